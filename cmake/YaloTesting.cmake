@@ -1,0 +1,28 @@
+# yalo_add_qtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [RESOURCE_LOCK ...] [TIMEOUT s])
+# Builds one Qt Test program and registers it with CTest. Tests run offscreen
+# from their own build folder.
+function(yalo_add_qtest name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;RESOURCE_LOCK" ${ARGN})
+  find_package(Qt5 REQUIRED COMPONENTS Test)
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES
+      AUTOMOC ON AUTOUIC ON AUTORCC ON
+      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE Qt5::Test ${T_LIBS})
+  if(TARGET yalo_test_support)
+    target_link_libraries(${name} PRIVATE yalo_test_support)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+      TIMEOUT ${T_TIMEOUT}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;YALO_SOURCE_DIR=${CMAKE_SOURCE_DIR};YALO_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  if(T_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+  if(T_RESOURCE_LOCK)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${T_RESOURCE_LOCK}")
+  endif()
+endfunction()
