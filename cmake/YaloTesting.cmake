@@ -26,3 +26,26 @@ function(yalo_add_qtest name)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${T_RESOURCE_LOCK}")
   endif()
 endfunction()
+
+# yalo_frontend_tests(<front-end folder>)
+# Tests of one front-end folder: every tst_<class>.cpp here is its own test
+# program linked with YaloPluginCore; a test that needs more (extra sources,
+# a helper program, a lock) is described in a <name>.cmake file beside it,
+# which this includes instead of the default rule.
+function(yalo_frontend_tests folder)
+  if(NOT TARGET YaloPluginCore)
+    return()
+  endif()
+  if(NOT YALO_PLUGIN_DIRS STREQUAL "all" AND NOT folder IN_LIST YALO_PLUGIN_DIRS)
+    return()
+  endif()
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  foreach(source IN LISTS tests)
+    get_filename_component(name ${source} NAME_WE)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cmake)
+      include(${CMAKE_CURRENT_SOURCE_DIR}/${name}.cmake)
+    else()
+      yalo_add_qtest(${folder}_${name} SOURCES ${source} LIBS YaloPluginCore)
+    endif()
+  endforeach()
+endfunction()
