@@ -1,0 +1,670 @@
+#include "sqlite.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTextStream>
+#include <QThread>
+#include <QThreadStorage>
+
+#include <algorithm>
+
+#include "csvtext.h"
+
+namespace {
+
+const QString baseConnection = QStringLiteral("sqlite");
+const QString databaseFile = QStringLiteral("db/pelo.db");
+const QString connectOptions = QStringLiteral("QSQLITE_ENABLE_SHARED_CACHE=1;QSQLITE_OPEN_URI=1;");
+
+// Default rows of table `db`, in insertion order. The first 23 go in before
+// the catalogue tables, the rest after them.
+struct DefaultRow {
+    const char *key;
+    const char *value;   // nullptr: an integer row, see number
+    int number;
+};
+const DefaultRow firstDefaults[] = {
+    {"system_set", "{}", 0},
+    {"weight_set", "{}", 0},
+    {"db_set", "{}", 0},
+    {"ai_set", "{}", 0},
+    {"guide_set", "{}", 0},
+    {"print_set", "{}", 0},
+    {"serial_port", "COM1,COM2,COM3,COM4,COM5,COM6,COM7,COM8,COM9", 0},
+    {"scale_type", "DJ:DJ,ZKYT:ZKYT,YT:YT", 0},
+    {"filter_key", "{特惠:1;特价:1;半价:1;折价:1;打折:1;临时:1;系列:1;新鲜:1;特级:1;一级:1;二级:1;三级:1;}", 0},
+    {"nolearn_key", "{特惠:0;特价:0;半价:0;折价:0;打折:0;临时:0;系列:0;新鲜:0;特级:0;一级:0;二级:0;三级:0;}", 0},
+    {"filter_sku", "", 0},
+    {"postionx", nullptr, 0},
+    {"postiony", nullptr, 0},
+    {"floating_pos", "-1,-1", 0},
+    {"maining_pos", "-1,-1", 0},
+    {"maining_size", "0,0", 0},
+    {"crop_image_pos", "0.0,0.0,1.0,1.0", 0},
+    {"crop_image_goods", "0.0,0.0,0.5,0.5", 0},
+    {"show_setting", "{col:4;name:26;price:24;nu:16;sort:0;}", 0},
+    {"select_temp", "", 0},
+    {"scale_time", "", 0},
+    {"logo_path", "", 0},
+    {"custom_title", "", 0},
+};
+const DefaultRow laterDefaults[] = {
+    {"selected_scale_type_index", nullptr, -1},
+    {"selected_language_index", nullptr, 0},
+    {"default_price_change_sku", "", 0},
+    {"version", "", 0},
+    {"main_button_list", "", 0},
+    {"function_button_list", "", 0},
+    {"tts_status", "", 0},
+};
+
+const char *catalogueTables[] = {
+    "create table if not exists lb(bh TEXT primary key,mc,bz,xsT,zt,pid integer default 0,px,path);",
+    "create table if not exists pr(bh TEXT primary key,plu,mc,mc2,zjf,tp,tm,bs real DEFAULT 1,dw,bq,"
+    "bzq int default 0,lsj real default 0,lbbh,zt,xs,bz,jzfs,cjrq default(datetime('now','localtime')),"
+    "oprq,px default 100,paragraphId integer);",
+    "create table if not exists bq(bh primary key,mc,tp,bq,cjrq default(datetime('now', 'localtime')),oprq);",
+};
+const char *labelTables[] = {
+    "create table if not exists labelTemplete (id integer primary key autoincrement,rid text default NULL,"
+    "grid text default NULL,device_id text,name text,type integer,size text,width integer,height integer,"
+    "language integer,image_path text,image_base64 text,format text,public integer default 0,"
+    "apply integer default 0,rotate integer,offsetX integer,offsetY integer);",
+    "create table if not exists labelTempleteItem (label_id integer,field text,font_size integer,type text,"
+    "value text,width integer,height integer,w_wrap integer,h_wrap integer,x integer,y integer,rotate integer,"
+    "scale text,hri integer,barcode_height text,enable integer,tmlx text,public integer default 0);",
+    "create table if not exists paragraph (id integer primary key autoincrement,part1 text,part2 text,"
+    "part3 text,part4 text,part5 text,part6 text,part7 text,part8 text);",
+    "create table if not exists priceGroup (id integer primary key autoincrement,name text,price real,"
+    "unit text,type text,label_id integer,label_name text,code text);",
+};
+
+// Connections opened for threads other than the store's own; closed and
+// removed when their thread ends.
+struct ThreadConnections {
+    QStringList names;
+    ~ThreadConnections()
+    {
+        for (const QString &name : names) {
+            QSqlDatabase::database(name, false).close();
+            QSqlDatabase::removeDatabase(name);
+        }
+    }
+};
+QThreadStorage<ThreadConnections *> threadConnections;
+
+// Start of the whole key `key` in settings text, or -1: the key must stand at
+// the start of the text or right after "{" or ";", and be followed by ":".
+int findKey(const QString &text, const QString &key)
+{
+    if (key.isEmpty())
+        return -1;
+    const QString pattern = key + QLatin1Char(':');
+    for (int at = text.indexOf(pattern); at >= 0; at = text.indexOf(pattern, at + 1)) {
+        if (at == 0)
+            return at;
+        const QChar before = text.at(at - 1);
+        if (before == QLatin1Char('{') || before == QLatin1Char(';'))
+            return at;
+    }
+    return -1;
+}
+
+bool isPlainName(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return plain.match(name).hasMatch();
+}
+
+QString placeholders(int count)
+{
+    QStringList marks;
+    for (int i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QLatin1Char(','));
+}
+
+} // namespace
+
+SqLite::SqLite()
+{
+    QDir().mkpath(QStringLiteral("db"));
+
+    QSqlDatabase db;
+    if (QSqlDatabase::contains(baseConnection)) {
+        db = QSqlDatabase::database(baseConnection);
+    } else {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), baseConnection);
+        db.setDatabaseName(databaseFile);
+        db.setConnectOptions(connectOptions);
+    }
+    connectionName = baseConnection;
+    ownerThread = QThread::currentThread();
+    if (!db.isOpen() && !db.open())
+        qDebug() << "Error: Failed to connect database." << db.lastError().text();
+
+    createSchema();
+    migrateProducts();
+}
+
+SqLite::~SqLite()
+{
+    QSqlDatabase::database(connectionName, false).close();
+}
+
+QSqlDatabase SqLite::connection()
+{
+    if (QThread::currentThread() == ownerThread)
+        return QSqlDatabase::database(connectionName);
+
+    const QString name = connectionName + QLatin1Char('_')
+                         + QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()), 16);
+    if (!QSqlDatabase::contains(name)) {
+        QSqlDatabase clone = QSqlDatabase::cloneDatabase(connectionName, name);
+        if (!clone.open())
+            qDebug() << "Error: Failed to connect database." << clone.lastError().text();
+        if (!threadConnections.hasLocalData())
+            threadConnections.setLocalData(new ThreadConnections);
+        threadConnections.localData()->names << name;
+    }
+    return QSqlDatabase::database(name);
+}
+
+bool SqLite::isOpen()
+{
+    return connection().isOpen();
+}
+
+void SqLite::createSchema()
+{
+    auto insertDefault = [this](const DefaultRow &row) {
+        const QVariant value = row.value ? QVariant(QString::fromUtf8(row.value)) : QVariant(row.number);
+        exec(QStringLiteral("insert into db(k,v) values(?,?)"), {QString::fromLatin1(row.key), value});
+    };
+
+    exec(QStringLiteral("VACUUM;"));
+    exec(QStringLiteral("create table if not exists db(k primary key,v);"));
+    for (const DefaultRow &row : firstDefaults)
+        insertDefault(row);
+    for (const char *statement : catalogueTables)
+        exec(QString::fromLatin1(statement));
+    for (const DefaultRow &row : laterDefaults)
+        insertDefault(row);
+    for (const char *statement : labelTables)
+        exec(QString::fromLatin1(statement));
+}
+
+void SqLite::migrateProducts()
+{
+    bool hasParagraph = false;
+    bool hasGroup = false;
+    {
+        QSqlQuery query(connection());
+        if (query.exec(QStringLiteral("PRAGMA table_info(pr)"))) {
+            while (query.next()) {
+                const QString name = query.value(1).toString();
+                hasParagraph = hasParagraph || name == QLatin1String("paragraphId");
+                hasGroup = hasGroup || name == QLatin1String("groupId");
+            }
+        }
+    }
+    if (!hasParagraph)
+        exec(QStringLiteral("ALTER TABLE pr ADD COLUMN paragraphId INTEGER"));
+    if (!hasGroup)
+        exec(QStringLiteral("ALTER TABLE pr ADD COLUMN groupId INTEGER"));
+}
+
+bool SqLite::exec(const QString &statement, const QVariantList &binds)
+{
+    QSqlQuery query(connection());
+    if (binds.isEmpty())
+        return query.exec(statement);
+    if (!query.prepare(statement))
+        return false;
+    for (const QVariant &value : binds)
+        query.addBindValue(value);
+    return query.exec();
+}
+
+SqlRows SqLite::select(const QString &statement, int columnCount, const QVariantList &binds)
+{
+    SqlRows rows;
+    QSqlQuery query(connection());
+    query.setForwardOnly(true);
+    bool ok = false;
+    if (binds.isEmpty()) {
+        ok = query.exec(statement);
+    } else if (query.prepare(statement)) {
+        for (const QVariant &value : binds)
+            query.addBindValue(value);
+        ok = query.exec();
+    }
+    if (!ok)
+        return rows;
+    while (query.next()) {
+        QList<QVariant> row;
+        row.reserve(columnCount);
+        for (int i = 0; i < columnCount; ++i)
+            row << query.value(i);
+        rows << row;
+    }
+    return rows;
+}
+
+// ---- settings text ----------------------------------------------------------
+
+QString SqLite::getValue(const QString &text, const QString &key)
+{
+    const int at = findKey(text, key);
+    if (at < 0)
+        return QString();
+    const int start = at + key.size() + 1;
+    const int end = text.indexOf(QLatin1Char(';'), start);
+    if (end < 0)
+        return QString();
+    return text.mid(start, end - start);
+}
+
+void SqLite::setValue(QString &text, const QString &key, const QString &value)
+{
+    if (!text.contains(QLatin1Char('{')))
+        text.prepend(QLatin1Char('{'));
+    if (!text.contains(QLatin1Char('}')))
+        text.append(QLatin1Char('}'));
+    int at = findKey(text, key);
+    if (at < 0) {
+        text.insert(text.indexOf(QLatin1Char('}')), key + QLatin1String(":;"));
+        at = findKey(text, key);
+        if (at < 0)
+            return;
+    }
+    const int start = at + key.size() + 1;
+    const int end = text.indexOf(QLatin1Char(';'), start);
+    if (end < 0)
+        return;
+    text.replace(start, end - start, value);
+}
+
+void SqLite::removeValue(QString &text, const QString &key)
+{
+    const int at = findKey(text, key);
+    if (at < 0)
+        return;
+    const int end = text.indexOf(QLatin1Char(';'), at);
+    if (end < 0)
+        return;
+    text.remove(at, end - at + 1);
+}
+
+QStringList SqLite::selectKeyValues(const QStringList &keys, const QString &column,
+                                    const QString &where, const QString &table)
+{
+    QString text = selectSqlValue(column, where, table).value(0).value(0).toString();
+    text.remove(QLatin1Char('{'));
+    text.remove(QLatin1Char('}'));
+    if (keys.isEmpty())
+        return text.split(QLatin1Char(';'));
+    QStringList values;
+    values.reserve(keys.size());
+    for (const QString &key : keys)
+        values << getValue(text, key);
+    return values;
+}
+
+// Callers must hold the mutex for these two.
+QString SqLite::readRowText(const QString &where)
+{
+    QString statement = QStringLiteral("select v from db");
+    if (!where.isEmpty())
+        statement += QStringLiteral(" where ") + where;
+    return select(statement, 1, {}).value(0).value(0).toString();
+}
+
+void SqLite::writeRowText(const QString &where, const QString &text)
+{
+    QString statement = QStringLiteral("update db set v = ?");
+    if (!where.isEmpty())
+        statement += QStringLiteral(" where ") + where;
+    exec(statement, {text});
+}
+
+// One read-modify-write of a settings row under one hold of the mutex, so
+// that two writers of different keys of one row never lose a change.
+template <typename Edit>
+void SqLite::editRowText(const QString &where, Edit edit)
+{
+    QMutexLocker locker(&mutex);
+    const QString before = readRowText(where);
+    QString text = before;
+    edit(text);
+    if (text != before)
+        writeRowText(where, text);
+}
+
+void SqLite::setKeyValue(const QString &where, const QString &key, const QString &value)
+{
+    editRowText(where, [&](QString &text) { setValue(text, key, value); });
+}
+
+void SqLite::replaceInValue(const QString &where, const QString &before, const QString &after)
+{
+    editRowText(where, [&](QString &text) { text.replace(before, after); });
+}
+
+void SqLite::appendKeyValue(const QString &where, const QString &item)
+{
+    editRowText(where, [&](QString &text) {
+        if (!text.isEmpty())
+            text.insert(text.size() - 1, item);
+    });
+}
+
+void SqLite::removeKeyValue(const QString &where, const QString &key)
+{
+    editRowText(where, [&](QString &text) { removeValue(text, key); });
+}
+
+// ---- statement builders -----------------------------------------------------
+
+static QString withWhere(const QString &statement, const QString &where)
+{
+    return where.isEmpty() ? statement : statement + QStringLiteral(" where ") + where;
+}
+
+void SqLite::updateSqlValue(const QString &where, const QString &set, const QString &table)
+{
+    updateSqlValue(where, set, table, {});
+}
+
+void SqLite::updateSqlValue(const QString &where, const QString &set, const QString &table,
+                            const QVariantList &binds)
+{
+    QMutexLocker locker(&mutex);
+    exec(withWhere(QStringLiteral("update %1 set %2").arg(table, set), where), binds);
+}
+
+int SqLite::insertSqlValue(const QString &columns, const QString &values, const QString &table)
+{
+    QMutexLocker locker(&mutex);
+    QSqlQuery query(connection());
+    if (!query.exec(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns, values)))
+        return 0;
+    return query.lastInsertId().toInt();
+}
+
+int SqLite::insertSqlValue(const QString &columns, const QVariantList &values, const QString &table)
+{
+    QMutexLocker locker(&mutex);
+    QSqlQuery query(connection());
+    if (!query.prepare(QStringLiteral("insert into %1 (%2) values (%3)")
+                           .arg(table, columns, placeholders(values.size()))))
+        return 0;
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        return 0;
+    return query.lastInsertId().toInt();
+}
+
+void SqLite::runInTransaction(const QStringList &statements)
+{
+    QSqlDatabase db = connection();
+    db.transaction();
+    for (const QString &statement : statements)
+        exec(statement);
+    db.commit();
+}
+
+void SqLite::insertSqlValues(const QString &columns, const QStringList &rows, const QString &table)
+{
+    QMutexLocker locker(&mutex);
+    QStringList statements;
+    statements.reserve(rows.size());
+    for (const QString &row : rows)
+        statements << QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns, row);
+    runInTransaction(statements);
+}
+
+void SqLite::insertSqlValues(const QString &columns, const QList<QVariantList> &rows,
+                             const QString &table)
+{
+    QMutexLocker locker(&mutex);
+    QSqlDatabase db = connection();
+    db.transaction();
+    QSqlQuery query(db);
+    for (const QVariantList &row : rows) {
+        if (!query.prepare(QStringLiteral("insert into %1 (%2) values (%3)")
+                               .arg(table, columns, placeholders(row.size()))))
+            continue;
+        for (const QVariant &value : row)
+            query.addBindValue(value);
+        query.exec();
+    }
+    db.commit();
+}
+
+void SqLite::replaceSqlRow(const QString &columns, const QString &values, const QString &table)
+{
+    QMutexLocker locker(&mutex);
+    runInTransaction({QStringLiteral("replace into %1 (%2) values (%3)").arg(table, columns, values)});
+}
+
+void SqLite::replaceSqlRow(const QString &columns, const QVariantList &values, const QString &table)
+{
+    replaceSqlValue(columns, QList<QVariantList>{values}, table);
+}
+
+void SqLite::replaceSqlValue(const QString &columns, const QList<QString> &rows, const QString &table)
+{
+    if (rows.isEmpty()) {
+        qDebug() << "replacevalues is empty";
+        return;
+    }
+    QMutexLocker locker(&mutex);
+    const QString head = QStringLiteral("replace into %1 (%2) values ").arg(table, columns);
+    QStringList statements;
+    QString statement = head;
+    int count = 0;
+    for (const QString &row : rows) {
+        statement += QLatin1Char('(') + row + QLatin1String("),");
+        if (++count == replaceBatchRows) {
+            statement.chop(1);
+            statements << statement;
+            statement = head;
+            count = 0;
+        }
+    }
+    if (count != 0) {
+        statement.chop(1);
+        statements << statement;
+    }
+    runInTransaction(statements);
+}
+
+void SqLite::replaceSqlValue(const QString &columns, const QList<QVariantList> &rows,
+                             const QString &table)
+{
+    if (rows.isEmpty()) {
+        qDebug() << "replacevalues is empty";
+        return;
+    }
+    QMutexLocker locker(&mutex);
+    QSqlDatabase db = connection();
+    db.transaction();
+    // One prepared statement reused for every row of the same width.
+    QSqlQuery query(db);
+    int preparedWidth = -1;
+    for (const QVariantList &row : rows) {
+        if (row.size() != preparedWidth) {
+            preparedWidth = query.prepare(QStringLiteral("replace into %1 (%2) values (%3)")
+                                              .arg(table, columns, placeholders(row.size())))
+                                ? row.size()
+                                : -1;
+            if (preparedWidth < 0)
+                continue;
+        }
+        for (int i = 0; i < row.size(); ++i)
+            query.bindValue(i, row.at(i));
+        query.exec();
+    }
+    db.commit();
+}
+
+void SqLite::deleteSqlValue(const QString &where, const QString &table)
+{
+    deleteSqlValue(where, table, {});
+}
+
+void SqLite::deleteSqlValue(const QString &where, const QString &table, const QVariantList &binds)
+{
+    QMutexLocker locker(&mutex);
+    exec(withWhere(QStringLiteral("delete from %1").arg(table), where), binds);
+}
+
+int SqLite::countSqlValue(const QString &table, const QString &column, const QString &where)
+{
+    return countSqlValue(table, column, where, {});
+}
+
+int SqLite::countSqlValue(const QString &table, const QString &column, const QString &where,
+                          const QVariantList &binds)
+{
+    QMutexLocker locker(&mutex);
+    const QString statement = withWhere(QStringLiteral("select count(%1) from %2").arg(column, table), where)
+                              + QLatin1Char(';');
+    const SqlRows rows = select(statement, 1, binds);
+    if (rows.isEmpty())
+        return -1;
+    return rows.first().value(0).toInt();
+}
+
+SqlRows SqLite::selectSqlValue(const QString &columns, const QString &where, const QString &table)
+{
+    return selectSqlValue(columns, where, table, {});
+}
+
+SqlRows SqLite::selectSqlValue(const QString &columns, const QString &where, const QString &table,
+                               const QVariantList &binds)
+{
+    const int columnCount = splitCount(columns, QStringLiteral(","));
+    SqlRows rows;
+    {
+        QMutexLocker locker(&mutex);
+        rows = select(withWhere(QStringLiteral("select %1 from %2").arg(columns, table), where),
+                      columnCount, binds);
+    }
+    if (rows.isEmpty() && columnCount == 1)
+        rows << QList<QVariant>{QString()};
+    return rows;
+}
+
+int SqLite::splitCount(const QString &text, const QString &separator)
+{
+    return text.split(separator).size();
+}
+
+// ---- CSV transfer -----------------------------------------------------------
+
+QString SqLite::exportCsv(const QString &table)
+{
+    if (!isPlainName(table))
+        return QString();
+    const QString fileName = table + QStringLiteral(".csv");
+
+    QMutexLocker locker(&mutex);
+    QSqlQuery query(connection());
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT * FROM %1").arg(table)))
+        return QString();
+
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    QTextStream out(&file);
+    out.setCodec("UTF-8");
+
+    const QSqlRecord record = query.record();
+    QStringList fields;
+    for (int i = 0; i < record.count(); ++i)
+        fields << record.fieldName(i);
+    out << CsvText::formatRecord(fields);
+    while (query.next()) {
+        fields.clear();
+        for (int i = 0; i < record.count(); ++i)
+            fields << query.value(i).toString();
+        out << CsvText::formatRecord(fields);
+    }
+    out.flush();
+    file.close();
+    if (out.status() != QTextStream::Ok || file.error() != QFileDevice::NoError)
+        return QString();
+    return fileName;
+}
+
+// The file is read and parsed before the table is touched; the rows are then
+// replaced in one transaction, so a missing or malformed file loses nothing.
+bool SqLite::importCsv(const QString &table, QStringList &codes, QStringList &names)
+{
+    if (!isPlainName(table))
+        return false;
+    QFile file(table + QStringLiteral(".csv"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qDebug() << "importCsv: cannot open" << file.fileName();
+        return false;
+    }
+    QList<QStringList> records;
+    if (!CsvText::parse(QString::fromUtf8(file.readAll()), records) || records.isEmpty()) {
+        qDebug() << "importCsv: malformed file" << file.fileName();
+        return false;
+    }
+    records.removeFirst();   // the header
+    // Blank lines carry no row.
+    records.erase(std::remove_if(records.begin(), records.end(),
+                                 [](const QStringList &r) { return r.size() == 1 && r.first().isEmpty(); }),
+                  records.end());
+
+    QMutexLocker locker(&mutex);
+    QSqlDatabase db = connection();
+    QSqlRecord columns = db.record(table);
+    if (columns.isEmpty()) {
+        qDebug() << "importCsv: no table" << table;
+        return false;
+    }
+    for (const QStringList &record : records) {
+        if (record.size() != columns.count()) {
+            qDebug() << "importCsv: a line has" << record.size() << "fields, the table"
+                     << columns.count() << "columns";
+            return false;
+        }
+    }
+
+    if (!db.transaction())
+        return false;
+    QSqlQuery query(db);
+    bool ok = query.exec(QStringLiteral("DELETE FROM %1").arg(table))
+              && query.prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)")
+                                   .arg(table, placeholders(columns.count())));
+    for (int r = 0; ok && r < records.size(); ++r) {
+        const QStringList &record = records.at(r);
+        for (int i = 0; i < record.size(); ++i)
+            query.bindValue(i, record.at(i));
+        ok = query.exec();
+    }
+    if (!ok || !db.commit()) {
+        qDebug() << "importCsv: failed, table kept" << query.lastError().text();
+        db.rollback();
+        return false;
+    }
+    for (const QStringList &record : records) {
+        codes << record.value(0);
+        names << record.value(2);
+    }
+    return true;
+}

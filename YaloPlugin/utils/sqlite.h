@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QList>
+#include <QMutex>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class QThread;
+
+using SqlRows = QList<QList<QVariant>>;
+
+// The front end's local store "db/pelo.db": its schema, the settings text of
+// table `db`, and the statement builders every screen goes through.
+//
+// The builders fill fixed templates with the caller's SQL fragments. Values
+// that come from outside the program (product names, codes, texts typed or
+// received) go through the overloads that take QVariant values: they are
+// bound as query parameters, never spliced into the statement; only fixed
+// column and table names are spliced.
+//
+// Every statement holds the store's one mutex. Qt allows a connection to be
+// used only by the thread that opened it, so each thread gets its own
+// connection to the same file; the mutex still serialises the statements.
+class SqLite
+{
+public:
+    SqLite();
+    ~SqLite();
+
+    SqLite(const SqLite &) = delete;
+    SqLite &operator=(const SqLite &) = delete;
+
+    // Settings text "{key:value;key:value;}": a key matches only as a whole
+    // key, at the start of the text or right after "{" or ";".
+    static QString getValue(const QString &text, const QString &key);
+    static void setValue(QString &text, const QString &key, const QString &value);
+    static void removeValue(QString &text, const QString &key);
+
+    // Settings rows of table `db`, addressed by a condition such as
+    // "k = 'system_set'". Each writer reads and writes under one lock.
+    QStringList selectKeyValues(const QStringList &keys, const QString &column,
+                                const QString &where, const QString &table);
+    void setKeyValue(const QString &where, const QString &key, const QString &value);
+    void replaceInValue(const QString &where, const QString &before, const QString &after);
+    void appendKeyValue(const QString &where, const QString &item);
+    void removeKeyValue(const QString &where, const QString &key);
+
+    // Statement builders; an empty condition leaves the where clause out.
+    void updateSqlValue(const QString &where, const QString &set, const QString &table);
+    void updateSqlValue(const QString &where, const QString &set, const QString &table,
+                        const QVariantList &binds);
+    int insertSqlValue(const QString &columns, const QString &values, const QString &table);
+    int insertSqlValue(const QString &columns, const QVariantList &values, const QString &table);
+    void insertSqlValues(const QString &columns, const QStringList &rows, const QString &table);
+    void insertSqlValues(const QString &columns, const QList<QVariantList> &rows,
+                         const QString &table);
+    void replaceSqlRow(const QString &columns, const QString &values, const QString &table);
+    void replaceSqlRow(const QString &columns, const QVariantList &values, const QString &table);
+    void replaceSqlValue(const QString &columns, const QList<QString> &rows, const QString &table);
+    void replaceSqlValue(const QString &columns, const QList<QVariantList> &rows,
+                         const QString &table);
+    void deleteSqlValue(const QString &where, const QString &table);
+    void deleteSqlValue(const QString &where, const QString &table, const QVariantList &binds);
+    int countSqlValue(const QString &table, const QString &column, const QString &where);
+    int countSqlValue(const QString &table, const QString &column, const QString &where,
+                      const QVariantList &binds);
+    SqlRows selectSqlValue(const QString &columns, const QString &where, const QString &table);
+    SqlRows selectSqlValue(const QString &columns, const QString &where, const QString &table,
+                           const QVariantList &binds);
+
+    static int splitCount(const QString &text, const QString &separator);
+
+    // Whole-table transfer as "<table>.csv" in the working directory.
+    QString exportCsv(const QString &table);
+    bool importCsv(const QString &table, QStringList &codes, QStringList &names);
+
+    bool isOpen();
+
+    // Rows per statement of the text form of replaceSqlValue.
+    static constexpr int replaceBatchRows = 3000;
+
+private:
+    QSqlDatabase connection();
+    void createSchema();
+    void migrateProducts();
+    bool exec(const QString &statement, const QVariantList &binds = {});
+    SqlRows select(const QString &statement, int columnCount, const QVariantList &binds);
+    QString readRowText(const QString &where);
+    void writeRowText(const QString &where, const QString &text);
+    template <typename Edit> void editRowText(const QString &where, Edit edit);
+    void runInTransaction(const QStringList &statements);
+
+    QString connectionName;
+    QThread *ownerThread = nullptr;   // the thread that owns connectionName
+    QMutex mutex;
+};
