@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+class SqLite;
+
+// The front end's process-wide hub. For now it only hands out the per-form
+// style sheets of the built-in table; the long-lived objects join it later.
+class ManagerWidget : public QObject
+{
+    Q_OBJECT
+public:
+    static ManagerWidget *instance();
+
+    void initStyleSheet();
+    QString getStyleSheet(QString name);
+
+    // The local store; owned by the hub for the whole run.
+    SqLite *getSqLite() const { return sqLite; }
+    void setSqLite(SqLite *store) { sqLite = store; }
+
+    // Unit names: stored (Chinese) word <-> text shown in the current language.
+    void initUnitMap();
+    QString unitToDisplay(const QString &unit) const;
+    QString unitToSource(const QString &shown) const;
+
+private:
+    ManagerWidget();
+
+    SqLite *sqLite = nullptr;
+    QHash<QString, QString> unitDisplayMap;   // stored word -> shown text
+    QHash<QString, QString> unitSourceMap;    // shown text -> stored word
+
+    // Settings window sheets, from the "SettingWidget" object of the table.
+    QString settingCommonSheet;
+    QString settingSystemSheet;
+    QString settingWeightSheet;
+    QString settingGoodsSheet;
+    QString settingFetchingSheet;
+    QString settingAiSheet;
+    QString settingGuideSheet;
+    // Sheets of the other forms, by their top-level key.
+    QString messageBoxSheet;
+    QString goodsNewSheet;
+    QString freshInImgSheet;
+    QString freshNoImgSheet;
+    QString nineKeySheet;
+    QString deleteRecordSheet;
+    QString showPicturesSheet;
+    QString settingMenuSheet;
+    QString mainWidgetSheet;
+    QString softKeySheet;
+    QString fastLearnSheet;
+    QString commonditySheet;
+    QString selectCommonditySheet;
+    QString priceChangeSheet;
+};
