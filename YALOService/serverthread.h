@@ -1,0 +1,33 @@
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+// The thread in which the core serves the host's HTTP server object.
+class ServerThread
+{
+public:
+    explicit ServerThread(httplib::Server &server);
+    ~ServerThread();
+
+    // Starts RunHttpService on its own thread; false when the thread cannot start.
+    bool start(int port);
+
+    // Stops the server once it reports itself running (also when the core
+    // has not started listening yet) and waits for the thread to end.
+    void stop();
+
+private:
+    void RunHttpService(int port);
+
+    httplib::Server &server;
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable finishedChanged;
+    bool finished = false;   // guarded by mutex
+};

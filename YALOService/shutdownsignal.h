@@ -1,0 +1,17 @@
+#pragma once
+
+// SIGINT and SIGTERM reach the main thread through a pipe, so that they start
+// the ordered shut-down instead of ending the process at once.
+class ShutdownSignal
+{
+public:
+    // Installs the handlers; false when the pipe or a handler cannot be set.
+    static bool install();
+
+    // Blocks until one of the signals arrives; returns its number, or -1
+    // when the pipe failed.
+    static int wait();
+};
+
+// The handler: only writes the signal number into the pipe.
+void OnInterruptSignal(int sig);

@@ -1,0 +1,72 @@
+// The core's exported entry points.
+
+#include "libyalo.h"
+
+#include "corecontext.h"
+#include "coreroutes.h"
+
+#include <cstring>
+#include <httplib.h>
+#include <string>
+
+namespace yalo {
+
+void InitHttpService(httplib::Server &server, int port)
+{
+    try {
+        CoreContext &core = CoreContext::instance();
+        core.record().append("InitHttpService " + std::to_string(port));
+        if (port < 1 || port > 65535) {
+            core.record().append("port refused");
+            return;
+        }
+        core.setPort(port);
+
+        registerSysRoutes(server, core);
+
+        server.set_logger([&core](const httplib::Request &request, const httplib::Response &response) {
+            core.record().append(request.method + ' ' + request.path + ' ' + std::to_string(response.status));
+        });
+
+        // The service is local: loopback only.
+        if (!server.bind_to_port("127.0.0.1", port)) {
+            core.record().append("bind failed");
+            return;
+        }
+        core.record().append("listening " + std::to_string(port));
+        server.listen_after_bind();
+        core.record().append("stopped");
+    } catch (...) {
+    }
+}
+
+bool UploadCrashFile(const char *dumpPath)
+{
+    try {
+        CoreContext::instance().record().append(std::string("UploadCrashFile ") + (dumpPath ? dumpPath : ""));
+        // No upload destination here: the dump stays where the host wrote it.
+        return false;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool YaloUnInit()
+{
+    try {
+        CoreContext::instance().record().append("YaloUnInit");
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Search match: the text equals the product's code or its name.
+bool Product::match(const char *text, int)
+{
+    if (!text)
+        return false;
+    return std::strncmp(text, code, sizeof code) == 0 || std::strncmp(text, name, sizeof name) == 0;
+}
+
+} // namespace yalo

@@ -1,0 +1,53 @@
+// Routes of the "sys/" group: readiness and store details, versions, exit.
+
+#include "coreroutes.h"
+
+#include "corecontext.h"
+#include "jsonreply.h"
+
+#include <httplib.h>
+
+namespace {
+
+// The stand-in has nothing to load, so it is ready as soon as it listens.
+constexpr int codeReady = 1;
+
+void details(const httplib::Request &, httplib::Response &response)
+{
+    rapidjson::Document document(rapidjson::kObjectType);
+    auto &allocator = document.GetAllocator();
+    document.AddMember("code", codeReady, allocator);
+    document.AddMember("msg", "success", allocator);
+    rapidjson::Value store(rapidjson::kObjectType);
+    store.AddMember("storename", "", allocator);
+    store.AddMember("storecontact", "", allocator);
+    store.AddMember("storemobile", "", allocator);
+    document.AddMember("deviceinfo", store, allocator);
+    replyJson(response, document);
+}
+
+void version(const httplib::Request &, httplib::Response &response)
+{
+    rapidjson::Document document(rapidjson::kObjectType);
+    auto &allocator = document.GetAllocator();
+    document.AddMember("code", 1, allocator);
+    document.AddMember("msg", "success", allocator);
+    rapidjson::Value versions(rapidjson::kObjectType);
+    versions.AddMember("sdk_version", YALO_CORE_VERSION, allocator);
+    // No recognition model is loaded by the stand-in yet.
+    versions.AddMember("model_version", "", allocator);
+    document.AddMember("version", versions, allocator);
+    replyJson(response, document);
+}
+
+} // namespace
+
+void registerSysRoutes(httplib::Server &server, CoreContext &core)
+{
+    server.Get("/yalo/sys/details", details);
+    server.Get("/yalo/sys/version", version);
+    server.Get("/yalo/sys/exit", [&core](const httplib::Request &, httplib::Response &response) {
+        replyCode(response, 1, "success");
+        core.requestHostExit();
+    });
+}
