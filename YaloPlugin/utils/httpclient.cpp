@@ -1,0 +1,95 @@
+#include "httpclient.h"
+
+#include <QDebug>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QUrlQuery>
+
+#include "qreplytimeout.h"
+
+Http::Http()
+    : manager(new QNetworkAccessManager)
+{
+    connect(manager, &QNetworkAccessManager::finished, this, &Http::finishedSlot);
+}
+
+Http::~Http()
+{
+    disconnect(manager, nullptr, this, nullptr);
+    pending.clear();
+    delete manager;
+}
+
+QString Http::loggedUrl(const QUrl &url)
+{
+    return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment);
+}
+
+void Http::track(QNetworkReply *reply, int timeout, Callback callback, Errorback errorback)
+{
+    pending.insert(reply, Handlers{std::move(callback), std::move(errorback)});
+    new QReplyTimeout(reply, timeout);
+}
+
+void Http::get(const QString &url, Callback callback, Errorback errorback)
+{
+    const QUrl address = QUrl::fromUserInput(url);
+    qDebug() << loggedUrl(address);
+    QNetworkReply *reply = manager->get(QNetworkRequest(address));
+    track(reply, getTimeout, std::move(callback), std::move(errorback));
+}
+
+void Http::post(const QString &url, const QVector<QString> &params, Callback callback, Errorback errorback)
+{
+    const QUrl address = QUrl::fromUserInput(url);
+    qDebug() << loggedUrl(address);
+    QUrlQuery query;
+    for (const QString &param : params) {
+        const QStringList parts = param.split(QLatin1Char('|'));
+        query.addQueryItem(parts.value(0), parts.value(1));
+    }
+    // Fully encoded: a space is "%20", non-ASCII is percent-encoded UTF-8.
+    const QByteArray body = query.toString(QUrl::FullyEncoded).toUtf8();
+    // The values may be passwords or tokens: only the size is logged.
+    qDebug() << "form body of" << body.size() << "bytes";
+    QNetworkRequest request(address);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    QNetworkReply *reply = manager->post(request, body);
+    track(reply, postTimeout, std::move(callback), std::move(errorback));
+}
+
+void Http::postJson(const QString &url, const QVector<QString> &body, Callback callback, Errorback errorback)
+{
+    const QUrl address = QUrl::fromUserInput(url);
+    qDebug() << loggedUrl(address);
+    QNetworkRequest request(address);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    QNetworkReply *reply = manager->post(request, body.value(0).toUtf8());
+    track(reply, postJsonTimeout, std::move(callback), std::move(errorback));
+}
+
+void Http::finishedSlot(QNetworkReply *reply)
+{
+    const Handlers handlers = pending.take(reply);
+    reply->deleteLater();
+    // A callback may delete this object.
+    QPointer<Http> self(this);
+
+    if (reply->error() != QNetworkReply::NoError) {
+        QString text = reply->errorString();
+        text.replace(reply->url().toString(), loggedUrl(reply->url()));
+        qDebug() << text;
+        if (handlers.errorback)
+            handlers.errorback();
+        if (self)
+            emit requestError();
+        return;
+    }
+
+    qDebug() << "http get statusCode:" << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QString text = QString::fromUtf8(reply->readAll());
+    if (handlers.callback)
+        handlers.callback(text);
+}
