@@ -1,0 +1,6 @@
+#include "fontadjustlabel.h"
+
+FontAdjustLabel::FontAdjustLabel(QWidget *parent)
+    : QLabel(parent)
+{
+}

@@ -1,0 +1,95 @@
+#include "yalomessagebox.h"
+#include "ui_yalomessagebox.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QTimer>
+
+#include "managerwidget.h"
+
+YaloMessageBox::YaloMessageBox(const QString &content, int buttons, int countdown, const QString &title,
+                               QWidget *parent)
+    : QWidget(parent), ui(new Ui::YaloMessageBox), seconds(countdown)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_NoMousePropagation);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowModality(Qt::ApplicationModal);
+
+    auto *shadow = new QGraphicsDropShadowEffect(ui->widget_background);
+    shadow->setBlurRadius(4);
+    shadow->setColor(QColor(176, 196, 232));
+    shadow->setOffset(0, 2);
+    ui->widget_background->setGraphicsEffect(shadow);
+
+    ui->label_title->setText(title);
+    ui->label_content->setText(content);
+    if (buttons == 1)
+        ui->pushButton_cancel->hide();
+    else if (buttons == 2)
+        ui->pushButton_ok->hide();
+
+    if (seconds <= 0) {
+        ui->label_countdown->hide();
+    } else {
+        showCountdown();
+        timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this] {
+            ++elapsed;
+            showCountdown();
+            if (elapsed == seconds) {
+                timer->stop();
+                close();
+            }
+        });
+        timer->start(1000);
+    }
+
+    // Lay the box out unseen so that a wrapped content text gets its full height.
+    setAttribute(Qt::WA_DontShowOnScreen);
+    show();
+    ui->label_content->setMinimumHeight(ui->label_content->height() + 10);
+    hide();
+    setAttribute(Qt::WA_DontShowOnScreen, false);
+    show();
+}
+
+YaloMessageBox::YaloMessageBox(QWidget *parent)
+    : QWidget(parent), ui(new Ui::YaloMessageBox)
+{
+    ui->setupUi(this);
+}
+
+YaloMessageBox::~YaloMessageBox()
+{
+    delete ui;
+}
+
+void YaloMessageBox::initStyle()
+{
+    setStyleSheet(ManagerWidget::instance()->getStyleSheet(QStringLiteral("MessageBox")));
+}
+
+void YaloMessageBox::showCountdown()
+{
+    ui->label_countdown->setText(QStringLiteral("(%1s)").arg(seconds - elapsed));
+}
+
+void YaloMessageBox::on_pushButton_ok_clicked()
+{
+    emit enterSig();
+    close();
+}
+
+void YaloMessageBox::on_pushButton_cancel_clicked()
+{
+    emit cancelSig();
+    close();
+}
+
+void YaloMessageBox::on_pushButton_clicked()
+{
+    emit cancelSig();
+    close();
+}

@@ -1,0 +1,134 @@
+#include "softkey.h"
+#include "ui_softkey.h"
+
+#include <QAction>
+#include <QGraphicsDropShadowEffect>
+#include <QIcon>
+#include <QTimer>
+
+#include "managerwidget.h"
+
+SoftKey::SoftKey(QWidget *parent)
+    : QWidget(parent), ui(new Ui::SoftKey)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Tool | Qt::BypassWindowManagerHint | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+
+    const QList<QPushButton *> keys = findChildren<QPushButton *>();
+    for (QPushButton *key : keys)
+        connect(key, &QPushButton::clicked, this, [this, key] { keyClickedSlot(key); });
+
+    ui->lineEdit->addAction(QIcon(QStringLiteral(":/image/softkey/search.png")), QLineEdit::LeadingPosition);
+
+    const QString sheet = ManagerWidget::instance()->getStyleSheet(QStringLiteral("SoftKey"));
+    if (!sheet.isEmpty()) {
+        setStyleSheet(sheet);
+        ui->pushButton_hide_key->setIcon(QIcon(QStringLiteral(":/image/softkey/show.svg")));
+        ui->pushButton_back->setIcon(QIcon(QStringLiteral(":/image/softkey/back.svg")));
+    } else {
+        QList<QWidget *> shadowed;
+        for (QPushButton *key : keys)
+            shadowed.append(key);
+        shadowed.append(ui->lineEdit);
+        for (QWidget *widget : qAsConst(shadowed)) {
+            auto *shadow = new QGraphicsDropShadowEffect(widget);
+            shadow->setBlurRadius(4);
+            shadow->setColor(QColor(176, 196, 232));
+            shadow->setOffset(0, 2);
+            widget->setGraphicsEffect(shadow);
+        }
+    }
+}
+
+SoftKey::~SoftKey()
+{
+    delete ui;
+}
+
+QString SoftKey::text() const
+{
+    return ui->lineEdit->text();
+}
+
+void SoftKey::setText(const QString &text)
+{
+    ui->lineEdit->setText(text);
+}
+
+void SoftKey::clearInput()
+{
+    if (!ui->lineEdit->text().isEmpty())
+        ui->lineEdit->clear();
+}
+
+void SoftKey::setPosition(int x, int y)
+{
+    move(x, y);
+}
+
+void SoftKey::setPauseChecked(bool checked)
+{
+    ui->pushButton_pause->setChecked(checked);
+}
+
+void SoftKey::setLocked(bool value)
+{
+    locked = value;
+}
+
+void SoftKey::setPageCount(int count)
+{
+    pageCount = count;
+    currentPage = 1;
+    ui->pushButton_next->setEnabled(true);
+    ui->pushButton_previous->setEnabled(count == 1);
+}
+
+void SoftKey::updatePageButtons(int page, bool atEnd)
+{
+    currentPage = atEnd ? pageCount : page;
+    if (currentPage == 1) {
+        ui->pushButton_previous->setEnabled(false);
+        ui->pushButton_next->setEnabled(true);
+    } else if (currentPage == pageCount) {
+        ui->pushButton_previous->setEnabled(true);
+        ui->pushButton_next->setEnabled(false);
+    } else {
+        ui->pushButton_previous->setEnabled(true);
+        ui->pushButton_next->setEnabled(true);
+    }
+}
+
+void SoftKey::keyClickedSlot(QPushButton *key)
+{
+    if (key == ui->pushButton_back) {
+        if (!ui->lineEdit->text().isEmpty()) {
+            ui->lineEdit->backspace();
+            emit editEventSig(ui->lineEdit->text());
+        }
+    } else if (key == ui->pushButton_clear) {
+        clearInput();
+        emit clearEventSig();
+    } else if (key == ui->pushButton_rec) {
+        clearInput();
+        emit recEventSig();
+    } else if (key == ui->pushButton_hide_key) {
+        emit hideEventKey();
+    } else if (key == ui->pushButton_pause) {
+        emit pauseEventSig(ui->pushButton_pause->isChecked());
+    } else if (key == ui->pushButton_previous) {
+        emit pageEventSig(-1);
+    } else if (key == ui->pushButton_next) {
+        emit pageEventSig(1);
+    } else {
+        ui->lineEdit->insert(key->text());
+        // Each press reports on its own, 200 ms later, with the text of that moment.
+        QTimer::singleShot(200, this, [this] { emit editEventSig(ui->lineEdit->text()); });
+    }
+}
+
+void SoftKey::on_lineEdit_textChanged(const QString &arg1)
+{
+    ui->lineEdit->setStyleSheet(arg1.isEmpty() ? QStringLiteral("QLineEdit {font-size: 13px;}")
+                                               : QStringLiteral("QLineEdit {font-size: 18px;}"));
+}
