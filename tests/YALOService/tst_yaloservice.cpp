@@ -1,0 +1,256 @@
+#include <QtTest>
+
+#include "serviceprocess.h"
+
+#include <csignal>
+#include <sys/types.h>
+
+// YALOService as a real process with its stand-in core, over loopback HTTP.
+class TstYaloService : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void answersOnPort_data();
+    void answersOnPort();
+    void replies_data();
+    void replies();
+    void badPortRefused_data();
+    void badPortRefused();
+    void secondInstanceExits();
+    void signalGivesOrderedStop_data();
+    void signalGivesOrderedStop();
+    void sysExitStops();
+    void crashDumpHandedOverAtNextStart_data();
+    void crashDumpHandedOverAtNextStart();
+
+private:
+    static void sendSignal(ServiceProcess &service, int sig);
+    static bool endsWithOrderedStop(const QStringList &record);
+
+    ServiceProcess shared;   // for the reply checks
+};
+
+void TstYaloService::sendSignal(ServiceProcess &service, int sig)
+{
+    ::kill(pid_t(service.process().processId()), sig);
+}
+
+// Server stopped, then the core shut down, last.
+bool TstYaloService::endsWithOrderedStop(const QStringList &record)
+{
+    const int listening = record.indexOf(QRegularExpression("^listening \\d+$"));
+    return record.size() >= 2 && listening >= 0 && record.last() == "YaloUnInit"
+        && record.at(record.size() - 2) == "stopped" && listening < record.size() - 2;
+}
+
+void TstYaloService::initTestCase()
+{
+    QVERIFY2(QFile::exists(ServiceProcess::programPath()), qPrintable(ServiceProcess::programPath()));
+    QVERIFY(shared.start());
+}
+
+void TstYaloService::answersOnPort_data()
+{
+    QTest::addColumn<QString>("argumentPattern");   // %1 is the free port; empty: no argument
+    QTest::addColumn<QStringList>("extraArguments");
+    QTest::addColumn<bool>("portFromEnvironment");
+
+    QTest::newRow("port argument")              << "%1" << QStringList() << false;
+    QTest::newRow("port argument then letter")  << "%1x" << QStringList() << false;
+    QTest::newRow("later arguments ignored")    << "%1" << QStringList{"1", "2"} << false;
+    QTest::newRow("no argument: default port")  << "" << QStringList() << true;
+}
+
+void TstYaloService::answersOnPort()
+{
+    QFETCH(QString, argumentPattern);
+    QFETCH(QStringList, extraArguments);
+    QFETCH(bool, portFromEnvironment);
+
+    const quint16 port = ServiceProcess::freePort();
+    QStringList arguments;
+    if (!argumentPattern.isEmpty())
+        arguments << argumentPattern.arg(port) << extraArguments;
+    QProcessEnvironment extra;
+    if (portFromEnvironment)
+        extra.insert("YALO_SERVICE_PORT", QString::number(port));
+
+    ServiceProcess service;
+    QVERIFY(service.startProcess(arguments, port, extra));
+    QVERIFY2(service.waitUntilAnswering(), qPrintable(service.record().join('\n')));
+    const QStringList record = service.record();
+    QCOMPARE(record.value(0), QString("InitHttpService %1").arg(port));
+    QVERIFY(record.contains(QString("listening %1").arg(port)));
+    QVERIFY(service.stop());
+}
+
+void TstYaloService::replies_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("member");       // object that must be in the reply
+    QTest::addColumn<QStringList>("keys");     // texts inside that object
+
+    QTest::newRow("details: ready with store")  << "sys/details" << 200 << 1 << "deviceinfo"
+                                                << QStringList{"storename", "storecontact", "storemobile"};
+    QTest::newRow("version: sdk and model")     << "sys/version" << 200 << 1 << "version"
+                                                << QStringList{"sdk_version", "model_version"};
+    QTest::newRow("unknown route")              << "sys/nothing" << 404 << 0 << "" << QStringList();
+}
+
+void TstYaloService::replies()
+{
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QFETCH(int, code);
+    QFETCH(QString, member);
+    QFETCH(QStringList, keys);
+
+    const ServiceProcess::Reply reply = shared.get(path);
+    QCOMPARE(reply.status, status);
+    if (status != 200)
+        return;
+    const QJsonObject object = QJsonDocument::fromJson(reply.body).object();
+    QCOMPARE(object.value("code").toInt(-1), code);
+    const QJsonObject inner = object.value(member).toObject();
+    for (const QString &key : keys)
+        QVERIFY2(inner.value(key).isString(), qPrintable(key));
+    // The core records a request after its reply has gone out.
+    QTRY_VERIFY(shared.record().contains("GET /yalo/" + path + " 200"));
+}
+
+void TstYaloService::badPortRefused_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("portOverride");
+
+    QTest::newRow("letters")            << QStringList{"port"} << QString();
+    QTest::newRow("beyond TCP range")   << QStringList{"70000"} << QString();
+    QTest::newRow("bad default port")   << QStringList() << "many";
+}
+
+void TstYaloService::badPortRefused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, portOverride);
+
+    QProcessEnvironment extra;
+    if (!portOverride.isEmpty())
+        extra.insert("YALO_SERVICE_PORT", portOverride);
+    ServiceProcess service;
+    QVERIFY(service.startProcess(arguments, 0, extra));
+    QVERIFY(service.process().waitForFinished(15000));
+    QCOMPARE(service.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(service.process().exitCode(), 2);
+    QCOMPARE(service.record(), QStringList{"YaloUnInit"});
+}
+
+void TstYaloService::secondInstanceExits()
+{
+    ServiceProcess first;
+    QVERIFY(first.start());
+
+    ServiceProcess second;
+    second.setInstanceName(first.instanceName());
+    const quint16 otherPort = ServiceProcess::freePort();
+    QVERIFY(second.startProcess({QString::number(otherPort)}, otherPort));
+    QVERIFY(second.process().waitForFinished(15000));
+    QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.process().exitCode(), 0);
+    QCOMPARE(second.record(), QStringList{"YaloUnInit"});
+
+    // The running one is unaffected.
+    QCOMPARE(first.get("sys/details").status, 200);
+    QVERIFY(!first.record().contains("YaloUnInit"));
+    QVERIFY(first.stop());
+    QVERIFY(endsWithOrderedStop(first.record()));
+}
+
+void TstYaloService::signalGivesOrderedStop_data()
+{
+    QTest::addColumn<int>("sig");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT")  << int(SIGINT);
+}
+
+void TstYaloService::signalGivesOrderedStop()
+{
+    QFETCH(int, sig);
+
+    ServiceProcess service;
+    QVERIFY(service.start());
+    sendSignal(service, sig);
+    QVERIFY(service.process().waitForFinished(15000));
+    QCOMPARE(service.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(service.process().exitCode(), 0);
+    QVERIFY2(endsWithOrderedStop(service.record()), qPrintable(service.record().join('\n')));
+    QCOMPARE(service.get("sys/details").status, 0);
+}
+
+void TstYaloService::sysExitStops()
+{
+    ServiceProcess service;
+    QVERIFY(service.start());
+    const ServiceProcess::Reply reply = service.get("sys/exit");
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(QJsonDocument::fromJson(reply.body).object().value("code").toInt(), 1);
+
+    QVERIFY(service.process().waitForFinished(15000));
+    QCOMPARE(service.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(service.process().exitCode(), 0);
+    const QStringList record = service.record();
+    QVERIFY2(endsWithOrderedStop(record), qPrintable(record.join('\n')));
+    QVERIFY(record.indexOf("exit requested") < record.indexOf("stopped"));
+    QCOMPARE(service.get("sys/details").status, 0);
+}
+
+void TstYaloService::crashDumpHandedOverAtNextStart_data()
+{
+    QTest::addColumn<int>("sig");
+    QTest::newRow("SIGSEGV") << int(SIGSEGV);
+    QTest::newRow("SIGBUS")  << int(SIGBUS);
+    QTest::newRow("SIGILL")  << int(SIGILL);
+    QTest::newRow("SIGFPE")  << int(SIGFPE);
+    QTest::newRow("SIGABRT") << int(SIGABRT);
+}
+
+void TstYaloService::crashDumpHandedOverAtNextStart()
+{
+    QFETCH(int, sig);
+
+    ServiceProcess service;
+    QVERIFY(service.start());
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    sendSignal(service, sig);
+    QVERIFY(service.process().waitForFinished(15000));
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+    QCOMPARE(service.process().exitStatus(), QProcess::CrashExit);
+
+    // "error_<local time>_<build>.dmp" in the working folder.
+    const QDir folder(service.workingDirectory());
+    const QStringList dumps = folder.entryList({"error_*.dmp"}, QDir::Files);
+    QCOMPARE(dumps.size(), 1);
+    const QRegularExpressionMatch name = QRegularExpression("^error_(\\d{14})_3fe1991d\\.dmp$").match(dumps.first());
+    QVERIFY2(name.hasMatch(), qPrintable(dumps.first()));
+    const QDateTime stamp = QDateTime::fromString(name.captured(1), "yyyyMMddHHmmss");
+    QVERIFY2(stamp >= before.addMSecs(-before.time().msec()) && stamp <= after, qPrintable(name.captured(1)));
+    QFile dump(folder.filePath(dumps.first()));
+    QVERIFY(dump.open(QIODevice::ReadOnly));
+    QVERIFY(dump.readAll().startsWith("YALOService build 3fe1991d\nsignal " + QByteArray::number(sig) + ' '));
+
+    // The next start hands the dump to the core, once; the dump stays.
+    QVERIFY(service.start());
+    const QString upload = "UploadCrashFile " + dumps.first();
+    QCOMPARE(service.record().count(upload), 1);
+    QVERIFY(service.record().indexOf(upload) < service.record().lastIndexOf(QRegularExpression("InitHttpService \\d+")));
+    QVERIFY(service.stop());
+    QVERIFY(service.start());
+    QCOMPARE(service.record().count(upload), 1);
+    QVERIFY(folder.exists(dumps.first()));
+    QVERIFY(service.stop());
+}
+
+QTEST_GUILESS_MAIN(TstYaloService)
+#include "tst_yaloservice.moc"
