@@ -1,0 +1,91 @@
+#include "decoderchain.h"
+
+#include <cmath>
+
+#include "dahuadecode.h"
+#include "transferdecode.h"
+
+DecoderChain::DecoderChain()
+    : DecoderChain(QList<TransferDecode *>{new DaHuaDecode})
+{
+}
+
+DecoderChain::DecoderChain(const QList<TransferDecode *> &decoders)
+    : decoders(decoders)
+{
+}
+
+DecoderChain::~DecoderChain()
+{
+    qDeleteAll(decoders);
+}
+
+void DecoderChain::release()
+{
+    current = -1;
+}
+
+bool DecoderChain::dispatch(const QByteArray &data, QList<ScaleData> *records, QString *reply)
+{
+    for (int i = 0; i < decoders.size(); ++i) {
+        if (current != -1 && current != i)
+            continue;
+        TransferDecode *decoder = decoders.at(i);
+        if (!decoder->isMatch(data)) {
+            decoder->reset();
+            continue;
+        }
+        if (!decoder->analysis(data)) {
+            decoder->reset();
+            continue;
+        }
+        const QList<ScaleData> parsed = decoder->parseData(data);
+        QList<ScaleData> normalised;
+        normalised.reserve(parsed.size());
+        for (const ScaleData &record : parsed) {
+            ScaleData out;
+            if (normalize(record, &out))
+                normalised.append(out);
+        }
+        if (reply)
+            *reply = decoder->response();
+        decoder->reset();
+        if (!normalised.isEmpty()) {
+            if (records)
+                records->append(normalised);
+            current = i;
+            return true;
+        }
+        decoder->reset();
+    }
+    return false;
+}
+
+bool DecoderChain::normalize(const ScaleData &record, ScaleData *out)
+{
+    if (record.id.isEmpty())
+        return false;
+    *out = record;
+    out->plu = normalizeCode(record.plu);
+    out->id = normalizeCode(record.id);
+    out->name = record.name.simplified();
+    bool ok = false;
+    double price = record.unitprice.toDouble(&ok);
+    if (!ok || !std::isfinite(price))
+        price = 0;
+    out->unitprice = QString::number(price, 'f', 3);
+    return true;
+}
+
+QString DecoderChain::normalizeCode(const QString &code)
+{
+    const QString text = code.simplified();
+    int start = 0;
+    while (start < text.size() && text.at(start) == QLatin1Char('0'))
+        ++start;
+    if (start == text.size())
+        start = 0;
+    if (text.size() - start > 4)
+        return text.mid(start);
+    return QString::number(text.toInt()).rightJustified(5, QLatin1Char('0'));
+}

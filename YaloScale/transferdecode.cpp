@@ -1,0 +1,8 @@
+#include "transferdecode.h"
+
+TransferDecode::~TransferDecode() = default;
+
+bool TransferDecode::isComplete()
+{
+    return false;
+}

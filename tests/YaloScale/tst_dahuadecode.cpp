@@ -1,0 +1,184 @@
+#include <QtTest>
+
+#include "dahuadecode.h"
+#include "owvalidator.h"
+#include "scalefixtures.h"
+#include "standardvalidator.h"
+
+using ScaleFixtures::dahuaStandard;
+
+namespace {
+const QByteArray kStandardReply = QByteArray("0v0001a0\r\n\x03", 11);
+const QString kWeighed = QStringLiteral("称重");
+const QString kCounted = QStringLiteral("计件");
+}
+
+class TstDaHuaDecode : public QObject
+{
+    Q_OBJECT
+private slots:
+    void standardEnd();
+    void areaCodes_data();
+    void areaCodes();
+    void frames_data();
+    void frames();
+    void replyFollowsEarlierFrame();
+    void failedFrameKeepsCurrent();
+};
+
+void TstDaHuaDecode::standardEnd()
+{
+    StandardValidator validator;
+    const QByteArray frame = dahuaStandard();
+    QCOMPARE(validator.isMatch(frame), 0);
+    QCOMPARE(validator.analysis(frame), 90);
+    QCOMPARE(validator.analysis("C00D00E\r\n"), -1);       // too short to hold more
+    QCOMPARE(validator.analysis("!0C00D00E\r\n"), 2);      // lowest position taken
+    QCOMPARE(validator.isMatch("!0V"), -1);                // shorter than four bytes
+    QCOMPARE(validator.isMatch("xx!0V"), -1);              // header in the last three bytes
+    QCOMPARE(validator.isMatch("x!0Vx"), 1);
+}
+
+void TstDaHuaDecode::areaCodes_data()
+{
+    QTest::addColumn<QString>("codes");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("two hanzi") << "16011602" << QStringLiteral("啊阿");
+    QTest::newRow("full-width digit") << "0317" << "1";
+    QTest::newRow("full-width letter") << "0333" << "A";
+    QTest::newRow("space") << "0101" << " ";
+    QTest::newRow("three characters") << "160" << "";
+    QTest::newRow("trailing part ignored") << "160116" << QStringLiteral("啊");
+    QTest::newRow("zone 96 adds nothing") << "96011601" << QStringLiteral("啊");
+    QTest::newRow("mixed") << "1601010103170333" << QStringLiteral("啊 1A");
+}
+
+void TstDaHuaDecode::areaCodes()
+{
+    QFETCH(QString, codes);
+    QTEST(StandardValidator::decodeAreaCodes(codes), "name");
+}
+
+// One frame through the decoder in the chain's order; fields as decoded,
+// before the chain normalises them.
+void TstDaHuaDecode::frames_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<bool>("matched");
+    QTest::addColumn<bool>("analysed");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("plu");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("pricing");
+    QTest::addColumn<int>("ddl");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("standard record")
+        << dahuaStandard() << true << true << kStandardReply
+        << "0001" << "0000123" << "12.5" << kWeighed << 7 << QStringLiteral("啊阿");
+    QTest::newRow("pricing digit 2 counted")
+        << dahuaStandard("0001", "0000123", "001250", '2') << true << true << kStandardReply
+        << "0001" << "0000123" << "12.5" << kCounted << 7 << QStringLiteral("啊阿");
+    QTest::newRow("pricing digit 3 empty")
+        << dahuaStandard("0001", "0000123", "001250", '3') << true << true << kStandardReply
+        << "0001" << "0000123" << "12.5" << "" << 7 << QStringLiteral("啊阿");
+    QTest::newRow("pricing letter weighed")
+        << dahuaStandard("0001", "0000123", "001250", 'q') << true << true << kStandardReply
+        << "0001" << "0000123" << "12.5" << kWeighed << 7 << QStringLiteral("啊阿");
+    QTest::newRow("price and shelf life not numbers")
+        << dahuaStandard("0002", "0000124", "12x4yy", '0', "abc") << true << true << kStandardReply
+        << "0002" << "0000124" << "0" << kWeighed << 0 << QStringLiteral("啊阿");
+    QTest::newRow("name rounded down to whole groups")
+        << dahuaStandard("0001", "0000123", "000300", '1', "007", "1601160") << true << true << kStandardReply
+        << "0001" << "0000123" << "3" << kCounted << 7 << QStringLiteral("啊");
+    QTest::newRow("header without any C: not analysed")
+        << QByteArray("!0V0001A0000123001250") << true << false << QByteArray()
+        << "" << "" << "" << "" << -1 << "";
+    QTest::newRow("empty frame not matched")
+        << QByteArray() << false << false << QByteArray() << "" << "" << "" << "" << -1 << "";
+    QTest::newRow("other text not matched")
+        << QByteArray("hello scale") << false << false << QByteArray() << "" << "" << "" << "" << -1 << "";
+    QTest::newRow("ow record")
+        << QByteArray("!0W0001A0000456B001250C1D010EFGH1601160200I00J") << true << true << kStandardReply
+        << "0001" << "0000456" << "12.5" << kCounted << 10 << QStringLiteral("啊阿");
+    QTest::newRow("ow record after other text")
+        << QByteArray("junk!0W0002A77B000500C0D003EFGH160100I00J") << true << true << kStandardReply
+        << "0002" << "77" << "5" << kWeighed << 3 << QStringLiteral("啊");
+    QTest::newRow("yunguo record")
+        << QByteArray(dahuaStandard("0003", "0000789", "000990", '0', "012", "1601", "")
+                      + "00C160100D160100E\r\n")
+        << true << true << kStandardReply
+        << "0003" << "0000789" << "9.9" << kWeighed << 12 << QStringLiteral("啊");
+    QTest::newRow("hui record ending at last C")
+        << QByteArray(dahuaStandard("0004", "0000321", "000100", '0', "001", "xB1602", "C"))
+        << true << true << kStandardReply
+        << "0004" << "0000321" << "1" << kWeighed << 1 << QStringLiteral("阿");
+    QTest::newRow("hui record ending with CDE and 03")
+        << QByteArray(dahuaStandard("0005", "0000555", "000200", '0', "002", "B1601", "CDE\r\n\x03"))
+        << true << true << QByteArray("0v0001a\r\n")
+        << "0005" << "0000555" << "2" << kWeighed << 2 << QStringLiteral("啊");
+    QTest::newRow("zhonglun record taken by hui")
+        << QByteArray(dahuaStandard("0006", "0000666", "000300", '0', "003", "", "") + "C1601D1601E\r\n")
+        << true << true << kStandardReply
+        << "0006" << "0000666" << "3" << kWeighed << 3 << QStringLiteral("");
+    QTest::newRow("zhonglun Z message")
+        << QByteArray("!0Z01") << true << true << QByteArray("!0v0001a")
+        << "" << "" << "" << "" << -1 << "";
+    QTest::newRow("zhonglun N message")
+        << QByteArray("!0N01") << true << true << QByteArray("!0v0001a")
+        << "" << "" << "" << "" << -1 << "";
+    QTest::newRow("hui O message")
+        << QByteArray("!0O01") << true << true << QByteArray("0o01")
+        << "" << "" << "" << "" << -1 << "";
+}
+
+void TstDaHuaDecode::frames()
+{
+    QFETCH(QByteArray, frame);
+    QFETCH(bool, analysed);
+    DaHuaDecode decoder;
+    const DecodeResult result = ScaleFixtures::run(decoder, frame);
+    QTEST(result.matched, "matched");
+    QCOMPARE(result.analysed, analysed);
+    QTEST(result.reply, "reply");
+    if (!analysed) {
+        QVERIFY(result.records.isEmpty());
+        return;
+    }
+    QCOMPARE(result.records.size(), 1);
+    const ScaleData &data = result.records.first();
+    QTEST(data.plu, "plu");
+    QTEST(data.id, "id");
+    QTEST(data.unitprice, "price");
+    QTEST(data.pricing, "pricing");
+    QTEST(data.ddl, "ddl");
+    QTEST(data.name, "name");
+    QVERIFY(!decoder.isMatched());
+}
+
+// The Hui reply set by an "!0O" query stays for its later "!0V" records.
+void TstDaHuaDecode::replyFollowsEarlierFrame()
+{
+    DaHuaDecode decoder;
+    QCOMPARE(ScaleFixtures::run(decoder, "!0O01").reply, QByteArray("0o01"));
+    const DecodeResult record = ScaleFixtures::run(
+        decoder, dahuaStandard("0004", "0000321", "000100", '0', "001", "B1602", "C"));
+    QVERIFY(record.analysed);
+    QCOMPARE(record.reply, QByteArray("0o01"));
+    // The standard layout still answers with its own reply.
+    QCOMPARE(ScaleFixtures::run(decoder, dahuaStandard()).reply, kStandardReply);
+}
+
+void TstDaHuaDecode::failedFrameKeepsCurrent()
+{
+    DaHuaDecode decoder;
+    QCOMPARE(decoder.response(), QString::fromLatin1(kStandardReply));  // before any frame
+    QVERIFY(ScaleFixtures::run(decoder, "!0Z01").analysed);
+    const DecodeResult failed = ScaleFixtures::run(decoder, "!0V0001A0000123001250");
+    QVERIFY(failed.matched && !failed.analysed);
+    QCOMPARE(decoder.response(), QStringLiteral("!0v0001a"));
+}
+
+QTEST_GUILESS_MAIN(TstDaHuaDecode)
+#include "tst_dahuadecode.moc"
