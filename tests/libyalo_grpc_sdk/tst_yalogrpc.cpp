@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <QRegularExpression>
 #include <QTcpServer>
 
 #include <atomic>
@@ -6,8 +7,8 @@
 #include <future>
 #include <thread>
 
-#include "fakeyaloserver.h"
-#include "fakeyaloservice.h"
+#include "tst_yalogrpc.h"
+
 #include "yalo_grpc.h"
 
 using namespace YaLoPb::V1;
@@ -114,34 +115,6 @@ int closedPort()
 
 } // namespace
 
-class TstYaloGrpc : public QObject
-{
-    Q_OBJECT
-private slots:
-    void initTestCase();
-    void notInitBeforeInit_data();
-    void notInitBeforeInit();
-    void requestAndDocument_data();
-    void requestAndDocument();
-    void largePicture();
-    void unInitKeepsClient();
-    void secondInitSwitchesTarget();
-    void unreachableService_data();
-    void unreachableService();
-    void unimplementedOperation_data();
-    void unimplementedOperation();
-    void deadlineEndsSilentCall();
-    void concurrentCalls();
-    void initWhileCallsRun();
-    void cleanup();
-    void cleanupTestCase();
-
-private:
-    FakeYaloService service;
-    FakeYaloService otherService;
-    std::unique_ptr<FakeYaloServer> server;
-    std::unique_ptr<FakeYaloServer> otherServer;
-};
 
 void TstYaloGrpc::initTestCase()
 {
@@ -501,6 +474,25 @@ void TstYaloGrpc::unreachableService()
     QVERIFY2(!result.endsWith(":\"}"), "gRPC's text follows the code");
 }
 
+void TstYaloGrpc::unusableTarget_data()
+{
+    QTest::addColumn<std::string>("target");
+    QTest::newRow("empty") << std::string();
+    QTest::newRow("unknown scheme") << std::string("bogus:///x");
+    QTest::newRow("missing socket file") << std::string("unix:/nonexistent/yalo.sock");
+    QTest::newRow("bad port") << std::string("127.0.0.1:99999");
+}
+
+void TstYaloGrpc::unusableTarget()
+{
+    QFETCH(std::string, target);
+    QCOMPARE(bytes(yalo_grpc::Init(target)), QByteArray(R"({"code":1,"msg":""})"));
+    const QByteArray result = bytes(yalo_grpc::GetVersion());
+    QVERIFY2(QRegularExpression("^\\{\"code\":0,\"msg\":\"\\d+:.*\"\\}$").match(QString::fromUtf8(result)).hasMatch(),
+             result.constData());
+    QVERIFY2(!result.startsWith(R"({"code":0,"msg":"0:)"), result.constData());
+}
+
 void TstYaloGrpc::unimplementedOperation_data()
 {
     addAllFunctionRows();
@@ -619,4 +611,3 @@ void TstYaloGrpc::cleanupTestCase()
 }
 
 QTEST_GUILESS_MAIN(TstYaloGrpc)
-#include "tst_yalogrpc.moc"
