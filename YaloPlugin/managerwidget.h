@@ -21,6 +21,11 @@ public:
     SqLite *getSqLite() const { return sqLite; }
     void setSqLite(SqLite *store) { sqLite = store; }
 
+    // The barcode pattern of the text handed to the POS, from the current
+    // setting or converted from the keys older versions stored.
+    void initBarcodeFormat();
+    QString legacyBarcodeFormat();
+
     // Unit names: stored (Chinese) word <-> text shown in the current language.
     void initUnitMap();
     QString unitToDisplay(const QString &unit) const;

@@ -413,6 +413,29 @@ int SqLite::insertSqlValue(const QString &columns, const QVariantList &values, c
     return query.lastInsertId().toInt();
 }
 
+// One prepared statement run once per row, all in one transaction; rolled
+// back as a whole when a row fails. The caller holds the mutex.
+bool SqLite::execEachRow(const QString &statement, const QList<QVariantList> &rows, const QString &before)
+{
+    QSqlDatabase db = connection();
+    if (!db.transaction())
+        return false;
+    QSqlQuery query(db);
+    bool ok = (before.isEmpty() || query.exec(before)) && query.prepare(statement);
+    for (int r = 0; ok && r < rows.size(); ++r) {
+        const QVariantList &row = rows.at(r);
+        for (int i = 0; i < row.size(); ++i)
+            query.bindValue(i, row.at(i));
+        ok = query.exec();
+    }
+    if (!ok) {
+        qDebug() << "statement failed, nothing written:" << query.lastError().text();
+        db.rollback();
+        return false;
+    }
+    return db.commit();
+}
+
 void SqLite::runInTransaction(const QStringList &statements)
 {
     QSqlDatabase db = connection();
@@ -435,19 +458,12 @@ void SqLite::insertSqlValues(const QString &columns, const QStringList &rows, co
 void SqLite::insertSqlValues(const QString &columns, const QList<QVariantList> &rows,
                              const QString &table)
 {
+    if (rows.isEmpty())
+        return;
     QMutexLocker locker(&mutex);
-    QSqlDatabase db = connection();
-    db.transaction();
-    QSqlQuery query(db);
-    for (const QVariantList &row : rows) {
-        if (!query.prepare(QStringLiteral("insert into %1 (%2) values (%3)")
-                               .arg(table, columns, placeholders(row.size()))))
-            continue;
-        for (const QVariant &value : row)
-            query.addBindValue(value);
-        query.exec();
-    }
-    db.commit();
+    execEachRow(QStringLiteral("insert into %1 (%2) values (%3)")
+                    .arg(table, columns, placeholders(rows.first().size())),
+                rows);
 }
 
 void SqLite::replaceSqlRow(const QString &columns, const QString &values, const QString &table)
@@ -496,25 +512,27 @@ void SqLite::replaceSqlValue(const QString &columns, const QList<QVariantList> &
         return;
     }
     QMutexLocker locker(&mutex);
-    QSqlDatabase db = connection();
-    db.transaction();
-    // One prepared statement reused for every row of the same width.
-    QSqlQuery query(db);
-    int preparedWidth = -1;
-    for (const QVariantList &row : rows) {
-        if (row.size() != preparedWidth) {
-            preparedWidth = query.prepare(QStringLiteral("replace into %1 (%2) values (%3)")
-                                              .arg(table, columns, placeholders(row.size())))
-                                ? row.size()
-                                : -1;
-            if (preparedWidth < 0)
-                continue;
-        }
-        for (int i = 0; i < row.size(); ++i)
-            query.bindValue(i, row.at(i));
-        query.exec();
+    execEachRow(QStringLiteral("replace into %1 (%2) values (%3)")
+                    .arg(table, columns, placeholders(rows.first().size())),
+                rows);
+}
+
+void SqLite::upsertSqlValue(const QString &columns, const QString &key, const QList<QVariantList> &rows,
+                            const QString &table)
+{
+    if (rows.isEmpty())
+        return;
+    QStringList updates;
+    const QStringList names = columns.split(QLatin1Char(','));
+    for (QString name : names) {
+        name = name.trimmed();
+        if (name != key)
+            updates << QStringLiteral("%1=excluded.%1").arg(name);
     }
-    db.commit();
+    QMutexLocker locker(&mutex);
+    execEachRow(QStringLiteral("insert into %1 (%2) values (%3) on conflict(%4) do update set %5")
+                    .arg(table, columns, placeholders(names.size()), key, updates.join(QLatin1Char(','))),
+                rows);
 }
 
 void SqLite::deleteSqlValue(const QString &where, const QString &table)
@@ -645,21 +663,17 @@ bool SqLite::importCsv(const QString &table, QStringList &codes, QStringList &na
         }
     }
 
-    if (!db.transaction())
-        return false;
-    QSqlQuery query(db);
-    bool ok = query.exec(QStringLiteral("DELETE FROM %1").arg(table))
-              && query.prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)")
-                                   .arg(table, placeholders(columns.count())));
-    for (int r = 0; ok && r < records.size(); ++r) {
-        const QStringList &record = records.at(r);
-        for (int i = 0; i < record.size(); ++i)
-            query.bindValue(i, record.at(i));
-        ok = query.exec();
+    QList<QVariantList> rows;
+    rows.reserve(records.size());
+    for (const QStringList &record : records) {
+        QVariantList row;
+        for (const QString &field : record)
+            row << field;
+        rows << row;
     }
-    if (!ok || !db.commit()) {
-        qDebug() << "importCsv: failed, table kept" << query.lastError().text();
-        db.rollback();
+    if (!execEachRow(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, placeholders(columns.count())), rows,
+                     QStringLiteral("DELETE FROM %1").arg(table))) {
+        qDebug() << "importCsv: failed, table kept";
         return false;
     }
     for (const QStringList &record : records) {

@@ -61,6 +61,10 @@ public:
     void replaceSqlValue(const QString &columns, const QList<QString> &rows, const QString &table);
     void replaceSqlValue(const QString &columns, const QList<QVariantList> &rows,
                          const QString &table);
+    // Inserts the rows, or updates the listed columns of a row whose `key`
+    // column exists already (other columns keep their values); one transaction.
+    void upsertSqlValue(const QString &columns, const QString &key, const QList<QVariantList> &rows,
+                        const QString &table);
     void deleteSqlValue(const QString &where, const QString &table);
     void deleteSqlValue(const QString &where, const QString &table, const QVariantList &binds);
     int countSqlValue(const QString &table, const QString &column, const QString &where);
@@ -91,6 +95,7 @@ private:
     void writeRowText(const QString &where, const QString &text);
     template <typename Edit> void editRowText(const QString &where, Edit edit);
     void runInTransaction(const QStringList &statements);
+    bool execEachRow(const QString &statement, const QList<QVariantList> &rows, const QString &before = {});
 
     QString connectionName;
     QThread *ownerThread = nullptr;   // the thread that owns connectionName

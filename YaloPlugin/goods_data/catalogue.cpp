@@ -1,0 +1,238 @@
+#include "catalogue.h"
+
+#include <QFile>
+#include <QHash>
+
+#include "managerwidget.h"
+#include "pinyininitials.h"
+#include "sqlite.h"
+
+const QString g_productColumns =
+    QStringLiteral("bh,plu,mc,zjf,tp,tm,bs,dw,bq,bzq,lsj,lbbh,bz,jzfs,cjrq,px,zt,paragraphId");
+
+namespace {
+
+const QString defaultPicture = QStringLiteral(":/image/setting/product_default.png");
+
+QVariant nullableId(int id)
+{
+    return id == -1 ? QVariant(QVariant::Int) : QVariant(id);
+}
+
+// -1 for NULL or an empty text, as the records keep "no value".
+int idOrNone(const QVariant &value)
+{
+    const QString text = value.toString();
+    return text.isEmpty() ? -1 : text.toInt();
+}
+
+bool isDelisted(const QVariant &zt)
+{
+    const QString text = zt.toString();
+    return !text.isEmpty() && text.toInt() == 0;
+}
+
+// `bs` and `px` may be stored as reals: truncated toward zero.
+int truncatedInt(const QVariant &value)
+{
+    return static_cast<int>(value.toString().toDouble());
+}
+
+} // namespace
+
+SqLite *catalogueStore()
+{
+    return ManagerWidget::instance()->getSqLite();
+}
+
+QVariantList productInsertValues(const GoodsLabelData &data, QString &columns)
+{
+    columns = g_productColumns;
+    bool isNumber = false;
+    const double price = data.lsj.toDouble(&isNumber);
+    if (!isNumber)
+        return {};
+    // `px` and `zt` are stored as texts, the way the product screens read them.
+    return {data.bh,   data.plu, data.mc,  data.zjf, data.tp,   data.plu,
+            data.bs,   data.dw,  data.bq,  data.bzq, price,     data.lbbh,
+            data.bz,   data.jzfs, data.cjrq, QString::number(data.px),
+            QString(data.isBaned ? QStringLiteral("0") : QStringLiteral("1")), nullableId(data.paragraphId)};
+}
+
+QString productUpdateAssignments(const GoodsLabelData &data, QVariantList &binds)
+{
+    QString columns;
+    const QVariantList values = productInsertValues(data, columns);
+    if (values.isEmpty())
+        return QString();
+    QStringList assignments;
+    for (const QString &column : columns.split(QLatin1Char(',')))
+        assignments << column + QStringLiteral(" = ?");
+    binds << values;
+    return assignments.join(QLatin1Char(','));
+}
+
+bool insertProduct(const GoodsLabelData &data)
+{
+    QString columns;
+    const QVariantList values = productInsertValues(data, columns);
+    if (values.isEmpty() || !catalogueStore())
+        return false;
+    return catalogueStore()->insertSqlValue(columns, values, QStringLiteral("pr")) != 0;
+}
+
+bool updateProduct(const GoodsLabelData &data, const QString &where, const QVariantList &whereBinds)
+{
+    QVariantList binds;
+    const QString set = productUpdateAssignments(data, binds);
+    if (set.isEmpty() || !catalogueStore())
+        return false;
+    catalogueStore()->updateSqlValue(where, set, QStringLiteral("pr"), binds + whereBinds);
+    return true;
+}
+
+QVariantList categoryInsertValues(const CLDATA &data, QString &columns)
+{
+    columns = QStringLiteral("bh, mc, px, bz");
+    return {data.bh, data.mc, QString::number(data.px), data.bz};
+}
+
+bool insertCategory(const CLDATA &data)
+{
+    QString columns;
+    const QVariantList values = categoryInsertValues(data, columns);
+    if (!catalogueStore())
+        return false;
+    return catalogueStore()->insertSqlValue(columns, values, QStringLiteral("lb")) != 0;
+}
+
+void loadProducts(const QString &where, QList<GoodsLabelData> &products, const QVariantList &binds)
+{
+    if (!catalogueStore())
+        return;
+    const SqlRows rows = catalogueStore()->selectSqlValue(
+        QStringLiteral("bh,plu,mc,zjf,tp,tm,bs,dw,bq,bzq,lsj,lbbh,bz,jzfs,cjrq,px,zt,paragraphId,groupId"), where,
+        QStringLiteral("pr"), binds);
+    for (const QList<QVariant> &row : rows) {
+        if (row.size() < 19)
+            continue;   // the one empty row of a failed select
+        GoodsLabelData data;
+        data.bh = row.at(0).toString();
+        data.plu = row.at(1).toString();
+        data.mc = row.at(2).toString();
+        data.zjf = row.at(3).toString();
+        data.tp = row.at(4).toString();
+        data.bs = truncatedInt(row.at(6));
+        data.dw = row.at(7).toString();
+        data.bq = row.at(8).toString();
+        data.bzq = row.at(9).toInt();
+        data.lsj = row.at(10).toString();
+        data.lbbh = row.at(11).toString();
+        data.bz = row.at(12).toString();
+        data.jzfs = row.at(13).toString();
+        data.cjrq = row.at(14).toString();
+        data.px = truncatedInt(row.at(15));
+        data.isBaned = isDelisted(row.at(16));
+        data.paragraphId = idOrNone(row.at(17));
+        data.groupId = idOrNone(row.at(18));
+        products << data;
+    }
+}
+
+void loadCategories(const QString &where, QList<CLDATA> &categories, const QVariantList &binds)
+{
+    if (!catalogueStore())
+        return;
+    const SqlRows rows =
+        catalogueStore()->selectSqlValue(QStringLiteral("bh, mc, px, bz"), where, QStringLiteral("lb"), binds);
+    for (const QList<QVariant> &row : rows) {
+        if (row.size() < 4)
+            continue;
+        CLDATA data;
+        data.bh = row.at(0).toString();
+        data.mc = row.at(1).toString();
+        data.px = row.at(2).toString().toInt();
+        data.bz = row.at(3).toString();
+        categories << data;
+    }
+}
+
+static QString candidatePicture(const QString &tp)
+{
+    if (tp.isEmpty())
+        return defaultPicture;
+    const QString underImg = QStringLiteral("img/") + tp;
+    if (QFile::exists(underImg))
+        return underImg;
+    if (QFile::exists(tp))
+        return tp;
+    return defaultPicture;
+}
+
+// The price groups with the given ids.
+static QHash<int, PriceGroup> loadGroups(SqLite *store, const QList<int> &ids)
+{
+    QHash<int, PriceGroup> groups;
+    if (ids.isEmpty())
+        return groups;
+    QVariantList binds;
+    for (int id : ids)
+        binds << id;
+    const QString marks = QStringLiteral("?,").repeated(ids.size()).chopped(1);
+    const SqlRows rows = store->selectSqlValue(QStringLiteral("id,name, price, unit, type, label_id, label_name, code"),
+                                               QStringLiteral("id in (%1)").arg(marks), QStringLiteral("priceGroup"),
+                                               binds);
+    for (const QList<QVariant> &row : rows) {
+        PriceGroup group;
+        group.id = row.value(0).toInt();
+        group.name = row.value(1).toString();
+        group.price = row.value(2).toDouble();
+        group.unit = row.value(3).toString();
+        group.type = row.value(4).toString();
+        group.label_id = row.value(5).toInt();
+        group.label_name = row.value(6).toString();
+        group.code = row.value(7).toString();
+        groups.insert(group.id, group);
+    }
+    return groups;
+}
+
+QList<FLDATA> loadCandidates(const QString &where, const QVariantList &binds)
+{
+    QList<FLDATA> candidates;
+    SqLite *store = catalogueStore();
+    if (!store)
+        return candidates;
+
+    const SqlRows rows = store->selectSqlValue(QStringLiteral("tp, mc, lsj, dw, bh, bs, jzfs, zt, plu, groupId"),
+                                               where, QStringLiteral("pr"), binds);
+    QList<int> groupIds;
+    for (const QList<QVariant> &row : rows) {
+        if (row.size() < 10)
+            continue;
+        FLDATA data;
+        data.image = candidatePicture(row.at(0).toString());
+        data.name = row.at(1).toString();
+        data.priceText = row.at(2).toString();
+        data.unit = row.at(3).toString();
+        data.code = row.at(4).toString();
+        data.count = truncatedInt(row.at(5));
+        data.price = data.priceText.toDouble();
+        data.isPiece = row.at(6).toString() == g_pieceWord;
+        data.isBaned = isDelisted(row.at(7));
+        data.plu = row.at(8).toString();
+        data.groupId = idOrNone(row.at(9));
+        if (data.groupId != -1 && !groupIds.contains(data.groupId))
+            groupIds << data.groupId;
+        candidates << data;
+    }
+
+    // Only the groups of the selected products; a deleted group leaves the
+    // record's group empty while `groupId` keeps its value.
+    const QHash<int, PriceGroup> groups = loadGroups(store, groupIds);
+    for (FLDATA &data : candidates) {
+        if (data.groupId != -1)
+            data.group = groups.value(data.groupId);
+    }
+    return candidates;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+#include "goodslabeldata.h"
+
+class SqLite;
+
+// Reads and writes of the product table `pr` and the category table `lb`.
+// Field values are bound as query parameters, never pasted into the SQL, so
+// any name or code (a quote, a column name such as "bz") is stored as is.
+// Conditions are the caller's; values from outside go into `binds`.
+
+// The column list of product writes, in the order of productInsertValues.
+extern const QString g_productColumns;   // "bh,plu,mc,zjf,tp,tm,bs,dw,bq,bzq,lsj,lbbh,bz,jzfs,cjrq,px,zt,paragraphId"
+
+// The values of a product in the order of `columns` (set to g_productColumns).
+// `lsj` must be a number: otherwise the list is empty and nothing is written.
+QVariantList productInsertValues(const GoodsLabelData &data, QString &columns);
+// "bh = ?,plu = ?,…" with the values appended to `binds`; empty when `lsj` is
+// no number.
+QString productUpdateAssignments(const GoodsLabelData &data, QVariantList &binds);
+
+bool insertProduct(const GoodsLabelData &data);
+// Updates the product rows that `where` selects; `whereBinds` fill the
+// condition's own placeholders. Leaves `groupId` untouched.
+bool updateProduct(const GoodsLabelData &data, const QString &where, const QVariantList &whereBinds = {});
+
+QVariantList categoryInsertValues(const CLDATA &data, QString &columns);
+bool insertCategory(const CLDATA &data);
+
+void loadProducts(const QString &where, QList<GoodsLabelData> &products, const QVariantList &binds = {});
+void loadCategories(const QString &where, QList<CLDATA> &categories, const QVariantList &binds = {});
+QList<FLDATA> loadCandidates(const QString &where, const QVariantList &binds = {});
+
+// The catalogue's store (the hub's).
+SqLite *catalogueStore();

@@ -1,0 +1,32 @@
+#include "pricetext.h"
+
+#include <cmath>
+
+#include "catalogue.h"
+#include "sqlite.h"
+
+QString formatPrice(double value, const QString &digit, const QString &rounded)
+{
+    const int decimals = digit.isEmpty() ? 2 : qBound(0, digit.toInt(), 9);
+    const double factor = std::pow(10.0, decimals);
+    // 0.001 of the last decimal absorbs the binary error of fractions, so that
+    // 2.3 * 100 (229.99999999999997) still floors to 230.
+    double x;
+    const int mode = rounded.isEmpty() ? 1 : rounded.toInt();
+    if (mode == 1 || mode == 3)
+        x = std::floor(value * factor + 0.001) / factor;
+    else if (mode == 2)
+        x = std::ceil(value * factor - 0.001) / factor;
+    else
+        x = (value * factor + 0.001) / factor;
+    return QString::number(x, 'f', decimals);
+}
+
+QString formatPrice(double value)
+{
+    QStringList settings{QString(), QString()};
+    if (SqLite *store = catalogueStore())
+        settings = store->selectKeyValues({QStringLiteral("digit"), QStringLiteral("rounded")}, QStringLiteral("v"),
+                                          QStringLiteral("k = 'weight_set'"), QStringLiteral("db"));
+    return formatPrice(value, settings.value(0), settings.value(1));
+}

@@ -1,0 +1,233 @@
+#include "barcodeoutput.h"
+
+#include <QDebug>
+
+#include "catalogue.h"
+#include "pricetext.h"
+#include "sqlite.h"
+
+bool g_barcodeHasFlag = false;
+bool g_barcodeCheckDigit = false;
+int g_barcodeFieldKind[3] = {0, 0, 0};
+int g_barcodeFieldLength[3] = {0, 0, 0};
+int g_barcodeFieldDecimals[3] = {0, 0, 0};
+int g_barcodeCountDecimals[3] = {0, 0, 0};
+QString g_weighingFormat;
+QString g_pieceFormat;
+QString g_lineFeed;
+int g_outputType = 0;
+int g_triggerMode = 0;
+bool g_outputFixedKg = false;
+
+namespace {
+
+enum FieldKind { None = 0, Code = 1, Total = 2, Quantity = 3, UnitPrice = 4, Plu = 5 };
+
+int fieldKindOf(QChar letter)
+{
+    switch (letter.toLatin1()) {
+    case 'W': return Code;
+    case 'E': return Total;
+    case 'N': return Quantity;
+    case 'P': return UnitPrice;
+    case 'U': return Plu;
+    default: return None;
+    }
+}
+
+QStringList systemSettings(const QStringList &keys)
+{
+    if (SqLite *store = catalogueStore())
+        return store->selectKeyValues(keys, QStringLiteral("v"), QStringLiteral("k = 'system_set'"),
+                                      QStringLiteral("db"));
+    QStringList empty;
+    for (int i = 0; i < keys.size(); ++i)
+        empty << QString();
+    return empty;
+}
+
+QString textOr(const QString &text, const QString &fallback)
+{
+    return text.isEmpty() ? fallback : text;
+}
+
+// The last `length` characters of a text, zero-padded on the left.
+QString codeField(const QString &text, int length)
+{
+    return text.right(length).rightJustified(length, QLatin1Char('0'));
+}
+
+// A number in fixed notation with `decimals` decimals, point removed,
+// zero-padded to `length`. Empty when it is negative or does not fit.
+QString numberField(double value, int length, int decimals)
+{
+    if (value < 0)
+        return QString();
+    QString digits = QString::number(value, 'f', decimals);
+    digits.remove(QLatin1Char('.'));
+    if (digits.size() > length)
+        return QString();
+    return digits.rightJustified(length, QLatin1Char('0'));
+}
+
+} // namespace
+
+void analysisBarcodeFormat(QString pattern)
+{
+    qDebug().noquote() << "barcode format: " + pattern;
+    g_barcodeHasFlag = false;
+    g_barcodeCheckDigit = false;
+    QList<int> kinds, lengths, decimals;
+
+    pattern += QLatin1Char('0');   // closes the last field
+    QChar current = QLatin1Char('F');
+    int count = 0;
+    int point = 0;
+    auto markLetter = [](QChar letter) {
+        if (letter == QLatin1Char('F'))
+            g_barcodeHasFlag = true;
+        else if (letter == QLatin1Char('C'))
+            g_barcodeCheckDigit = true;
+    };
+    for (const QChar c : pattern) {
+        if (c == QLatin1Char('.')) {
+            point = count;
+        } else if (c == current) {
+            if (fieldKindOf(c) != None)
+                ++count;
+            else
+                markLetter(c);
+        } else {
+            if (fieldKindOf(current) != None) {
+                lengths << count;
+                decimals << (point > 0 ? count - point : 0);
+            }
+            current = c;
+            count = 0;
+            point = 0;
+            if (const int kind = fieldKindOf(c); kind != None) {
+                kinds << kind;
+                count = 1;
+            } else {
+                markLetter(c);
+            }
+        }
+    }
+
+    for (int i = 0; i < 3; ++i) {
+        if (i < kinds.size()) {
+            g_barcodeFieldKind[i] = kinds.at(i);
+            g_barcodeFieldLength[i] = lengths.value(i);
+            g_barcodeFieldDecimals[i] = decimals.value(i);
+            g_barcodeCountDecimals[i] = g_barcodeFieldDecimals[i];
+            if (kinds.at(i) == Quantity) {
+                const QString stored = systemSettings({QStringLiteral("barcode_count_%1").arg(i + 1)}).value(0);
+                if (!stored.isEmpty())
+                    g_barcodeCountDecimals[i] = stored.toInt();
+            }
+        } else {
+            g_barcodeFieldKind[i] = None;
+            g_barcodeFieldLength[i] = 0;
+            g_barcodeFieldDecimals[i] = 0;
+            g_barcodeCountDecimals[i] = 0;
+        }
+    }
+    if (kinds.size() > 3)
+        qWarning() << "barcode format has more than three fields; the first three are used";
+
+    const QStringList values = systemSettings({QStringLiteral("output_type"), QStringLiteral("weighting"),
+                                               QStringLiteral("piecework"), QStringLiteral("line_feed_type"),
+                                               QStringLiteral("triggerMode"), QStringLiteral("outputFixedKg")});
+    g_outputType = textOr(values.value(0), QStringLiteral("1")).toInt();
+    g_weighingFormat = textOr(values.value(1), QStringLiteral("22"));
+    g_pieceFormat = textOr(values.value(2), QStringLiteral("22"));
+    const QString lineFeed = values.value(3);
+    if (lineFeed.isEmpty() || lineFeed.toInt() == 0)
+        g_lineFeed = QStringLiteral("\n");
+    else if (lineFeed.toInt() == 1)
+        g_lineFeed = QStringLiteral("\r");
+    else if (lineFeed.toInt() == 2)
+        g_lineFeed = QStringLiteral("\n\r");
+    else
+        g_lineFeed.clear();
+    g_triggerMode = values.value(4).toInt();
+    g_outputFixedKg = values.value(5).toInt() != 0;
+}
+
+QString getInputStr(PriceInfo &info, double netWeight, double unitFactor, QString *error)
+{
+    info.weight = netWeight;
+    double quantity;
+    if (info.isPiece) {
+        quantity = info.count;
+        info.quantityText = QString::number(quantity, 'g', 6);
+    } else {
+        quantity = netWeight * info.ratio;
+        info.quantityText = QString::number(quantity, 'f', 3);
+    }
+    const double total = info.isFixedTotal ? info.fixedTotalText.toDouble() : info.price * info.discount * quantity;
+    info.totalText = formatPrice(total);
+    const double roundedTotal = info.totalText.toDouble();
+    if (info.price < 0 || roundedTotal < 0) {
+        const QString message = QStringLiteral("negative price refused: %1").arg(info.price < 0 ? info.price : roundedTotal);
+        qWarning() << message;
+        if (error)
+            *error = message;
+        return QString();
+    }
+    const QString code = info.groupId == -1 ? info.code : info.group.code;
+
+    QString text;
+    if (g_barcodeHasFlag)
+        text += info.isPiece ? g_pieceFormat : g_weighingFormat;
+    for (int i = 0; i < 3; ++i) {
+        const int length = g_barcodeFieldLength[i];
+        double number = 0;
+        int decimals = g_barcodeFieldDecimals[i];
+        switch (g_barcodeFieldKind[i]) {
+        case Code: text += codeField(code, length); continue;
+        case Plu: text += codeField(info.plu, length); continue;
+        case Total: number = roundedTotal; break;
+        case UnitPrice: number = info.price; break;
+        case Quantity:
+            if (info.isPiece) {
+                number = info.count;
+                decimals = g_barcodeCountDecimals[i];
+            } else {
+                number = g_outputFixedKg ? netWeight : netWeight * unitFactor;
+            }
+            break;
+        default: continue;
+        }
+        const QString field = numberField(number, length, decimals);
+        if (field.isEmpty()) {
+            const QString reason = number < 0 ? QStringLiteral("negative value %1 for barcode field %2")
+                                              : QStringLiteral("value %1 does not fit barcode field %2");
+            const QString message = reason.arg(number).arg(i + 1);
+            qWarning() << message;
+            if (error)
+                *error = message;
+            return QString();
+        }
+        text += field;
+    }
+    if (g_barcodeCheckDigit)
+        addCheckDigit(text);
+    text += g_lineFeed;
+    qDebug().noquote() << "test::::::::::::" + text + code;
+    return text;
+}
+
+void addCheckDigit(QString &digits)
+{
+    int sum = 0;
+    int weight = 3;
+    for (int i = digits.size() - 1; i >= 0; --i) {
+        const QChar c = digits.at(i);
+        if (!c.isDigit())
+            continue;
+        sum += c.digitValue() * weight;
+        weight = weight == 3 ? 1 : 3;
+    }
+    digits += QChar('0' + (10 - sum % 10) % 10);
+}

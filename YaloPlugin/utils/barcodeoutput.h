@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include "priceinfo.h"
+
+// The text handed to the POS for a pick: a scale barcode laid out by the
+// pattern chosen in the settings (F flag, W code, E total, N weight or count,
+// P unit price, U PLU, C check digit, "." implied decimal point), followed
+// by the configured line ending.
+
+extern bool g_barcodeHasFlag;
+extern bool g_barcodeCheckDigit;
+extern int g_barcodeFieldKind[3];       // 0 none, 1 W, 2 E, 3 N, 4 P, 5 U
+extern int g_barcodeFieldLength[3];
+extern int g_barcodeFieldDecimals[3];
+extern int g_barcodeCountDecimals[3];   // N fields of counted goods
+extern QString g_weighingFormat;
+extern QString g_pieceFormat;
+extern QString g_lineFeed;
+extern int g_outputType;
+extern int g_triggerMode;
+extern bool g_outputFixedKg;
+
+// Parses a pattern such as "FFWWWWWEEE.EEC" and reads the output settings.
+void analysisBarcodeFormat(QString pattern);
+
+// Completes `info` (weight, quantityText, totalText) and returns the text.
+// A negative number, or a number with more digits than its field, is refused:
+// the result is empty and `error` (when given) says why. A number is never
+// cut to its first digits, which would charge the wrong amount.
+QString getInputStr(PriceInfo &info, double netWeight, double unitFactor, QString *error = nullptr);
+
+// Appends the GS1 mod-10 check digit of the digits of `digits`.
+void addCheckDigit(QString &digits);
