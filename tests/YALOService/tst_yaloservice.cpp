@@ -2,6 +2,8 @@
 
 #include "serviceprocess.h"
 
+#include <QTcpServer>
+
 #include <csignal>
 #include <sys/types.h>
 
@@ -21,6 +23,7 @@ private slots:
     void signalGivesOrderedStop_data();
     void signalGivesOrderedStop();
     void sysExitStops();
+    void coreEndingAloneLeavesHostRunning();
     void crashDumpHandedOverAtNextStart_data();
     void crashDumpHandedOverAtNextStart();
 
@@ -193,9 +196,11 @@ void TstYaloService::sysExitStops()
 {
     ServiceProcess service;
     QVERIFY(service.start());
-    const ServiceProcess::Reply reply = service.get("sys/exit");
+    const ServiceProcess::Reply reply = ServiceProcess::getUrl(service.baseUrl() + "sys/exit", 5000, true);
     QCOMPARE(reply.status, 200);
     QCOMPARE(QJsonDocument::fromJson(reply.body).object().value("code").toInt(), 1);
+    // A client that keeps its connection would otherwise hold the stop back.
+    QCOMPARE(reply.header("Connection"), QByteArray("close"));
 
     QVERIFY(service.process().waitForFinished(15000));
     QCOMPARE(service.process().exitStatus(), QProcess::NormalExit);
@@ -204,6 +209,23 @@ void TstYaloService::sysExitStops()
     QVERIFY2(endsWithOrderedStop(record), qPrintable(record.join('\n')));
     QVERIFY(record.indexOf("exit requested") < record.indexOf("stopped"));
     QCOMPARE(service.get("sys/details").status, 0);
+}
+
+void TstYaloService::coreEndingAloneLeavesHostRunning()
+{
+    // The core cannot listen on a port another program holds, so its loop returns.
+    QTcpServer occupant;
+    QVERIFY(occupant.listen(QHostAddress::LocalHost, 0));
+    ServiceProcess service;
+    QVERIFY(service.startProcess({QString::number(occupant.serverPort())}, occupant.serverPort()));
+    QTRY_VERIFY(service.record().contains("bind failed"));
+    QCOMPARE(service.process().state(), QProcess::Running);
+
+    QVERIFY(service.stop());
+    QCOMPARE(service.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(service.process().exitCode(), 0);
+    QCOMPARE(service.record().value(service.record().size() - 1), QString("YaloUnInit"));
+    QVERIFY(!service.record().contains("stopped"));
 }
 
 void TstYaloService::crashDumpHandedOverAtNextStart_data()

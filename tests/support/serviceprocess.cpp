@@ -42,14 +42,15 @@ quint16 ServiceProcess::freePort()
     return probe.serverPort();
 }
 
-ServiceProcess::Reply ServiceProcess::getUrl(const QString &url, int timeoutMs)
+ServiceProcess::Reply ServiceProcess::getUrl(const QString &url, int timeoutMs, bool keepAlive)
 {
     Reply result;
     QNetworkAccessManager manager;
     manager.setProxy(QNetworkProxy::NoProxy);
     QNetworkRequest request{QUrl(url)};
     // Keep-alive connections would hold the service's shut-down back.
-    request.setRawHeader("Connection", "close");
+    if (!keepAlive)
+        request.setRawHeader("Connection", "close");
     QNetworkReply *reply = manager.get(request);
     QEventLoop loop;
     QTimer timer;
@@ -61,11 +62,26 @@ ServiceProcess::Reply ServiceProcess::getUrl(const QString &url, int timeoutMs)
     if (reply->isFinished()) {
         result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         result.body = reply->readAll();
+        result.headers = reply->rawHeaderPairs();
     } else {
         reply->abort();
     }
     delete reply;
     return result;
+}
+
+QByteArray ServiceProcess::Reply::header(const QByteArray &name) const
+{
+    for (const auto &pair : headers) {
+        if (pair.first.compare(name, Qt::CaseInsensitive) == 0)
+            return pair.second;
+    }
+    return {};
+}
+
+void ServiceProcess::setExtraEnvironment(const QProcessEnvironment &environment)
+{
+    extraEnvironment = environment;
 }
 
 void ServiceProcess::setWorkingDirectory(const QString &path)
@@ -118,6 +134,8 @@ bool ServiceProcess::startProcess(const QStringList &arguments, quint16 expected
     environment.remove(QStringLiteral("YALO_SERVICE_PORT"));
     environment.insert(QStringLiteral("YALO_CORE_RECORD"), recordPath());
     environment.insert(QStringLiteral("YALO_SERVICE_INSTANCE"), instance);
+    for (const QString &key : extraEnvironment.keys())
+        environment.insert(key, extraEnvironment.value(key));
     for (const QString &key : extra.keys())
         environment.insert(key, extra.value(key));
     child.setProcessEnvironment(environment);

@@ -18,6 +18,9 @@ public:
     {
         int status = 0;          // HTTP status; 0 when no reply came
         QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> headers;
+
+        QByteArray header(const QByteArray &name) const;   // case-insensitive; empty when absent
     };
 
     ServiceProcess();
@@ -25,14 +28,17 @@ public:
 
     static QString programPath();             // $YALO_BUILD_DIR/bin/YALOService
     static quint16 freePort();
-    // GET on loopback without a proxy; the connection is closed after the reply.
-    static Reply getUrl(const QString &url, int timeoutMs = 5000);
+    // GET on loopback without a proxy; asks for the connection to be closed
+    // after the reply unless keepAlive is set.
+    static Reply getUrl(const QString &url, int timeoutMs = 5000, bool keepAlive = false);
 
     // Defaults: a temporary folder; a name unique to this fixture.
     void setWorkingDirectory(const QString &folder);
     QString workingDirectory() const;
     void setInstanceName(const QString &name);
     QString instanceName() const;
+    // Added to the environment of every start (cameras, model paths ...).
+    void setExtraEnvironment(const QProcessEnvironment &environment);
 
     // Starts the service with its port as the argument and waits until it
     // answers sys/details; tries another port when the chosen one was taken.
@@ -59,6 +65,7 @@ private:
     QTemporaryDir ownFolder;
     QString folder;
     QString instance;
+    QProcessEnvironment extraEnvironment;
     quint16 servicePort = 0;
     QProcess child;
 };
