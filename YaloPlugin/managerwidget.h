@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include "labelprint.h"
+
 class SqLite;
 
 // The front end's process-wide hub. For now it only hands out the per-form
@@ -26,6 +28,13 @@ public:
     void initBarcodeFormat();
     QString legacyBarcodeFormat();
 
+    // The label templates the clerk applied (type 0 single items, type 2
+    // priced items), read at start; the hand-off object prints with them.
+    void loadApplyLabel();
+    QList<LabelPrint> readAppliedLabels();
+    LabelPrint appliedLabelType0() const { return labelTemplateType0; }
+    LabelPrint appliedLabelType2() const { return labelTemplateType2; }
+
     // Unit names: stored (Chinese) word <-> text shown in the current language.
     void initUnitMap();
     QString unitToDisplay(const QString &unit) const;
@@ -35,6 +44,8 @@ private:
     ManagerWidget();
 
     SqLite *sqLite = nullptr;
+    LabelPrint labelTemplateType0;
+    LabelPrint labelTemplateType2;
     QHash<QString, QString> unitDisplayMap;   // stored word -> shown text
     QHash<QString, QString> unitSourceMap;    // shown text -> stored word
 
