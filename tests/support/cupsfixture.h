@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// A private CUPS scheduler for one test program: cupsd in a temporary folder
+// with its own configuration, on a free loopback port, no authentication.
+// start() points this process's CUPS clients at it (CUPS_SERVER).
+class CupsFixture
+{
+public:
+    CupsFixture();
+    ~CupsFixture();
+
+    // False, with errorString(), when cupsd cannot run here.
+    bool start();
+    void stop();
+    QString errorString() const { return error; }
+    QString server() const;
+
+    // A raw queue sending its jobs to deviceUri, enabled and accepting.
+    bool addQueue(const QString &name, const QString &deviceUri);
+    bool setAcceptingJobs(const QString &name, bool accept);
+
+private:
+    bool runTool(const QString &tool, const QStringList &arguments);
+    QString logTail() const;
+
+    QTemporaryDir dir;
+    QProcess cupsd;
+    quint16 port = 0;
+    QString error;
+};
