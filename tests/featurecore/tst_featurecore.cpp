@@ -29,6 +29,12 @@ cv::Mat patternPicture(int width, int height, int channels, int seed = 0)
 }
 
 const float sentinel = -123.0f;
+
+// yalo_init resets the level while other threads read it.
+void silence()
+{
+    __atomic_store_n(&yalo_log_level, 4, __ATOMIC_RELAXED);
+}
 const QByteArray notActiveLine("[recognition][E]: error: recognition is not actived.\n");
 const QByteArray roiLine("[detector][E]: ROI \xB2\xC3\xBC\xF4\n");
 
@@ -505,10 +511,10 @@ void TstFeatureCore::concurrentInit()
     std::thread reloader([&] {
         for (int i = 0; i < 10; ++i) {
             yalo_init(0, 0, 0, i % 3 == 2 ? "missing.onnx" : convModel.constData(), false, false);
-            yalo_log_level = 4;
+            silence();
         }
         initConv();
-        yalo_log_level = 4;
+        silence();
         done = true;
     });
     std::vector<std::thread> workers;
