@@ -80,6 +80,22 @@ void LoopbackHttpServer::setStalledReply(const QByteArray &path, qint64 declared
     scripts.insert(path, script);
 }
 
+void LoopbackHttpServer::sendMore(const QByteArray &path, const QByteArray &data)
+{
+    for (const QPointer<QTcpSocket> &socket : stalled.value(path)) {
+        if (socket)
+            socket->write(data);
+    }
+}
+
+void LoopbackHttpServer::closeStalled(const QByteArray &path)
+{
+    for (const QPointer<QTcpSocket> &socket : stalled.take(path)) {
+        if (socket)
+            socket->disconnectFromHost();
+    }
+}
+
 int LoopbackHttpServer::requestCount(const QByteArray &path) const
 {
     int count = 0;
@@ -171,8 +187,12 @@ void LoopbackHttpServer::answer(QTcpSocket *socket, const LoopbackHttpRequest &r
         socket->disconnectFromHost();
         break;
     case Kind::Stalled:
-        head += "Content-Length: " + QByteArray::number(script.declaredSize) + "\r\n\r\n";
+        if (script.declaredSize >= 0)
+            head += "Content-Length: " + QByteArray::number(script.declaredSize) + "\r\n\r\n";
+        else
+            head += "Connection: close\r\n\r\n";
         socket->write(head + script.body);
+        stalled[request.path].append(socket);
         break;
     case Kind::Silent:
         break;

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMap>
 #include <QPair>
+#include <QPointer>
 #include <QTcpServer>
 #include <QUrl>
 
@@ -42,8 +43,13 @@ public:
     void setSilent(const QByteArray &path);
     // The body without a Content-Length, ended by closing the connection.
     void setUnsizedReply(const QByteArray &path, const QByteArray &body);
-    // Announces `declaredSize` bytes, sends `sent` and then nothing more.
+    // Announces `declaredSize` bytes (no length when negative), sends `sent`
+    // and then nothing more until sendMore or closeStalled.
     void setStalledReply(const QByteArray &path, qint64 declaredSize, const QByteArray &sent);
+    // More body bytes on the open stalled connections of `path`.
+    void sendMore(const QByteArray &path, const QByteArray &data);
+    // Closes the stalled connections of `path` (ends a body without length).
+    void closeStalled(const QByteArray &path);
 
     QList<LoopbackHttpRequest> requests() const { return received; }
     int requestCount(const QByteArray &path) const;
@@ -74,4 +80,5 @@ private:
     QHash<QByteArray, Script> scripts;
     QHash<QTcpSocket *, QByteArray> buffers;
     QList<LoopbackHttpRequest> received;
+    QHash<QByteArray, QList<QPointer<QTcpSocket>>> stalled;
 };
