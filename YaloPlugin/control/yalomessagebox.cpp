@@ -49,7 +49,10 @@ YaloMessageBox::YaloMessageBox(const QString &content, int buttons, int countdow
     // Lay the box out unseen so that a wrapped content text gets its full height.
     setAttribute(Qt::WA_DontShowOnScreen);
     show();
-    ui->label_content->setMinimumHeight(ui->label_content->height() + 10);
+    // The laid-out height alone can be that of a squeezed label; the wrapped
+    // text's height at the laid-out width is what must fit.
+    QLabel *label = ui->label_content;
+    label->setMinimumHeight(qMax(label->height(), label->heightForWidth(label->width())) + 10);
     hide();
     setAttribute(Qt::WA_DontShowOnScreen, false);
     show();
