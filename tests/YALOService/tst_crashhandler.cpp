@@ -49,6 +49,12 @@ void TstCrashHandler::crashLeavesDumpAndMarker()
 
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
+    // A dump of an earlier crash is replaced, not appended to.
+    QFile old(folder.filePath("crash.dmp"));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray("earlier dump\n").repeated(2000));
+    old.close();
+
     QProcess probe;
     probe.start(probePath(), {folder.path(), "crash.dmp", "crash.marker", how});
     QVERIFY(probe.waitForFinished(30000));
@@ -60,6 +66,7 @@ void TstCrashHandler::crashLeavesDumpAndMarker()
     const QString text = QString::fromUtf8(dump.readAll());
     QVERIFY2(text.startsWith("crashprobe\nsignal " + QString::number(signal) + ' '), qPrintable(text.left(200)));
     QVERIFY(text.contains("backtrace:\n"));
+    QVERIFY(!text.contains("earlier dump"));
     QVERIFY2(text.contains('(' + frame + '+'), qPrintable(text));
 
     std::string marked;
