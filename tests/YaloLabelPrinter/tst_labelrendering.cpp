@@ -26,6 +26,25 @@ QRect inkBox(const QImage &image, const QRect &area = QRect())
     return box;
 }
 
+// Both renderers' output for the test label, packed.
+QByteArray testLabelBits()
+{
+    YaloLabelPrinter printer(QString(), 0, 0, 0, 0);
+    QByteArray out;
+    for (int renderer = 0; renderer < 2; ++renderer) {
+        LabelPrint label = printer.getTestTempLabel();
+        if (renderer == 0)
+            printer.createLabelPixmap2(label);
+        else
+            printer.createLabelPixmap(label);
+        int length = 0;
+        char *data = printer.getPixmapData(length);
+        out.append(data, length);
+        delete[] data;
+    }
+    return out;
+}
+
 LabelPrint label40x30(const QString &barcode = QStringLiteral("2210001005159"))
 {
     LabelPrint label;
@@ -79,6 +98,8 @@ private slots:
     void textWrapping();
     void textSizedInPrinterDots();
     void testLabelWidgetRenderer();
+    void sameBitmapOnEveryScreen_data();
+    void sameBitmapOnEveryScreen();
     void packing_data();
     void packing();
     void packingPadsRows();
@@ -230,6 +251,37 @@ void TstLabelRendering::testLabelWidgetRenderer()
     QCOMPARE(inkBox(LabelWidgetRenderer::render(label)), QRect(50, 60, 100, 20));
 }
 
+void TstLabelRendering::sameBitmapOnEveryScreen_data()
+{
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("high-DPI screen, scale factor 2") << "QT_SCALE_FACTOR" << "2";
+    QTest::newRow("font DPI 144") << "QT_FONT_DPI" << "144";
+    QTest::newRow("scale factor 1.5") << "QT_SCALE_FACTOR" << "1.5";
+}
+
+void TstLabelRendering::sameBitmapOnEveryScreen()
+{
+    QFETCH(QString, variable);
+    QFETCH(QString, value);
+    QTemporaryDir dir;
+    const QString dump = dir.filePath(QStringLiteral("bits"));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(variable, value);
+    environment.insert(QStringLiteral("YALO_RENDER_DUMP"), dump);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitCode(), 0);
+    QFile file(dump);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray there = file.readAll();
+    QCOMPARE(there.size(), 2 * 9600);
+    QVERIFY(there == testLabelBits());
+}
+
 void TstLabelRendering::packing_data()
 {
     QTest::addColumn<QRgb>("pixel");
@@ -286,5 +338,18 @@ void TstLabelRendering::pixmapDataFollowsMode()
         QCOMPARE(quint8(esc.at(i)), quint8(~quint8(tspl.at(i))));
 }
 
-QTEST_MAIN(TstLabelRendering)
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QFont::insertSubstitution(QStringLiteral("微软雅黑"), QStringLiteral("WenQuanYi Micro Hei"));
+    // Child of sameBitmapOnEveryScreen: render under the screen it was given.
+    const QString dump = qEnvironmentVariable("YALO_RENDER_DUMP");
+    if (!dump.isEmpty()) {
+        QFile file(dump);
+        return file.open(QIODevice::WriteOnly) && file.write(testLabelBits()) == 2 * 9600 ? 0 : 1;
+    }
+    TstLabelRendering test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_labelrendering.moc"
