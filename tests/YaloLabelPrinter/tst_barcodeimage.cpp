@@ -163,6 +163,9 @@ void TstBarcodeImage::twelveDigitsCarryCheckDigit()
     const QImage image = BarcodeImage::draw(QStringLiteral("221000100515"), BarcodeType::EAN13, 190, 0, 0, 15);
     QCOMPARE(image.size(), QSize(190, 68));
     QCOMPARE(decode(image).text, QStringLiteral("2210001005159"));
+    // The digits under the bars show the check digit too.
+    QCOMPARE(BarcodeImage::draw(QStringLiteral("221000100515"), BarcodeType::EAN13, 190, 0, 3, 15),
+             BarcodeImage::draw(QStringLiteral("2210001005159"), BarcodeType::EAN13, 190, 0, 3, 15));
 }
 
 void TstBarcodeImage::refusedEan13FallsBackToCode128_data()

@@ -95,6 +95,7 @@ private slots:
     void labelRotationTurnsContent();
     void barcodeElements_data();
     void barcodeElements();
+    void barcodeElementsShareContent();
     void textWrapping();
     void textSizedInPrinterDots();
     void testLabelWidgetRenderer();
@@ -199,6 +200,19 @@ void TstLabelRendering::barcodeElements()
     item.tmlx = QStringLiteral("Code128");
     label.items << item;
     QCOMPARE(inkBox(LabelSceneRenderer::render(label)), box);
+}
+
+void TstLabelRendering::barcodeElementsShareContent()
+{
+    LabelPrint label = label40x30(QStringLiteral("ABC-123"));
+    LabelPrintItem first = bars(0, 0, 150, 40);
+    first.value = QStringLiteral("barcode");
+    LabelPrintItem second = bars(0, 100, 150, 40);
+    second.value = QStringLiteral("something else");
+    label.items << first << second;
+    const QImage image = LabelSceneRenderer::render(label);
+    QCOMPARE(inkBox(image, QRect(0, 0, 320, 60)), QRect(0, 0, 150, 40));
+    QCOMPARE(image.copy(0, 0, 150, 40), image.copy(0, 100, 150, 40));
 }
 
 void TstLabelRendering::textWrapping()
