@@ -23,6 +23,8 @@ bool validMaker(int manufacturer)
 }
 
 // Opens and configures a port the way the scale and the mirror port share.
+// Linux tty queues have a fixed size, so the 1024-byte queues that Win32 asks
+// for have no counterpart; the port is not flushed, as there.
 bool openPort(SerialDevice &device, const char *port, unsigned baud, char parity, char byteSize,
               char stopBits)
 {
@@ -61,11 +63,11 @@ SerialPort::~SerialPort()
 }
 
 bool SerialPort::OpenSerial(const char *port, unsigned int baud, char parity, char byteSize,
-                            char stopBits, int manufacturer)
+                            char stopBits, int maker)
 {
-    if (!validMaker(manufacturer))
+    if (!validMaker(maker))
         return false;
-    this->manufacturer = manufacturer;
+    manufacturer = maker;
     try {
         return openPort(serial_handle, port, baud, parity, byteSize, stopBits);
     } catch (...) {
@@ -86,12 +88,12 @@ bool SerialPort::ChangeSerialAttr(unsigned int baud, char parity, char byteSize,
     return true;
 }
 
-int SerialPort::readWindowMs(int manufacturer)
+int SerialPort::readWindowMs(int maker)
 {
     int tryLimit = 20;
-    if (manufacturer == MakerDaHua)
+    if (maker == MakerDaHua)
         tryLimit = 200;
-    else if (manufacturer == MakerVanDin || manufacturer == MakerRongTa)
+    else if (maker == MakerVanDin || maker == MakerRongTa)
         tryLimit = 100;
     return (tryLimit + 1) * windowsTickMs;
 }
@@ -157,11 +159,11 @@ int SerialPort::WriteSerialZeroData()
     return writeCommand(2);
 }
 
-bool SerialPort::SetSerialManufacturers(int manufacturer)
+bool SerialPort::SetSerialManufacturers(int maker)
 {
-    if (!validMaker(manufacturer))
+    if (!validMaker(maker))
         return false;
-    this->manufacturer = manufacturer;
+    manufacturer = maker;
     return true;
 }
 

@@ -15,6 +15,8 @@ private slots:
 
     void parse_data();
     void parse();
+    void anyReadAlignment_data();
+    void anyReadAlignment();
     void dahuaStability();
     void longFlyTareCommand();
     void commands_data();
@@ -269,6 +271,39 @@ void TstFrameParsers::parse()
     QCOMPARE(fed.out.is_real, stable);
     QCOMPARE(fed.out.status, status);
     QCOMPARE(QByteArray::fromStdString(fed.rest), rest);
+}
+
+void TstFrameParsers::anyReadAlignment_data()
+{
+    QTest::addColumn<int>("maker");
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<QByteArray>("weight");
+
+    QTest::newRow("TLD") << int(MakerTuoLiDuo) << toledo << QByteArray("+001.234");
+    QTest::newRow("DBG") << int(MakerDiBaoG) << dibao << QByteArray(" 1.23");
+    QTest::newRow("DH") << int(MakerDaHua) << dahua << QByteArray("001.234 ");
+    QTest::newRow("DJ") << int(MakerDingJiang) << dingjiang('S') << QByteArray("  1.234");
+    QTest::newRow("LF") << int(MakerLongFly) << longfly(0, 0, 0, 0xD2, 0x04) << QByteArray("1.234000");
+    QTest::newRow("YT") << int(MakerYingTuo) << yingtuo(0, 0) << QByteArray("1.234000");
+    QTest::newRow("ZKYT") << int(MakerZKYT) << zkyt('\x01') << QByteArray("01.234");
+    QTest::newRow("WD") << int(MakerVanDin) << vandin37 << QByteArray("-0.500");
+    QTest::newRow("RD") << int(MakerRongTa) << rongta('+', " 1234", 'K', 0x33, "abc, 0500x") << QByteArray("+1.234");
+    QTest::newRow("QH") << int(MakerQiHua) << qihua('N') << QByteArray("0001.234");
+}
+
+void TstFrameParsers::anyReadAlignment()
+{
+    // Wherever the reads cut the stream, the frame is found.
+    QFETCH(int, maker);
+    QFETCH(QByteArray, frame);
+    QFETCH(QByteArray, weight);
+    for (int junk = 0; junk < 8; ++junk) {
+        for (int size = 1; size <= 8; ++size) {
+            const Fed fed = feed(maker, pieces(QByteArray(junk, '#') + frame, size));
+            QVERIFY2(fed.accepted && QByteArray::fromStdString(fed.out.weight) == weight,
+                     qPrintable(QStringLiteral("%1 junk bytes, %2-byte reads").arg(junk).arg(size)));
+        }
+    }
 }
 
 void TstFrameParsers::dahuaStability()
