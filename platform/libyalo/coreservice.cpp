@@ -24,6 +24,11 @@ void InitHttpService(httplib::Server &server, int port)
 
         registerSysRoutes(server, core);
 
+        // One request per connection: an idle kept-alive connection would hold
+        // a stop back for the keep-alive time-out (5 s), longer than the front
+        // end waits for the service to end.
+        server.set_keep_alive_max_count(1);
+
         server.set_logger([&core](const httplib::Request &request, const httplib::Response &response) {
             core.record().append(request.method + ' ' + request.path + ' ' + std::to_string(response.status));
         });

@@ -46,11 +46,8 @@ void registerSysRoutes(httplib::Server &server, CoreContext &core)
 {
     server.Get("/yalo/sys/details", details);
     server.Get("/yalo/sys/version", version);
-    server.Get("/yalo/sys/exit", [&core](const httplib::Request &request, httplib::Response &response) {
+    server.Get("/yalo/sys/exit", [&core](const httplib::Request &, httplib::Response &response) {
         replyCode(response, 1, "success");
-        // A kept-alive connection would hold the host's stop back until it times out.
-        if (request.get_header_value("Connection") != "close")
-            response.set_header("Connection", "close");
         core.requestHostExit();
     });
 }

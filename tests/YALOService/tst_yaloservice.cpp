@@ -111,8 +111,11 @@ void TstYaloService::replies()
     QFETCH(QString, member);
     QFETCH(QStringList, keys);
 
-    const ServiceProcess::Reply reply = shared.get(path);
+    // Asked to keep the connection; the service closes it all the same, so
+    // that no idle connection holds its stop back.
+    const ServiceProcess::Reply reply = ServiceProcess::getUrl(shared.baseUrl() + path, 5000, true);
     QCOMPARE(reply.status, status);
+    QCOMPARE(reply.header("Connection"), QByteArray("close"));
     if (status != 200)
         return;
     const QJsonObject object = QJsonDocument::fromJson(reply.body).object();
@@ -199,7 +202,6 @@ void TstYaloService::sysExitStops()
     const ServiceProcess::Reply reply = ServiceProcess::getUrl(service.baseUrl() + "sys/exit", 5000, true);
     QCOMPARE(reply.status, 200);
     QCOMPARE(QJsonDocument::fromJson(reply.body).object().value("code").toInt(), 1);
-    // A client that keeps its connection would otherwise hold the stop back.
     QCOMPARE(reply.header("Connection"), QByteArray("close"));
 
     QVERIFY(service.process().waitForFinished(15000));
