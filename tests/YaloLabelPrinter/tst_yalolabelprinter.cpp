@@ -68,6 +68,7 @@ private:
     FilePrinter *refusingDevice = nullptr;
     const QString queue = QStringLiteral("label");
     const QString refusingQueue = QStringLiteral("refusing");
+    const QString faxQueue = QStringLiteral("fax");
 };
 
 void TstYaloLabelPrinter::initTestCase()
@@ -82,6 +83,23 @@ void TstYaloLabelPrinter::initTestCase()
     QVERIFY2(cups.addQueue(queue, device->deviceUri()), qPrintable(cups.errorString()));
     QVERIFY2(cups.addQueue(refusingQueue, refusingDevice->deviceUri()), qPrintable(cups.errorString()));
     QVERIFY2(cups.setAcceptingJobs(refusingQueue, false), qPrintable(cups.errorString()));
+
+    // A fax queue, which the printer list leaves out.
+    const QString ppd = folder.filePath(QStringLiteral("fax.ppd"));
+    QFile file(ppd);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+               "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"FAX.PPD\"\n"
+               "*Manufacturer: \"Test\"\n*Product: \"(Fax)\"\n*ModelName: \"Test Fax\"\n"
+               "*ShortNickName: \"Test Fax\"\n*NickName: \"Test Fax\"\n*PSVersion: \"(3010.000) 0\"\n"
+               "*LanguageLevel: \"3\"\n*ColorDevice: False\n*DefaultColorSpace: Gray\n*FileSystem: False\n"
+               "*Throughput: \"1\"\n*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n*cupsFax: True\n"
+               "*OpenUI *PageSize: PickOne\n*DefaultPageSize: A4\n"
+               "*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageSize\n"
+               "*DefaultImageableArea: A4\n*ImageableArea A4/A4: \"0 0 595 842\"\n"
+               "*DefaultPaperDimension: A4\n*PaperDimension A4/A4: \"595 842\"\n");
+    file.close();
+    QVERIFY2(cups.addQueue(faxQueue, refusingDevice->deviceUri(), ppd), qPrintable(cups.errorString()));
 }
 
 void TstYaloLabelPrinter::cleanupTestCase()
@@ -106,6 +124,7 @@ void TstYaloLabelPrinter::printerNames()
     QCOMPARE(names.first(), QStringLiteral("kept"));
     QVERIFY(names.contains(queue));
     QVERIFY(names.contains(refusingQueue));
+    QVERIFY(!names.contains(faxQueue));
 }
 
 void TstYaloLabelPrinter::optionLists_data()

@@ -132,10 +132,13 @@ void CupsFixture::stop()
     }
 }
 
-bool CupsFixture::addQueue(const QString &name, const QString &deviceUri)
+bool CupsFixture::addQueue(const QString &name, const QString &deviceUri, const QString &ppdFile)
 {
-    return runTool(QStringLiteral("lpadmin"), {QStringLiteral("-h"), server(), QStringLiteral("-p"), name,
-                                               QStringLiteral("-E"), QStringLiteral("-v"), deviceUri});
+    QStringList arguments{QStringLiteral("-h"), server(), QStringLiteral("-p"), name,
+                          QStringLiteral("-E"), QStringLiteral("-v"), deviceUri};
+    if (!ppdFile.isEmpty())
+        arguments << QStringLiteral("-P") << ppdFile;
+    return runTool(QStringLiteral("lpadmin"), arguments);
 }
 
 bool CupsFixture::setAcceptingJobs(const QString &name, bool accept)

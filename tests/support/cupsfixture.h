@@ -19,8 +19,9 @@ public:
     QString errorString() const { return error; }
     QString server() const;
 
-    // A raw queue sending its jobs to deviceUri, enabled and accepting.
-    bool addQueue(const QString &name, const QString &deviceUri);
+    // A queue sending its jobs to deviceUri, enabled and accepting; raw
+    // unless a PPD file describes it.
+    bool addQueue(const QString &name, const QString &deviceUri, const QString &ppdFile = QString());
     bool setAcceptingJobs(const QString &name, bool accept);
 
 private:
