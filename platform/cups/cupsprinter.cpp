@@ -80,15 +80,15 @@ bool CupsPrinter::endDoc()
         ok = cupsFinishDocument(http, queue.constData()) == IPP_STATUS_OK;
         if (!ok)
             takeError();
+        closeConnection();
     } else {
-        // A job without its whole data would print garbage on a raw device.
-        if (documentStarted)
-            cupsFinishDocument(http, queue.constData());
+        // A job without its whole data would print garbage on a raw device:
+        // drop the upload and cancel the job.
+        closeConnection();
         cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), jobId, 0);
     }
     jobId = 0;
     documentStarted = false;
-    closeConnection();
     return ok;
 }
 
