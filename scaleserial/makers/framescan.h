@@ -5,7 +5,7 @@
 
 struct SerialData;
 
-// Small pieces the makers' frame parsers share. Every accessor checks its
+// Helpers the makers' frame parsers share. Every accessor checks its
 // bounds: a parser never reads past the bytes it was given.
 namespace framescan {
 

@@ -29,7 +29,7 @@ bool parse(std::string &src, SerialData &out)
     }
     // The frame starts with the byte before "+".
     src.erase(0, plus - 1);
-    // A line longer than one read arrives in pieces: wait for its end.
+    // A line longer than one read arrives over several: wait for its end.
     const std::size_t cr = src.find("\r\n", 1);
     if (cr == std::string::npos)
         return false;

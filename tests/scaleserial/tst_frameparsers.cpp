@@ -57,7 +57,7 @@ QByteArray bytes(std::initializer_list<int> values)
     return result;
 }
 
-QList<QByteArray> pieces(const QByteArray &data, int size)
+QList<QByteArray> inReads(const QByteArray &data, int size)
 {
     QList<QByteArray> result;
     for (int i = 0; i < data.size(); i += size)
@@ -157,8 +157,8 @@ void TstFrameParsers::parse_data()
 
     // 托利多
     row("TLD whole line", MakerTuoLiDuo, {toledo}, true, "+001.234", "kg", "", true, 0, "\n");
-    row("TLD line in 8-byte reads", MakerTuoLiDuo, pieces(toledo, 8), true, "+001.234", "kg", "", true, 0, "\n");
-    row("TLD junk before", MakerTuoLiDuo, pieces("ab" + toledo, 8), true, "+001.234", "kg", "", true, 0, "\n");
+    row("TLD line in 8-byte reads", MakerTuoLiDuo, inReads(toledo, 8), true, "+001.234", "kg", "", true, 0, "\n");
+    row("TLD junk before", MakerTuoLiDuo, inReads("ab" + toledo, 8), true, "+001.234", "kg", "", true, 0, "\n");
     row("TLD lead byte in the read before", MakerTuoLiDuo, L{"junk\x02", toledo.mid(1)}, true, "+001.234", "kg", "", true, 0, "\n");
     row("TLD unstable", MakerTuoLiDuo, {"\x02+001.234kg 0\r\n"}, true, "+001.234", "kg", "", false, 0, "\n");
     row("TLD no unit", MakerTuoLiDuo, {"\x02+000500 1\r\n"}, true, "+000500", "", "", true, 0, "\n");
@@ -168,7 +168,7 @@ void TstFrameParsers::parse_data()
 
     // 迪宝G系列
     row("DBG frame", MakerDiBaoG, {dibao}, true, " 1.23", "kg", "", true, 0, "");
-    row("DBG split in 3-byte reads", MakerDiBaoG, pieces(dibao, 3), true, " 1.23", "kg", "", true, 0, "");
+    row("DBG split in 3-byte reads", MakerDiBaoG, inReads(dibao, 3), true, " 1.23", "kg", "", true, 0, "");
     row("DBG split after the lead byte", MakerDiBaoG, L{"xy\x02", dibao.mid(1)}, true, " 1.23", "kg", "", true, 0, "");
     row("DBG junk before", MakerDiBaoG, {"ab" + dibao}, true, " 1.23", "kg", "", true, 0, "");
     row("DBG blanks first skipped", MakerDiBaoG, L{" 1.23\r", dibao}, true, " 1.23", "kg", "", true, 0, "");
@@ -177,17 +177,17 @@ void TstFrameParsers::parse_data()
 
     // 大华 (stability in its own test)
     row("DH frame", MakerDaHua, {dahua}, true, "001.234 ", "kg", "", false, 0, " ");
-    row("DH split in 3-byte reads", MakerDaHua, pieces(dahua, 3), true, "001.234 ", "kg", "", false, 0, " ");
+    row("DH split in 3-byte reads", MakerDaHua, inReads(dahua, 3), true, "001.234 ", "kg", "", false, 0, " ");
     row("DH split inside the start pair", MakerDaHua, L{"xx\n", dahua.mid(1)}, true, "001.234 ", "kg", "", false, 0, " ");
     row("DH blank at offset 7", MakerDaHua, {"\n\r12345 "}, true, "12.345 ", "kg", "", false, 0, " ");
     row("DH no blank yet waits", MakerDaHua, {"\n\r001234"}, false, "", "", "", false, 0, "\n\r001234");
 
     // 顶尖
     row("DJ stable frame", MakerDingJiang, {dingjiang('S')}, true, "  1.234", "kg", "", true, 3, "");
-    row("DJ frame in 8-byte reads", MakerDingJiang, pieces(dingjiang('S'), 8), true, "  1.234", "kg", "", true, 3, "");
+    row("DJ frame in 8-byte reads", MakerDingJiang, inReads(dingjiang('S'), 8), true, "  1.234", "kg", "", true, 3, "");
     row("DJ 15 bytes accepted", MakerDingJiang, {dingjiang('S').left(15)}, true, "  1.234", "kg", "", true, 3, "");
     row("DJ unstable", MakerDingJiang, {dingjiang('U')}, true, "  1.234", "kg", "", false, 3, "");
-    row("DJ junk before", MakerDingJiang, pieces("\x05zz" + dingjiang('S'), 8), true, "  1.234", "kg", "", true, 3, "");
+    row("DJ junk before", MakerDingJiang, inReads("\x05zz" + dingjiang('S'), 8), true, "  1.234", "kg", "", true, 3, "");
     row("DJ rejected state F", MakerDingJiang, {dingjiang('F')}, false, "", "", "", false, 0, "y");
     row("DJ bad end bytes", MakerDingJiang, {dingjiang('S').replace(13, 1, "\x07")}, false, "", "", "", false, 0, "y");
     row("DJ tare done", MakerDingJiang, {"xx<TK>\t"}, true, "", "", "", false, 1, "");
@@ -197,15 +197,15 @@ void TstFrameParsers::parse_data()
 
     // 龙飞
     row("LF frame", MakerLongFly, {longfly(0, 0, 0, 0xD2, 0x04)}, true, "1.234000", "kg", "0.000000", true, 3, "");
-    row("LF frame in 8-byte reads", MakerLongFly, pieces(longfly(0, 0, 0, 0xD2, 0x04), 8), true, "1.234000", "kg", "0.000000", true, 3, "");
-    row("LF junk before", MakerLongFly, pieces(bytes({1, 2, 0xAA}) + longfly(0, 0, 0, 0xD2, 0x04), 8), true, "1.234000", "kg", "0.000000", true, 3, "");
+    row("LF frame in 8-byte reads", MakerLongFly, inReads(longfly(0, 0, 0, 0xD2, 0x04), 8), true, "1.234000", "kg", "0.000000", true, 3, "");
+    row("LF junk before", MakerLongFly, inReads(bytes({1, 2, 0xAA}) + longfly(0, 0, 0, 0xD2, 0x04), 8), true, "1.234000", "kg", "0.000000", true, 3, "");
     row("LF unstable with tare", MakerLongFly, {longfly(1, 0xF4, 0x01, 0xD2, 0x04)}, true, "1.234000", "kg", "0.500000", false, 3, "");
     row("LF negative", MakerLongFly, {longfly(0, 0, 0, 0xFF, 0xFF)}, true, "-0.001000", "kg", "0.000000", true, 3, "");
     row("LF no start keeps last byte", MakerLongFly, {bytes({1, 2, 0xAA})}, false, "", "", "", false, 0, bytes({0xAA}));
 
     // 映拓
     row("YT short frame", MakerYingTuo, {yingtuo(0, 0)}, true, "1.234000", "kg", "", true, 3, "");
-    row("YT frame in 8-byte reads", MakerYingTuo, pieces(yingtuo(0, 0), 8), true, "1.234000", "kg", "", true, 3, "");
+    row("YT frame in 8-byte reads", MakerYingTuo, inReads(yingtuo(0, 0), 8), true, "1.234000", "kg", "", true, 3, "");
     row("YT long frame", MakerYingTuo, {yingtuo(0, 0, 1, 0x0F)}, true, "1.234000", "kg", "", true, 3, "");
     row("YT junk before", MakerYingTuo, {"ab" + yingtuo(0, 0)}, true, "1.234000", "kg", "", true, 3, "");
     row("YT negative", MakerYingTuo, {yingtuo(0, 0x80)}, true, "-1.234000", "kg", "", true, 3, "");
@@ -218,21 +218,21 @@ void TstFrameParsers::parse_data()
 
     // 中科英泰
     row("ZKYT frame", MakerZKYT, {zkyt('\x01')}, true, "01.234", "kg", "00.50", true, 3, "");
-    row("ZKYT frame in 8-byte reads", MakerZKYT, pieces(zkyt('\x01'), 8), true, "01.234", "kg", "00.50", true, 3, "");
+    row("ZKYT frame in 8-byte reads", MakerZKYT, inReads(zkyt('\x01'), 8), true, "01.234", "kg", "00.50", true, 3, "");
     row("ZKYT marker ends a read", MakerZKYT, L{"junkWGT:", zkyt('\x01').mid(4)}, true, "01.234", "kg", "00.50", true, 3, "");
     row("ZKYT marker split over reads", MakerZKYT, L{"junkjWG", zkyt('\x01').mid(2)}, true, "01.234", "kg", "00.50", true, 3, "");
     row("ZKYT unstable", MakerZKYT, {zkyt('\0')}, true, "01.234", "kg", "00.50", false, 3, "");
 
     // 万鼎
     row("WD 28-byte frame", MakerVanDin, {vandin28}, true, "+1.234", "kg", "", true, 3, "");
-    row("WD 28-byte frame in 8-byte reads", MakerVanDin, pieces(vandin28, 8), true, "+1.234", "kg", "", true, 3, "");
+    row("WD 28-byte frame in 8-byte reads", MakerVanDin, inReads(vandin28, 8), true, "+1.234", "kg", "", true, 3, "");
     row("WD 37-byte frame", MakerVanDin, {vandin37}, true, "-0.500", "kg", "0.100", false, 3, "");
-    row("WD junk before", MakerVanDin, pieces("zz" + vandin37, 8), true, "-0.500", "kg", "0.100", false, 3, "");
+    row("WD junk before", MakerVanDin, inReads("zz" + vandin37, 8), true, "-0.500", "kg", "0.100", false, 3, "");
     row("WD 28 bytes of a 37-byte kind wait", MakerVanDin, {vandin37.left(28)}, false, "", "", "", false, 0, vandin37.left(28));
 
     // 容大
     row("RD frame", MakerRongTa, {rongta('+', " 1234", 'K', 0x13, "abc")}, true, "+1.234", "kg", "", true, 3, "");
-    row("RD frame in 8-byte reads", MakerRongTa, pieces(rongta('+', " 1234", 'K', 0x13, "abc"), 8), true, "+1.234", "kg", "", true, 3, "");
+    row("RD frame in 8-byte reads", MakerRongTa, inReads(rongta('+', " 1234", 'K', 0x13, "abc"), 8), true, "+1.234", "kg", "", true, 3, "");
     row("RD junk before, pounds, unstable", MakerRongTa, {"zz" + rongta('-', "  567", 'L', 0x02, "abc")}, true, "-5.67", "lb", "", false, 3, "");
     row("RD tare field", MakerRongTa, {rongta('+', " 1234", 'K', 0x33, "abc, 0500x")}, true, "+1.234", "kg", "0.500", true, 3, "");
     row("RD tare field without decimals", MakerRongTa, {rongta('+', " 1234", 'K', 0x30, "abc,  500x")}, true, "+1234", "kg", "500.", true, 3, "");
@@ -246,7 +246,7 @@ void TstFrameParsers::parse_data()
 
     // 七华
     row("QH frame", MakerQiHua, {qihua('N')}, true, "0001.234", "", "0000.100", true, 0, "");
-    row("QH frame in 8-byte reads", MakerQiHua, pieces(qihua('N'), 8), true, "0001.234", "", "0000.100", true, 0, "");
+    row("QH frame in 8-byte reads", MakerQiHua, inReads(qihua('N'), 8), true, "0001.234", "", "0000.100", true, 0, "");
     row("QH frame without N dropped, next accepted", MakerQiHua, L{"x" + qihua('X'), qihua('N')}, true, "0001.234", "", "0000.100", true, 0, "");
     row("QH start as last byte waits", MakerQiHua, {"ab="}, false, "", "", "", false, 0, "ab=");
 }
@@ -299,7 +299,7 @@ void TstFrameParsers::anyReadAlignment()
     QFETCH(QByteArray, weight);
     for (int junk = 0; junk < 8; ++junk) {
         for (int size = 1; size <= 8; ++size) {
-            const Fed fed = feed(maker, pieces(QByteArray(junk, '#') + frame, size));
+            const Fed fed = feed(maker, inReads(QByteArray(junk, '#') + frame, size));
             QVERIFY2(fed.accepted && QByteArray::fromStdString(fed.out.weight) == weight,
                      qPrintable(QStringLiteral("%1 junk bytes, %2-byte reads").arg(junk).arg(size)));
         }
