@@ -49,6 +49,8 @@ public:
                                  int stopBits);
 
 private:
+    bool closeLocked();
+
     mutable std::mutex mutex;
     int fd = -1;
 };

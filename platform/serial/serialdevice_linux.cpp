@@ -72,10 +72,7 @@ bool SerialDevice::open(const std::string &name)
 {
     const QString path = ComPortResolver::devicePath(QString::fromStdString(name));
     std::lock_guard<std::mutex> lock(mutex);
-    if (fd >= 0) {
-        ::close(fd);
-        fd = -1;
-    }
+    closeLocked();
     if (path.isEmpty())
         return false;
     const QByteArray encoded = QFile::encodeName(path);
@@ -202,8 +199,16 @@ int SerialDevice::write(const char *data, int size)
 bool SerialDevice::close()
 {
     std::lock_guard<std::mutex> lock(mutex);
+    return closeLocked();
+}
+
+bool SerialDevice::closeLocked()
+{
     if (fd < 0)
         return false;
+    // The exclusive flag can outlive this descriptor on a tty that stays
+    // open elsewhere (a pseudo-terminal held by socat).
+    ::ioctl(fd, TIOCNXCL);
     ::close(fd);
     fd = -1;
     return true;
