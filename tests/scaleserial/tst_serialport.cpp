@@ -23,6 +23,7 @@ private slots:
     void readsEachMaker_data();
     void readsEachMaker();
     void dingJiangAcknowledgesTare();
+    void oneReadWaitsForASlowFrame();
     void mirrorReceivesEveryChunk();
     void closeTwice();
     void invalidMakerRefused_data();
@@ -178,6 +179,18 @@ void TstSerialPort::dingJiangAcknowledgesTare()
     QCOMPARE(readFrame(port).status, 1);
     scale->send("<ZK>\t");
     QCOMPARE(readFrame(port).status, 2);
+}
+
+void TstSerialPort::oneReadWaitsForASlowFrame()
+{
+    // 40 bytes at 9600 baud take longer than 21 reads with 1 ms pauses; the
+    // read window is long enough for them all the same.
+    SerialPort port;
+    QVERIFY(port.OpenSerial("COMSCALE", 9600, 0, 8, 1, MakerDingJiang));
+    scale->send(QByteArray(24, '#') + dingjiangFrame());
+    const SerialData data = port.ReadSerialData();
+    QCOMPARE(data.status, 3);
+    QCOMPARE(data.weight, std::string("  1.234"));
 }
 
 void TstSerialPort::mirrorReceivesEveryChunk()
