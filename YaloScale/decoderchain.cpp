@@ -2,11 +2,16 @@
 
 #include <cmath>
 
+#include "aclasdecode.h"
 #include "dahuadecode.h"
+#include "rongtadecode.h"
+#include "sigangdecode.h"
+#include "toledodecode.h"
 #include "transferdecode.h"
 
 DecoderChain::DecoderChain()
-    : DecoderChain(QList<TransferDecode *>{new DaHuaDecode})
+    : DecoderChain(QList<TransferDecode *>{new DaHuaDecode, new ToledoDecode, new AclasDecode,
+                                           new SiGangDecode, new RongTaDecode})
 {
 }
 

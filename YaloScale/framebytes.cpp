@@ -62,6 +62,11 @@ quint32 bigEndian(const QByteArray &frame, qint64 pos, int length)
     return value;
 }
 
+QString latin1Text(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.constData(), bytes.size());
+}
+
 QByteArray untilZero(const QByteArray &bytes)
 {
     const int zero = bytes.indexOf('\0');
@@ -73,7 +78,7 @@ QString gbkText(const QByteArray &bytes)
     static QTextCodec *const codec = QTextCodec::codecForName("GBK");
     const QByteArray text = untilZero(bytes);
     if (!codec)
-        return QString::fromLatin1(text);
+        return latin1Text(text);
     return codec->toUnicode(text);
 }
 

@@ -25,6 +25,9 @@ YALOSCALE_EXPORT qint64 bcdValue(const QByteArray &frame, qint64 pos, int length
 YALOSCALE_EXPORT quint32 littleEndian(const QByteArray &frame, qint64 pos, int length);
 YALOSCALE_EXPORT quint32 bigEndian(const QByteArray &frame, qint64 pos, int length);
 
+// Every byte as one character 0-255, zero bytes included.
+YALOSCALE_EXPORT QString latin1Text(const QByteArray &bytes);
+
 // The bytes up to the first zero byte (all of them when there is none).
 YALOSCALE_EXPORT QByteArray untilZero(const QByteArray &bytes);
 

@@ -1,0 +1,272 @@
+#include <QtTest>
+#include <QTcpSocket>
+
+#include "scalefixtures.h"
+#include "scaleserver.h"
+#include "toledodecode.h"
+
+using namespace ScaleFixtures;
+
+namespace {
+
+const QByteArray kResponse("<Message><ARTSCommonHeader MessageType=\"Response\"/></Message>");
+
+// Binary frame: 0x02, L (frame size - 9), count, command, records from byte 15.
+QByteArray frame(quint8 command, int count, const QByteArray &records)
+{
+    QByteArray bytes(15, '\0');
+    bytes[0] = 0x02;
+    bytes[3] = char(count);
+    bytes[5] = char(command);
+    bytes += records;
+    const int length = bytes.size() - 9;
+    bytes[1] = char(length & 0xff);
+    bytes[2] = char(length >> 8);
+    return bytes;
+}
+
+void putLittle(QByteArray &bytes, int offset, quint32 value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes[offset + i] = char((value >> (8 * i)) & 0xff);
+}
+
+QByteArray longRecord(qint32 plu, const QByteArray &id, const QString &name, quint32 price,
+                      quint8 saleType, qint32 ddl)
+{
+    QByteArray record(424, '\0');
+    putLittle(record, 0, quint32(plu), 4);
+    record.replace(10, id.size(), id);
+    for (int i = 0; i < name.size() && i < 28; ++i)
+        putLittle(record, 20 + 2 * i, name.at(i).unicode(), 2);
+    putLittle(record, 76, price, 3);
+    record[104] = char(saleType);
+    putLittle(record, 112, quint32(ddl), 4);
+    return record;
+}
+
+QByteArray shortRecord(qint32 plu, const QByteArray &id, const QByteArray &name, quint32 price,
+                       quint8 saleType, quint16 ddl)
+{
+    QByteArray record(68, '\0');
+    putLittle(record, 0, quint32(plu), 4);
+    record.replace(4, qMin(13, id.size()), id.left(13));
+    record.replace(17, qMin(29, name.size()), name.left(29));
+    putLittle(record, 46, price, 3);
+    record[60] = char(saleType);
+    putLittle(record, 64, ddl, 2);
+    return record;
+}
+
+QByteArray item(const QByteArray &body)
+{
+    return "<Item>" + body + "</Item>";
+}
+
+QByteArray message(const QByteArray &items)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Message><ARTSCommonHeader MessageType=\"Request\"/>"
+           + items + "</Message>";
+}
+
+const QByteArray kFullItem =
+    "<PLU>12</PLU><AlternativeItemID>0000456</AlternativeItemID>"
+    "<Description Type=\"ItemName\">西瓜</Description>"
+    "<Description Type=\"ShortPinYinCode\">XG,XIGUA</Description>"
+    "<ItemPrice UnitOfMeasureCode=\"KGM\">12.5</ItemPrice>"
+    "<ItemPrice UnitOfMeasureCode=\"PCE\">9</ItemPrice>"
+    "<DateOffset Type=\"SellBy\">3</DateOffset>";
+
+} // namespace
+
+class TstToledoDecode : public QObject
+{
+    Q_OBJECT
+private slots:
+    void frames_data();
+    void frames();
+    void framesOverLoopback_data() { frames_data(); }
+    void framesOverLoopback();
+    void xmlInThreeChunks();
+    void xmlInThreeChunksOverTcp();
+    void binaryAfterXmlGetsResponse();
+    void chunkNotStartingMessageRefused();
+    void xmlBufferCapped();
+};
+
+// One chunk on a fresh decoder: the reply and the records as decoded.
+void TstToledoDecode::frames_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QStringList>("records");
+
+    const QString weighed = QStringLiteral("称重");
+    const QString counted = QStringLiteral("计件");
+
+    QTest::newRow("command 01 acknowledged") << hex("02 00 00 00 00 01 02 03 04") << hex("06") << QStringList();
+    QTest::newRow("command 0C acknowledged") << hex("02 00 00 00 00 0C 00 00 00") << hex("06") << QStringList();
+    QTest::newRow("other command echoed") << hex("02 00 00 00 00 10 01 03 04")
+                                          << hex("66 02 00 00 00 00 10 01 03 04") << QStringList();
+    QTest::newRow("size not L + 9 refused") << hex("02 05 00 00 00 01 00 00 00") << QByteArray() << QStringList();
+    QTest::newRow("too short refused") << hex("02 00 00") << QByteArray() << QStringList();
+
+    const QByteArray longFrame = frame(0xA8, 1, longRecord(1234, "0000123", QStringLiteral("西瓜"),
+                                                           1234567, 0, 5));
+    QTest::newRow("long record") << longFrame << "f" + longFrame
+                                 << QStringList{"1234|0000123|西瓜|12345.7|" + weighed + "|5||"};
+    const QByteArray padded = frame(0xA8, 1, longRecord(1235, QByteArray("123\0\0\0\0", 7), QStringLiteral("梨"),
+                                                        250, 4, 2));
+    QTest::newRow("long record code padded with zero bytes") << padded << "f" + padded
+                                                             << QStringList{"1235|123|梨|2.5|" + weighed + "|2||"};
+    const QByteArray countedFrame = frame(0xA8, 1, longRecord(9, "0000009", QStringLiteral("面包"),
+                                                              300, 7, -1));
+    QTest::newRow("long record sold by count") << countedFrame << "f" + countedFrame
+                                               << QStringList{"9|0000009|面包|3|" + counted + "|-1||"};
+    const QByteArray twelve = frame(0xA8, 1, longRecord(10, "0000010", QString(28, QLatin1Char('x')) + "yy",
+                                                        100, 12, 1));
+    QTest::newRow("long name stops at 28 characters") << twelve << "f" + twelve
+        << QStringList{"10|0000010|" + QString(28, QLatin1Char('x')) + "|1|" + weighed + "|1||"};
+
+    const QByteArray twoShort = shortRecord(7, "  12 34  ", gbk(QStringLiteral("苹 果")), 1250, 0x20, 258)
+                              + shortRecord(8, "ABC", gbk(QStringLiteral("香蕉")), 300, 0x01, 3);
+    const QByteArray shortFrame = frame(0x44, 2, twoShort);
+    QTest::newRow("two short records") << shortFrame << "f" + shortFrame
+        << QStringList{"7|1234|苹果|12.5|" + weighed + "|258||", "8|ABC|香蕉|3|" + counted + "|3||"};
+    const QByteArray lying = frame(0x44, 3, twoShort);
+    QTest::newRow("count claims more than held") << lying << "f" + lying
+        << QStringList{"7|1234|苹果|12.5|" + weighed + "|258||", "8|ABC|香蕉|3|" + counted + "|3||"};
+    const QByteArray partial = frame(0x44, 2, twoShort.left(68 + 40));
+    QTest::newRow("last record cut short") << partial << "f" + partial
+        << QStringList{"7|1234|苹果|12.5|" + weighed + "|258||"};
+    const QByteArray negative = frame(0x44, -1, twoShort);
+    QTest::newRow("negative count") << negative << "f" + negative << QStringList();
+    const QByteArray fullName = frame(0x44, 1, shortRecord(5, "5", QByteArray(40, 'N'), 100, 0x22, 0));
+    QTest::newRow("short name ends with its field") << fullName << "f" + fullName
+        << QStringList{"5|5|" + QString(29, QLatin1Char('N')) + "|1|" + weighed + "|0||"};
+
+    QTest::newRow("xml item")
+        << message(item(kFullItem)) << kResponse
+        << QStringList{"12|0000456|西瓜|12.5|" + weighed + "|3||XG"};
+    QTest::newRow("xml item code from plu, no price")
+        << message(item("<PLU>77</PLU><Description Type=\"ItemName\">Melon</Description>"))
+        << kResponse << QStringList{"77|77|Melon|||-1||"};
+    QTest::newRow("xml two items, piece price")
+        << message(item("<PLU>1</PLU><ItemPrice UnitOfMeasureCode=\"PCE\">2</ItemPrice>")
+                   + item("<PLU>2</PLU><DateOffset Type=\"SellBy\">soon</DateOffset>"))
+        << kResponse << QStringList{"1|1||2|" + counted + "|-1||", "2|2||||0||"};
+    QTest::newRow("xml unclosed item discarded")
+        << message(item("<PLU>1</PLU>") + "<Item><PLU>2</PLU>")
+        << kResponse << QStringList{"1|1|||" + QString() + "|-1||"};
+    QTest::newRow("xml children where text expected")
+        << message(item("<PLU>1</PLU>") + item("<PLU>2</PLU><Description Type=\"ItemName\"><b>x</b></Description>"))
+        << kResponse << QStringList{"1|1|||" + QString() + "|-1||"};
+    QTest::newRow("xml in gb2312")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"GB2312\"?><Message><Item><PLU>3</PLU>"
+                      "<Description Type=\"ItemName\">" + gbk(QStringLiteral("苹果")) + "</Description>"
+                      "</Item></Message>")
+        << kResponse << QStringList{"3|3|苹果|||-1||"};
+    QTest::newRow("xml of 103 bytes has no records")
+        << QByteArray("<Message><Item><PLU>1</PLU></Item>").append(QByteArray(103 - 34 - 10, ' ')).append("</Message>")
+        << kResponse << QStringList();
+    QTest::newRow("xml with a line end after it is not complete")
+        << QByteArray(message(item("<PLU>1</PLU>")) + "\r\n") << kResponse << QStringList();
+}
+
+void TstToledoDecode::frames()
+{
+    QFETCH(QByteArray, frame);
+    ToledoDecode decoder;
+    const DecodeResult result = run(decoder, frame);
+    QTEST(result.reply, "reply");
+    QTEST(describe(result.records), "records");
+    QVERIFY(!decoder.isMatched());
+}
+
+void TstToledoDecode::framesOverLoopback()
+{
+    QFETCH(QByteArray, frame);
+    QFETCH(QByteArray, reply);
+    QFETCH(QStringList, records);
+    LoopbackScale scale;
+    QCOMPARE(scale.exchange(frame).data(), reply);
+    // A DaHua record after it shows whether the frame left records and a lock.
+    const QByteArray sentinel = dahuaStandard();
+    const bool locked = !normalised(records).isEmpty();
+    QCOMPARE(scale.exchange(sentinel).data().isEmpty(), locked);
+    QStringList expected = normalised(records);
+    if (!locked)
+        expected << "00001|00123|啊阿|12.500|称重|7||";
+    QCOMPARE(describe(scale.nextBatch()), expected);
+}
+
+void TstToledoDecode::xmlInThreeChunks()
+{
+    const QByteArray whole = message(item(kFullItem) + item("<PLU>99</PLU>"));
+    const int third = whole.size() / 3;
+    ToledoDecode decoder;
+    const DecodeResult first = run(decoder, whole.left(third));
+    const DecodeResult second = run(decoder, whole.mid(third, third));
+    const DecodeResult last = run(decoder, whole.mid(2 * third));
+    QCOMPARE(first.reply, kResponse);
+    QCOMPARE(second.reply, kResponse);
+    QCOMPARE(last.reply, kResponse);
+    QVERIFY(first.records.isEmpty() && second.records.isEmpty());
+    QCOMPARE(describe(last.records),
+             (QStringList{"12|0000456|西瓜|12.5|称重|3||XG", "99|99|||" + QString() + "|-1||"}));
+}
+
+void TstToledoDecode::xmlInThreeChunksOverTcp()
+{
+    LoopbackScale scale;
+    QTcpSocket client;
+    client.connectToHost(QHostAddress(QHostAddress::LocalHost), scale.server().listeningTcpPorts().at(0));
+    QVERIFY(client.waitForConnected(3000));
+    const QByteArray whole = message(item(kFullItem));
+    const int third = whole.size() / 3;
+    for (const QByteArray &chunk : {whole.left(third), whole.mid(third, third), whole.mid(2 * third)}) {
+        client.write(chunk);
+        QByteArray reply;
+        QTRY_VERIFY((reply += client.readAll()).size() >= kResponse.size());
+        QCOMPARE(reply, kResponse);
+    }
+    client.disconnectFromHost();
+    QCOMPARE(describe(scale.nextBatch()), (QStringList{"00012|00456|西瓜|12.500|称重|3||XG"}));
+}
+
+void TstToledoDecode::binaryAfterXmlGetsResponse()
+{
+    ToledoDecode decoder;
+    QCOMPARE(run(decoder, message(item(kFullItem))).records.size(), 1);
+    const QByteArray binary = frame(0x44, 1, shortRecord(7, "7", "x", 100, 0, 1));
+    const DecodeResult result = run(decoder, binary);
+    QCOMPARE(result.reply, kResponse);
+    QVERIFY(result.records.isEmpty());
+}
+
+void TstToledoDecode::chunkNotStartingMessageRefused()
+{
+    ToledoDecode decoder;
+    QCOMPARE(run(decoder, message(item(kFullItem))).records.size(), 1);
+    const DecodeResult stray = run(decoder, "<Item><PLU>5</PLU></Item></Message>");
+    QVERIFY(!stray.matched);
+    QVERIFY(stray.reply.isEmpty());
+    QCOMPARE(run(decoder, message(item("<PLU>6</PLU>"))).records.size(), 1);
+}
+
+void TstToledoDecode::xmlBufferCapped()
+{
+    ToledoDecode decoder(256);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("toledo xml message dropped"));
+    QVERIFY(run(decoder, message(QByteArray(100, ' '))).matched);   // whole, no items
+    QVERIFY(run(decoder, "<Message>" + QByteArray(200, ' ')).matched);
+    const DecodeResult over = run(decoder, QByteArray(100, ' '));
+    QVERIFY(!over.matched);
+    // The rest of the dropped message is refused; a new message decodes.
+    QVERIFY(!run(decoder, item("<PLU>1</PLU>") + "</Message>").matched);
+    QCOMPARE(describe(run(decoder, message(item("<PLU>2</PLU>"))).records),
+             (QStringList{"2|2|||" + QString() + "|-1||"}));
+}
+
+QTEST_GUILESS_MAIN(TstToledoDecode)
+#include "tst_toledodecode.moc"
