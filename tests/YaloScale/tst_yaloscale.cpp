@@ -7,11 +7,13 @@
 
 namespace {
 
-quint16 freeUdpPort()
+// Two distinct free ports, found by holding both at once.
+QPair<quint16, quint16> freeUdpPorts()
 {
-    QUdpSocket probe;
-    probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    return probe.localPort();
+    QUdpSocket first, second;
+    first.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    second.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    return {first.localPort(), second.localPort()};
 }
 
 } // namespace
@@ -73,8 +75,7 @@ void TstYaloScale::defaultUnitIsProcessWide()
 // reaches the host through responseScaleData.
 void TstYaloScale::batchReachesHost()
 {
-    const quint16 portA = freeUdpPort();
-    const quint16 portB = freeUdpPort();
+    const auto [portA, portB] = freeUdpPorts();
     qputenv("YALO_SCALE_TCP_PORTS", "0");
     qputenv("YALO_SCALE_UDP_PORTS", QByteArray::number(portA) + "," + QByteArray::number(portB));
     qputenv("YALO_SCALE_BIND_ADDRESS", "127.0.0.1");
