@@ -1,14 +1,67 @@
-#include <QApplication>
-#include <QDebug>
+#include <QCoreApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QProcess>
 
+#include "crashreport.h"
+#include "exitcodeloop.h"
+#include "fontsetup.h"
+#include "loghandler.h"
+#include "managerwidget.h"
+#include "shellservices.h"
+#include "singleapplication.h"
 #include "sqlite.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    // Every relative path (database, images, logs, crash files) is the
+    // program folder's, from the first line on.
+    const QString folder = ShellServices::programFolder();
+    if (!folder.isEmpty())
+        QDir::setCurrent(folder);
+    CrashReport::install(QDir::currentPath());
+    qInstallMessageHandler(messageOutput);
+
+    SingleApplication app(argc, argv);
+    // The newest instance wins: it ends the older one and takes its server.
+    if (app.isRunning()) {
+        app.killPreviousInstance();
+        app.newLocalServer();
+    }
+
+    for (const QString &path : {QStringLiteral("./plugins"), QStringLiteral("./libs"),
+                                QStringLiteral("./YALO_Service_gRPC")})
+        QCoreApplication::addLibraryPath(path);
+    QApplication::setQuitOnLastWindowClosed(false);
     QDir::setCurrent(QCoreApplication::applicationDirPath());
-    SqLite store;
-    qInfo() << "store ready:" << QDir::current().absoluteFilePath(QStringLiteral("db/pelo.db"));
+    FontSetup::install();
+
+    {
+        // A crash in the last run: tell the clerk; a crash while the speech
+        // engine was made switches speech off before the hub makes it again.
+        SqLite store;
+        const QString message = CrashReport::takePreviousCrash(&store);
+        if (!message.isEmpty())
+            QMessageBox::critical(nullptr, QStringLiteral("Error"), message);
+    }
+
+    ManagerWidget *hub = ManagerWidget::instance();
+    hub->init();
+
+    const QString hideTaskbar = hub->getSqLite()->selectKeyValues({QStringLiteral("hide_taskbar")}, QStringLiteral("v"),
+                                                                  QStringLiteral("k = 'system_set'"),
+                                                                  QStringLiteral("db"))
+                                    .value(0);
+    if (!hideTaskbar.isEmpty() && hideTaskbar.toInt() != 0)
+        ShellServices::hideTaskBar();
+
+    ExitCodeLoop loop;
+    loop.exec = [] { return QCoreApplication::exec(); };
+    loop.reboot = [hub] { hub->reboot(); };
+    loop.uninit = [hub] { hub->uninit(); };
+    loop.startCopy = [] { QProcess::startDetached(QCoreApplication::applicationFilePath(), {}); };
+    loop.run();
+
+    ShellServices::showTaskBar();
     return 0;
 }

@@ -1,12 +1,63 @@
 #include "managerwidget.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QTextStream>
+#include <QMetaObject>
+#include <QProcess>
+#include <QTextToSpeech>
+#include <QThread>
+#include <QTimer>
+#include <QTranslator>
+#include <QWidget>
 
-ManagerWidget::ManagerWidget() = default;
+#include "barcodeoutput.h"
+#include "crashreport.h"
+#include "httpclient.h"
+#include "hubcalls.h"
+#include "hubparts.h"
+#include "programlauncher.h"
+#include "shellservices.h"
+#include "sqlite.h"
+#include "trayicon.h"
+#include "yalolabelprinter.h"
+
+int g_pluginMode = 0;
+
+namespace {
+
+const QString systemRow = QStringLiteral("k = 'system_set'");
+
+// How long shut-down waits for the scale reader to finish its read loop.
+constexpr int serialStopWaitMs = 5000;
+
+QString firstValue(SqLite *store, const QString &row, const QString &key)
+{
+    return store ? store->selectKeyValues({key}, QStringLiteral("v"), row, QStringLiteral("db")).value(0) : QString();
+}
+
+// The service's address; the port can be moved for tests (YALO_SERVICE_PORT).
+QString servicePortUrl(const QString &path)
+{
+    static const int port = qEnvironmentVariableIntValue("YALO_SERVICE_PORT") > 0
+                                ? qEnvironmentVariableIntValue("YALO_SERVICE_PORT")
+                                : 47000;
+    return QStringLiteral("http://127.0.0.1:%1/yalo/%2").arg(port).arg(path);
+}
+
+int intOr(const QString &text, int fallback)
+{
+    return text.isEmpty() ? fallback : text.toInt();
+}
+
+} // namespace
+
+ManagerWidget::ManagerWidget()
+    : translator(new QTranslator(this))
+{
+}
 
 ManagerWidget *ManagerWidget::instance()
 {
@@ -15,91 +66,198 @@ ManagerWidget *ManagerWidget::instance()
     return hub;
 }
 
-void ManagerWidget::initStyleSheet()
+void ManagerWidget::init()
 {
-    QFile file(QStringLiteral(":/qss/qss.json"));
-    if (!file.exists())
-        return;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qWarning() << "can't open error!";
-        return;
-    }
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    const QString text = stream.readAll();
-    file.close();
+    ShellServices::raisePriority();
+    initStyleSheet();
+    checkImageDir();
+    sqLite = new SqLite;
 
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        qWarning() << "Json格式错误！" << error.error;
-        return;
-    }
-    const QJsonObject root = doc.object();
+    const QStringList print = sqLite->selectKeyValues(
+        {QStringLiteral("printerName"), QStringLiteral("printerType"), QStringLiteral("printerMode"),
+         QStringLiteral("printerSpeed"), QStringLiteral("printerDensity")},
+        QStringLiteral("v"), QStringLiteral("k = 'print_set'"), QStringLiteral("db"));
+    labelPrinter = new YaloLabelPrinter(print.value(0), print.value(1).toInt(), print.value(2).toInt(),
+                                        print.value(3).toInt(), print.value(4).toInt());
 
-    const QJsonValue setting = root.value(QStringLiteral("SettingWidget"));
-    if (setting.isObject()) {
-        const QJsonObject pages = setting.toObject();
-        settingCommonSheet = pages.value(QStringLiteral("common")).toString();
-        settingSystemSheet = pages.value(QStringLiteral("system")).toString();
-        settingWeightSheet = pages.value(QStringLiteral("weight")).toString();
-        settingGoodsSheet = pages.value(QStringLiteral("goods")).toString();
-        settingFetchingSheet = pages.value(QStringLiteral("fetching")).toString();
-        settingAiSheet = pages.value(QStringLiteral("ai")).toString();
-        settingGuideSheet = pages.value(QStringLiteral("guide")).toString();
+    checkVersion();
+
+    const QString tts = sqLite->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = 'tts_status'"),
+                                               QStringLiteral("db"))
+                            .value(0)
+                            .value(0)
+                            .toString();
+    if (tts.isEmpty() || tts.toInt() != 0) {
+        // Cleared while the engine is made: a crash there switches speech off.
+        ttsReady = false;
+        CrashReport::beginTtsCreation();
+        textToSpeech = new QTextToSpeech;
+        textToSpeech->setVolume(1.0);
+        CrashReport::endTtsCreation();
+        ttsReady = true;
     }
 
-    const std::pair<const char *, QString *> forms[] = {
-        {"MessageBox", &messageBoxSheet},
-        {"GoodsNew", &goodsNewSheet},
-        {"FreshInImg", &freshInImgSheet},
-        {"FreshNoImg", &freshNoImgSheet},
-        {"NineKey", &nineKeySheet},
-        {"DeleteRecord", &deleteRecordSheet},
-        {"ShowPictures", &showPicturesSheet},
-        {"SettingMenu", &settingMenuSheet},
-        {"MainWidget", &mainWidgetSheet},
-        {"SoftKey", &softKeySheet},
-        {"FastLearn", &fastLearnSheet},
-        {"Commondity", &commonditySheet},
-        {"SelectCommondity", &selectCommonditySheet},
-        {"PriceChange", &priceChangeSheet},
-    };
-    for (const auto &form : forms) {
-        const QString key = QString::fromLatin1(form.first);
-        if (root.contains(key))
-            *form.second = root.value(key).toString();
+    if (hubParts().createHttpThread)
+        httpThread = hubParts().createHttpThread();
+    loadLanguage();
+    if (hubParts().createSyncListener)
+        syncListener = hubParts().createSyncListener();
+    if (hubParts().createFetching)
+        fetching = hubParts().createFetching();
+    initBarcodeFormat();
+    if (hubParts().createSendInput)
+        sendInput = hubParts().createSendInput();
+
+    pluginMode = intOr(firstValue(sqLite, systemRow, QStringLiteral("pluginMode")), 0);
+    createMainWindows(true, false);
+    g_pluginMode = pluginMode;
+
+    loadApplyLabel();
+    trayIcon = new TrayIcon;
+    startSerialThread();
+
+    QTimer::singleShot(1000, Qt::PreciseTimer, this, [this] {
+        createSettingWidget();
+        startSendInput();
+    });
+
+    // A service left running by an earlier front end is asked to exit before
+    // ours starts. The request object lives until its answer or time-out, so
+    // that the request really leaves; the answer itself does not matter.
+    Http *exitRequest = new Http;
+    auto done = [exitRequest] { exitRequest->deleteLater(); };
+    exitRequest->get(servicePortUrl(QStringLiteral("sys/exit")), [done](const QString &) { done(); }, done);
+
+    if (pluginMode == 1)
+        showScaleWidget();
+    else
+        showMainWidget();
+    removeOldDll();
+}
+
+void ManagerWidget::uninit()
+{
+    quitting = true;
+    callPart(sendInput, "sendQuitCommand");
+    callPart(httpThread, "requestExit");
+    stopSerialThread();
+    QThread::msleep(1000);
+    if (serviceProcess) {
+        serviceProcess->close();
+        delete serviceProcess;
+        serviceProcess = nullptr;
+    }
+    delete labelPrinter;
+    labelPrinter = nullptr;
+    deleteObject(syncListener);
+    deleteObject(fetching);
+    deleteMainWindows();
+    deleteObject(sendInput);
+    deleteObject(showedSettingWidget);
+    delete trayIcon;
+    trayIcon = nullptr;
+}
+
+void ManagerWidget::checkImageDir()
+{
+    for (const QString &folder : {QStringLiteral("img"), QStringLiteral("img/CustomPic")}) {
+        if (QDir(folder).exists())
+            continue;
+        const bool made = QDir().mkpath(folder);
+        qDebug().noquote() << QStringLiteral("create %1 directory").arg(folder) << (made ? "success" : "falied");
     }
 }
 
-QString ManagerWidget::getStyleSheet(QString name)
+// ---- scale reader ------------------------------------------------------------
+
+void ManagerWidget::startSerialThread()
 {
-    const std::pair<const char *, const QString *> table[] = {
-        {"SettingCommon", &settingCommonSheet},
-        {"SettingSystem", &settingSystemSheet},
-        {"SettingWeight", &settingWeightSheet},
-        {"SettingGoods", &settingGoodsSheet},
-        {"SettingFetching", &settingFetchingSheet},
-        {"SettingAi", &settingAiSheet},
-        {"SettingGuide", &settingGuideSheet},
-        {"MessageBox", &messageBoxSheet},
-        {"GoodsNew", &goodsNewSheet},
-        {"FreshInImg", &freshInImgSheet},
-        {"FreshNoImg", &freshNoImgSheet},
-        {"ShowPictures", &showPicturesSheet},
-        {"DeleteRecord", &deleteRecordSheet},
-        {"NineKey", &nineKeySheet},
-        {"SettingMenu", &settingMenuSheet},
-        {"MainWidget", &mainWidgetSheet},
-        {"SoftKey", &softKeySheet},
-        {"FastLearn", &fastLearnSheet},
-        {"Commondity", &commonditySheet},
-        {"SelectCommondity", &selectCommonditySheet},
-        {"PriceChange", &priceChangeSheet},
-    };
-    for (const auto &entry : table) {
-        if (name == QLatin1String(entry.first))
-            return *entry.second;
+    if (serialThread || !hubParts().createSerialThread)
+        return;
+    const QStringList scale = sqLite->selectKeyValues(
+        {QStringLiteral("cur_scale_type"), QStringLiteral("cur_scale_port"), QStringLiteral("cur_scale_baud")},
+        QStringLiteral("v"), systemRow, QStringLiteral("db"));
+    const QString port = scale.value(1).isEmpty() ? QStringLiteral("COM2") : scale.value(1);
+    serialThread = hubParts().createSerialThread(scale.value(0), port, intOr(scale.value(2), 9600));
+    if (!serialThread)
+        return;
+
+    if (pluginMode == 1) {
+        connectScaleReadings(scaleWidget);
+    } else {
+        connectScaleReadings(mainWidget);
+        connectScaleReadings(floatingWidget);
     }
-    return QString();
+
+    const QStringList weight = sqLite->selectKeyValues({QStringLiteral("decimal_type"), QStringLiteral("preset_tare")},
+                                                       QStringLiteral("v"), QStringLiteral("k = 'weight_set'"),
+                                                       QStringLiteral("db"));
+    callPart(serialThread, "setDecimalType", Q_ARG(int, intOr(weight.value(0), 3)));
+    callPart(serialThread, "setPresetTare", Q_ARG(double, weight.value(1).isEmpty() ? 0.0 : weight.value(1).toDouble()));
+    const QString recWeight = firstValue(sqLite, QStringLiteral("k = 'ai_set'"), QStringLiteral("rec_weight"));
+    callPart(serialThread, "setRecWeight", Q_ARG(double, recWeight.isEmpty() ? 20.0 : recWeight.toDouble()));
+
+    // With the POS as trigger (modes 1 and 2) the weight comes over the network.
+    if (g_triggerMode == 0)
+        serialThread->start();
+}
+
+void ManagerWidget::stopSerialThread()
+{
+    if (!serialThread)
+        return;
+    callPart(serialThread, "setRunRet", Q_ARG(int, 0));
+    if (!serialThread->wait(QDeadlineTimer(serialStopWaitMs))) {
+        // A reader stuck in a driver call: end it rather than hang shut-down.
+        qWarning() << "scale reader did not stop in time; terminating it";
+        serialThread->terminate();
+        serialThread->wait();
+    }
+    delete serialThread;
+    serialThread = nullptr;
+}
+
+void ManagerWidget::connectScaleReadings(QWidget *window)
+{
+    if (!serialThread || !window)
+        return;
+    // The reader runs in its own thread: the default connection queues.
+    QObject::connect(serialThread, SIGNAL(serialData1(SerialData)), window, SLOT(serialData1Slot(SerialData)));
+    QObject::connect(serialThread, SIGNAL(serialData2(SerialData)), window, SLOT(serialData2Slot(SerialData)));
+}
+
+// ---- keyboard-input program and left-overs --------------------------------------
+
+void ManagerWidget::startSendInput()
+{
+    if (!ProgramLauncher::start(QStringLiteral("sendinput"), {}, QStringLiteral(".")))
+        qDebug() << "keyboard-input program not started";
+    applyOutputDelay();
+}
+
+void ManagerWidget::applyOutputDelay()
+{
+    const int delay = intOr(firstValue(sqLite, systemRow, QStringLiteral("outputDelay")), 20);
+    callPart(sendInput, "setOutputDelay", Q_ARG(int, delay));
+}
+
+void ManagerWidget::removeOldDll()
+{
+    for (const QString &base : {QStringLiteral("YaloScale_old"), QStringLiteral("scaleserial_old"),
+                                QStringLiteral("libyalo_grpc_sdk")}) {
+        const QString file = ShellServices::libraryFileName(base);
+        if (QFile::exists(file))
+            QFile::remove(file);
+    }
+}
+
+void ManagerWidget::exitService()
+{
+    callPart(httpThread, "requestExit");
+}
+
+void ManagerWidget::newTrayIcon()
+{
+    delete trayIcon;
+    trayIcon = new TrayIcon;
 }

@@ -21,24 +21,20 @@ void ManagerWidget::initUnitMap()
 {
     unitDisplayMap.clear();
     unitSourceMap.clear();
-    for (const char *word : storedUnits) {
-        const QString stored = QString::fromUtf8(word);
-        const QString shown = QCoreApplication::translate("ManagerWidget", word);
-        unitDisplayMap.insert(stored, shown);
-        unitSourceMap.insert(shown, stored);
-    }
+    for (const char *word : storedUnits)
+        unitDisplayMap.insert(QString::fromUtf8(word), QCoreApplication::translate("ManagerWidget", word));
+    // Words sharing one translation: the last of them is the stored word.
+    for (const char *word : storedUnits)
+        unitSourceMap.insert(QCoreApplication::translate("ManagerWidget", word), QString::fromUtf8(word));
 }
 
+// Before the language is loaded the maps are empty: units show as stored.
 QString ManagerWidget::unitToDisplay(const QString &unit) const
 {
-    if (unitDisplayMap.isEmpty())
-        const_cast<ManagerWidget *>(this)->initUnitMap();
     return unitDisplayMap.value(unit, unit);
 }
 
 QString ManagerWidget::unitToSource(const QString &shown) const
 {
-    if (unitSourceMap.isEmpty())
-        const_cast<ManagerWidget *>(this)->initUnitMap();
     return unitSourceMap.value(shown, shown);
 }

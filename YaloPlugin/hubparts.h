@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QObject;
+class QThread;
+class QWidget;
+
+// Creation points of the hub's long-lived objects that other parts of the
+// front end provide (service client, POS hand-off, scale reader, main
+// windows, settings window, sync, POS import, fast learning). Each part fills
+// its entry in hubparts.cpp when it is built; while an entry is empty the hub
+// runs without that object. Tests replace entries to watch the order of
+// start-up and shut-down.
+//
+// The hub talks to the objects it gets here through their meta-objects
+// (slots and signals by name), so a part that is not built yet costs nothing.
+struct HubParts
+{
+    std::function<QObject *()> createHttpThread;
+    std::function<QObject *()> createSyncListener;
+    std::function<QObject *()> createFetching;
+    std::function<QObject *()> createSendInput;
+    // The scale reader runs in its own thread: scale type, port, baud rate.
+    std::function<QThread *(const QString &type, const QString &port, int baud)> createSerialThread;
+    // Main windows; `starting`: shown while the service starts, `rebuild`:
+    // made again after a language or sync change.
+    std::function<QWidget *(bool starting, bool rebuild)> createMainWidget;
+    std::function<QWidget *()> createFloatingWidget;
+    std::function<QWidget *(bool starting, bool rebuild)> createScaleWidget;
+    std::function<QWidget *()> createSettingWidget;
+    std::function<QWidget *()> createFastLearning;
+    std::function<QWidget *(QWidget *mainWidget)> createPositionWidget;
+};
+
+// The process-wide table, filled with the parts that are built.
+HubParts &hubParts();

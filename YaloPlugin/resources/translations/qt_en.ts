@@ -1,0 +1,94 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name>ManagerWidget</name>
+    <message>
+        <source>个</source>
+        <translation>pc</translation>
+    </message>
+    <message>
+        <source>盒</source>
+        <translation>box</translation>
+    </message>
+    <message>
+        <source>件</source>
+        <translation>piece</translation>
+    </message>
+    <message>
+        <source>袋</source>
+        <translation>bag</translation>
+    </message>
+    <message>
+        <source>份</source>
+        <translation>portion</translation>
+    </message>
+    <message>
+        <source>包</source>
+        <translation>pack</translation>
+    </message>
+    <message>
+        <source>瓶</source>
+        <translation>bottle</translation>
+    </message>
+    <message>
+        <source>条</source>
+        <translation>strip</translation>
+    </message>
+    <message>
+        <source>箱</source>
+        <translation>case</translation>
+    </message>
+    <message>
+        <source>千克</source>
+        <translation>kg</translation>
+    </message>
+    <message>
+        <source>克</source>
+        <translation>g</translation>
+    </message>
+    <message>
+        <source>kg</source>
+        <translation>kg</translation>
+    </message>
+    <message>
+        <source>g</source>
+        <translation>g</translation>
+    </message>
+    <message>
+        <source>公斤</source>
+        <translation>kg</translation>
+    </message>
+    <message>
+        <source>斤</source>
+        <translation>jin</translation>
+    </message>
+    <message>
+        <source>两</source>
+        <translation>liang</translation>
+    </message>
+    <message>
+        <source>磅</source>
+        <translation>lb</translation>
+    </message>
+</context>
+<context>
+    <name>TrayIcon</name>
+    <message>
+        <source>显示主界面</source>
+        <translation>Show main window</translation>
+    </message>
+    <message>
+        <source>定位</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Exit</translation>
+    </message>
+</context>
+</TS>

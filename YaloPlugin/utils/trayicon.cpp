@@ -1,0 +1,84 @@
+#include "trayicon.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMenu>
+#include <QMetaObject>
+#include <QSystemTrayIcon>
+
+#include "hubcalls.h"
+#include "managerwidget.h"
+#include "sqlite.h"
+
+namespace {
+
+QString rowValue(SqLite *store, const QString &key)
+{
+    if (!store)
+        return QString();
+    return store->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = ?"), QStringLiteral("db"), {key})
+        .value(0)
+        .value(0)
+        .toString();
+}
+
+} // namespace
+
+TrayIcon::TrayIcon()
+    : tray(new QSystemTrayIcon(this))
+    , contextMenu(new QMenu(this))
+{
+    SqLite *store = ManagerWidget::instance()->getSqLite();
+    const QString logo = rowValue(store, QStringLiteral("logo_path"));
+    if (logo.isEmpty() || !QFile::exists(logo)) {
+        tray->setIcon(QIcon(QStringLiteral(":/image/yalo_brand_logo.ico")));
+        tray->setToolTip(QStringLiteral("YALO-AI"));
+    } else {
+        tray->setIcon(QIcon(logo));
+        tray->setToolTip(rowValue(store, QStringLiteral("custom_title")));
+    }
+
+    connect(contextMenu->addAction(tr("显示主界面")), &QAction::triggered, this, &TrayIcon::showMain);
+    connect(contextMenu->addAction(tr("定位")), &QAction::triggered, this,
+            [] { ManagerWidget::instance()->openPositionWidget(); });
+    connect(contextMenu->addAction(tr("设置")), &QAction::triggered, this, &TrayIcon::openSetting);
+    connect(contextMenu->addAction(tr("退出")), &QAction::triggered, this, [] { QCoreApplication::exit(123); });
+
+    tray->setContextMenu(contextMenu);
+    tray->show();
+}
+
+void TrayIcon::showMain()
+{
+    ManagerWidget *hub = ManagerWidget::instance();
+    if (g_pluginMode == 1) {
+        hub->showScaleWidget();
+        return;
+    }
+    callPart(hub->getFloatingWidget(), "setMainShown", Q_ARG(bool, true));
+    hub->showMainWidget();
+}
+
+void TrayIcon::openSetting()
+{
+    ManagerWidget *hub = ManagerWidget::instance();
+    if (hub->isOtherWindowOpen()) {
+        if (QWidget *setting = hub->getSettingWidget()) {
+            setting->show();
+            setting->raise();
+            setting->activateWindow();
+        }
+        return;
+    }
+    const QString mode = hub->getSqLite()
+                             ? hub->getSqLite()
+                                   ->selectKeyValues({QStringLiteral("pluginMode")}, QStringLiteral("v"),
+                                                     QStringLiteral("k = 'system_set'"), QStringLiteral("db"))
+                                   .value(0)
+                             : QString();
+    // The window that owns the password prompt opens the settings.
+    QObject *owner = !mode.isEmpty() && mode.toInt() == 1 ? static_cast<QObject *>(hub->getScaleWidget())
+                                                           : static_cast<QObject *>(hub->getMainWidget());
+    if (!callPart(owner, "openSetting"))
+        hub->newSettingWidget();
+}

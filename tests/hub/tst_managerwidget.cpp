@@ -1,0 +1,303 @@
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+
+#include "hubparts.h"
+#include "managerwidget.h"
+#include "sqlite.h"
+#include "trayicon.h"
+
+// The scale reading a reader hands to the main windows.
+struct SerialData
+{
+    double weight = 0;
+};
+Q_DECLARE_METATYPE(SerialData)
+
+namespace {
+
+QStringList journal;   // what the hub did with its parts, in order
+
+class FakePart : public QObject
+{
+    Q_OBJECT
+public:
+    explicit FakePart(const QString &name)
+    {
+        setObjectName(name);
+        journal << "create " + name;
+        connect(this, &QObject::destroyed, [name] { journal << "delete " + name; });
+    }
+public slots:
+    void sendQuitCommand() { journal << objectName() + ".sendQuitCommand"; }
+    void requestExit() { journal << objectName() + ".requestExit"; }
+    void setOutputDelay(int ms) { journal << objectName() + ".setOutputDelay " + QString::number(ms); }
+};
+
+class FakeWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit FakeWindow(const QString &name)
+    {
+        setObjectName(name);
+        journal << "create " + name;
+        const QString n = name;
+        connect(this, &QObject::destroyed, [n] { journal << "delete " + n; });
+    }
+    int readings = 0;
+public slots:
+    void serialData1Slot(SerialData) { ++readings; }
+    void serialData2Slot(SerialData) { ++readings; }
+    void hideSoftKey() {}
+    bool isPopupOpen() { return popupOpen; }
+public:
+    bool popupOpen = false;
+};
+
+class FakeReader : public QThread
+{
+    Q_OBJECT
+public:
+    FakeReader(const QString &type, const QString &port, int baud)
+    {
+        journal << QString("create reader %1 %2 %3").arg(type, port).arg(baud);
+    }
+    ~FakeReader() override { journal << "delete reader"; }
+    void emitReading() { emit serialData1(SerialData{1.5}); }
+signals:
+    void serialData1(SerialData data);
+    void serialData2(SerialData data);
+public slots:
+    void setRunRet(int value)
+    {
+        journal << "reader.setRunRet " + QString::number(value);
+        running = value != 0;
+    }
+    void setDecimalType(int value) { journal << "reader.setDecimalType " + QString::number(value); }
+    void setPresetTare(double value) { journal << "reader.setPresetTare " + QString::number(value); }
+    void setRecWeight(double value) { journal << "reader.setRecWeight " + QString::number(value); }
+protected:
+    void run() override
+    {
+        while (running)
+            QThread::msleep(5);
+    }
+private:
+    std::atomic_bool running{true};
+};
+
+} // namespace
+
+// The hub's start-up, window switching and shut-down, with recording parts
+// in place of the later parts of the front end.
+class TstManagerWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init_orderAndDefaults();
+    void readings_reachMainWindows();
+    void hideMainWidget_rules();
+    void changePluginMode_data();
+    void changePluginMode();
+    void reboot_rebuildsPanel();
+    void trayMenu();
+    void uninit_order();
+
+private:
+    QTemporaryDir dir;
+    ManagerWidget *hub = nullptr;
+};
+
+void TstManagerWidget::initTestCase()
+{
+    qRegisterMetaType<SerialData>("SerialData");
+    QDir::setCurrent(dir.path());
+    HubParts &parts = hubParts();
+    parts.createHttpThread = [] { return new FakePart("http"); };
+    parts.createSyncListener = [] { return new FakePart("sync"); };
+    parts.createFetching = [] { return new FakePart("fetching"); };
+    parts.createSendInput = [] { return new FakePart("sendInput"); };
+    parts.createSerialThread = [](const QString &type, const QString &port, int baud) {
+        return new FakeReader(type, port, baud);
+    };
+    parts.createMainWidget = [](bool starting, bool rebuild) {
+        return new FakeWindow(QString("main %1%2").arg(int(starting)).arg(int(rebuild)));
+    };
+    parts.createFloatingWidget = [] { return new FakeWindow("floating"); };
+    parts.createScaleWidget = [](bool starting, bool rebuild) {
+        return new FakeWindow(QString("scale %1%2").arg(int(starting)).arg(int(rebuild)));
+    };
+    parts.createSettingWidget = [] { return new FakeWindow("setting"); };
+    hub = ManagerWidget::instance();
+    hub->init();
+}
+
+void TstManagerWidget::init_orderAndDefaults()
+{
+    const QStringList expected = {"create http",       "create sync",     "create fetching",
+                                  "create sendInput",  "create floating", "create main 10",
+                                  "create reader  COM2 9600", "reader.setDecimalType 3", "reader.setPresetTare 0",
+                                  "reader.setRecWeight 20"};
+    QCOMPARE(journal.mid(0, expected.size()), expected);
+    QVERIFY(QDir("img/CustomPic").exists());
+    QVERIFY(QFile::exists("db/pelo.db"));
+    QCOMPARE(hub->getSqLite()->selectSqlValue("v", "k = 'version'", "db").value(0).value(0).toString(),
+             QString("3.5.0"));
+    QVERIFY(hub->getSerialThread()->isRunning());   // trigger mode 0
+    QVERIFY(hub->getMainWidget()->isVisible());
+    QCOMPARE(g_pluginMode, 0);
+
+    // A second later: the settings window and the output delay.
+    QTRY_VERIFY(journal.contains("create setting"));
+    QTRY_VERIFY(journal.contains("sendInput.setOutputDelay 20"));
+}
+
+void TstManagerWidget::readings_reachMainWindows()
+{
+    auto *reader = static_cast<FakeReader *>(hub->getSerialThread());
+    auto *main = static_cast<FakeWindow *>(hub->getMainWidget());
+    auto *floating = static_cast<FakeWindow *>(hub->getFloatingWidget());
+    reader->emitReading();
+    QTRY_COMPARE(main->readings, 1);
+    QTRY_COMPARE(floating->readings, 1);
+}
+
+void TstManagerWidget::hideMainWidget_rules()
+{
+    auto *main = static_cast<FakeWindow *>(hub->getMainWidget());
+    hub->showMainWidget();
+    hub->setLocked(true);
+    hub->setRecognitionArmed(false);
+    hub->hideMainWidget(false);
+    QVERIFY(main->isVisible());
+    QVERIFY(!hub->isRecognitionArmed());
+
+    hub->setLocked(false);
+    main->popupOpen = true;
+    hub->hideMainWidget(false);
+    QVERIFY(main->isVisible());
+    QVERIFY(hub->isRecognitionArmed());
+    main->popupOpen = false;
+
+    hub->setFloatEnabled(true);
+    hub->hideMainWidget(true);
+    QVERIFY(!main->isVisible());
+    QVERIFY(hub->getFloatingWidget()->isVisible());
+
+    // Launcher disabled: the loop ends with 666 and runs again.
+    hub->showMainWidget();
+    hub->setFloatEnabled(false);
+    QTimer::singleShot(0, [this] { hub->hideMainWidget(true); });
+    QCOMPARE(QApplication::exec(), 666);
+    QVERIFY(!hub->getMainWidget()->isVisible());
+}
+
+void TstManagerWidget::changePluginMode_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QStringList>("changes");
+    QTest::newRow("0 to 2") << 0 << 2 << QStringList();
+    QTest::newRow("2 to 1") << 2 << 1 << QStringList{"delete main 10", "delete floating", "create scale 00"};
+    QTest::newRow("1 to 0") << 1 << 0 << QStringList{"delete scale 00", "create floating", "create main 00"};
+}
+
+void TstManagerWidget::changePluginMode()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QStringList, changes);
+    QCOMPARE(hub->getPluginMode(), from);
+    journal.clear();
+    hub->setRecognitionArmed(false);
+    hub->changePluginMode(from, to);
+    QCOMPARE(journal, changes);
+    QCOMPARE(hub->getPluginMode(), to);
+    QVERIFY(hub->isRecognitionArmed());
+    QCOMPARE(hub->getScaleWidget() != nullptr, to == 1);
+    QCOMPARE(hub->getMainWidget() != nullptr, to != 1);
+    if (to == 1)
+        QVERIFY(hub->getScaleWidget()->isVisible());
+}
+
+void TstManagerWidget::reboot_rebuildsPanel()
+{
+    QCOMPARE(hub->getPluginMode(), 0);
+    QSignalSpy rebuilt(hub, &ManagerWidget::rebootSet);
+    TrayIcon *oldTray = hub->getTrayIcon();
+    journal.clear();
+    hub->reboot();
+    QCOMPARE(rebuilt.count(), 2);
+    QVERIFY(journal.contains("create main 01"));
+    QVERIFY(journal.contains("create floating"));
+    QVERIFY(hub->getTrayIcon() != oldTray);
+    QVERIFY(hub->isSettingOpen());
+    QVERIFY(hub->isOtherWindowOpen());
+    hub->settingWidgetClosed();
+    QVERIFY(!hub->isOtherWindowOpen());
+
+    // Mode 1 stored: the rebuild turns into a change to the scale front end.
+    hub->getSqLite()->setKeyValue("k = 'system_set'", "pluginMode", "1");
+    hub->reboot();
+    QCOMPARE(g_pluginMode, 1);
+    QVERIFY(hub->getScaleWidget());
+    QVERIFY(!hub->getMainWidget());
+    hub->getSqLite()->setKeyValue("k = 'system_set'", "pluginMode", "0");
+    hub->reboot();
+    QCOMPARE(g_pluginMode, 0);
+    hub->settingWidgetClosed();
+}
+
+void TstManagerWidget::trayMenu()
+{
+    TrayIcon *tray = hub->getTrayIcon();
+    QStringList texts;
+    for (QAction *action : tray->menu()->actions())
+        texts << action->text();
+    QCOMPARE(texts, QStringList({"显示主界面", "定位", "设置", "退出"}));
+    QCOMPARE(tray->trayObject()->toolTip(), QString("YALO-AI"));
+
+    hub->hideMainWidget(true);
+    tray->menu()->actions().at(0)->trigger();
+    QVERIFY(hub->getMainWidget()->isVisible());
+
+    tray->menu()->actions().at(2)->trigger();   // no panel slot: the hub opens the settings
+    QVERIFY(hub->isSettingOpen());
+    hub->settingWidgetClosed();
+
+    QTimer::singleShot(0, tray->menu()->actions().at(3), &QAction::trigger);
+    QCOMPARE(QApplication::exec(), 123);
+}
+
+void TstManagerWidget::uninit_order()
+{
+    journal.clear();
+    hub->uninit();
+    const QStringList expected = {"sendInput.sendQuitCommand", "http.requestExit", "reader.setRunRet 0",
+                                  "delete reader", "delete sync", "delete fetching", "delete main 00",
+                                  "delete floating", "delete sendInput", "delete setting"};
+    QStringList seen;
+    for (const QString &line : journal) {
+        if (expected.contains(line))
+            seen << line;
+    }
+    QCOMPARE(seen, expected);
+    QVERIFY(hub->isQuitting());
+    QVERIFY(!hub->getSerialThread());
+    QVERIFY(!hub->getTrayIcon());
+}
+
+QTEST_MAIN(TstManagerWidget)
+#include "tst_managerwidget.moc"

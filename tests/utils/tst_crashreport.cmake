@@ -1,0 +1,5 @@
+add_executable(crashchild ${CMAKE_CURRENT_SOURCE_DIR}/crashchild.cpp)
+set_target_properties(crashchild PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+target_link_libraries(crashchild PRIVATE YaloPluginCore)
+yalo_add_qtest(utils_tst_crashreport SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tst_crashreport.cpp LIBS YaloPluginCore)
+add_dependencies(utils_tst_crashreport crashchild)
