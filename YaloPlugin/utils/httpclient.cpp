@@ -35,7 +35,7 @@ void Http::track(QNetworkReply *reply, int timeout, Callback callback, Errorback
 
 void Http::get(const QString &url, Callback callback, Errorback errorback)
 {
-    const QUrl address = QUrl::fromUserInput(url);
+    const QUrl address(url);
     qDebug() << loggedUrl(address);
     QNetworkReply *reply = manager->get(QNetworkRequest(address));
     track(reply, getTimeout, std::move(callback), std::move(errorback));
@@ -43,7 +43,7 @@ void Http::get(const QString &url, Callback callback, Errorback errorback)
 
 void Http::post(const QString &url, const QVector<QString> &params, Callback callback, Errorback errorback)
 {
-    const QUrl address = QUrl::fromUserInput(url);
+    const QUrl address(url);
     qDebug() << loggedUrl(address);
     QUrlQuery query;
     for (const QString &param : params) {
@@ -62,7 +62,7 @@ void Http::post(const QString &url, const QVector<QString> &params, Callback cal
 
 void Http::postJson(const QString &url, const QVector<QString> &body, Callback callback, Errorback errorback)
 {
-    const QUrl address = QUrl::fromUserInput(url);
+    const QUrl address(url);
     qDebug() << loggedUrl(address);
     QNetworkRequest request(address);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
