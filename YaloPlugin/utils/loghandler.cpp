@@ -123,8 +123,16 @@ QString currentLogFile()
 
 void messageOutput(QtMsgType type, const QMessageLogContext &context, const QString &msg)
 {
+    // A message raised while this thread writes a record would wait for the
+    // lock it holds itself; it goes to standard error instead.
+    static thread_local bool writing = false;
+    if (writing) {
+        std::fprintf(stderr, "%s\n", qPrintable(msg));
+        return;
+    }
     {
         QMutexLocker lock(&logMutex());
+        writing = true;
         const QString record = buildRecord(type, context, msg, now());
         const QString path = currentLogFile();
         // Text files opened without a codec (the CSV transfer) read and
@@ -141,6 +149,7 @@ void messageOutput(QtMsgType type, const QMessageLogContext &context, const QStr
             // Nothing here may log through this handler: its lock is held.
             std::fprintf(stderr, "log file %s cannot be opened\n", qPrintable(path));
         }
+        writing = false;
     }
     if (type == QtFatalMsg)
         std::abort();

@@ -63,6 +63,8 @@ void SingleApplication::newLocalServer()
 {
     if (!localServer) {
         localServer = new QLocalServer(this);
+        // Only this user's instances probe it, as only they share the block.
+        localServer->setSocketOptions(QLocalServer::UserAccessOption);
         connect(localServer, &QLocalServer::newConnection, this, &SingleApplication::newLocalConnection);
     }
     if (!localServer->listen(serverName) && localServer->serverError() == QAbstractSocket::AddressInUseError) {

@@ -17,6 +17,12 @@ namespace {
 const QString logDir = QStringLiteral("YALO_Service_gRPC/YALOLog/WinLog");
 QDateTime fakeNow;
 QDateTime fakeClock() { return fakeNow; }
+// A clock that logs, as code called while a record is written might.
+QDateTime talkingClock()
+{
+    qWarning("from inside the handler");
+    return fakeNow;
+}
 
 QByteArray readAll(const QString &path)
 {
@@ -65,6 +71,7 @@ private slots:
     void keepsTenNewest();
     void unknownTypeStillRotates();
     void threadsWriteWholeRecords();
+    void messageFromInsideTheHandler();
     void fatalRecordReachesDisk();
 
 private:
@@ -264,6 +271,18 @@ void TstLogHandler::threadsWriteWholeRecords()
         seen.insert(match.captured(1) + ':' + match.captured(2));
     }
     QCOMPARE(seen.size(), threadCount * perThread);
+}
+
+void TstLogHandler::messageFromInsideTheHandler()
+{
+    setLogClock(&talkingClock);
+    const QtMessageHandler previous = qInstallMessageHandler(messageOutput);
+    qDebug("outer");
+    qInstallMessageHandler(previous);
+
+    const QByteArray content = readAll(logDir + "/yalo_20260510_120000.log");
+    QVERIFY(content.endsWith("]: outer\n\r\n"));
+    QVERIFY(!content.contains("from inside"));
 }
 
 void TstLogHandler::fatalRecordReachesDisk()
