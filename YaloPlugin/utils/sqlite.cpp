@@ -190,6 +190,11 @@ void SqLite::createSchema()
     };
 
     exec(QStringLiteral("VACUUM;"));
+    // One transaction for the schema and the default rows: each statement
+    // still succeeds or fails by itself (a default row whose key exists is
+    // refused alone), but the file is synced once instead of forty times.
+    QSqlDatabase db = connection();
+    db.transaction();
     exec(QStringLiteral("create table if not exists db(k primary key,v);"));
     for (const DefaultRow &row : firstDefaults)
         insertDefault(row);
@@ -199,6 +204,7 @@ void SqLite::createSchema()
         insertDefault(row);
     for (const char *statement : labelTables)
         exec(QString::fromLatin1(statement));
+    db.commit();
 }
 
 void SqLite::migrateProducts()
@@ -533,6 +539,31 @@ void SqLite::upsertSqlValue(const QString &columns, const QString &key, const QL
     execEachRow(QStringLiteral("insert into %1 (%2) values (%3) on conflict(%4) do update set %5")
                     .arg(table, columns, placeholders(names.size()), key, updates.join(QLatin1Char(','))),
                 rows);
+}
+
+bool SqLite::execSqlValues(const QList<QPair<QString, QVariantList>> &statements)
+{
+    QMutexLocker locker(&mutex);
+    QSqlDatabase db = connection();
+    if (!db.transaction())
+        return false;
+    for (const QPair<QString, QVariantList> &statement : statements) {
+        if (!exec(statement.first, statement.second)) {
+            qDebug() << "statement failed, nothing written:" << statement.first;
+            db.rollback();
+            return false;
+        }
+    }
+    return db.commit();
+}
+
+bool SqLite::updateSqlValues(const QString &where, const QString &set, const QString &table,
+                             const QList<QVariantList> &rows)
+{
+    if (rows.isEmpty())
+        return true;
+    QMutexLocker locker(&mutex);
+    return execEachRow(withWhere(QStringLiteral("update %1 set %2").arg(table, set), where), rows);
 }
 
 void SqLite::deleteSqlValue(const QString &where, const QString &table)

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMutex>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -65,6 +66,13 @@ public:
     // column exists already (other columns keep their values); one transaction.
     void upsertSqlValue(const QString &columns, const QString &key, const QList<QVariantList> &rows,
                         const QString &table);
+    // Whole statements, each with its own bound values, in one transaction:
+    // all are written or none. Returns whether all were written.
+    bool execSqlValues(const QList<QPair<QString, QVariantList>> &statements);
+    // One update run once per row of bound values (the placeholders of `set`,
+    // then those of `where`), in one transaction; all rows or none.
+    bool updateSqlValues(const QString &where, const QString &set, const QString &table,
+                         const QList<QVariantList> &rows);
     void deleteSqlValue(const QString &where, const QString &table);
     void deleteSqlValue(const QString &where, const QString &table, const QVariantList &binds);
     int countSqlValue(const QString &table, const QString &column, const QString &where);

@@ -1,0 +1,123 @@
+#include "changeprice.h"
+#include "ui_changeprice.h"
+
+#include <QGraphicsDropShadowEffect>
+
+#include "catalogue.h"
+#include "managerwidget.h"
+#include "reminderlabel.h"
+#include "sqlite.h"
+
+ChangePrice::ChangePrice(int flags, QWidget *parent)
+    : QWidget(parent), ui(new Ui::ChangePrice)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_TranslucentBackground);
+
+    connect(ui->widget_title, &MoveWidget::moveEventSig, this, [this](QPoint delta) { move(pos() - delta); });
+    connect(ui->widget, &NineKey::keyEndEventSig, this, &ChangePrice::valueEntered);
+    connect(ui->widget, &NineKey::closeEventSig, this, &QWidget::close);
+
+    if (parent)
+        move(parent->x() + (parent->width() - width()) / 2, parent->y() + y());
+
+    if (!(flags & 1)) {
+        ui->pushButton_temp->setEnabled(false);
+        ui->pushButton_perm->setEnabled(false);
+        ui->pushButton_discount->setChecked(true);
+        selectMode(2);
+    } else if (!(flags & 16)) {
+        ui->pushButton_discount->setEnabled(false);
+    }
+    ui->widget->setAutoClose(false);
+    if (permanentForbidden())
+        ui->pushButton_perm->setEnabled(false);
+
+    auto *shadow = new QGraphicsDropShadowEffect(ui->widget_background);
+    shadow->setBlurRadius(4);
+    shadow->setColor(QColor(176, 196, 232, 255));
+    shadow->setOffset(0, 2);
+    ui->widget_background->setGraphicsEffect(shadow);
+    show();
+}
+
+ChangePrice::~ChangePrice()
+{
+    delete ui;
+}
+
+void ChangePrice::initStyle()
+{
+    setStyleSheet(ManagerWidget::instance()->getStyleSheet(QStringLiteral("PriceChange")));
+    ui->widget->initStyle();
+}
+
+// With a POS data source the source's own rule may forbid a permanent change.
+bool ChangePrice::permanentForbidden() const
+{
+    SqLite *store = catalogueStore();
+    if (!store)
+        return false;
+    const QString selectTemp = store->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = 'select_temp'"),
+                                                     QStringLiteral("db"))
+                                   .value(0)
+                                   .value(0)
+                                   .toString();
+    const QStringList modes = store->selectKeyValues({QStringLiteral("sqmodel"), QStringLiteral("sqautomodel")},
+                                                     QStringLiteral("v"), QStringLiteral("k = 'db_set'"),
+                                                     QStringLiteral("db"));
+    const QString deciding = selectTemp.isEmpty() ? modes.value(0) : modes.value(1);
+    return deciding.toInt() != 0;
+}
+
+void ChangePrice::selectMode(int mode)
+{
+    currentMode = mode;
+    QPushButton *buttons[] = {ui->pushButton_perm, ui->pushButton_temp, ui->pushButton_discount};
+    for (int i = 0; i < 3; ++i)
+        buttons[i]->setChecked(i == mode);
+}
+
+void ChangePrice::on_pushButton_clicked()
+{
+    close();
+}
+
+void ChangePrice::on_pushButton_temp_clicked()
+{
+    selectMode(1);
+}
+
+void ChangePrice::on_pushButton_perm_clicked()
+{
+    selectMode(0);
+}
+
+void ChangePrice::on_pushButton_discount_clicked()
+{
+    selectMode(2);
+}
+
+QString ChangePrice::checkValue(const QString &text, int mode)
+{
+    const double value = text.toDouble();
+    if (value == 0 && text != QLatin1String("0"))
+        return tr("请输入正确的数值");
+    if (text.contains(QLatin1Char('.')) && text.section(QLatin1Char('.'), 1, 1).size() > 2)
+        return tr("最多支持两位小数");
+    if (mode == 2 && value > 1)
+        return tr("折扣范围为0~1");
+    return QString();
+}
+
+void ChangePrice::valueEntered(QString &text)
+{
+    const QString message = checkValue(text, currentMode);
+    if (!message.isEmpty()) {
+        new ReminderLabel(message, this, false, 1500, 0);
+        return;
+    }
+    emit enterEventSig(text, currentMode);
+}

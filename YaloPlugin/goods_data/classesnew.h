@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+
+#include "goodslabeldata.h"
+
+namespace Ui {
+class ClassesNew;
+}
+
+class ClassesLabel;
+
+// Adds a category (no tile) or edits the category of a tile. It checks the
+// input and reports by signals; the product page writes table `lb`.
+class ClassesNew : public QWidget
+{
+    Q_OBJECT
+public:
+    ClassesNew(QWidget *parent, ClassesLabel *label);
+    ~ClassesNew() override;
+
+signals:
+    void enterEventSig(CLDATA &data);
+    void closeEventSig();
+    void deleteEventSig(ClassesLabel *label);
+    void updateEventSig(QString &code, CLDATA &data);   // code before the edit
+
+private slots:
+    void on_pushButton_clicked();
+    void on_pushButton_ok_clicked();
+    void on_pushButton_del_clicked();
+
+protected:
+    bool event(QEvent *e) override;
+
+private:
+    void toast(const QString &text);
+
+    Ui::ClassesNew *ui;
+    int maxX = 0;   // largest position that keeps the dialog inside its parent
+    int maxY = 0;
+    ClassesLabel *label = nullptr;   // edited tile; null when adding
+};

@@ -1,0 +1,136 @@
+#include "defaultpricechange.h"
+#include "ui_defaultpricechange.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "catalogue.h"
+#include "productchip.h"
+#include "reminderlabel.h"
+#include "sqlite.h"
+#include "yalomessagebox.h"
+
+std::function<void(DefaultPriceChange *)> DefaultPriceChange::openProductChooser;
+
+namespace {
+const QString rowCondition = QStringLiteral("k = 'default_price_change_sku'");
+}
+
+DefaultPriceChange::DefaultPriceChange(QWidget *parent)
+    : QWidget(parent), ui(new Ui::DefaultPriceChange)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    if (!QGuiApplication::screens().isEmpty())
+        setGeometry(QGuiApplication::screens().first()->availableGeometry());
+
+    ui->scrollArea->resize(ui->groupBox->size());
+    ui->scroll_widget->setMinimumHeight(ui->widget_goods->height());
+    ui->widget_goods->resize(ui->scrollArea->width() - 40, ui->groupBox->height() - ui->widget_bt->height());
+    ui->widget_goods->setColumnCount(4);
+
+    SqLite *store = catalogueStore();
+    const QString stored = store ? store->selectSqlValue(QStringLiteral("v"), rowCondition, QStringLiteral("db"))
+                                       .value(0)
+                                       .value(0)
+                                       .toString()
+                                 : QString();
+    const QList<FLDATA> products = loadCandidates(QString());
+    for (const QString &code : stored.split(QLatin1Char(';'))) {
+        // Codes whose product is gone are dropped and not saved again.
+        for (const FLDATA &product : products) {
+            if (product.code == code) {
+                addChip(product.name + QLatin1Char('\n') + QStringLiteral("¥") + product.priceText + QLatin1Char('/')
+                            + product.unit + QLatin1Char('\n') + code,
+                        code);
+                break;
+            }
+        }
+    }
+
+    show();
+    const QString fullScreen = store ? store->selectKeyValues({QStringLiteral("setting_fullscreen")}, QStringLiteral("v"),
+                                                              QStringLiteral("k = 'system_set'"), QStringLiteral("db"))
+                                           .value(0)
+                                     : QString();
+    if (fullScreen.isEmpty() || fullScreen.toInt() != 0)
+        showFullScreen();
+    fitScrollContent();
+}
+
+DefaultPriceChange::~DefaultPriceChange()
+{
+    delete ui;
+}
+
+QStringList DefaultPriceChange::codes() const
+{
+    return QStringList(chosenCodes.begin(), chosenCodes.end());
+}
+
+ProductChip *DefaultPriceChange::addChip(const QString &text, const QString &code)
+{
+    auto *chip = new ProductChip(text, ui->scroll_widget);
+    connect(chip, &ProductChip::closed, this, [this, chip] {
+        const int index = ui->widget_goods->removeWidget(chip);
+        if (index >= 0 && index < chosenCodes.size())
+            chosenCodes.remove(index);
+        ui->scroll_widget->setMinimumSize(ui->widget_goods->size());
+    });
+    ui->widget_goods->addWidget(chip, 0.95);
+    chosenCodes.append(code);
+    return chip;
+}
+
+void DefaultPriceChange::fitScrollContent()
+{
+    if (ui->widget_goods->height() > ui->scrollArea->height())
+        ui->scroll_widget->setMinimumHeight(ui->widget_goods->height());
+    else
+        ui->scroll_widget->setMinimumSize(0, 0);
+}
+
+void DefaultPriceChange::addChosenProduct(const QString &name, const QString &, const QString &sku)
+{
+    if (chosenCodes.contains(sku))
+        return;
+    addChip(name + QLatin1Char('\n') + sku, sku);
+    if (ui->widget_goods->height() > ui->scrollArea->height())
+        ui->scroll_widget->setMinimumSize(ui->widget_goods->size());
+    else
+        ui->scroll_widget->setMinimumSize(0, 0);
+}
+
+void DefaultPriceChange::on_pushButton_goods_clicked()
+{
+    if (!openProductChooser) {
+        new ReminderLabel(tr("商品选择不可用"), this, false, 1500, 0);
+        return;
+    }
+    openProductChooser(this);
+}
+
+void DefaultPriceChange::on_pushButton_clear_clicked()
+{
+    auto *box = new YaloMessageBox(tr("确定清空所有数据吗?"), 3, 0, tr("提示"));
+    connect(box, &YaloMessageBox::enterSig, this, [this] {
+        ui->widget_goods->clear();
+        chosenCodes.clear();
+        ui->scroll_widget->setMinimumSize(0, 0);
+    });
+}
+
+void DefaultPriceChange::on_pushButton_back_clicked()
+{
+    const QString text = codes().join(QLatin1Char(';'));
+    SqLite *store = catalogueStore();
+    // The value is bound, so any code is stored exactly as it is.
+    const bool saved = store && store->execSqlValues({{QStringLiteral("update db set v = ? where ") + rowCondition, {text}}});
+    if (!saved) {
+        new ReminderLabel(tr("保存失败"), this, false, 1500, 0);
+        return;
+    }
+    close();
+}

@@ -1,0 +1,437 @@
+#include "goodsnew.h"
+#include "ui_goodsnew.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGraphicsDropShadowEffect>
+#include <QRegularExpression>
+
+#include "catalogue.h"
+#include "goodslabel.h"
+#include "managerwidget.h"
+#include "pinyininitials.h"
+#include "productrows.h"
+#include "reminderlabel.h"
+#include "sqlite.h"
+#include "yalomessagebox.h"
+
+std::function<void(GoodsNew *, bool)> GoodsNew::openPictureSource;
+std::function<void(GoodsNew *, QWidget *)> GoodsNew::openCamera;
+std::function<void(const QString &)> GoodsNew::uploadPicture;
+
+namespace {
+
+const QString pictureStyle = QStringLiteral("border:1px groove gray;background-color:white;image: url(\"%1\");");
+const QString defaultPictureStyle = QStringLiteral(
+    "border:1px groove gray;background-color:white;image: url(:/image/setting/product_default.png); padding: 20px;");
+
+QStringList unitList(int pricingIndex)
+{
+    const QString units = pricingIndex == 0 ? GoodsNew::tr("个|盒|件|袋|份|包|瓶|条|箱")
+                                            : GoodsNew::tr("千克|克|kg|g|公斤|斤|两|磅");
+    return units.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+}
+
+void ensureFolder(const QString &path)
+{
+    if (QDir(path).exists())
+        return;
+    qDebug() << "dir not exists.";
+    if (QDir().mkpath(path))
+        qDebug() << "Folder created successfully.";
+}
+
+// ".png" from a chosen file's name; letters and digits only, so the suffix
+// cannot carry a path. Empty when the name has no usable suffix.
+QString safeSuffix(const QString &fileName)
+{
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return QString();
+    const QString suffix = fileName.mid(dot + 1);
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9]{1,10}$"));
+    return plain.match(suffix).hasMatch() ? QLatin1Char('.') + suffix : QString();
+}
+
+} // namespace
+
+GoodsNew::GoodsNew(QWidget *parent, GoodsLabel *tile)
+    : QWidget(parent), ui(new Ui::GoodsNew), standalone(parent == nullptr)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_NoMousePropagation);
+    setAttribute(Qt::WA_TranslucentBackground);
+    if (standalone)
+        setWindowModality(Qt::ApplicationModal);
+
+    if (parent) {
+        move(parent->width() / 2 - width() / 2, parent->height() / 2 - height() / 2);
+        maxX = parent->width() - width();
+        maxY = parent->height() - height();
+        connect(ui->widget, &MoveWidget::moveEventSig, this, [this](QPoint delta) {
+            move(qMin(qMax(x() - delta.x(), 0), maxX), qMin(qMax(y() - delta.y(), 0), maxY));
+        }, Qt::DirectConnection);
+    }
+
+    if (SqLite *store = catalogueStore()) {
+        const SqlRows rows = store->selectSqlValue(QStringLiteral("mc"), QString(), QStringLiteral("lb"));
+        for (const QList<QVariant> &row : rows) {
+            // One empty row stands for "no rows".
+            if (rows.size() == 1 && row.value(0).toString().isEmpty())
+                break;
+            ui->comboBox_category->addItem(row.value(0).toString());
+        }
+    }
+    showDefaultPicture();
+    loadParagraphs();
+
+    if (tile) {
+        label = tile;
+        ui->label_title->setText(tr("商品编辑"));
+        fillFromTile();
+    } else {
+        ui->pushButton_del->hide();
+    }
+
+    auto *shadow = new QGraphicsDropShadowEffect(ui->widget_background);
+    shadow->setBlurRadius(4);
+    shadow->setColor(QColor(217, 242, 236, 255));
+    shadow->setOffset(0, 2);
+    ui->widget_background->setGraphicsEffect(shadow);
+    show();
+    raise();
+}
+
+GoodsNew::~GoodsNew()
+{
+    // A new picture that was not saved is discarded; a saved one was moved away.
+    if (!tempPicture.isEmpty() && QFile::exists(QStringLiteral("img/") + tempPicture))
+        QFile::remove(QStringLiteral("img/") + tempPicture);
+    delete ui;
+}
+
+void GoodsNew::initStyle()
+{
+    setStyleSheet(ManagerWidget::instance()->getStyleSheet(QStringLiteral("GoodsNew")));
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/image/softkey/button_off.png"), QSize(), QIcon::Normal, QIcon::Off);
+    icon.addFile(QStringLiteral(":/image/softkey/button_on.svg"), QSize(), QIcon::Normal, QIcon::On);
+    ui->pushButton_used->setIcon(icon);
+    styled = true;
+}
+
+QString GoodsNew::pictureBaseName(const QString &code)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
+    if (plain.match(code).hasMatch())
+        return code;
+    return QString::fromLatin1(QCryptographicHash::hash(code.toUtf8(), QCryptographicHash::Sha1).toHex().left(20));
+}
+
+void GoodsNew::loadParagraphs()
+{
+    SqLite *store = catalogueStore();
+    if (!store)
+        return;
+    const SqlRows rows = store->selectSqlValue(
+        QStringLiteral("id, part1, part2, part3, part4, part5, part6, part7, part8"), QString(),
+        QStringLiteral("paragraph"));
+    for (const QList<QVariant> &row : rows) {
+        Paragraph paragraph;
+        paragraph.id = row.value(0).toInt();
+        for (int i = 0; i < 8; ++i)
+            paragraph.part[i] = row.value(i + 1).toString();
+        paragraphList << paragraph;
+    }
+    for (int i = 1; i <= paragraphList.size(); ++i)
+        ui->comboBox_paragraph->addItem(QString::number(i));
+}
+
+void GoodsNew::fillFromTile()
+{
+    const GoodsLabelData d = *label->data();
+    ui->lineEdit_number->setText(d.bh);
+    ui->lineEdit_name->setText(d.mc);
+
+    QString category;
+    if (SqLite *store = catalogueStore())
+        category = store->selectSqlValue(QStringLiteral("mc"), QStringLiteral("bh = ?"), QStringLiteral("lb"),
+                                         {d.lbbh})
+                       .value(0)
+                       .value(0)
+                       .toString();
+    ui->comboBox_category->setCurrentText(category);
+
+    ui->lineEdit_mnemonic->setText(d.zjf);
+    ui->lineEdit_plu->setText(d.plu);
+    ui->lineEdit_note->setText(d.bz);
+    ui->comboBox_piece->setCurrentIndex(d.jzfs == g_weighWord ? 1 : 0);
+    ui->lineEdit_ddl->setText(d.bzq < 0 ? QString() : QString::number(d.bzq));
+    ui->lineEdit_specific->setText(d.bq);
+    ui->lineEdit_unitprice->setText(d.lsj);
+    ui->spinBox_multiple->setValue(d.bs);
+    ui->spinBox_sort->setValue(d.px);
+    ui->pushButton_used->setChecked(!d.isBaned);
+
+    on_comboBox_piece_currentIndexChanged(ui->comboBox_piece->currentIndex());
+    const int unitIndex = ui->comboBox_units->findText(displayUnitName(d.dw));
+    ui->comboBox_units->setCurrentIndex(unitIndex < 0 ? 0 : unitIndex);
+
+    pictureName = d.tp;
+    if (!pictureName.isEmpty()) {
+        if (QFile::exists(QStringLiteral("img/") + pictureName)) {
+            showPicture(QStringLiteral("img/") + pictureName);
+        } else if (QFile::exists(pictureName)) {
+            showPicture(pictureName);
+        } else {
+            pictureName.clear();
+            showDefaultPicture();
+        }
+    }
+
+    if (!paragraphList.isEmpty()) {
+        int index = 0;
+        for (int i = 0; i < paragraphList.size(); ++i) {
+            if (paragraphList.at(i).id == d.paragraphId) {
+                index = i + 1;
+                break;
+            }
+        }
+        ui->comboBox_paragraph->setCurrentIndex(index);
+    }
+}
+
+void GoodsNew::showPicture(const QString &path)
+{
+    ui->label_add->setStyleSheet(pictureStyle.arg(path));
+}
+
+void GoodsNew::showDefaultPicture()
+{
+    ui->label_add->setStyleSheet(defaultPictureStyle);
+}
+
+void GoodsNew::toast(const QString &text)
+{
+    new ReminderLabel(text, this, true, 1500, 0);
+}
+
+void GoodsNew::on_comboBox_piece_currentIndexChanged(int index)
+{
+    ui->comboBox_units->clear();
+    ui->comboBox_units->addItems(unitList(index));
+}
+
+void GoodsNew::on_lineEdit_number_textEdited(QString arg1)
+{
+    if (arg1.size() > 3)
+        ui->lineEdit_plu->setText(arg1.right(4));
+}
+
+void GoodsNew::on_lineEdit_name_textChanged(QString arg1)
+{
+    ui->lineEdit_mnemonic->setText(getPinyinInitials(arg1));
+}
+
+void GoodsNew::on_pushButton_editimg_clicked()
+{
+    if (openPictureSource)
+        openPictureSource(this, styled);
+    else
+        selectFile();
+}
+
+void GoodsNew::takePictureSlot()
+{
+    if (!openCamera) {
+        toast(tr("摄像头不可用"));
+        return;
+    }
+    openCamera(this, standalone ? nullptr : parentWidget());
+}
+
+void GoodsNew::savePictureSlot(QPixmap pixmap)
+{
+    pictureDeleted = false;
+    const QString path = saveCustomPic(QStringLiteral(".jpg"));
+    if (!pixmap.save(path))
+        qDebug() << "Failed to save the picture" << path;
+    showPicture(QStringLiteral("img/") + tempPicture);
+}
+
+void GoodsNew::selectFile()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Select File"), QStringLiteral("img/"),
+                                                      QStringLiteral(";Allfile(*.*)"));
+    if (path.isEmpty())
+        return;
+    useLocalFile(path);
+}
+
+void GoodsNew::useLocalFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return;
+    const QString suffix = safeSuffix(info.fileName());
+    if (suffix.isEmpty()) {
+        qDebug() << "Picture file without a usable suffix:" << info.fileName();
+        return;
+    }
+    const QString destination = saveCustomPic(suffix);
+    // The chosen file is only read; its permissions stay as they are.
+    QFile source(path);
+    const bool copied = source.copy(destination);
+    qDebug() << source.error() << ":" << (copied ? QStringLiteral("copied") : source.errorString());
+    pictureDeleted = false;
+    showPicture(QStringLiteral("img/") + tempPicture);
+}
+
+QString GoodsNew::saveCustomPic(const QString &suffix)
+{
+    ensureFolder(QStringLiteral("img/CustomPic"));
+    ensureFolder(QStringLiteral("img/temp"));
+    // A picture taken earlier in this dialog is replaced.
+    if (!tempPicture.isEmpty() && QFile::exists(QStringLiteral("img/") + tempPicture))
+        QFile::remove(QStringLiteral("img/") + tempPicture);
+    const QString name = pictureBaseName(ui->lineEdit_number->text()) + suffix;
+    customPicture = QStringLiteral("CustomPic/") + name;
+    tempPicture = QStringLiteral("temp/") + name;
+    const QString path = QStringLiteral("img/") + tempPicture;
+    if (QFile::exists(path))
+        QFile::remove(path);
+    return path;
+}
+
+void GoodsNew::on_pushButton_delimg_clicked()
+{
+    pictureDeleted = true;
+    customPicture.clear();
+    showDefaultPicture();
+}
+
+void GoodsNew::deleteGoodPic()
+{
+    const QFileInfo file(QStringLiteral("img/") + pictureName);
+    const QString folder = QDir(QStringLiteral("img/CustomPic")).canonicalPath();
+    // Only pictures this dialog saved are deleted; any other file stays.
+    if (!pictureName.isEmpty() && file.isFile() && !folder.isEmpty() && file.canonicalPath() == folder) {
+        qDebug() << "need remove";
+        const bool removed = QFile::remove(file.filePath());
+        qDebug() << "remove:" << (removed ? "true" : "false");
+    }
+    pictureName.clear();
+}
+
+void GoodsNew::on_pushButton_ok_clicked()
+{
+    const QString code = ui->lineEdit_number->text();
+    const QString name = ui->lineEdit_name->text();
+    if (code.isEmpty() || name.isEmpty()) {
+        toast(tr("编号/名称不能为空!"));
+        return;
+    }
+    if (ui->lineEdit_unitprice->text().isEmpty()) {
+        toast(tr("单价不能为空！"));
+        return;
+    }
+    SqLite *store = catalogueStore();
+    if (!(label && code == label->data()->bh)) {
+        // Codes are compared as texts: "7" and "007" are different products.
+        const int taken = store ? store->countSqlValue(QStringLiteral("pr"), QStringLiteral("*"),
+                                                       QStringLiteral("bh = ?"), {code})
+                                : -1;
+        if (taken != 0) {
+            toast(taken < 0 ? tr("保存失败") : tr("商品编号不能重复"));
+            return;
+        }
+    }
+
+    GoodsLabelData data;
+    data.bh = code;
+    data.mc = name;
+    if (store)
+        data.lbbh = store->selectSqlValue(QStringLiteral("bh"), QStringLiteral("mc = ?"), QStringLiteral("lb"),
+                                          {ui->comboBox_category->currentText()})
+                        .value(0)
+                        .value(0)
+                        .toString();
+    data.zjf = ui->lineEdit_mnemonic->text();
+    data.plu = ui->lineEdit_plu->text();
+    data.bz = ui->lineEdit_note->text();
+    data.jzfs = ui->comboBox_piece->currentIndex() == 0 ? g_pieceWord : g_weighWord;
+    data.bzq = ui->lineEdit_ddl->text().toInt();
+    data.bq = ui->lineEdit_specific->text();
+    data.lsj = ui->lineEdit_unitprice->text();
+    data.bs = ui->spinBox_multiple->text().toInt();
+    data.px = ui->spinBox_sort->text().toInt();
+    data.dw = storedUnitName(ui->comboBox_units->currentText());
+    data.isBaned = !ui->pushButton_used->isChecked();
+    const int paragraph = ui->comboBox_paragraph->currentIndex();
+    data.paragraphId = paragraph <= 0 ? -1 : paragraphList.value(paragraph - 1).id;
+
+    if (pictureDeleted)
+        deleteGoodPic();
+
+    if (!customPicture.isEmpty()) {
+        // Named after the code as saved, which may differ from the code
+        // typed when the picture was taken.
+        const QString suffix = customPicture.mid(customPicture.lastIndexOf(QLatin1Char('.')));
+        customPicture = QStringLiteral("CustomPic/") + pictureBaseName(code) + suffix;
+        data.tp = customPicture;
+        const QString target = QStringLiteral("img/") + customPicture;
+        if (QFile::exists(target))
+            QFile::remove(target);
+        if (QFile::rename(QStringLiteral("img/") + tempPicture, target)) {
+            if (uploadPicture)
+                uploadPicture(target);
+        }
+    } else {
+        data.tp = pictureName;
+    }
+
+    data.cjrq = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (label) {
+        data.cjrq = label->data()->cjrq;
+        const QString before = label->data()->bh;
+        emit updateEventSig(before, data);
+        if (!standalone)
+            label->setData(data);
+    } else {
+        emit enterEventSig(data);
+    }
+    finish();
+}
+
+void GoodsNew::finish()
+{
+    emit closeEventSig();
+    if (standalone)
+        close();
+}
+
+void GoodsNew::on_pushButton_del_clicked()
+{
+    if (!label)
+        return;
+    auto *box = new YaloMessageBox(tr("确定要删除吗？是否继续？"), 3, 0, tr("提示"));
+    if (styled)
+        box->initStyle();
+    GoodsLabel *tile = label;
+    connect(box, &YaloMessageBox::enterSig, this, [this, tile] {
+        emit deleteEventSig(tile);
+        finish();
+    });
+}
+
+void GoodsNew::on_pushButton_clicked()
+{
+    finish();
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QList>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+#include "goodslabeldata.h"
+
+namespace Ui {
+class GoodsNew;
+}
+
+class GoodsLabel;
+
+// The product editor: adds a product (no tile) or edits a tile's product.
+// It writes no row; the receiver of its signals stores the record. It does
+// manage the product's picture files: a new picture waits in "img/temp"
+// while the dialog is open and moves into "img/CustomPic" on save.
+class GoodsNew : public QWidget
+{
+    Q_OBJECT
+public:
+    GoodsNew(QWidget *parent, GoodsLabel *label);
+    ~GoodsNew() override;
+
+    void initStyle();
+    // Names the new picture after the product code; returns its temporary path.
+    QString saveCustomPic(const QString &suffix);
+    void deleteGoodPic();
+    // Copies a picture file chosen by the clerk into the temporary folder.
+    void useLocalFile(const QString &path);
+
+    // File name (no folder, no suffix) of a product's picture: the code when
+    // it is a plain name, else a hash of it, so no code leaves the folder.
+    static QString pictureBaseName(const QString &code);
+
+    // Seams to the picture dialogs and the service link, which other parts of
+    // the front end provide; set once at start. Without a picture source the
+    // edit button goes straight to a local file; without a camera the camera
+    // path reports that no camera is available.
+    static std::function<void(GoodsNew *editor, bool styled)> openPictureSource;
+    static std::function<void(GoodsNew *editor, QWidget *parent)> openCamera;
+    // Sends a saved picture to the vendor cloud; the service link sets it and
+    // sends only when a cloud address is configured.
+    static std::function<void(const QString &path)> uploadPicture;
+
+signals:
+    void enterEventSig(GLDATA &data);
+    void closeEventSig();
+    void deleteEventSig(GoodsLabel *label);
+    void updateEventSig(QString code, GLDATA &data);   // code before the edit
+
+public slots:
+    void selectFile();
+    void takePictureSlot();
+    void savePictureSlot(QPixmap pixmap);
+
+private slots:
+    void on_pushButton_clicked();
+    void on_pushButton_del_clicked();
+    void on_pushButton_ok_clicked();
+    void on_pushButton_delimg_clicked();
+    void on_pushButton_editimg_clicked();
+    void on_lineEdit_number_textEdited(QString arg1);
+    void on_lineEdit_name_textChanged(QString arg1);
+    void on_comboBox_piece_currentIndexChanged(int index);
+
+private:
+    struct Paragraph
+    {
+        int id = -1;
+        QString part[8];
+    };
+
+    void loadParagraphs();
+    void fillFromTile();
+    void showPicture(const QString &path);
+    void showDefaultPicture();
+    void toast(const QString &text);
+    void finish();
+
+    Ui::GoodsNew *ui;
+    int maxX = 0;
+    int maxY = 0;
+    GoodsLabel *label = nullptr;     // edited tile, not owned; null when adding
+    QString pictureName;             // the product's `tp` as loaded
+    bool pictureDeleted = false;
+    QString customPicture;           // "CustomPic/<code>.<ext>", relative to "img/"
+    QString tempPicture;             // "temp/<code>.<ext>", relative to "img/"
+    bool standalone;
+    QList<Paragraph> paragraphList;
+    bool styled = false;
+};

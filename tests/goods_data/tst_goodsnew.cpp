@@ -1,0 +1,471 @@
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QtTest>
+#include <memory>
+
+#include "catalogue.h"
+#include "dialogprobe.h"
+#include "fontsetup.h"
+#include "goodslabel.h"
+#include "goodsnew.h"
+#include "screenshot.h"
+#include "sqlite.h"
+#include "tempstore.h"
+
+// The product editor against a real store in a temporary program folder.
+class TstGoodsNew : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void formInitialState();
+    void codeToPlu_data();
+    void codeToPlu();
+    void nameToMnemonic();
+    void pricingModeUnits();
+    void addEmitsRecord();
+    void refusals_data();
+    void refusals();
+    void editFillsAndUpdates();
+    void editKeepsTextCodeCategory();
+    void deleteAsksFirst();
+    void pictureChosenSavedUnderCode();
+    void pictureDiscardedOnClose();
+    void pictureRemoveDeletesOnlyOwnFolder_data();
+    void pictureRemoveDeletesOnlyOwnFolder();
+    void hostileCodeStaysInFolder_data();
+    void hostileCodeStaysInFolder();
+    void cameraUnavailable();
+    void screenshot();
+
+private:
+    GoodsNew *editor(GoodsLabel *tile = nullptr) { return new GoodsNew(page.get(), tile); }
+    template<typename T> static T *part(QWidget *w, const char *name) { return w->findChild<T *>(QLatin1String(name)); }
+    static void fill(GoodsNew *dialog, const QString &code, const QString &name, const QString &price = "5")
+    {
+        part<QLineEdit>(dialog, "lineEdit_number")->setText(code);
+        part<QLineEdit>(dialog, "lineEdit_name")->setText(name);
+        part<QLineEdit>(dialog, "lineEdit_unitprice")->setText(price);
+    }
+    static void save(GoodsNew *dialog) { QTest::mouseClick(part<QPushButton>(dialog, "pushButton_ok"), Qt::LeftButton); }
+    QString picture(const QString &name);
+    GoodsLabelData product(const QString &code, const QString &lbbh = QString());
+
+    std::unique_ptr<TempStore> store;
+    std::unique_ptr<QWidget> page;
+};
+
+void TstGoodsNew::initTestCase()
+{
+    FontSetup::install();
+    qRegisterMetaType<GoodsLabel *>();
+}
+
+void TstGoodsNew::init()
+{
+    store = std::make_unique<TempStore>();
+    page = std::make_unique<QWidget>();
+    page->resize(1200, 800);
+    page->show();
+    insertCategory({QStringLiteral("c1"), QStringLiteral("水果"), 1, QString()});
+    insertCategory({QStringLiteral("veg"), QStringLiteral("蔬菜"), 2, QString()});
+}
+
+void TstGoodsNew::cleanup()
+{
+    page.reset();
+    store.reset();
+}
+
+// A small PNG outside the program's picture folders.
+QString TstGoodsNew::picture(const QString &name)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString path = QDir(store->path()).filePath(name);
+    QDir().mkpath(QFileInfo(path).path());
+    image.save(path, "PNG");
+    return path;
+}
+
+GoodsLabelData TstGoodsNew::product(const QString &code, const QString &lbbh)
+{
+    GoodsLabelData data;
+    data.bh = code;
+    data.mc = QStringLiteral("香蕉");
+    data.lsj = QStringLiteral("3.5");
+    data.lbbh = lbbh;
+    data.zjf = QStringLiteral("XJ1");
+    data.plu = QStringLiteral("88");
+    data.jzfs = QStringLiteral("称重");
+    data.dw = QStringLiteral("斤");
+    data.bzq = -1;
+    data.bs = 2;
+    data.px = 5;
+    data.isBaned = true;
+    data.cjrq = QStringLiteral("2024-01-02 03:04:05");
+    return data;
+}
+
+void TstGoodsNew::formInitialState()
+{
+    GoodsNew *dialog = editor();
+    QCOMPARE(dialog->objectName(), QString("GoodsNew"));
+    QCOMPARE(part<QLabel>(dialog, "label_title")->text(), QString("商品新增"));
+    QVERIFY(part<QPushButton>(dialog, "pushButton_del")->isHidden());
+    QCOMPARE(part<QPushButton>(dialog, "pushButton_del")->text(), QString::fromUtf8("刪除"));
+    QCOMPARE(part<QPushButton>(dialog, "pushButton_delimg")->text(), QString::fromUtf8("删除"));
+    QCOMPARE(part<QLineEdit>(dialog, "lineEdit_unitprice")->text(), QString("0"));
+    QCOMPARE(part<QSpinBox>(dialog, "spinBox_multiple")->value(), 1);
+    QCOMPARE(part<QSpinBox>(dialog, "spinBox_sort")->value(), 10);
+    QCOMPARE(part<QSpinBox>(dialog, "spinBox_sort")->maximum(), 99);
+    QVERIFY(part<QPushButton>(dialog, "pushButton_used")->isChecked());
+
+    auto items = [&](const char *name) {
+        QStringList list;
+        auto *box = part<QComboBox>(dialog, name);
+        for (int i = 0; i < box->count(); ++i)
+            list << box->itemText(i);
+        return list;
+    };
+    QCOMPARE(items("comboBox_piece"), QStringList({"计件", "称重"}));
+    QCOMPARE(items("comboBox_units"), QString("个|盒|件|袋|份|包|瓶|条|箱").split('|'));
+    QCOMPARE(items("comboBox_category"), QStringList({"", "水果", "蔬菜"}));
+    QCOMPARE(items("comboBox_paragraph"), QStringList({"无"}));
+    for (const char *name : {"lineEdit_number", "lineEdit_name", "lineEdit_mnemonic", "lineEdit_plu", "lineEdit_note",
+                             "lineEdit_ddl", "lineEdit_specific"})
+        QVERIFY2(part<QLineEdit>(dialog, name) && part<QLineEdit>(dialog, name)->text().isEmpty(), name);
+    QCOMPARE(part<QLineEdit>(dialog, "lineEdit_number")->placeholderText(), QString("请输入"));
+}
+
+void TstGoodsNew::codeToPlu_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("plu");
+    QTest::newRow("five characters: last four") << "12345" << "2345";
+    QTest::newRow("four characters: all") << "1234" << "1234";
+    QTest::newRow("three characters: unchanged") << "123" << "77";
+    QTest::newRow("letters too") << "AB-9001" << "9001";
+}
+
+void TstGoodsNew::codeToPlu()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, plu);
+    GoodsNew *dialog = editor();
+    part<QLineEdit>(dialog, "lineEdit_plu")->setText("77");
+    auto *code = part<QLineEdit>(dialog, "lineEdit_number");
+    code->setFocus();
+    QTest::keyClicks(code, typed);
+    QCOMPARE(part<QLineEdit>(dialog, "lineEdit_plu")->text(), plu);
+}
+
+void TstGoodsNew::nameToMnemonic()
+{
+    GoodsNew *dialog = editor();
+    part<QLineEdit>(dialog, "lineEdit_name")->setText(QStringLiteral("苹果"));
+    QCOMPARE(part<QLineEdit>(dialog, "lineEdit_mnemonic")->text(), QString("PG"));
+}
+
+void TstGoodsNew::pricingModeUnits()
+{
+    GoodsNew *dialog = editor();
+    auto *piece = part<QComboBox>(dialog, "comboBox_piece");
+    auto *units = part<QComboBox>(dialog, "comboBox_units");
+    piece->setCurrentIndex(1);
+    QStringList list;
+    for (int i = 0; i < units->count(); ++i)
+        list << units->itemText(i);
+    QCOMPARE(list, QString("千克|克|kg|g|公斤|斤|两|磅").split('|'));
+    piece->setCurrentIndex(0);
+    QCOMPARE(units->count(), 9);
+    QCOMPARE(units->currentText(), QString("个"));
+}
+
+void TstGoodsNew::addEmitsRecord()
+{
+    store->get()->insertSqlValue("part1", QVariantList{"p"}, "paragraph");
+    store->get()->insertSqlValue("part1", QVariantList{"q"}, "paragraph");
+    GoodsNew *dialog = editor();
+    QList<GoodsLabelData> entered;
+    connect(dialog, &GoodsNew::enterEventSig, this, [&](GLDATA &d) { entered << d; });
+    QSignalSpy closed(dialog, &GoodsNew::closeEventSig);
+    fill(dialog, "2001", "西瓜", "12.80");
+    part<QComboBox>(dialog, "comboBox_category")->setCurrentText("蔬菜");
+    part<QComboBox>(dialog, "comboBox_piece")->setCurrentIndex(1);
+    part<QComboBox>(dialog, "comboBox_units")->setCurrentText("斤");
+    part<QComboBox>(dialog, "comboBox_paragraph")->setCurrentIndex(2);
+    part<QPushButton>(dialog, "pushButton_used")->setChecked(false);
+    part<QSpinBox>(dialog, "spinBox_multiple")->setValue(3);
+    save(dialog);
+
+    QCOMPARE(entered.size(), 1);
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(dialog->isVisible());   // a dialog with a parent waits for its owner to close it
+    const GoodsLabelData d = entered.first();
+    QCOMPARE(d.bh, QString("2001"));
+    QCOMPARE(d.mc, QString("西瓜"));
+    QCOMPARE(d.zjf, QString("XG"));
+    QCOMPARE(d.lsj, QString("12.80"));
+    QCOMPARE(d.lbbh, QString("veg"));
+    QCOMPARE(d.jzfs, QString("称重"));
+    QCOMPARE(d.dw, QString("斤"));
+    QCOMPARE(d.bzq, 0);   // an empty shelf life is 0
+    QCOMPARE(d.bs, 3);
+    QCOMPARE(d.px, 10);
+    QCOMPARE(d.isBaned, true);
+    QCOMPARE(d.paragraphId, 2);
+    QCOMPARE(d.groupId, -1);
+    QVERIFY(d.tp.isEmpty());
+    QVERIFY(QDateTime::fromString(d.cjrq, "yyyy-MM-dd hh:mm:ss").isValid());
+
+    GoodsNew *plain = editor();
+    connect(plain, &GoodsNew::enterEventSig, this, [&](GLDATA &d) { entered << d; });
+    fill(plain, "2002", "梨");
+    save(plain);
+    QCOMPARE(entered.last().lbbh, QString());
+    QCOMPARE(entered.last().paragraphId, -1);
+    QCOMPARE(entered.last().jzfs, QString("计件"));
+    QCOMPARE(entered.last().dw, QString("个"));
+}
+
+void TstGoodsNew::refusals_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty code") << "" << "梨" << "5" << "编号/名称不能为空!";
+    QTest::newRow("empty name") << "9" << "" << "5" << "编号/名称不能为空!";
+    QTest::newRow("empty price") << "9" << "梨" << "" << "单价不能为空！";
+    QTest::newRow("numeric duplicate") << "7" << "梨" << "5" << "商品编号不能重复";
+    QTest::newRow("text duplicate") << "abc" << "梨" << "5" << "商品编号不能重复";
+    QTest::newRow("duplicate with a quote") << "o'k" << "梨" << "5" << "商品编号不能重复";
+    QTest::newRow("007 is not 7") << "007" << "梨" << "5" << "";
+}
+
+void TstGoodsNew::refusals()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    QFETCH(QString, price);
+    QFETCH(QString, message);
+    for (const QString &existing : {QStringLiteral("7"), QStringLiteral("abc"), QStringLiteral("o'k")})
+        QVERIFY(insertProduct(product(existing)));
+    GoodsNew *dialog = editor();
+    int entered = 0;
+    connect(dialog, &GoodsNew::enterEventSig, this, [&] { ++entered; });
+    fill(dialog, code, name, price);
+    save(dialog);
+    QCOMPARE(lastToast(dialog), message);
+    QCOMPARE(entered, message.isEmpty() ? 1 : 0);
+}
+
+void TstGoodsNew::editFillsAndUpdates()
+{
+    QVERIFY(insertProduct(product("7")));
+    QVERIFY(insertProduct(product("8")));
+    GoodsLabel tile(page.get(), 1);
+    tile.setData(product("7", "c1"));
+    GoodsNew *dialog = editor(&tile);
+    QCOMPARE(part<QLabel>(dialog, "label_title")->text(), QString("商品编辑"));
+    QVERIFY(!part<QPushButton>(dialog, "pushButton_del")->isHidden());
+    QCOMPARE(part<QLineEdit>(dialog, "lineEdit_mnemonic")->text(), QString("XJ1"));   // stored, not computed
+    QCOMPARE(part<QLineEdit>(dialog, "lineEdit_plu")->text(), QString("88"));
+    QCOMPARE(part<QComboBox>(dialog, "comboBox_category")->currentText(), QString("水果"));
+    QCOMPARE(part<QComboBox>(dialog, "comboBox_piece")->currentIndex(), 1);
+    QCOMPARE(part<QComboBox>(dialog, "comboBox_units")->currentText(), QString("斤"));
+    QCOMPARE(part<QLineEdit>(dialog, "lineEdit_ddl")->text(), QString());
+    QCOMPARE(part<QSpinBox>(dialog, "spinBox_multiple")->value(), 2);
+    QVERIFY(!part<QPushButton>(dialog, "pushButton_used")->isChecked());
+
+    // An unchanged code is not checked against itself.
+    QList<QPair<QString, GoodsLabelData>> updated;
+    connect(dialog, &GoodsNew::updateEventSig, this,
+            [&](QString code, GLDATA &d) { updated << qMakePair(code, d); });
+    part<QLineEdit>(dialog, "lineEdit_name")->setText("大香蕉");
+    save(dialog);
+    QCOMPARE(updated.size(), 1);
+    QCOMPARE(updated.first().first, QString("7"));
+    QCOMPARE(updated.first().second.mc, QString("大香蕉"));
+    QCOMPARE(updated.first().second.cjrq, QString("2024-01-02 03:04:05"));
+    QCOMPARE(updated.first().second.lbbh, QString("c1"));
+    QCOMPARE(tile.data()->mc, QString("大香蕉"));   // the tile shows the edit
+
+    // A code changed to another product's code is refused.
+    GoodsNew *again = editor(&tile);
+    part<QLineEdit>(again, "lineEdit_number")->setText("8");
+    save(again);
+    QCOMPARE(lastToast(again), QString("商品编号不能重复"));
+}
+
+void TstGoodsNew::editKeepsTextCodeCategory()
+{
+    GoodsLabel tile(page.get(), 1);
+    tile.setData(product("X-1", "veg"));
+    GoodsNew *dialog = editor(&tile);
+    QCOMPARE(part<QComboBox>(dialog, "comboBox_category")->currentText(), QString("蔬菜"));
+    QString saved;
+    connect(dialog, &GoodsNew::updateEventSig, this, [&](QString, GLDATA &d) { saved = d.lbbh; });
+    save(dialog);
+    QCOMPARE(saved, QString("veg"));
+}
+
+void TstGoodsNew::deleteAsksFirst()
+{
+    GoodsLabel tile(page.get(), 1);
+    tile.setData(product("7"));
+    GoodsNew *dialog = editor(&tile);
+    QSignalSpy deleted(dialog, &GoodsNew::deleteEventSig);
+    QTest::mouseClick(part<QPushButton>(dialog, "pushButton_del"), Qt::LeftButton);
+    QVERIFY(answerMessageBox(false));
+    QCOMPARE(deleted.count(), 0);
+    QTest::mouseClick(part<QPushButton>(dialog, "pushButton_del"), Qt::LeftButton);
+    QVERIFY(answerMessageBox(true));
+    QCOMPARE(deleted.count(), 1);
+    QCOMPARE(deleted.first().first().value<GoodsLabel *>(), &tile);
+}
+
+void TstGoodsNew::pictureChosenSavedUnderCode()
+{
+    const QString source = picture("photos/apple.png");
+    const QFile::Permissions before = QFile::permissions(source);
+    QString uploaded;
+    GoodsNew::uploadPicture = [&](const QString &path) { uploaded = path; };
+    GoodsNew *dialog = editor();
+    QList<GoodsLabelData> entered;
+    connect(dialog, &GoodsNew::enterEventSig, this, [&](GLDATA &d) { entered << d; });
+    dialog->useLocalFile(source);
+    QVERIFY(part<QLabel>(dialog, "label_add")->styleSheet().contains("img/temp/"));
+    // The code typed after the picture names the file.
+    fill(dialog, "3001", "苹果/../../x");
+    save(dialog);
+    GoodsNew::uploadPicture = nullptr;
+    QCOMPARE(entered.size(), 1);
+    QCOMPARE(entered.first().tp, QString("CustomPic/3001.png"));
+    QVERIFY(QFile::exists("img/CustomPic/3001.png"));
+    QVERIFY(QDir("img/temp").entryList(QDir::Files).isEmpty());
+    QCOMPARE(uploaded, QString("img/CustomPic/3001.png"));
+    QCOMPARE(QFile::permissions(source), before);   // the chosen file is left alone
+    QVERIFY(QFile::exists(source));
+}
+
+void TstGoodsNew::pictureDiscardedOnClose()
+{
+    GoodsLabel tile(page.get(), 1);
+    GoodsLabelData data = product("7");
+    data.tp = QStringLiteral("CustomPic/7.png");
+    store->touch("img/CustomPic/7.png");
+    tile.setData(data);
+    QPointer<GoodsNew> dialog = editor(&tile);
+    dialog->savePictureSlot(QPixmap(QSize(20, 20)));
+    QVERIFY(QFile::exists("img/temp/7.jpg"));
+    QSignalSpy closed(dialog.data(), &GoodsNew::closeEventSig);
+    QTest::mouseClick(part<QPushButton>(dialog, "pushButton"), Qt::LeftButton);
+    QCOMPARE(closed.count(), 1);
+    delete dialog.data();   // the owner closes it
+    QVERIFY(!QFile::exists("img/temp/7.jpg"));
+    QCOMPARE(tile.data()->tp, QString("CustomPic/7.png"));
+    QVERIFY(QFile::exists("img/CustomPic/7.png"));
+}
+
+void TstGoodsNew::pictureRemoveDeletesOnlyOwnFolder_data()
+{
+    QTest::addColumn<QString>("tp");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("own folder") << "CustomPic/7.png" << "img/CustomPic/7.png" << true;
+    QTest::newRow("picture folder root") << "7.png" << "img/7.png" << false;
+    QTest::newRow("escaping path") << "CustomPic/../7.png" << "img/7.png" << false;
+    QTest::newRow("another folder") << "other/7.png" << "img/other/7.png" << false;
+}
+
+void TstGoodsNew::pictureRemoveDeletesOnlyOwnFolder()
+{
+    QFETCH(QString, tp);
+    QFETCH(QString, file);
+    QFETCH(bool, deleted);
+    store->touch(file);
+    QDir().mkpath("img/CustomPic");
+    GoodsLabel tile(page.get(), 1);
+    GoodsLabelData data = product("7");
+    data.tp = tp;
+    tile.setData(data);
+    GoodsNew *dialog = editor(&tile);
+    QVERIFY(part<QLabel>(dialog, "label_add")->styleSheet().contains("img/" + tp));
+    QString saved = "unset";
+    connect(dialog, &GoodsNew::updateEventSig, this, [&](QString, GLDATA &d) { saved = d.tp; });
+    QTest::mouseClick(part<QPushButton>(dialog, "pushButton_delimg"), Qt::LeftButton);
+    QVERIFY(part<QLabel>(dialog, "label_add")->styleSheet().contains("product_default.png"));
+    save(dialog);
+    QCOMPARE(saved, QString());
+    QCOMPARE(QFile::exists(file), !deleted);
+}
+
+void TstGoodsNew::hostileCodeStaysInFolder_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::newRow("parent folders") << "../../../evil";
+    QTest::newRow("absolute") << "/tmp/evil";
+    QTest::newRow("backslashes") << "..\\..\\evil";
+    QTest::newRow("chinese") << "苹果";
+}
+
+void TstGoodsNew::hostileCodeStaysInFolder()
+{
+    QFETCH(QString, code);
+    GoodsNew *dialog = editor();
+    QString tp;
+    connect(dialog, &GoodsNew::enterEventSig, this, [&](GLDATA &d) { tp = d.tp; });
+    fill(dialog, code, "../../名字");
+    dialog->savePictureSlot(QPixmap(QSize(20, 20)));
+    save(dialog);
+    QVERIFY(tp.startsWith("CustomPic/"));
+    QCOMPARE(tp.count('/'), 1);
+    QVERIFY(!tp.contains(".."));
+    const QFileInfo saved("img/" + tp);
+    QVERIFY(saved.exists());
+    QCOMPARE(saved.canonicalPath(), QDir("img/CustomPic").canonicalPath());
+    QCOMPARE(QDir(store->path()).entryList(QDir::Files), QStringList());   // nothing beside the folders
+}
+
+void TstGoodsNew::cameraUnavailable()
+{
+    GoodsNew *dialog = editor();
+    dialog->takePictureSlot();
+    QCOMPARE(lastToast(dialog), QString("摄像头不可用"));
+    bool opened = false;
+    GoodsNew::openCamera = [&](GoodsNew *, QWidget *parent) { opened = parent == page.get(); };
+    dialog->takePictureSlot();
+    GoodsNew::openCamera = nullptr;
+    QVERIFY(opened);
+}
+
+void TstGoodsNew::screenshot()
+{
+    store->get()->insertSqlValue("part1", QVariantList{"p"}, "paragraph");
+    GoodsLabel tile(page.get(), 1);
+    GoodsLabelData data = product("10023");
+    data.mc = QStringLiteral("红富士苹果");
+    data.lbbh = QStringLiteral("c1");
+    tile.setData(data);
+    GoodsNew *dialog = editor(&tile);
+    QVERIFY(!saveScreenshot(dialog, "goods_data_goodsnew_edit").isEmpty());
+    GoodsNew *add = editor();
+    QVERIFY(!saveScreenshot(add, "goods_data_goodsnew_add").isEmpty());
+}
+
+QTEST_MAIN(TstGoodsNew)
+#include "tst_goodsnew.moc"
