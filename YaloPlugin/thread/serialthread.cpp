@@ -1,0 +1,288 @@
+#include "serialthread.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QEventLoop>
+#include <QtConcurrent>
+#include <cmath>
+
+#include "managerwidget.h"
+#include "serialport.h"
+#include "sqlite.h"
+
+namespace {
+
+const char *const virtualPortName = "\\\\.\\COMYALO";
+
+// Sleeps up to ms, in short slices, returning early once stop is set.
+void sleepUnless(const std::atomic_bool &stop, int ms)
+{
+    for (int slept = 0; slept < ms && !stop; slept += 20)
+        QThread::msleep(static_cast<unsigned long>(qMin(20, ms - slept)));
+}
+
+bool startsLikeNumber(const std::string &weight)
+{
+    const QString text = QString::fromStdString(weight).trimmed();
+    if (text.isEmpty())
+        return false;
+    const QChar first = text.at(0);
+    return (first >= QLatin1Char('0') && first <= QLatin1Char('9')) || first == QLatin1Char('+')
+           || first == QLatin1Char('-');
+}
+
+} // namespace
+
+SerialThread::SerialThread(QString scaleType, QString port, int baud, QObject *parent)
+    : QThread(nullptr)
+    , serialPort(new SerialPort)
+    , typeName(scaleType.isEmpty() ? QStringLiteral("DJ") : scaleType)
+    , port(port)
+    , baud(baud)
+{
+    Q_UNUSED(parent)
+    qRegisterMetaType<SerialData>("SerialData");
+    if (SqLite *store = ManagerWidget::instance()->getSqLite()) {
+        const QString on = store->selectKeyValues({QStringLiteral("isVirtualPort")}, QStringLiteral("v"),
+                                                  QStringLiteral("k = 'weight_set'"), QStringLiteral("db"))
+                               .value(0);
+        virtualWanted = !on.isEmpty() && on.toDouble() != 0;
+    }
+}
+
+SerialThread::~SerialThread()
+{
+    openFlag = false;
+    wait();
+    delete serialPort;
+}
+
+QString SerialThread::portName() const
+{
+    QMutexLocker lock(&nameMutex);
+    return port;
+}
+
+void SerialThread::setPortName(const QString &name)
+{
+    QMutexLocker lock(&nameMutex);
+    port = name;
+}
+
+bool SerialThread::openScale(const QString &name, int baudRate, int maker)
+{
+    return serialPort->OpenSerial(name.toUtf8().constData(), static_cast<unsigned>(baudRate), 0, 8, 1, maker);
+}
+
+void SerialThread::run()
+{
+    if (type < 0)
+        type = getSerialType(typeName);
+    failures.reset();
+
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (openFlag || stopFlag)
+            break;
+        openFlag = openScale(portName(), baud, type);
+        sleepUnless(stopFlag, 1000);
+    }
+    const bool opened = openFlag;
+    if (opened && virtualWanted) {
+        const bool mirrored = serialPort->OpenVirtualSerialPort(virtualPortName, static_cast<unsigned>(int(baud)), 0, 8, 1);
+        qDebug() << "virtual port open:" << (mirrored ? "true" : "false");
+    }
+    qDebug() << "ret =" << (opened ? "true" : "false") << portName() << int(baud) << ";type:" << int(type);
+
+    bool first = true;
+    bool ranPass = false;
+    while (openFlag) {
+        ranPass = true;
+        SerialData data = serialPort->ReadSerialData();
+        if (data.status == 4) {
+            if (first) {
+                emit serialConn(false);
+                break;
+            }
+            if (failures.failed())
+                emit serialError();
+            continue;
+        }
+        failures.succeeded();
+        if (first) {
+            first = false;
+            const bool number = startsLikeNumber(data.weight);
+            emit serialConn(number);
+            if (!number)
+                break;
+        }
+
+        const double weight = QString::fromStdString(data.weight).trimmed().toDouble() - presetTare;
+        const QString text = QString::number(weight, 'g', 6);
+        data.weight = text.toStdString();
+        const double shown = text.toDouble();
+        if (recognitionWeight > shown || shown == 0)
+            emit serialData1(data);
+        else
+            emit serialData2(data);
+        QThread::msleep(1);
+    }
+
+    if (!ranPass)
+        emit serialConn(false);
+    serialPort->CloseSerial();
+    if (virtualWanted)
+        serialPort->CloseVirtualSerialPort();
+    openFlag = false;
+}
+
+void SerialThread::setRunRet(int runRet)
+{
+    openFlag = runRet != 0;
+    stopFlag = runRet == 0;
+}
+
+void SerialThread::restart()
+{
+    // While a loop runs this ends it; the next call starts a new one.
+    openFlag = false;
+    start();
+}
+
+int SerialThread::peel()
+{
+    return serialPort->WriteSerialPeelData();
+}
+
+int SerialThread::zero()
+{
+    return serialPort->WriteSerialZeroData();
+}
+
+void SerialThread::setVirtualPort(bool on)
+{
+    virtualWanted = on;
+    if (!openFlag)
+        return;   // the next run applies it
+    if (on) {
+        const bool done = serialPort->OpenVirtualSerialPort(virtualPortName, static_cast<unsigned>(int(baud)), 0, 8, 1);
+        qDebug() << "open virtual serial port:" << (done ? "success" : "failed");
+    } else {
+        const bool done = serialPort->CloseVirtualSerialPort();
+        qDebug() << "close virtual serial port:" << (done ? "success" : "failed");
+    }
+}
+
+int SerialThread::getSerialType(QString name)
+{
+    if (name.isEmpty())
+        name = typeName;
+    qDebug().noquote() << "scale_type_" + name;
+    static const QHash<QString, int> shortNames = {
+        {QStringLiteral("DJ"), 3}, {QStringLiteral("ZKYT"), 6}, {QStringLiteral("YT"), 5},
+        {QStringLiteral("LF"), 4}, {QStringLiteral("DH"), 2},   {QStringLiteral("WD"), 7}};
+    if (shortNames.contains(name))
+        return shortNames.value(name);
+
+    int language = 0;
+    if (SqLite *store = ManagerWidget::instance()->getSqLite())
+        language = store->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = 'selected_language_index'"),
+                                         QStringLiteral("db"))
+                       .value(0)
+                       .value(0)
+                       .toInt();
+    return scaleTypeList(language).indexOf(name);
+}
+
+QStringList SerialThread::scaleTypeList(int language)
+{
+    SerialPort port;
+    const std::vector<std::string> names =
+        port.GetScaleTypeList(language != 0 ? LanguageEnglish : LanguageChinese);
+    QStringList list;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        list << QStringLiteral("%1: %2").arg(i + 1).arg(QString::fromStdString(names[i]));
+    return list;
+}
+
+bool SerialThread::tryConnect(int maker, int baudRate, QString name)
+{
+    if (!openScale(name, baudRate, maker)) {
+        serialPort->CloseSerial();
+        return false;
+    }
+    QThread::msleep(500);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    const SerialData data = serialPort->ReadSerialData();
+    if (data.status == 4 || !startsLikeNumber(data.weight)) {
+        serialPort->CloseSerial();
+        return false;
+    }
+    openFlag = true;
+    type = maker;
+    baud = baudRate;
+    setPortName(name);
+    start();
+    return true;
+}
+
+void SerialThread::autoConnect(int typeCount)
+{
+    // The port is ours only once the read loop has let go of it.
+    openFlag = false;
+    wait();
+
+    const int configured = type >= 0 ? int(type) : getSerialType(typeName);
+    const int configuredBaud = baud;
+    const QString configuredPort = portName();
+    if (configured >= 0 && tryConnect(configured, configuredBaud, configuredPort)) {
+        emit serialConnectSuccess(configured, configuredBaud, configuredPort);
+        return;
+    }
+
+    struct Preset { int type; int baud; };
+    for (const Preset preset : {Preset{3, 9600}, Preset{7, 9600}, Preset{8, 19200}}) {
+        if (tryConnect(preset.type, preset.baud, QStringLiteral("COM2"))) {
+            emit serialConnectSuccess(preset.type, preset.baud, QStringLiteral("COM2"));
+            return;
+        }
+    }
+
+    // Opening does not depend on the maker; an unknown one would refuse.
+    const int probeType = configured >= 0 ? configured : 0;
+    QStringList ports;
+    for (int n = 1; n <= 9; ++n) {
+        const QString name = QStringLiteral("COM%1").arg(n);
+        if (openScale(name, 9600, probeType))
+            ports << name;
+        serialPort->CloseSerial();
+    }
+
+    for (const int rate : {9600, 19200, 115200, 38400, 2400}) {
+        for (const QString &name : qAsConst(ports)) {
+            for (int maker = 0; maker < typeCount; ++maker) {
+                if (tryConnect(maker, rate, name)) {
+                    emit serialConnectSuccess(maker, rate, name);
+                    return;
+                }
+            }
+        }
+    }
+    emit serialAutoConnectFailed();
+}
+
+void SerialThread::startAutoConnect(int typeCount)
+{
+    QtConcurrent::run([this, typeCount] { autoConnect(typeCount); });
+}
+
+QString SerialThread::formatWeight(double weight) const
+{
+    const int places = qBound(0, int(decimalPlaces), 6);
+    const double scale = std::pow(10.0, places);
+    return QString::number(std::trunc(weight * scale) / scale, 'f', places);
+}
+
+QString SerialThread::version() const
+{
+    return QString::fromStdString(serialPort->GetVersion());
+}

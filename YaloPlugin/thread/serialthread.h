@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QMetaType>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <atomic>
+
+#include "readfailurecounter.h"
+#include "serialdata.h"
+
+class SerialPort;
+
+Q_DECLARE_METATYPE(SerialData)
+
+// Reads the scale on its own thread through the serial scale library and
+// reports each weight: serialData1 below the recognition weight (or exactly
+// 0), serialData2 at or above it. Also mirrors the raw frames to the virtual
+// port "\\.\COMYALO", sends tare and zero, and searches for a scale.
+//
+// The setters are called from the GUI thread while the loop runs; every
+// value the loop reads is atomic.
+class SerialThread : public QThread
+{
+    Q_OBJECT
+public:
+    SerialThread(QString scaleType, QString port, int baud, QObject *parent = nullptr);
+    ~SerialThread() override;   // the owner stops and waits for the thread first
+
+    void restart();
+    double recWeight() const { return recognitionWeight; }   // kilograms
+    int decimalType() const { return decimalPlaces; }
+    int peel();
+    int zero();
+    void setVirtualPort(bool on);
+    int getSerialType(QString name);
+    static QStringList scaleTypeList(int language);
+    bool tryConnect(int type, int baud, QString port);
+    void autoConnect(int typeCount);
+    void startAutoConnect(int typeCount);
+    // A weight cut (towards zero) to the decimal type's places.
+    QString formatWeight(double weight) const;
+    QString version() const;
+
+    QString portName() const;
+    int baudRate() const { return baud; }
+    int scaleType() const { return type; }
+
+public slots:
+    void setRunRet(int runRet);
+    void setPresetTare(double kilograms) { presetTare = kilograms; }
+    void setDecimalType(int type) { decimalPlaces = type; }
+    void setRecWeight(double grams) { recognitionWeight = grams / 1000.0; }
+
+signals:
+    void serialData1(const SerialData &data);   // below the recognition weight, or 0
+    void serialData2(const SerialData &data);   // at or above it
+    void serialConn(bool succ);                 // first result of a read loop
+    void serialConnectSuccess(int type, int baud, QString port);
+    void serialAutoConnectFailed();
+    void serialError();                         // readings keep failing
+
+protected:
+    void run() override;
+
+private:
+    bool openScale(const QString &name, int baudRate, int maker);
+    void setPortName(const QString &name);
+
+    SerialPort *serialPort = nullptr;   // owned
+    QString typeName;                   // "DJ" when none was given
+    mutable QMutex nameMutex;           // the search (pool thread) changes the port
+    QString port;
+    std::atomic_int baud{9600};
+    std::atomic_int decimalPlaces{3};
+    std::atomic<double> recognitionWeight{0};   // kilograms
+    std::atomic_bool openFlag{false};           // the port is open; cleared to end the loop
+    std::atomic_bool stopFlag{false};           // do not open until set running again
+    std::atomic_int type{-1};                   // maker index; -1: from typeName
+    std::atomic_bool virtualWanted{false};
+    ReadFailureCounter failures;                // only touched by the loop
+    std::atomic<double> presetTare{0};          // kilograms
+};
