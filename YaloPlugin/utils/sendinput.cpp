@@ -1,0 +1,209 @@
+#include "sendinput.h"
+
+#include <QDeadlineTimer>
+#include <QDebug>
+#include <QSharedMemory>
+#include <QSystemSemaphore>
+#include <QTcpSocket>
+#include <QThread>
+#include <cstring>
+
+#include "barcodeoutput.h"
+#include "focuspoint.h"
+#include "jsonframereader.h"
+#include "managerwidget.h"
+
+namespace {
+
+// How long a command may wait for the program to take the one before it,
+// and for a restarted program to come up.
+constexpr int takeWaitMs = 500;
+
+// Holds the block's lock for a scope.
+class BlockLock
+{
+public:
+    explicit BlockLock(QSharedMemory *memory)
+        : memory(memory), locked(memory->lock())
+    {
+    }
+    ~BlockLock()
+    {
+        if (locked)
+            memory->unlock();
+    }
+    bool isLocked() const { return locked; }
+
+private:
+    QSharedMemory *memory;
+    bool locked;
+};
+
+} // namespace
+
+YaloSendInput::YaloSendInput(QObject *parent)
+    : QObject(parent)
+    , tcpFrames(std::make_unique<JsonFrameReader>())
+{
+    qRegisterMetaType<SerialData>("SerialData");
+    labelTemplateType0.id = -1;
+    labelTemplateType2.id = -1;
+
+    sharedMemory = new QSharedMemory(this);
+    sharedMemory->setKey(SendInputLink::memoryKey());
+    blockAttached = SendInputLink::attachBlock(*sharedMemory);
+    if (blockAttached) {
+        BlockLock lock(sharedMemory);
+        static_cast<SendInputBlock *>(sharedMemory->data())->command = Idle;
+    } else {
+        qWarning() << "keyboard-input block not available:" << sharedMemory->errorString();
+    }
+    semaphore = std::make_unique<QSystemSemaphore>(SendInputLink::semaphoreKey(), 0, QSystemSemaphore::Open);
+
+    triggerMode = g_triggerMode;
+    applyListeners(triggerMode);
+}
+
+YaloSendInput::~YaloSendInput()
+{
+    if (tcpClient)
+        tcpClient->abort();
+    delete tcpClient.data();
+}
+
+bool YaloSendInput::isBlockAttached() const
+{
+    return blockAttached;
+}
+
+bool YaloSendInput::sendText(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    if (bytes.size() > SendInputLink::maxTextBytes) {
+        qWarning().noquote() << QStringLiteral("text of %1 bytes does not fit the keyboard-input block, not sent: %2")
+                                    .arg(bytes.size())
+                                    .arg(text);
+        return false;
+    }
+    if (!blockAttached) {
+        qWarning().noquote() << "keyboard-input block not available, text not sent:" << text;
+        return false;
+    }
+
+    bool running = false;
+    {
+        BlockLock lock(sharedMemory);
+        running = SendInputLink::isProgramRunning();
+    }
+    if (!running) {
+        qWarning() << "keyboard-input program not running; starting it";
+        ManagerWidget::instance()->startSendInput();
+        waitForProgram(takeWaitMs);
+    }
+
+    const bool written = writeCommand(
+        [&](SendInputBlock &block) {
+            block.command = TypeText;
+            block.x = g_focusX;
+            block.y = g_focusY;
+            block.keyboardOutput = g_outputType != StringOutput ? 1 : 0;
+            std::memset(block.text, 0, sizeof block.text);
+            std::memcpy(block.text, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        },
+        true);
+    if (!written)
+        qWarning().noquote() << "keyboard-input program not running, text not handed over:" << text;
+    return written;
+}
+
+void YaloSendInput::sendQuitCommand()
+{
+    writeCommand([](SendInputBlock &block) { block.command = Quit; }, false);
+}
+
+void YaloSendInput::setOutputDelay(int ms)
+{
+    // Written even while no program runs: a program that starts takes it.
+    writeCommand(
+        [ms](SendInputBlock &block) {
+            block.command = SetOutputDelay;
+            block.x = ms;
+        },
+        false);
+}
+
+bool YaloSendInput::waitForProgram(int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        {
+            BlockLock lock(sharedMemory);
+            if (SendInputLink::isProgramRunning())
+                return true;
+        }
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(5);
+    }
+}
+
+bool YaloSendInput::writeCommand(const std::function<void(SendInputBlock &)> &fill, bool needProgram)
+{
+    if (!blockAttached)
+        return false;
+    const QDeadlineTimer deadline(takeWaitMs);
+    for (;;) {
+        if (!sharedMemory->lock()) {
+            qWarning() << "keyboard-input block cannot be locked:" << sharedMemory->errorString();
+            return false;
+        }
+        auto *block = static_cast<SendInputBlock *>(sharedMemory->data());
+        const bool running = SendInputLink::isProgramRunning();
+        const bool taken = !commandPending || block->command == Done;
+        if (!taken && running && !deadline.hasExpired()) {
+            // Taken within a moment unless the program is busy or hung.
+            sharedMemory->unlock();
+            QThread::msleep(1);
+            continue;
+        }
+        if (!taken)
+            reportUntaken(*block);
+        if (needProgram && !running) {
+            sharedMemory->unlock();
+            return false;
+        }
+
+        SendInputBlock copy;
+        std::memcpy(&copy, block, sizeof copy);
+        fill(copy);
+        std::memcpy(block, &copy, sizeof copy);
+        lastCommand = copy.command;
+        // A delay written while no program runs is taken by the next one to
+        // start; anything else is only waited for while a program runs.
+        commandPending = running || copy.command == SetOutputDelay;
+        sharedMemory->unlock();
+        // No count without a program: it would make a later program read
+        // the block again.
+        return running ? releaseSemaphore() : true;
+    }
+}
+
+void YaloSendInput::reportUntaken(const SendInputBlock &block)
+{
+    if (lastCommand == TypeText) {
+        char text[sizeof block.text];
+        std::memcpy(text, block.text, sizeof text);
+        text[sizeof text - 1] = '\0';
+        qWarning().noquote() << "keyboard-input program did not take the text:" << QString::fromUtf8(text);
+    } else {
+        qWarning() << "keyboard-input program did not take command" << block.command;
+    }
+}
+
+bool YaloSendInput::releaseSemaphore()
+{
+    if (semaphore->release())
+        return true;
+    qWarning() << "keyboard-input semaphore:" << semaphore->errorString();
+    return false;
+}

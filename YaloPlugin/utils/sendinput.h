@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QUdpSocket>
+#include <functional>
+#include <memory>
+
+#include "labelprint.h"
+#include "priceinfo.h"
+#include "sendinputblock.h"
+#include "serialthread.h"
+
+class QSharedMemory;
+class QSystemSemaphore;
+class QTcpSocket;
+class YaloLabelPrinter;
+class JsonFrameReader;
+
+// How a pick goes to the POS (`g_outputType`).
+enum OutputType : int {
+    StringOutput = 0,     // keyboard-input program, typed as one string
+    KeyboardOutput = 1,   // keyboard-input program, key by key
+    TcpOutput = 2,        // JSON to the POS's TCP client
+    UdpOutput = 3         // JSON datagram to the POS
+};
+
+// What starts recognitions (`g_triggerMode`).
+enum TriggerMode : int {
+    WeightTrigger = 0,    // the scale weight
+    TcpTrigger = 1,       // messages of the POS over TCP
+    UdpTrigger = 2        // the same messages as datagrams
+};
+
+// The front end's one hand-off towards the POS: the keyboard-input program
+// (through the block "YaloSendInputMemory" and the semaphore "YaloSemaphore"),
+// the POS network link (TCP and UDP on port 63036, replies to 36063), and the
+// label of each pick. Created by the hub, GUI thread only.
+class YaloSendInput : public QObject
+{
+    Q_OBJECT
+public:
+    explicit YaloSendInput(QObject *parent = nullptr);
+    ~YaloSendInput() override;
+
+    // ---- keyboard-input program ----
+    // False, and nothing written, when the text does not fit the block or no
+    // keyboard-input program runs to take it; both are logged.
+    bool sendText(const QString &text);
+    // True when the block could be used at all.
+    bool isBlockAttached() const;
+
+    // ---- POS network link ----
+    void CreateTcpServer();
+    void ReleaseTcpServer();
+    void CreateUdpSocket();
+    void ReleaseUdpSocket();
+    void ChangeTriggerMode();
+    void ReciveNetworkData(const QByteArray &bytes);
+    void networkWeight(double weight, bool stable);
+    bool sendTcpCode(const QString &code);
+    bool sendUdpCode(const QString &code);
+    bool isTcpListening() const { return tcpServer.isListening(); }
+    bool isUdpBound() const { return udpSocket.state() == QAbstractSocket::BoundState; }
+    quint16 tcpPort() const { return tcpServer.serverPort(); }
+    quint16 udpPort() const { return udpSocket.localPort(); }
+
+    // The link's ports: YALO_POS_PORT (63036) and YALO_POS_REPLY_PORT (36063),
+    // read once. The listeners take loopback unless `system_set`
+    // `posLinkLan` is 1.
+    static quint16 listenPort();
+    static quint16 replyPort();
+
+    // The reply text for a picked code; sjc is the last "AiRecognition" sjc.
+    static QByteArray replyBytes(const QString &code, qint64 sjc);
+
+    // ---- label of a pick ----
+    int outputProduct(PriceInfo &pick, QString code, int labelType);
+    bool hasLabelTemplateType0() const { return labelTemplateType0.id != -1; }
+    bool hasLabelTemplateType2() const { return labelTemplateType2.id != -1; }
+    void clearLabelTemplateType0() { labelTemplateType0.id = -1; }
+    void clearLabelTemplateType2() { labelTemplateType2.id = -1; }
+    LabelPrint loadLabelTemplate(int id);
+    // False, leaving the label untouched, when the product is not in `pr`.
+    bool fillLabel(QString code, PriceInfo &pick, LabelPrint &label);
+    int printLabel(LabelPrint label);
+
+    // The printer labels go to; the hub's when none is set.
+    void setLabelPrinter(YaloLabelPrinter *printer) { labelPrinter = printer; }
+    // The clock of the date fields; the system clock when none is set.
+    void setClock(std::function<QDateTime()> now) { clock = std::move(now); }
+
+public slots:
+    void sendQuitCommand();
+    void setOutputDelay(int ms);
+    void setLabelTemplateType0(LabelPrint label) { labelTemplateType0 = label; }
+    void setLabelTemplateType2(LabelPrint label) { labelTemplateType2 = label; }
+
+signals:
+    void RecSig(int topMode = -1);
+    void serialData1(const SerialData &data);   // below the recognition weight
+    void serialData2(const SerialData &data);   // at or above it
+
+private:
+    // Writes one command; the semaphore is released only when the program
+    // runs to take it. A command before it that was not taken is logged.
+    bool writeCommand(const std::function<void(SendInputBlock &)> &fill, bool needProgram);
+    bool waitForProgram(int timeoutMs);
+    void reportUntaken(const SendInputBlock &block);
+    bool releaseSemaphore();
+
+    void applyListeners(int triggerMode);
+    void takeTcpConnection();
+    void readTcpClient();
+    void readDatagrams();
+    QDateTime now() const;
+
+    QSharedMemory *sharedMemory = nullptr;
+    bool blockAttached = false;
+    bool commandPending = false;   // a command of ours not yet seen taken
+    qint32 lastCommand = Idle;
+    std::unique_ptr<QSystemSemaphore> semaphore;
+
+    QTcpServer tcpServer;
+    QPointer<QTcpSocket> tcpClient;
+    std::unique_ptr<JsonFrameReader> tcpFrames;
+    QUdpSocket udpSocket;
+    int triggerMode = 0;
+    QHash<QString, qint64> sjcHash;
+
+    LabelPrint labelTemplateType0;
+    LabelPrint labelTemplateType2;
+    YaloLabelPrinter *labelPrinter = nullptr;
+    std::function<QDateTime()> clock;
+};

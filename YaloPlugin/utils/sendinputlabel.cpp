@@ -1,0 +1,253 @@
+// Label printing of a pick: the applied templates, loading a template from
+// the store, filling its text fields and printing it.
+
+#include "sendinput.h"
+
+#include <QDebug>
+
+#include "barcodeoutput.h"
+#include "catalogue.h"
+#include "managerwidget.h"
+#include "productrows.h"
+#include "sqlite.h"
+#include "yalolabelprinter.h"
+
+extern QString g_storeName;   // the store's name, from the service's details
+
+namespace {
+
+bool hasGroupTemplate(const PriceInfo &pick)
+{
+    return pick.groupId != -1 && pick.group.label_id != -1;
+}
+
+QString withoutLineBreaks(QString code)
+{
+    code.remove(QLatin1Char('\n'));
+    code.remove(QLatin1Char('\r'));
+    return code;
+}
+
+} // namespace
+
+QDateTime YaloSendInput::now() const
+{
+    return clock ? clock() : QDateTime::currentDateTime();
+}
+
+int YaloSendInput::outputProduct(PriceInfo &pick, QString code, int labelType)
+{
+    if (g_pluginMode == 1) {
+        LabelPrint label;
+        if (labelType == 0)
+            label = hasGroupTemplate(pick) ? loadLabelTemplate(pick.group.label_id) : labelTemplateType0;
+        else if (labelType == 2)
+            label = labelTemplateType2;
+        if (label.id == -1 || label.items.isEmpty()) {
+            qWarning() << "no label template with elements for the pick of" << pick.code << "; nothing printed";
+            return 0;
+        }
+        if (!fillLabel(code, pick, label))
+            return 0;
+        return printLabel(label);
+    }
+
+    if (g_outputType == TcpOutput)
+        sendTcpCode(code);
+    else if (g_outputType == UdpOutput)
+        sendUdpCode(code);
+    else
+        sendText(code);
+    if (g_pluginMode != 2)
+        return 1;
+
+    LabelPrint label;
+    if (hasGroupTemplate(pick)) {
+        label = loadLabelTemplate(pick.group.label_id);
+        if (label.id == -1) {
+            qWarning() << "label template" << pick.group.label_id << "of the price group is missing; nothing printed";
+            return 1;
+        }
+    } else {
+        if (!hasLabelTemplateType0())
+            return 1;
+        label = labelTemplateType0;
+    }
+    if (label.items.isEmpty()) {
+        qWarning() << "label template" << label.id << "has no elements; nothing printed";
+        return 0;
+    }
+    if (!fillLabel(code, pick, label))
+        return 0;
+    return printLabel(label);
+}
+
+LabelPrint YaloSendInput::loadLabelTemplate(int id)
+{
+    LabelPrint label;
+    label.id = -1;
+    SqLite *store = ManagerWidget::instance()->getSqLite();
+    if (!store)
+        return label;
+    const SqlRows templates = store->selectSqlValue(
+        QStringLiteral("id,rid,device_id,name,type,width,height,language,image_path,apply,rotate,offsetX,offsetY"),
+        QStringLiteral("id = ?"), QStringLiteral("labelTemplete"), {id});
+    if (templates.isEmpty() || templates.first().size() < 13)
+        return label;
+    const QList<QVariant> &row = templates.first();
+    label.id = row.at(0).toInt();
+    label.rid = row.at(1).toString();
+    label.device_id = row.at(2).toString();
+    label.name = row.at(3).toString();
+    label.type = row.at(4).toInt();
+    label.width = row.at(5).toInt();
+    label.height = row.at(6).toInt();
+    label.language = row.at(7).toInt();
+    label.image_path = row.at(8).toString();
+    label.apply = row.at(9).toInt();
+    label.rotate = row.at(10).toInt();
+    label.offsetX = row.at(11).toInt();
+    label.offsetY = row.at(12).toInt();
+
+    const SqlRows items = store->selectSqlValue(
+        QStringLiteral("field,font_size,type,value,width,height,w_wrap,h_wrap,x,y,rotate,scale,hri,"
+                       "barcode_height,enable,tmlx"),
+        QStringLiteral("label_id = ?"), QStringLiteral("labelTempleteItem"), {label.id});
+    for (const QList<QVariant> &itemRow : items) {
+        if (itemRow.size() < 16)
+            continue;   // the one empty row of a select without rows
+        LabelPrintItem item;
+        item.field = itemRow.at(0).toString();
+        item.font_size = itemRow.at(1).toInt();
+        item.type = itemRow.at(2).toString();
+        item.value = itemRow.at(3).toString();
+        item.width = itemRow.at(4).toInt();
+        item.height = itemRow.at(5).toInt();
+        item.w_wrap = itemRow.at(6).toInt();
+        item.h_wrap = itemRow.at(7).toInt();
+        item.x = itemRow.at(8).toInt();
+        item.y = itemRow.at(9).toInt();
+        item.rotate = itemRow.at(10).toInt();
+        item.scale = itemRow.at(11).toFloat();
+        item.hri = itemRow.at(12).toInt();
+        item.barcode_height = itemRow.at(13).toInt();
+        item.enable = itemRow.at(14).toInt();
+        item.tmlx = itemRow.at(15).toString();
+        label.items << item;
+    }
+    return label;
+}
+
+bool YaloSendInput::fillLabel(QString code, PriceInfo &pick, LabelPrint &label)
+{
+    // The code matches as a number or as text; an exact text match wins.
+    bool isInteger = false;
+    const qlonglong number = pick.code.toLongLong(&isInteger);
+    QList<GoodsLabelData> products;
+    loadProducts(QStringLiteral("bh = ? or bh = ?"), products,
+                 {isInteger ? QVariant(number) : QVariant(pick.code), pick.code});
+    if (products.isEmpty()) {
+        qWarning() << "product" << pick.code << "not found; label not printed";
+        return false;
+    }
+    GoodsLabelData product = products.first();
+    for (const GoodsLabelData &candidate : qAsConst(products)) {
+        if (candidate.bh == pick.code) {
+            product = candidate;
+            break;
+        }
+    }
+
+    const QString barcode = withoutLineBreaks(code);
+    label.barcode = barcode;
+
+    QStringList parts;
+    for (int i = 0; i < 8; ++i)
+        parts << QString();
+    if (product.paragraphId != -1) {
+        const SqlRows rows = ManagerWidget::instance()->getSqLite()->selectSqlValue(
+            QStringLiteral("part1, part2, part3, part4, part5, part6, part7, part8"), QStringLiteral("id = ?"),
+            QStringLiteral("paragraph"), {product.paragraphId});
+        if (!rows.isEmpty() && rows.first().size() >= 8) {
+            for (int i = 0; i < 8; ++i)
+                parts[i] = rows.first().at(i).toString();
+        } else {
+            qWarning() << "paragraph" << product.paragraphId << "of product" << product.bh
+                       << "not found; its parts print empty";
+        }
+    }
+
+    const QDateTime current = now();
+    const QString yuan = tr("元");
+    const QString unit = displayUnitName(pick.unit);
+    const bool inGroup = pick.groupId != -1;
+    for (LabelPrintItem &item : label.items) {
+        if (item.type != QLatin1String("txt") || item.field.isEmpty())
+            continue;
+        const QString &field = item.field;
+        const bool withUnit = item.enable != 0;
+        if (field == QLatin1String("mc")) {
+            item.value = inGroup ? pick.group.name : product.mc;
+        } else if (field == QLatin1String("bh")) {
+            item.value = inGroup ? pick.group.code : product.bh;
+        } else if (field == QLatin1String("tm")) {
+            item.value = barcode;
+        } else if (field == QLatin1String("dysj")) {
+            item.value = current.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        } else if (field == QLatin1String("rq")) {
+            item.value = current.date().toString(QStringLiteral("yyyy-MM-dd"));
+        } else if (field == QLatin1String("sj")) {
+            item.value = current.time().toString(QStringLiteral("hh:mm:ss"));
+        } else if (field == QLatin1String("lsj")) {
+            const QString price = QString::number(pick.price * pick.discount, 'f', 2);
+            item.value = withUnit ? QStringLiteral("%1%2/%3").arg(price, yuan, unit) : price;
+        } else if (field == QLatin1String("cz")) {
+            if (pick.isPiece) {
+                item.value = withUnit ? QStringLiteral("%1%2").arg(pick.count).arg(unit) : QString::number(pick.count);
+            } else {
+                const QString weight = QString::number(pick.weight, 'f', 3);
+                item.value = withUnit ? QStringLiteral("%1kg").arg(weight) : weight;
+            }
+        } else if (field == QLatin1String("tare")) {
+            item.value = pick.weightText;
+        } else if (field == QLatin1String("zj")) {
+            const QString amount = pick.isFixedTotal ? pick.fixedTotalText : pick.totalText;
+            item.value = withUnit ? amount + yuan : amount;
+        } else if (field == QLatin1String("dw")) {
+            item.value = unit;
+        } else if (field == QLatin1String("bzq")) {
+            item.value = QString::number(product.bzq);
+        } else if (field == QLatin1String("yxq")) {
+            // No shelf life, no expiry date.
+            item.value = product.bzq > 0
+                             ? current.date().addDays(product.bzq).toString(QStringLiteral("yyyy-MM-dd"))
+                             : QString();
+        } else if (field == QLatin1String("mdmc")) {
+            item.value = g_storeName;
+        } else if (field == QLatin1String("plu")) {
+            item.value = product.plu;
+        } else if (field == QLatin1String("AddUpCount") || field == QLatin1String("AddUpPrice")) {
+            item.value = QStringLiteral("不支持累计");
+        } else if (field == QLatin1String("scaleName")) {
+            item.value = QString();
+        } else if (field == QLatin1String("originalPrice")) {
+            item.value = product.lsj;
+        } else if (field == QLatin1String("originalAmount")) {
+            item.value = pick.amountText;
+        } else if (field.size() == 5 && field.startsWith(QLatin1String("part")) && field.at(4) >= QLatin1Char('1')
+                   && field.at(4) <= QLatin1Char('8')) {
+            item.value = parts.at(field.at(4).digitValue() - 1);
+        }
+    }
+    return true;
+}
+
+int YaloSendInput::printLabel(LabelPrint label)
+{
+    YaloLabelPrinter *printer = labelPrinter ? labelPrinter : ManagerWidget::instance()->getLabelPrinter();
+    if (!printer) {
+        qWarning() << "no label printer; label not printed";
+        return 0;
+    }
+    return printer->printLabel(label) ? 1 : 0;
+}

@@ -1,0 +1,295 @@
+// The POS network link of YaloSendInput: TCP and UDP listeners, the
+// "AiRecognition" and "Weight" messages and the replies with the picked code.
+
+#include "sendinput.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkDatagram>
+#include <QTcpSocket>
+#include <cmath>
+
+#include "barcodeoutput.h"
+#include "jsonframereader.h"
+#include "managerwidget.h"
+#include "sqlite.h"
+
+namespace {
+
+// A datagram or message larger than this is not a POS message.
+constexpr int maxMessageBytes = 64 * 1024;
+// Weights from the POS are kilograms on a retail scale.
+constexpr double maxNetworkWeightKg = 1000.0;
+// Message types remembered for their "sjc"; the POS sends two.
+constexpr int maxRememberedTypes = 32;
+constexpr int maxTypeLength = 64;
+
+quint16 portFromEnvironment(const char *name, quint16 fallback)
+{
+    bool ok = false;
+    const int port = qEnvironmentVariableIntValue(name, &ok);
+    return ok && port > 0 && port < 65536 ? static_cast<quint16>(port) : fallback;
+}
+
+// Loopback unless the settings open the link to the LAN.
+QHostAddress listenAddress()
+{
+    if (SqLite *store = ManagerWidget::instance()->getSqLite()) {
+        const QString lan = store->selectKeyValues({QStringLiteral("posLinkLan")}, QStringLiteral("v"),
+                                                   QStringLiteral("k = 'system_set'"), QStringLiteral("db"))
+                                .value(0);
+        if (lan.toInt() == 1)
+            return QHostAddress(QHostAddress::Any);
+    }
+    return QHostAddress(QHostAddress::LocalHost);
+}
+
+QString jsonStringContent(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '"': out += QLatin1String("\\\""); break;
+        case '\\': out += QLatin1String("\\\\"); break;
+        case '\b': out += QLatin1String("\\b"); break;
+        case '\f': out += QLatin1String("\\f"); break;
+        case '\n': out += QLatin1String("\\n"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        case '\t': out += QLatin1String("\\t"); break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    return out;
+}
+
+// An integer from a JSON string element; 0 for anything else.
+int integerElement(const QJsonValue &value)
+{
+    return value.isString() ? value.toString().trimmed().toInt() : 0;
+}
+
+} // namespace
+
+quint16 YaloSendInput::listenPort()
+{
+    static const quint16 port = portFromEnvironment("YALO_POS_PORT", 63036);
+    return port;
+}
+
+quint16 YaloSendInput::replyPort()
+{
+    static const quint16 port = portFromEnvironment("YALO_POS_REPLY_PORT", 36063);
+    return port;
+}
+
+QByteArray YaloSendInput::replyBytes(const QString &code, qint64 sjc)
+{
+    return QStringLiteral("{\"type\":\"AiRecognition\",\"data\":[\"%1\"],\"sjc\":%2}")
+        .arg(jsonStringContent(code))
+        .arg(sjc)
+        .toLatin1();   // characters outside Latin-1 become "?"
+}
+
+void YaloSendInput::applyListeners(int mode)
+{
+    bool wantTcp = false;
+    bool wantUdp = false;
+    if (mode >= WeightTrigger && mode <= UdpTrigger) {
+        // Replies need the listener of their output type whatever the trigger.
+        wantTcp = mode == TcpTrigger || g_outputType == TcpOutput;
+        wantUdp = mode == UdpTrigger || g_outputType == UdpOutput;
+    }
+    if (wantTcp)
+        CreateTcpServer();
+    else if (tcpServer.isListening())
+        ReleaseTcpServer();
+    if (wantUdp)
+        CreateUdpSocket();
+    else if (udpSocket.state() == QAbstractSocket::BoundState)
+        ReleaseUdpSocket();
+}
+
+void YaloSendInput::CreateTcpServer()
+{
+    if (tcpServer.isListening())
+        return;
+    if (!tcpServer.listen(listenAddress(), listenPort())) {
+        qDebug() << "Unable to start server:" << tcpServer.errorString();
+        return;
+    }
+    qDebug().noquote() << QStringLiteral("Server listening on port %1...").arg(tcpServer.serverPort());
+    connect(&tcpServer, &QTcpServer::newConnection, this, &YaloSendInput::takeTcpConnection);
+}
+
+void YaloSendInput::takeTcpConnection()
+{
+    while (QTcpSocket *socket = tcpServer.nextPendingConnection()) {
+        // One POS client at a time: the newest one replaces an earlier one.
+        if (tcpClient) {
+            tcpClient->disconnect(this);
+            tcpClient->abort();
+            tcpClient->deleteLater();
+        }
+        tcpClient = socket;
+        tcpFrames->clear();
+        qDebug() << "New connection from:" << socket->peerAddress().toString();
+        connect(socket, &QTcpSocket::readyRead, this, &YaloSendInput::readTcpClient);
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            socket->deleteLater();
+            if (tcpClient == socket)
+                tcpClient = nullptr;
+        });
+    }
+}
+
+void YaloSendInput::readTcpClient()
+{
+    if (!tcpClient)
+        return;
+    while (tcpClient && tcpClient->bytesAvailable() > 0) {
+        const QByteArray chunk = tcpClient->readAll();
+        for (const QByteArray &frame : tcpFrames->feed(chunk))
+            ReciveNetworkData(frame);
+    }
+}
+
+void YaloSendInput::CreateUdpSocket()
+{
+    if (udpSocket.state() == QAbstractSocket::BoundState)
+        return;
+    if (!udpSocket.bind(listenAddress(), listenPort())) {
+        qDebug().noquote() << QStringLiteral("udp listening on port %1 failed").arg(listenPort());
+        return;
+    }
+    qDebug().noquote() << QStringLiteral("udp listening on port %1...").arg(udpSocket.localPort());
+    connect(&udpSocket, &QUdpSocket::readyRead, this, &YaloSendInput::readDatagrams);
+}
+
+void YaloSendInput::readDatagrams()
+{
+    while (udpSocket.hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = udpSocket.receiveDatagram(maxMessageBytes);
+        if (!datagram.data().isEmpty())
+            ReciveNetworkData(datagram.data());
+    }
+}
+
+void YaloSendInput::ReleaseTcpServer()
+{
+    qDebug() << "release tcp output mode";
+    if (tcpClient) {
+        tcpClient->disconnect(this);
+        tcpClient->close();
+        tcpClient->deleteLater();
+        tcpClient = nullptr;
+    }
+    tcpServer.close();
+    tcpServer.disconnect(this);
+}
+
+void YaloSendInput::ReleaseUdpSocket()
+{
+    qDebug() << "release udp output mode";
+    udpSocket.close();
+    udpSocket.disconnect(this);
+}
+
+void YaloSendInput::ChangeTriggerMode()
+{
+    qDebug() << "plugin trigger mode changed:" << triggerMode << " -> " << g_triggerMode;
+    if (triggerMode == g_triggerMode)
+        return;
+    triggerMode = g_triggerMode;
+    applyListeners(triggerMode);
+}
+
+void YaloSendInput::ReciveNetworkData(const QByteArray &bytes)
+{
+    QByteArray text = bytes;
+    const int zero = text.indexOf('\0');
+    if (zero >= 0)
+        text.truncate(zero);
+    if (text.size() > maxMessageBytes)
+        return;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return;
+    const QJsonObject message = document.object();
+    if (!message.contains(QLatin1String("type"))) {
+        qDebug().noquote() << "unknow json:" << QString::fromUtf8(text);
+        return;
+    }
+
+    const QString type = message.value(QLatin1String("type")).toString();
+    const QJsonArray data = message.value(QLatin1String("data")).toArray();
+    const double sjcNumber = message.value(QLatin1String("sjc")).toDouble();
+    // Cut to an integer; a number outside the 64-bit range counts as 0.
+    const qint64 sjc = std::isfinite(sjcNumber) && std::fabs(sjcNumber) < 9.2e18 ? static_cast<qint64>(sjcNumber) : 0;
+
+    if (type == QLatin1String("AiRecognition")) {
+        emit RecSig(data.isEmpty() ? -1 : integerElement(data.at(0)));
+    } else if (type == QLatin1String("Weight") && data.size() == 2) {
+        const bool stable = integerElement(data.at(1)) != 0;
+        bool isNumber = false;
+        const double weight = data.at(0).isString() ? data.at(0).toString().trimmed().toDouble(&isNumber) : 0.0;
+        if (isNumber && (!std::isfinite(weight) || std::fabs(weight) > maxNetworkWeightKg))
+            qDebug() << "POS weight out of range ignored:" << data.at(0).toString();
+        else
+            networkWeight(isNumber ? weight : 0.0, stable);
+    }
+
+    if (type.size() <= maxTypeLength && (sjcHash.contains(type) || sjcHash.size() < maxRememberedTypes))
+        sjcHash.insert(type, sjc);
+}
+
+void YaloSendInput::networkWeight(double weight, bool stable)
+{
+    SerialData data;
+    data.is_real = stable;
+    data.weight = QString::number(weight, 'g', 6).toStdString();
+    data.status = 0;
+
+    // Without a scale reader the configured default of 20 g holds.
+    double recognitionWeight = 0.02;
+    if (auto *reader = qobject_cast<SerialThread *>(ManagerWidget::instance()->getSerialThread()))
+        recognitionWeight = reader->recWeight();
+    if (recognitionWeight > weight)
+        emit serialData1(data);
+    else
+        emit serialData2(data);
+}
+
+bool YaloSendInput::sendTcpCode(const QString &code)
+{
+    if (!tcpClient || tcpClient->state() != QAbstractSocket::ConnectedState) {
+        qWarning().noquote() << "no POS client connected, code not sent:" << code;
+        return false;
+    }
+    const QByteArray reply = replyBytes(code, sjcHash[QStringLiteral("AiRecognition")]);
+    return tcpClient->write(reply) == reply.size();
+}
+
+bool YaloSendInput::sendUdpCode(const QString &code)
+{
+    const QByteArray reply = replyBytes(code, sjcHash[QStringLiteral("AiRecognition")]);
+    const QHostAddress pos(QHostAddress::LocalHost);
+    qint64 sent = -1;
+    if (udpSocket.state() == QAbstractSocket::BoundState) {
+        sent = udpSocket.writeDatagram(reply, pos, replyPort());
+    } else {
+        // No listener: a socket of its own, so the listener is not bound by the way.
+        QUdpSocket once;
+        sent = once.writeDatagram(reply, pos, replyPort());
+    }
+    if (sent != reply.size())
+        qWarning().noquote() << "code not sent to the POS over UDP:" << code;
+    return sent == reply.size();
+}

@@ -1,0 +1,319 @@
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QSharedMemory>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+#include <cstring>
+
+#include "barcodeoutput.h"
+#include "focuspoint.h"
+#include "sendinput.h"
+#include "sendinputblock.h"
+
+namespace {
+
+QString programFile()
+{
+    return qEnvironmentVariable("YALO_BUILD_DIR") + QStringLiteral("/bin/sendinput");
+}
+
+} // namespace
+
+// The hand-off to the keyboard-input program: the real `sendinput` program
+// as a child process, sharing the block and the semaphore with the front end.
+class TstSendInput : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void constructionMarksIdle();
+    void textBlockLayout_data();
+    void textBlockLayout();
+    void tooLongTextIsRefused();
+    void programTakesEveryCommandOnce();
+    void delayWrittenBeforeStartIsTaken();
+    void nothingHandedOverWithoutProgram();
+    void restartedProgramTakesNewText();
+    void untakenTextIsNeverTypedLate();
+    void quitChangesOnlyTheCommand();
+
+private:
+    SendInputBlock block();
+    bool programRunning();
+    bool startProgram(QProcess &process);
+    QStringList typedLines();
+    void endDetachedProgram();
+
+    QTemporaryDir dir;
+    QString logPath;
+    QSharedMemory observer;
+};
+
+void TstSendInput::initTestCase()
+{
+    QVERIFY(QFile::exists(programFile()));
+    qunsetenv("DISPLAY");   // the program logs instead of typing
+    observer.setKey(SendInputLink::memoryKey());
+    QVERIFY(SendInputLink::attachBlock(observer));
+}
+
+void TstSendInput::init()
+{
+    logPath = dir.filePath(QStringLiteral("typed-%1.log").arg(QTest::currentTestFunction()));
+    QFile::remove(logPath);
+    qputenv("YALO_SENDINPUT_LOG", logPath.toLocal8Bit());
+    qputenv("YALO_PROGRAM_SENDINPUT", dir.filePath(QStringLiteral("missing")).toLocal8Bit());
+    g_outputType = KeyboardOutput;
+    g_focusX = 0;
+    g_focusY = 0;
+    QVERIFY(!programRunning());
+}
+
+void TstSendInput::cleanup()
+{
+    endDetachedProgram();
+}
+
+SendInputBlock TstSendInput::block()
+{
+    SendInputBlock copy;
+    observer.lock();
+    std::memcpy(&copy, observer.constData(), sizeof copy);
+    observer.unlock();
+    return copy;
+}
+
+bool TstSendInput::programRunning()
+{
+    // Probed under the block's lock, as the front end does, so that the
+    // probe never meets a program taking its lock.
+    observer.lock();
+    const bool running = SendInputLink::isProgramRunning();
+    observer.unlock();
+    return running;
+}
+
+bool TstSendInput::startProgram(QProcess &process)
+{
+    process.setProgram(programFile());
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start();
+    if (!process.waitForStarted(5000))
+        return false;
+    const QDeadlineTimer deadline(5000);
+    while (!programRunning()) {
+        if (deadline.hasExpired() || process.state() != QProcess::Running)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+QStringList TstSendInput::typedLines()
+{
+    QFile file(logPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void TstSendInput::endDetachedProgram()
+{
+    QLockFile lock(SendInputLink::lockFilePath());
+    qint64 pid = 0;
+    QString host, application;
+    if (programRunning() && lock.getLockInfo(&pid, &host, &application) && pid > 0) {
+        ::kill(static_cast<pid_t>(pid), SIGTERM);
+        QTRY_VERIFY(!programRunning());
+    }
+}
+
+void TstSendInput::constructionMarksIdle()
+{
+    auto *raw = static_cast<SendInputBlock *>(observer.data());
+    observer.lock();
+    raw->command = 77;
+    raw->x = 1234;
+    observer.unlock();
+    YaloSendInput sendInput;
+    QVERIFY(sendInput.isBlockAttached());
+    QCOMPARE(block().command, qint32(Idle));
+    QCOMPARE(block().x, 1234);   // only the command word is written
+}
+
+void TstSendInput::textBlockLayout_data()
+{
+    QTest::addColumn<int>("outputType");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("style");
+    QTest::newRow("string output") << 0 << "2012345001508\r" << 0;
+    QTest::newRow("keyboard output") << 1 << "2012345001508" << 1;
+    QTest::newRow("other output types type key by key") << 4 << "A" << 1;
+    QTest::newRow("negative output type") << -1 << "A" << 1;
+    QTest::newRow("exactly 102 bytes") << 1 << QString(102, QLatin1Char('7')) << 1;
+    QTest::newRow("Chinese takes three bytes each") << 1 << QString(34, QChar(0x82F9)) << 1;
+}
+
+void TstSendInput::textBlockLayout()
+{
+    QFETCH(int, outputType);
+    QFETCH(QString, text);
+    QFETCH(int, style);
+    QProcess program;
+    QVERIFY(startProgram(program));
+    YaloSendInput sendInput;
+    g_outputType = outputType;
+    g_focusX = 640;
+    g_focusY = -12;
+    QVERIFY(sendInput.sendText(text));
+    QTRY_COMPARE(block().command, qint32(Done));
+
+    const SendInputBlock written = block();
+    QCOMPARE(written.x, 640);
+    QCOMPARE(written.y, -12);
+    QCOMPARE(int(written.keyboardOutput), style);
+    const QByteArray bytes = text.toUtf8();
+    QCOMPARE(QByteArray(written.text, bytes.size()), bytes);
+    QCOMPARE(written.text[bytes.size()], '\0');
+    if (bytes.size() == 102)
+        QCOMPARE(reinterpret_cast<const char *>(&written)[115], '\0');
+    QTRY_COMPARE(typedLines().size(), 1);   // taken first, then typed
+    sendInput.sendQuitCommand();
+    QVERIFY(program.waitForFinished(5000));
+}
+
+void TstSendInput::tooLongTextIsRefused()
+{
+    QProcess program;
+    QVERIFY(startProgram(program));
+    YaloSendInput sendInput;
+    QVERIFY(sendInput.sendText(QStringLiteral("first")));
+    QTRY_COMPARE(block().command, qint32(Done));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("103 bytes does not fit")));
+    QVERIFY(!sendInput.sendText(QString(103, QLatin1Char('8'))));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("103 bytes does not fit")));
+    QVERIFY(!sendInput.sendText(QString(34, QChar(0x82F9)) + QLatin1Char('x')));
+    QCOMPARE(QByteArray(block().text), QByteArray("first"));
+
+    sendInput.sendQuitCommand();
+    QVERIFY(program.waitForFinished(5000));
+    QCOMPARE(typedLines(), (QStringList{"text 0 0 1 first", "quit"}));
+}
+
+void TstSendInput::programTakesEveryCommandOnce()
+{
+    QProcess program;
+    QVERIFY(startProgram(program));
+    YaloSendInput sendInput;
+    g_focusX = 10;
+    g_focusY = 20;
+    // Back to back: each waits until the program has taken the one before.
+    sendInput.setOutputDelay(5);
+    QVERIFY(sendInput.sendText(QStringLiteral("one\r")));
+    QVERIFY(sendInput.sendText(QStringLiteral("two\\\n")));
+    QVERIFY(sendInput.sendText(QStringLiteral("苹果")));
+    QTRY_COMPARE(block().command, qint32(Done));
+    sendInput.sendQuitCommand();
+    QVERIFY(program.waitForFinished(5000));
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(typedLines(), (QStringList{"delay 5", "text 10 20 1 one\\r", "text 10 20 1 two\\\\\\n",
+                                        "text 10 20 1 苹果", "quit"}));
+}
+
+void TstSendInput::delayWrittenBeforeStartIsTaken()
+{
+    YaloSendInput sendInput;
+    sendInput.setOutputDelay(35);
+    QCOMPARE(block().command, qint32(SetOutputDelay));
+    QProcess program;
+    QVERIFY(startProgram(program));
+    QCOMPARE(block().command, qint32(Done));
+    QVERIFY(sendInput.sendText(QStringLiteral("after")));
+    sendInput.sendQuitCommand();
+    QVERIFY(program.waitForFinished(5000));
+    QCOMPARE(typedLines(), (QStringList{"text 0 0 1 after", "quit"}));
+}
+
+void TstSendInput::nothingHandedOverWithoutProgram()
+{
+    YaloSendInput sendInput;
+    // No program, and none can be started: refused, nothing left behind.
+    QTest::ignoreMessage(QtWarningMsg, "keyboard-input program not running; starting it");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("text not handed over: lost")));
+    QVERIFY(!sendInput.sendText(QStringLiteral("lost")));
+    QCOMPARE(block().command, qint32(Idle));
+
+    // A program that starts later does not type it.
+    QProcess program;
+    QVERIFY(startProgram(program));
+    QVERIFY(sendInput.sendText(QStringLiteral("kept")));
+    QTRY_COMPARE(block().command, qint32(Done));
+    sendInput.sendQuitCommand();
+    QVERIFY(program.waitForFinished(5000));
+    QCOMPARE(typedLines(), (QStringList{"text 0 0 1 kept", "quit"}));
+}
+
+void TstSendInput::restartedProgramTakesNewText()
+{
+    qputenv("YALO_PROGRAM_SENDINPUT", programFile().toLocal8Bit());
+    YaloSendInput sendInput;
+    QTest::ignoreMessage(QtWarningMsg, "keyboard-input program not running; starting it");
+    QVERIFY(sendInput.sendText(QStringLiteral("first pick")));
+    QTRY_COMPARE(block().command, qint32(Done));
+    QVERIFY(sendInput.sendText(QStringLiteral("second pick")));
+    sendInput.sendQuitCommand();
+    QTRY_VERIFY(!programRunning());
+    QCOMPARE(typedLines(), (QStringList{"text 0 0 1 first pick", "text 0 0 1 second pick", "quit"}));
+}
+
+void TstSendInput::untakenTextIsNeverTypedLate()
+{
+    QProcess first;
+    QVERIFY(startProgram(first));
+    YaloSendInput sendInput;
+    // The program hangs: the text stays in the block, not taken.
+    ::kill(static_cast<pid_t>(first.processId()), SIGSTOP);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("did not take the text: stuck")));
+    QVERIFY(sendInput.sendText(QStringLiteral("stuck")));
+    QCOMPARE(block().command, qint32(TypeText));
+    first.kill();
+    QVERIFY(first.waitForFinished(5000));
+    QVERIFY(!programRunning());
+
+    // A new program clears it instead of typing it late; the next text is
+    // typed once and the lost one is reported.
+    QProcess second;
+    QVERIFY(startProgram(second));
+    QVERIFY(sendInput.sendText(QStringLiteral("fresh")));
+    QTRY_COMPARE(block().command, qint32(Done));
+    sendInput.sendQuitCommand();
+    QVERIFY(second.waitForFinished(5000));
+    QCOMPARE(typedLines(), (QStringList{"text 0 0 1 fresh", "quit"}));
+}
+
+void TstSendInput::quitChangesOnlyTheCommand()
+{
+    QProcess program;
+    QVERIFY(startProgram(program));
+    YaloSendInput sendInput;
+    g_focusX = 33;
+    g_focusY = 44;
+    QVERIFY(sendInput.sendText(QStringLiteral("last")));
+    QTRY_COMPARE(block().command, qint32(Done));
+    sendInput.sendQuitCommand();
+    QVERIFY(program.waitForFinished(5000));
+    const SendInputBlock after = block();
+    QCOMPARE(after.command, qint32(Done));
+    QCOMPARE(after.x, 33);
+    QCOMPARE(after.y, 44);
+    QCOMPARE(QByteArray(after.text), QByteArray("last"));
+}
+
+QTEST_MAIN(TstSendInput)
+#include "tst_sendinput.moc"
