@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QProcess>
 #include <QString>
 #include <QWidget>
 
@@ -14,6 +15,7 @@ class QThread;
 class QTranslator;
 class SqLite;
 class Speaker;
+class ServiceReadiness;
 class TrayIcon;
 class YaloLabelPrinter;
 
@@ -123,6 +125,21 @@ public:
     Speaker *getSpeaker();
     void setSpeaker(Speaker *speaker);
 
+    // ---- recognition service process and readiness (managerwidgetservice.cpp) ----
+    void startService(bool restart);
+    void filterAbsentProductCode();
+    // The service client; set by start-up (tests set their own).
+    void setHttpThread(QObject *client) { httpThread = client; }
+    ServiceReadiness *getServiceReadiness();
+
+public slots:
+    void stateChangedSlot(QProcess::ProcessState state);
+    void initReplySlot(int code);
+    void scaleTransOpenSlot(bool ok);
+    void scaleTransTypeSlot();
+    void productIconOnlineSlot(QStringList &iconPathList, QString &productName, QString &productNameFiltered,
+                               QString &id);
+
 signals:
     void rebootSet();
     void initResult(bool success);
@@ -166,6 +183,8 @@ private:
     QString restoreArchive;
     Speaker *speakerOverride = nullptr;    // voice: set by tests
     Speaker *engineSpeaker = nullptr;      // voice: made on first use, kept for the run
+    ServiceReadiness *serviceReadiness = nullptr;   // service: made with the first start
+    bool serviceRepliesConnected = false;           // service: client replies connected once
     bool floatEnabled = false;
     int pluginMode = 0;
     QString dbVersion;

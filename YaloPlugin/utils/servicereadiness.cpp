@@ -1,0 +1,49 @@
+#include "servicereadiness.h"
+
+ServiceReadiness::ServiceReadiness(QObject *parent)
+    : QObject(parent)
+{
+    retry.setSingleShot(true);
+    retry.setTimerType(Qt::PreciseTimer);
+    retry.setInterval(1000);
+    connect(&retry, &QTimer::timeout, this, &ServiceReadiness::askAgain);
+}
+
+void ServiceReadiness::handleReply(int code)
+{
+    if (code != notReadyStarting && code != notReadyLoading) {
+        emit ready();
+        return;
+    }
+    if (code == notReadyStarting)
+        ++starting;
+    else
+        ++loading;
+
+    if (starting > startingLimit) {
+        starting = 0;
+        emit failed();
+    } else if (loading <= loadingLimit) {
+        retry.start();
+    } else {
+        loading = 0;
+        emit failed();
+    }
+}
+
+QList<ServiceCall> ServiceReadiness::followUpRequests(const QString &lanSync, const QString &scaleType,
+                                                       const QString &scaleUnit)
+{
+    QList<ServiceCall> calls{
+        {"requestVersion", {}},
+        {"requestCameraList", {}},
+        {"requestCropArea", {}},
+        {"requestUpgradeInfo", false},
+        {"requestBatchLearnProgress", {}},
+    };
+    if (!lanSync.isEmpty() && lanSync.toInt() == 1)
+        calls.append({"requestSyncOnLearn", 1});
+    const bool halfKilo = scaleType.toInt() != 0 && scaleUnit.toInt() != 0;
+    calls.append({"requestScaleOpen", halfKilo ? QStringLiteral("500g") : QStringLiteral("kg")});
+    return calls;
+}

@@ -1,0 +1,275 @@
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <csignal>
+#include <memory>
+
+#include "managerwidget.h"
+#include "serviceconfig.h"
+#include "servicereadiness.h"
+#include "sqlite.h"
+#include "tempstore.h"
+
+namespace {
+
+QStringList messages;   // debug lines of the hub, for the ones the tests wait on
+QtMessageHandler previousHandler = nullptr;
+
+void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    messages << text;
+    if (previousHandler)
+        previousHandler(type, context, text);
+}
+
+// The service client as the hub sees it: requests by name, replies as
+// signals. Each ask for readiness is answered with the next scripted code.
+class FakeServiceClient : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList calls;
+    QList<int> codes;
+    QStringList protocolCodes;
+    QStringList protocolNames;
+
+    Q_INVOKABLE void requestDetails()
+    {
+        calls << "requestDetails";
+        if (codes.isEmpty())
+            return;
+        const int code = codes.takeFirst();
+        QTimer::singleShot(0, this, [this, code] { emit initReply(code); });
+    }
+    Q_INVOKABLE void requestVersion() { calls << "requestVersion"; }
+    Q_INVOKABLE void requestExit() { calls << "requestExit"; }
+    Q_INVOKABLE void requestCameraList() { calls << "requestCameraList"; }
+    Q_INVOKABLE void requestCropArea() { calls << "requestCropArea"; }
+    Q_INVOKABLE void requestUpgradeInfo(bool model) { calls << QString("requestUpgradeInfo %1").arg(model); }
+    Q_INVOKABLE void requestBatchLearnProgress() { calls << "requestBatchLearnProgress"; }
+    Q_INVOKABLE void requestSyncOnLearn(int enable) { calls << QString("requestSyncOnLearn %1").arg(enable); }
+    Q_INVOKABLE void requestScaleOpen(const QString &unit) { calls << "requestScaleOpen " + unit; }
+    Q_INVOKABLE void requestScaleProtocols(const QString &lang) { calls << "requestScaleProtocols " + lang; }
+    Q_INVOKABLE void requestFilterSkus(const QStringList &skus) { calls << "requestFilterSkus " + skus.join(','); }
+    Q_INVOKABLE QStringList scaleProtocolCodes() const { return protocolCodes; }
+    Q_INVOKABLE QStringList scaleProtocolNames() const { return protocolNames; }
+
+signals:
+    void initReply(int code);
+    void getProductIconOnlineReply(QStringList &iconPathList, QString &productName, QString &productNameFiltered,
+                                   QString &id);
+    void scaleTransOpen(bool result);
+    void scaleTransType();
+};
+
+} // namespace
+
+// The service as a real child process of the hub: a small script in the
+// service folder that notes each start and then waits to be ended. The
+// service client is a recording stand-in, so the readiness answers are
+// scripted. The slots run in order: the hub connects the client once, at
+// its first start, and its counters last for the whole run.
+class TstServiceStart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void firstStart_configReadinessAndFollowUps();
+    void killedService_restartsAndKeepsCounting();
+    void scaleTransferReplies();
+    void productIconOnline_data();
+    void productIconOnline();
+    void filterAbsentProductCode();
+    void noRestartAfterShutDown();
+
+private:
+    QStringList starts() const;
+    QString picture(const QString &code) const;
+
+    std::unique_ptr<TempStore> store;
+    FakeServiceClient client;
+    ManagerWidget *hub = nullptr;
+};
+
+void TstServiceStart::initTestCase()
+{
+    previousHandler = qInstallMessageHandler(recordMessage);
+    store = std::make_unique<TempStore>();
+    hub = ManagerWidget::instance();
+    hub->setHttpThread(&client);
+
+    QVERIFY(QDir().mkpath(QStringLiteral("YALO_Service_gRPC")));
+    QFile script(QStringLiteral("YALO_Service_gRPC/YALOService"));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n"
+                 "echo \"$$ $(pwd)\" >> starts\n"
+                 "exec sleep 300\n");
+    script.close();
+    QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+}
+
+void TstServiceStart::cleanupTestCase()
+{
+    hub->setHttpThread(nullptr);
+    store.reset();
+    qInstallMessageHandler(previousHandler);
+}
+
+QStringList TstServiceStart::starts() const
+{
+    QFile file(QStringLiteral("YALO_Service_gRPC/starts"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString TstServiceStart::picture(const QString &code) const
+{
+    return (*store)->selectSqlValue(QStringLiteral("tp"), QStringLiteral("bh = ?"), QStringLiteral("pr"), {code})
+        .value(0)
+        .value(0)
+        .toString();
+}
+
+void TstServiceStart::firstStart_configReadinessAndFollowUps()
+{
+    QFile ini(ServiceConfig::defaultPath());
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[setting]\nver = 3.1.0\ncamera = 2\n");
+    ini.close();
+    (*store)->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("lan_sycn"), QStringLiteral("1"));
+    (*store)->setKeyValue(QStringLiteral("k = 'weight_set'"), QStringLiteral("scale_type"), QStringLiteral("1"));
+    (*store)->setKeyValue(QStringLiteral("k = 'weight_set'"), QStringLiteral("scale_unit"), QStringLiteral("0"));
+    client.codes = {1001, 1001, 0};
+
+    QSignalSpy result(hub, &ManagerWidget::initResult);
+    hub->startService(false);
+
+    QCOMPARE(ServiceConfig::readVersion(ServiceConfig::defaultPath()), QStringLiteral("3.5.0"));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QVERIFY(ini.readAll().contains("camera = 2"));
+
+    QVERIFY(result.wait(10000));
+    QCOMPARE(result.size(), 1);
+    QCOMPARE(result.first().first().toBool(), true);
+    QCOMPARE(client.calls,
+             (QStringList{"requestDetails", "requestDetails", "requestDetails", "requestVersion", "requestCameraList",
+                          "requestCropArea", "requestUpgradeInfo 0", "requestBatchLearnProgress",
+                          "requestSyncOnLearn 1", "requestScaleOpen kg"}));
+
+    // The service runs in its own folder.
+    QCOMPARE(starts().size(), 1);
+    QVERIFY2(starts().first().endsWith(QStringLiteral("/YALO_Service_gRPC")), qPrintable(starts().first()));
+}
+
+void TstServiceStart::killedService_restartsAndKeepsCounting()
+{
+    client.calls.clear();
+    client.codes = {1001};
+    const qint64 pid = starts().first().section(QLatin1Char(' '), 0, 0).toLongLong();
+    QVERIFY(pid > 0);
+    QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+
+    QTRY_VERIFY_WITH_TIMEOUT(messages.contains(QStringLiteral("restart service")), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(starts().size(), 2, 6000);
+    QVERIFY(starts().at(1).section(QLatin1Char(' '), 0, 0).toLongLong() != pid);
+    // The restarted service is asked again; its answers add to the same count.
+    QTRY_COMPARE_WITH_TIMEOUT(hub->getServiceReadiness()->startingCount(), 3, 5000);
+    hub->getServiceReadiness()->cancelRetry();
+}
+
+void TstServiceStart::scaleTransferReplies()
+{
+    client.calls.clear();
+    emit client.scaleTransOpen(true);
+    QCOMPARE(client.calls, (QStringList{"requestScaleProtocols ", "requestScaleProtocols en"}));
+
+    client.calls.clear();
+    emit client.scaleTransOpen(false);
+    QCOMPARE(client.calls, QStringList{});
+    QVERIFY(messages.contains(QStringLiteral("open scale trans failed")));
+
+    QSignalSpy types(hub, &ManagerWidget::signal_set_scale_trans_type);
+    client.protocolCodes = QStringList{"dahua"};
+    emit client.scaleTransType();
+    QCOMPARE(types.size(), 0);
+    client.protocolNames = QStringList{"大华"};
+    emit client.scaleTransType();
+    QCOMPARE(types.size(), 1);
+}
+
+void TstServiceStart::productIconOnline_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QString>("expected");   // picture of product "1001" afterwards
+    QTest::newRow("online picture") << "1001" << "苹果" << QStringList{"YALOIcon/1001.png", "x.png"}
+                                    << "YALOIcon/1001.png";
+    QTest::newRow("saved picture wins") << "1001" << "香蕉" << QStringList{"YALOIcon/1001.png"}
+                                        << "CustomPic/香蕉.png";
+    QTest::newRow("saved picture without online one") << "1001" << "香蕉" << QStringList{} << "CustomPic/香蕉.png";
+    QTest::newRow("no pictures") << "1001" << "苹果" << QStringList{} << "old.png";
+    QTest::newRow("code is a value, not SQL") << "1' OR '1'='1" << "苹果" << QStringList{"evil.png"} << "old.png";
+    QTest::newRow("name leaving the picture folder") << "1001" << "../CustomPic/香蕉" << QStringList{}
+                                                     << "old.png";
+}
+
+void TstServiceStart::productIconOnline()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, name);
+    QFETCH(QStringList, paths);
+    QFETCH(QString, expected);
+    (*store)->deleteSqlValue(QString(), QStringLiteral("pr"));
+    (*store)->insertSqlValue(QStringLiteral("bh,mc,tp"), QVariantList{"1001", "苹果", "old.png"}, QStringLiteral("pr"));
+    (*store)->insertSqlValue(QStringLiteral("bh,mc,tp"), QVariantList{"2002", "梨", "pear.png"}, QStringLiteral("pr"));
+    QVERIFY(QDir().mkpath(QStringLiteral("img/CustomPic")));
+    QFile saved(QStringLiteral("img/CustomPic/香蕉.png"));
+    QVERIFY(saved.open(QIODevice::WriteOnly));
+    saved.close();
+
+    QString filtered = name;
+    emit client.getProductIconOnlineReply(paths, name, filtered, id);
+    QCOMPARE(picture(QStringLiteral("1001")), expected);
+    QCOMPARE(picture(QStringLiteral("2002")), QStringLiteral("pear.png"));
+}
+
+void TstServiceStart::filterAbsentProductCode()
+{
+    (*store)->deleteSqlValue(QString(), QStringLiteral("pr"));
+    client.calls.clear();
+    hub->filterAbsentProductCode();
+    QCOMPARE(client.calls.join('|'), QString());
+
+    (*store)->insertSqlValue(QStringLiteral("bh,mc"), QVariantList{"1001", "苹果"}, QStringLiteral("pr"));
+    (*store)->insertSqlValue(QStringLiteral("bh,mc"), QVariantList{"A'7", "梨"}, QStringLiteral("pr"));
+    hub->filterAbsentProductCode();
+    QCOMPARE(client.calls.size(), 1);
+    QVERIFY(client.calls.first() == QStringLiteral("requestFilterSkus 1001,A'7")
+            || client.calls.first() == QStringLiteral("requestFilterSkus A'7,1001"));
+}
+
+void TstServiceStart::noRestartAfterShutDown()
+{
+    const int before = starts().size();
+    const qint64 pid = starts().last().section(QLatin1Char(' '), 0, 0).toLongLong();
+    messages.clear();
+    QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+    // The restart is armed, then shut-down begins before it comes due.
+    QTRY_VERIFY_WITH_TIMEOUT(messages.contains(QStringLiteral("restart service")), 5000);
+    hub->uninit();
+    // Nothing to wait on: a restart would come 2000 ms after the stop.
+    QTest::qWait(3000);
+    QCOMPARE(starts().size(), before);
+    QVERIFY(client.calls.contains(QStringLiteral("requestExit")));
+}
+
+QTEST_MAIN(TstServiceStart)
+#include "tst_servicestart.moc"
