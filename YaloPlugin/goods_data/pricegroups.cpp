@@ -1,0 +1,136 @@
+#include "pricegroups.h"
+
+#include <QVariant>
+
+#include "catalogue.h"
+#include "sqlite.h"
+
+namespace {
+
+const QString groupColumns = QStringLiteral("name, price, unit, type, label_id, label_name, code");
+
+QVariantList groupValues(const PriceGroup &group)
+{
+    return {group.name, group.price, group.unit, group.type, group.label_id, group.label_name, group.code};
+}
+
+QList<QVariantList> codeRows(const QStringList &codes, const QVariant &first = QVariant())
+{
+    QList<QVariantList> rows;
+    rows.reserve(codes.size());
+    for (const QString &code : codes)
+        rows << (first.isValid() ? QVariantList{first, code} : QVariantList{code});
+    return rows;
+}
+
+} // namespace
+
+QList<PriceGroup> loadPriceGroups()
+{
+    QList<PriceGroup> groups;
+    SqLite *store = catalogueStore();
+    if (!store)
+        return groups;
+    const SqlRows rows = store->selectSqlValue(QStringLiteral("id,") + groupColumns, QString(),
+                                               QStringLiteral("priceGroup"));
+    for (const QList<QVariant> &row : rows) {
+        PriceGroup group;
+        group.id = row.value(0).toInt();
+        group.name = row.value(1).toString();
+        group.price = row.value(2).toDouble();
+        group.unit = row.value(3).toString();
+        group.type = row.value(4).toString();
+        group.label_id = row.value(5).toInt();
+        group.label_name = row.value(6).toString();
+        group.code = row.value(7).toString();
+        groups << group;
+    }
+    return groups;
+}
+
+int priceGroupNameCount(const QString &name)
+{
+    SqLite *store = catalogueStore();
+    return store ? store->countSqlValue(QStringLiteral("priceGroup"), QStringLiteral("*"), QStringLiteral("name = ?"),
+                                        {name})
+                 : -1;
+}
+
+int insertPriceGroup(const PriceGroup &group)
+{
+    SqLite *store = catalogueStore();
+    return store ? store->insertSqlValue(groupColumns, groupValues(group), QStringLiteral("priceGroup")) : 0;
+}
+
+bool updatePriceGroup(const PriceGroup &group)
+{
+    SqLite *store = catalogueStore();
+    QVariantList binds = groupValues(group);
+    binds << group.id;
+    return store
+           && store->execSqlValues({{QStringLiteral("update priceGroup set name = ?, price = ?, unit = ?, type = ?, "
+                                                    "label_id = ?, label_name = ?, code = ? where id = ?"),
+                                     binds}});
+}
+
+bool deletePriceGroup(int id)
+{
+    SqLite *store = catalogueStore();
+    return store
+           && store->execSqlValues({{QStringLiteral("delete from priceGroup where id = ?"), {id}},
+                                    {QStringLiteral("update pr set groupId = NULL where groupId = ?"), {id}}});
+}
+
+bool clearPriceGroups()
+{
+    SqLite *store = catalogueStore();
+    return store
+           && store->execSqlValues({{QStringLiteral("delete from priceGroup"), {}},
+                                    {QStringLiteral("update pr set groupId = NULL"), {}}});
+}
+
+bool addProductsToGroup(int id, const QStringList &codes)
+{
+    SqLite *store = catalogueStore();
+    return store && store->updateSqlValues(QStringLiteral("bh = ?"), QStringLiteral("groupId = ?"), QStringLiteral("pr"),
+                                           codeRows(codes, id));
+}
+
+bool removeProductsFromGroups(const QStringList &codes)
+{
+    SqLite *store = catalogueStore();
+    return store && store->updateSqlValues(QStringLiteral("bh = ?"), QStringLiteral("groupId = NULL"),
+                                           QStringLiteral("pr"), codeRows(codes));
+}
+
+QList<QPair<int, QString>> priceGroupLabelTemplates()
+{
+    QList<QPair<int, QString>> templates;
+    SqLite *store = catalogueStore();
+    if (!store)
+        return templates;
+    const SqlRows rows = store->selectSqlValue(QStringLiteral("id, name"), QStringLiteral("type = 0"),
+                                               QStringLiteral("labelTemplete"));
+    for (const QList<QVariant> &row : rows)
+        templates << qMakePair(row.value(0).toInt(), row.value(1).toString());
+    return templates;
+}
+
+QString priceGroupPriceText(double price)
+{
+    // 15 significant digits keep every cent a price of 10 characters can have.
+    return QString::number(price, 'g', 15);
+}
+
+QString productSearchCondition(const QString &text, QList<QVariant> &binds)
+{
+    if (text.isEmpty())
+        return QString();
+    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    binds << pattern << pattern << pattern;
+    if (text == QLatin1String("0") || text.toDouble() != 0) {
+        binds << text.toDouble();
+        return QStringLiteral("(mc like ? or bh like ? or zjf like ? or lsj = ?)");
+    }
+    return QStringLiteral("(mc like ? or bh like ? or zjf like ?)");
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include "pricegroup.h"
+
+// Statements of the price groups: the rows of `priceGroup` and the
+// membership column `pr.groupId`. Every text is a bound value, prices are
+// stored as the doubles typed (cents kept). A write returns whether it was
+// stored; several changes that belong together run in one transaction.
+
+QList<PriceGroup> loadPriceGroups();
+// Groups of that name; -1 when the store could not tell.
+int priceGroupNameCount(const QString &name);
+// The new group's id, or 0 when nothing was stored.
+int insertPriceGroup(const PriceGroup &group);
+bool updatePriceGroup(const PriceGroup &group);
+// Deletes the group and clears its members' `groupId`, both or neither.
+bool deletePriceGroup(int id);
+// Deletes every group and clears every product's `groupId`.
+bool clearPriceGroups();
+// Puts the products into the group: one transaction for all codes.
+bool addProductsToGroup(int id, const QStringList &codes);
+// Takes the products out of their group: one transaction for all codes.
+bool removeProductsFromGroups(const QStringList &codes);
+
+// Label templates of type 0 (single items): id and name, in table order.
+QList<QPair<int, QString>> priceGroupLabelTemplates();
+
+// A group's price as the editor shows it: every stored digit, no exponent.
+QString priceGroupPriceText(double price);
+
+// The product search of the price group screens: a number also matches the
+// price exactly. `binds` receives the values of the placeholders.
+QString productSearchCondition(const QString &text, QList<QVariant> &binds);

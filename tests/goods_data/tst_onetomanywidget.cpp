@@ -1,0 +1,339 @@
+#include <QApplication>
+#include <QButtonGroup>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+#include <memory>
+
+#include "addpricegroup.h"
+#include "catalogue.h"
+#include "dialogprobe.h"
+#include "fontsetup.h"
+#include "mytablewidget.h"
+#include "onetomanywidget.h"
+#include "pricegroups.h"
+#include "productitem.h"
+#include "productlist.h"
+#include "screenshot.h"
+#include "selectproduct.h"
+#include "sqlite.h"
+#include "tempstore.h"
+
+// The price groups page and its tiles against a real store.
+class TstOneToManyWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { FontSetup::install(); }
+    void init() { store = std::make_unique<TempStore>(); }
+    void cleanup();
+
+    void emptyStore();
+    void groupViewLoadsInSteps();
+    void scrollMakesMoreTiles();
+    void scrollSteps_data();
+    void scrollSteps();
+    void search_data();
+    void search();
+    void selectAllThenRemove();
+    void deleteGroupFromPage();
+    void clearAllGroups();
+    void addGroupThroughDialog();
+    void tileClicks();
+    void addTileAndBadge();
+    void screenshot();
+
+private:
+    // `count` products; product i has price i and belongs to the group with
+    // the given id (none for 0).
+    void addProducts(int count, int groupId, const QString &prefix = "p")
+    {
+        QList<QVariantList> rows;
+        for (int i = 0; i < count; ++i)
+            rows << QVariantList{QString("%1%2").arg(prefix).arg(i, 3, 10, QChar('0')),
+                                 QString("商品%1").arg(i), double(i), "个",
+                                 groupId ? QVariant(groupId) : QVariant(QVariant::Int)};
+        store->get()->insertSqlValues("bh,mc,lsj,dw,groupId", rows, "pr");
+    }
+    int group(const QString &name)
+    {
+        PriceGroup g;
+        g.name = name;
+        g.code = "G";
+        g.price = 5;
+        return insertPriceGroup(g);
+    }
+    OneToManyWidget *open()
+    {
+        page = new OneToManyWidget;
+        return page;
+    }
+    void choose(int buttonId)
+    {
+        auto *buttons = page->findChild<QButtonGroup *>();
+        buttons->button(buttonId)->click();
+    }
+    MyTableWidget *grid() { return page->findChild<MyTableWidget *>("widget_product_list"); }
+    QPushButton *button(const char *name) { return page->findChild<QPushButton *>(name); }
+    int groupedCount(int id) { return store->get()->countSqlValue("pr", "*", "groupId = ?", {id}); }
+
+    std::unique_ptr<TempStore> store;
+    QPointer<OneToManyWidget> page;
+};
+
+void TstOneToManyWidget::cleanup()
+{
+    delete page.data();
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (qobject_cast<SelectProduct *>(top))
+            delete top;
+    store.reset();
+}
+
+void TstOneToManyWidget::emptyStore()
+{
+    open();
+    const QList<QPushButton *> row = page->findChild<QWidget *>("widget_group_list")->findChildren<QPushButton *>();
+    QCOMPARE(row.size(), 2);
+    QCOMPARE(row.first()->text(), QString("全部价格组"));
+    QVERIFY(row.first()->isChecked());
+    QVERIFY(row.last()->text().isEmpty());
+    QCOMPARE(grid()->count(), 0);
+    QVERIFY(button("pushButton_edit_group")->isHidden());
+    QVERIFY(button("pushButton_remove_group")->isHidden());
+    QVERIFY(button("pushButton_add_batch")->isHidden());
+    QCOMPARE(page->findChild<QLabel *>("label_title")->text(), QString("一价多品"));
+}
+
+void TstOneToManyWidget::groupViewLoadsInSteps()
+{
+    const int id = group("水果");
+    addProducts(45, id);
+    addProducts(3, 0, "free");
+    open();
+    QCOMPARE(grid()->count(), 20);   // all groups: no add tile
+    choose(1);
+    QCOMPARE(grid()->count(), 21);   // the add tile and the first 20 products
+    QCOMPARE(page->rows(), 8);
+    QCOMPARE(page->pendingCount(), 25);
+    QVERIFY(!qobject_cast<ProductItem *>(grid()->widgetAt(0))->data().bh.size());
+    QVERIFY(!button("pushButton_edit_group")->isHidden());
+    QVERIFY(!button("pushButton_add_batch")->isHidden());
+}
+
+void TstOneToManyWidget::scrollMakesMoreTiles()
+{
+    const int id = group("水果");
+    addProducts(45, id);
+    open();
+    choose(1);
+    auto *bar = page->findChild<QScrollArea *>("scroll_product")->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    QCOMPARE(page->pendingCount(), 0);
+    QCOMPARE(grid()->count(), 46);
+}
+
+void TstOneToManyWidget::scrollSteps_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("stepsSoFar");
+    QTest::addColumn<int>("pending");
+    QTest::addColumn<int>("steps");
+    QTest::newRow("top of the list") << 0 << 800 << 8 << 1 << 25 << 0;
+    QTest::newRow("next multiple reached") << 200 << 800 << 8 << 1 << 25 << 1;
+    QTest::newRow("far down: until nothing pending") << 800 << 800 << 8 << 1 << 25 << 2;
+    QTest::newRow("range smaller than rows ends") << 0 << 5 << 8 << 1 << 25 << 2;
+    QTest::newRow("nothing pending") << 800 << 800 << 8 << 1 << 0 << 0;
+    QTest::newRow("no rows") << 800 << 800 << 0 << 1 << 25 << 0;
+}
+
+void TstOneToManyWidget::scrollSteps()
+{
+    QFETCH(int, value);
+    QFETCH(int, maximum);
+    QFETCH(int, rows);
+    QFETCH(int, stepsSoFar);
+    QFETCH(int, pending);
+    QFETCH(int, steps);
+    QCOMPARE(stepsForScroll(value, maximum, rows, stepsSoFar, pending, 20), steps);
+}
+
+void TstOneToManyWidget::search_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("codes");
+    QTest::newRow("number matches price in group") << 1 << "12" << QStringList{"a012", "a112", "peach"};
+    QTest::newRow("text matches name") << 1 << "商品11" << QStringList{"a011", "a110", "a111", "a112"};
+    QTest::newRow("all groups") << 0 << "012" << QStringList{"a012", "b012", "peach"};   // 012 is the number 12
+    QTest::newRow("quote is just text") << 0 << "x\"y'" << QStringList{};
+    QTest::newRow("empty: whole group") << 2 << "" << QStringList{"b012"};
+}
+
+void TstOneToManyWidget::search()
+{
+    QFETCH(int, button);
+    QFETCH(QString, text);
+    QFETCH(QStringList, codes);
+    const int a = group("甲");
+    const int b = group("乙");
+    addProducts(113, a, "a");
+    store->get()->execSqlValues({{"insert into pr(bh,mc,lsj,groupId) values('b012','梨',12,?)", {b}},
+                                 {"insert into pr(bh,mc,lsj,groupId) values('peach','桃',12,?)", {a}},
+                                 {"insert into pr(bh,mc,lsj) values('c012','桃',12)", {}}});
+    open();
+    choose(button);
+    page->findChild<QLineEdit *>("lineEdit_search")->setText(text);
+    this->button("pushButton_search")->click();
+    QStringList shown;
+    for (int i = 0; i < grid()->count(); ++i)
+        if (auto *tile = qobject_cast<ProductItem *>(grid()->widgetAt(i)); tile && !tile->data().bh.isEmpty())
+            shown << tile->data().bh;
+    shown.sort();
+    codes.sort();
+    QCOMPARE(shown, codes);
+}
+
+void TstOneToManyWidget::selectAllThenRemove()
+{
+    const int id = group("水果");
+    const int other = group("蔬菜");
+    addProducts(45, id);
+    addProducts(2, other, "v");
+    open();
+    choose(1);
+    button("pushButton_select_all")->click();
+    QCOMPARE(page->selection().size(), 45);   // also the 25 without a tile
+    QVERIFY(qobject_cast<ProductItem *>(grid()->widgetAt(1))->isChecked());
+    button("pushButton_remove_selected")->click();
+    QVERIFY(page->findChild<QWidget *>("pageMask")->isVisible());
+    QVERIFY(answerMessageBox(true));
+    QVERIFY(!page->findChild<QWidget *>("pageMask")->isVisible());
+    QCOMPARE(groupedCount(id), 0);
+    QCOMPARE(groupedCount(other), 2);
+    QCOMPARE(grid()->count(), 1);   // only the add tile
+
+    button("pushButton_clear")->click();
+    QVERIFY(page->selection().isEmpty());
+}
+
+void TstOneToManyWidget::deleteGroupFromPage()
+{
+    const int id = group("水果");
+    const int other = group("蔬菜");
+    addProducts(5, id);
+    addProducts(2, other, "v");
+    open();
+    choose(1);
+    button("pushButton_remove_group")->click();
+    QVERIFY(answerMessageBox(false));
+    QCOMPARE(page->groups().size(), 2);
+    button("pushButton_remove_group")->click();
+    QVERIFY(answerMessageBox(true));
+    QCOMPARE(lastToast(page), QString("成功删除价格组：“水果”"));
+    QCOMPARE(page->groups().size(), 1);
+    QCOMPARE(groupedCount(id), 0);
+    QCOMPARE(groupedCount(other), 2);
+    QCOMPARE(page->findChild<QButtonGroup *>()->checkedId(), 0);
+    QCOMPARE(grid()->count(), 2);   // all groups: the two others
+}
+
+void TstOneToManyWidget::clearAllGroups()
+{
+    addProducts(3, group("甲"));
+    addProducts(3, group("乙"), "v");
+    open();
+    button("pushButton_clear_group")->click();
+    QVERIFY(answerMessageBox(true));
+    QVERIFY(loadPriceGroups().isEmpty());
+    QCOMPARE(store->get()->countSqlValue("pr", "*", "groupId is not NULL"), 0);
+    QCOMPARE(grid()->count(), 0);
+}
+
+void TstOneToManyWidget::addGroupThroughDialog()
+{
+    open();
+    page->pushButton_add_group_clicked();
+    auto *dialog = page->findChild<AddPriceGroup *>();
+    QVERIFY(dialog);
+    QVERIFY(page->findChild<QWidget *>("pageMask")->isVisible());
+    dialog->findChild<QLineEdit *>("lineEdit_code")->setText("G1");
+    dialog->findChild<QLineEdit *>("lineEdit_name")->setText("新组");
+    dialog->findChild<QLineEdit *>("lineEdit_price")->setText("8.8");
+    dialog->findChild<QPushButton *>("pushButton_save")->click();
+    QCOMPARE(lastToast(page), QString("成功添加价格组"));
+    QVERIFY(!page->findChild<QWidget *>("pageMask")->isVisible());
+    QCOMPARE(page->groups().size(), 1);
+    QCOMPARE(page->findChild<QButtonGroup *>()->buttons().size(), 2);
+}
+
+void TstOneToManyWidget::tileClicks()
+{
+    GoodsLabelData data;
+    data.bh = "53463";
+    data.mc = "蓝莓";
+    data.lsj = "9.99";
+    data.dw = "kg";
+    data.tp = ":/image/setting/product_default.png";
+    ProductItem tile(data, "水果组", nullptr);
+    tile.resize(218, 254);
+    tile.show();
+    tile.showProduct();
+    QCOMPARE(tile.findChild<QLabel *>("label_unit_price")->text(), QString("￥9.99/kg"));
+    QList<QPair<bool, QString>> clicks;
+    connect(&tile, &ProductItem::signal_clicked, this, [&](bool on, QString sku) { clicks << qMakePair(on, sku); });
+    QWidget *show = tile.findChild<QWidget *>("widget_show");
+    QTest::mouseClick(show, Qt::LeftButton);
+    QCOMPARE(clicks, (QList<QPair<bool, QString>>{{true, "53463"}}));
+    QVERIFY(show->styleSheet().contains("42, 130, 228"));
+    QTest::mouseClick(show, Qt::RightButton);
+    QCOMPARE(clicks.size(), 1);
+    QTest::mouseClick(show, Qt::LeftButton);
+    QCOMPARE(clicks.last(), qMakePair(false, QString("53463")));
+    QVERIFY(show->styleSheet().isEmpty());
+    tile.setChecked(true);
+    QCOMPARE(clicks.size(), 2);
+}
+
+void TstOneToManyWidget::addTileAndBadge()
+{
+    ProductItem add(nullptr);
+    add.resize(218, 254);
+    add.show();
+    QSignalSpy added(&add, &ProductItem::signal_add);
+    add.findChild<QPushButton *>("pushButton_add")->click();
+    QTest::mouseClick(add.findChild<QWidget *>("widget_add"), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(added.count(), 2);
+
+    GoodsLabelData data;
+    data.bh = "1";
+    ProductItem tile(data, "一个很长很长的价格组名字", nullptr);
+    tile.resize(218, 254);
+    tile.show();
+    tile.showProduct();
+    auto *badge = tile.findChild<QLabel *>("label_badge");
+    QWidget *show = tile.findChild<QWidget *>("widget_show");
+    QCOMPARE(badge->width(), QFontMetrics(badge->font()).horizontalAdvance(badge->text()) + 30);
+    QCOMPARE(badge->x() + badge->width(), show->width());
+    QCOMPARE(badge->y(), 0);
+}
+
+void TstOneToManyWidget::screenshot()
+{
+    const int id = group("水果");
+    group("蔬菜");
+    addProducts(9, id);
+    open();
+    choose(1);
+    QVERIFY(!saveScreenshot(page, "goods_data_onetomanywidget").isEmpty());
+}
+
+QTEST_MAIN(TstOneToManyWidget)
+#include "tst_onetomanywidget.moc"
