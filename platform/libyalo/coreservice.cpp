@@ -4,6 +4,7 @@
 
 #include "corecontext.h"
 #include "coreroutes.h"
+#include "scaletransfer.h"
 
 #include <cstring>
 #include <httplib.h>
@@ -23,6 +24,10 @@ void InitHttpService(httplib::Server &server, int port)
         core.setPort(port);
 
         registerSysRoutes(server, core);
+        registerInfoRoutes(server, core);
+        registerCamRoutes(server, core);
+        registerAiRoutes(server, core);
+        registerScaleRoutes(server, core);
 
         // One request per connection: an idle kept-alive connection would hold
         // a stop back for the keep-alive time-out (5 s), longer than the front
@@ -60,6 +65,7 @@ bool YaloUnInit()
 {
     try {
         CoreContext::instance().record().append("YaloUnInit");
+        ScaleTransfer::instance().stop();
         return true;
     } catch (...) {
         return false;

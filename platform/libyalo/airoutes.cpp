@@ -1,0 +1,241 @@
+// Routes of the "ai/" group: recognition of the camera picture, and the
+// learned gallery ("ai/gallery/").
+
+#include "coreroutes.h"
+
+#include "cameraset.h"
+#include "corecontext.h"
+#include "gallery.h"
+#include "jsonreply.h"
+#include "routeparams.h"
+
+#include <chrono>
+#include <filesystem>
+#include <httplib.h>
+
+namespace {
+
+constexpr size_t defaultTop = 5;
+
+void recognition(const httplib::Request &request, httplib::Response &response)
+{
+    const auto started = std::chrono::steady_clock::now();
+    // Without "top" (the learning dialog's form) the picture is kept for
+    // learning and only its id comes back.
+    const bool study = !request.has_param("top");
+    const int top = intParam(request, "top", int(defaultTop));
+
+    CameraSet &cameras = CameraSet::instance();
+    cv::Mat frame = cameras.frame(true);
+    if (!frame.empty())
+        frame = frame(cameras.cropArea(frame.size())).clone();
+
+    Gallery::Recognition result;
+    std::string error;
+    if (!Gallery::instance().recognise(frame, top > 0 ? size_t(top) : defaultTop, result, error)) {
+        rapidjson::Document document(rapidjson::kObjectType);
+        auto &allocator = document.GetAllocator();
+        document.AddMember("code", 0, allocator);
+        document.AddMember("msg", rapidjson::Value(error.c_str(), allocator), allocator);
+        if (!study)
+            document.AddMember("sku_ids", rapidjson::Value(rapidjson::kArrayType), allocator);
+        replyJson(response, document);
+        return;
+    }
+
+    rapidjson::Document document(rapidjson::kObjectType);
+    auto &allocator = document.GetAllocator();
+    document.AddMember("code", 1, allocator);
+    document.AddMember("msg", "success", allocator);
+    if (study) {
+        document.AddMember("id", int64_t(result.id), allocator);
+        replyJson(response, document);
+        return;
+    }
+    rapidjson::Value codes(rapidjson::kArrayType);
+    rapidjson::Value scores(rapidjson::kArrayType);
+    for (size_t i = 0; i < result.codes.size(); ++i) {
+        codes.PushBack(rapidjson::Value(result.codes[i].c_str(), allocator), allocator);
+        scores.PushBack(double(result.scores[i]), allocator);
+    }
+    rapidjson::Value ai(rapidjson::kArrayType);
+    rapidjson::Value first(rapidjson::kObjectType);
+    first.AddMember("index", 0, allocator);
+    first.AddMember("result", rapidjson::Value(codes, allocator), allocator);
+    ai.PushBack(first, allocator);
+    const auto used = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    document.AddMember("sku_ids", codes, allocator);
+    document.AddMember("time_used", unsigned(used.count()), allocator);
+    document.AddMember("filename", rapidjson::Value(result.fileName.c_str(), allocator), allocator);
+    document.AddMember("ai", ai, allocator);
+    document.AddMember("id", int64_t(result.id), allocator);
+    document.AddMember("scores", scores, allocator);
+    replyJson(response, document);
+}
+
+// "[3,7]" -> 3, 7; anything that is not a number is skipped.
+std::vector<std::int64_t> idList(const std::string &text)
+{
+    std::vector<std::int64_t> ids;
+    const char *p = text.c_str();
+    while (*p) {
+        char *end = nullptr;
+        const long long value = std::strtoll(p, &end, 10);
+        if (end != p) {
+            ids.push_back(value);
+            p = end;
+        } else {
+            ++p;
+        }
+    }
+    return ids;
+}
+
+void learn(const httplib::Request &request, httplib::Response &response)
+{
+    const std::string code = textParam(request, "sku_id");
+    if (code.empty()) {
+        replyCode(response, 0, "sku_id missing");
+        return;
+    }
+    // is_learn=0: the pick is not to be learned.
+    if (request.has_param("is_learn") && intParam(request, "is_learn", 1) == 0) {
+        replyCode(response, 1, "success");
+        return;
+    }
+    std::vector<std::int64_t> ids;
+    if (request.has_param("rec_ids")) {
+        ids = idList(textParam(request, "rec_ids"));
+        if (ids.empty()) {
+            replyCode(response, 0, "no recognition to learn");
+            return;
+        }
+    }
+    const int added = Gallery::instance().learn(code, textParam(request, "productname"), ids);
+    replyCode(response, added > 0 ? 1 : 0, added > 0 ? "success" : "no recognition to learn");
+}
+
+void deleteSku(const httplib::Request &request, httplib::Response &response)
+{
+    const std::string code = textParam(request, "sku_id");
+    if (code.empty()) {
+        replyCode(response, 0, "sku_id missing");
+        return;
+    }
+    const int removed = Gallery::instance().deleteSku(code, intParam(request, "count", 0) == 1 ? 1 : 0);
+    rapidjson::Document document(rapidjson::kObjectType);
+    auto &allocator = document.GetAllocator();
+    document.AddMember("code", 1, allocator);
+    document.AddMember("msg", "success", allocator);
+    document.AddMember("result", removed, allocator);
+    replyJson(response, document);
+}
+
+void filterSkus(const httplib::Request &request, httplib::Response &response)
+{
+    rapidjson::Document body;
+    body.Parse(request.body.c_str(), request.body.size());
+    if (body.HasParseError() || !body.IsObject() || !body.HasMember("keep_skus") || !body["keep_skus"].IsArray()) {
+        replyCode(response, 0, "keep_skus missing");
+        return;
+    }
+    std::vector<std::string> keep;
+    for (const auto &code : body["keep_skus"].GetArray()) {
+        if (code.IsString())
+            keep.emplace_back(code.GetString(), code.GetStringLength());
+    }
+    const int removed = Gallery::instance().keepOnly(keep);
+    rapidjson::Document document(rapidjson::kObjectType);
+    auto &allocator = document.GetAllocator();
+    document.AddMember("code", 1, allocator);
+    document.AddMember("msg", "success", allocator);
+    document.AddMember("result", removed, allocator);
+    replyJson(response, document);
+}
+
+void preLearn(const httplib::Request &request, httplib::Response &response)
+{
+    rapidjson::Document body;
+    body.Parse(request.body.c_str(), request.body.size());
+    if (body.HasParseError() || !body.IsObject() || !body.HasMember("productlist") || !body["productlist"].IsArray()) {
+        replyCode(response, 0, "productlist missing");
+        return;
+    }
+    // Pre-learning needs the vendor's picture library, which is not here:
+    // the products are taken note of and learned when they are picked.
+    replyCode(response, 1, "success");
+}
+
+void batchLearn(const httplib::Request &request, httplib::Response &response)
+{
+    rapidjson::Document document(rapidjson::kObjectType);
+    auto &allocator = document.GetAllocator();
+    if (request.has_param("return_progress")) {
+        document.AddMember("code", 1, allocator);
+        document.AddMember("msg", "success", allocator);
+        document.AddMember("process", 100, allocator);
+        document.AddMember("estimate", "0", allocator);
+        replyJson(response, document);
+        return;
+    }
+    std::error_code error;
+    const std::string path = textParam(request, "path");
+    const bool folder = !path.empty() && std::filesystem::is_directory(path, error);
+    // Learning from a folder of labelled pictures is not offered here.
+    replyCode(response, 0, folder ? "batch learning not available" : "folder not found");
+}
+
+void exportGallery(const httplib::Request &request, httplib::Response &response)
+{
+    const bool done = Gallery::instance().exportTo(textParam(request, "packpath"));
+    replyCode(response, done ? 1 : 0, done ? "success" : "export failed");
+}
+
+void restoreGallery(const httplib::Request &request, httplib::Response &response)
+{
+    const bool done = Gallery::instance().restoreFrom(textParam(request, "unpackpath"));
+    rapidjson::Document document(rapidjson::kObjectType);
+    auto &allocator = document.GetAllocator();
+    document.AddMember("code", done ? 1 : 0, allocator);
+    document.AddMember("msg", rapidjson::StringRef(done ? "success" : "restore failed"), allocator);
+    document.AddMember("result", done ? Gallery::instance().sampleCount() : -1, allocator);
+    replyJson(response, document);
+}
+
+void notConfigured(const httplib::Request &, httplib::Response &response)
+{
+    rapidjson::Document document(rapidjson::kObjectType);
+    auto &allocator = document.GetAllocator();
+    document.AddMember("code", 0, allocator);
+    document.AddMember("msg", "cloud exchange not configured", allocator);
+    document.AddMember("result", -1, allocator);
+    replyJson(response, document);
+}
+
+void plainSuccess(const httplib::Request &, httplib::Response &response)
+{
+    replyCode(response, 1, "success");
+}
+
+} // namespace
+
+void registerAiRoutes(httplib::Server &server, CoreContext &)
+{
+    server.Get("/yalo/ai/recognition", recognition);
+    server.Get("/yalo/ai/gallery/learn", learn);
+    server.Get("/yalo/ai/gallery/deletesku", deleteSku);
+    server.Get("/yalo/ai/gallery/setlearnmode", plainSuccess);
+    server.Get("/yalo/ai/gallery/batchlearn", batchLearn);
+    server.Get("/yalo/ai/gallery/export", exportGallery);
+    server.Get("/yalo/ai/gallery/restore", restoreGallery);
+    server.Get("/yalo/ai/gallery/synconlearn", plainSuccess);
+    server.Get("/yalo/ai/gallery/syncall", plainSuccess);
+    server.Get("/yalo/ai/gallery/upload", notConfigured);
+    server.Get("/yalo/ai/gallery/download", notConfigured);
+    server.Get("/yalo/ai/gallery/clear", [](const httplib::Request &, httplib::Response &response) {
+        Gallery::instance().clear();
+        replyCode(response, 1, "success");
+    });
+    server.Post("/yalo/ai/gallery/prelearn", preLearn);
+    server.Post("/yalo/ai/gallery/filterskus", filterSkus);
+}

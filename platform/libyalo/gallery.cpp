@@ -1,0 +1,318 @@
+#include "gallery.h"
+
+#include "featurecore.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <opencv2/imgcodecs.hpp>
+#include <set>
+#include <sqlite3.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int featureLength = 1024;
+constexpr size_t keptRecognitions = 200;
+const char databaseFile[] = "yalo.db";
+const char pictureFolder[] = "YALOTemp";
+
+float cosine(const std::vector<float> &a, const std::vector<float> &b)
+{
+    double dot = 0, na = 0, nb = 0;
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        dot += double(a[i]) * b[i];
+        na += double(a[i]) * a[i];
+        nb += double(b[i]) * b[i];
+    }
+    return na > 0 && nb > 0 ? float(dot / std::sqrt(na * nb)) : 0.0f;
+}
+
+std::string now()
+{
+    const std::time_t t = std::time(nullptr);
+    char text[32] = {};
+    std::tm local{};
+    localtime_r(&t, &local);
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+} // namespace
+
+Gallery &Gallery::instance()
+{
+    static Gallery gallery;
+    return gallery;
+}
+
+bool Gallery::modelReady()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!modelTried) {
+        modelTried = true;
+        const char *path = std::getenv("YALO_MODEL_PATH");
+        modelFile = path && *path ? path : "";
+        yalo_log_level = 3;
+        modelLoaded = yalo_init(0, 0, 0, modelFile.c_str(), false, false) == 1;
+        if (modelFile.empty())
+            modelFile = "retrieval_v11.onnx";
+    }
+    return modelLoaded;
+}
+
+std::string Gallery::modelName()
+{
+    if (!modelReady())
+        return {};
+    return fs::path(modelFile).filename().string();
+}
+
+bool Gallery::openDatabase()
+{
+    if (db)
+        return true;
+    if (sqlite3_open(databaseFile, &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        db = nullptr;
+        return false;
+    }
+    if (!exec("create table if not exists sample (id integer primary key autoincrement, sku text not null, "
+              "name text, feature blob not null, image text, created text)")) {
+        closeDatabase();
+        return false;
+    }
+    loadSamples();
+    return true;
+}
+
+void Gallery::closeDatabase()
+{
+    if (db)
+        sqlite3_close(db);
+    db = nullptr;
+    samples.clear();
+}
+
+bool Gallery::exec(const char *sql)
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+void Gallery::loadSamples()
+{
+    samples.clear();
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, "select id, sku, feature from sample order by id", -1, &statement, nullptr) != SQLITE_OK)
+        return;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        Sample sample;
+        sample.rowId = sqlite3_column_int64(statement, 0);
+        const unsigned char *code = sqlite3_column_text(statement, 1);
+        sample.code = code ? reinterpret_cast<const char *>(code) : "";
+        const int bytes = sqlite3_column_bytes(statement, 2);
+        const float *values = static_cast<const float *>(sqlite3_column_blob(statement, 2));
+        if (values && bytes > 0)
+            sample.feature.assign(values, values + bytes / int(sizeof(float)));
+        samples.push_back(std::move(sample));
+    }
+    sqlite3_finalize(statement);
+}
+
+bool Gallery::recognise(const cv::Mat &picture, size_t top, Recognition &result, std::string &error)
+{
+    if (picture.empty()) {
+        error = "camera has no picture";
+        return false;
+    }
+    if (!modelReady()) {
+        error = "recognition model not loaded";
+        return false;
+    }
+    cv::Mat bgr = picture;
+    if (!bgr.isContinuous())
+        bgr = bgr.clone();
+    std::vector<float> feature(featureLength);
+    float score = 0;
+    if (yalo_get_feature(bgr.data, bgr.cols, bgr.rows, bgr.channels(), int(bgr.step), feature.data(),
+                         featureLength, &score) != 0) {
+        error = "no feature";
+        return false;
+    }
+
+    std::lock_guard<std::mutex> lock(mutex);
+    openDatabase();
+    std::map<std::string, float> best;
+    for (const Sample &sample : samples) {
+        const float similarity = cosine(feature, sample.feature);
+        auto found = best.find(sample.code);
+        if (found == best.end() || similarity > found->second)
+            best[sample.code] = similarity;
+    }
+    std::vector<std::pair<std::string, float>> ranked(best.begin(), best.end());
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    if (ranked.size() > top)
+        ranked.resize(top);
+
+    result.id = nextId++;
+    result.feature = std::move(feature);
+    result.codes.clear();
+    result.scores.clear();
+    for (const auto &entry : ranked) {
+        result.codes.push_back(entry.first);
+        result.scores.push_back(entry.second);
+    }
+    std::error_code ignored;
+    fs::create_directories(pictureFolder, ignored);
+    result.fileName = "rec_" + std::to_string(result.id) + ".jpg";
+    if (!cv::imwrite(std::string(pictureFolder) + "/" + result.fileName, picture))
+        result.fileName.clear();
+
+    recent.push_back(result);
+    while (recent.size() > keptRecognitions) {
+        const std::string old = recent.front().fileName;
+        recent.pop_front();
+        if (!old.empty())
+            fs::remove(fs::path(pictureFolder) / old, ignored);
+    }
+    return true;
+}
+
+int Gallery::learn(const std::string &code, const std::string &name, const std::vector<std::int64_t> &ids)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (code.empty() || !openDatabase())
+        return -1;
+    std::vector<const Recognition *> chosen;
+    if (ids.empty()) {
+        if (!recent.empty())
+            chosen.push_back(&recent.back());
+    } else {
+        for (const Recognition &recognition : recent) {
+            if (std::find(ids.begin(), ids.end(), recognition.id) != ids.end())
+                chosen.push_back(&recognition);
+        }
+    }
+    if (chosen.empty())
+        return -1;
+
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, "insert into sample (sku, name, feature, image, created) values (?, ?, ?, ?, ?)", -1,
+                           &statement, nullptr) != SQLITE_OK)
+        return -1;
+    int added = 0;
+    const std::string created = now();
+    for (const Recognition *recognition : chosen) {
+        sqlite3_reset(statement);
+        sqlite3_bind_text(statement, 1, code.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_blob(statement, 3, recognition->feature.data(),
+                          int(recognition->feature.size() * sizeof(float)), SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement, 4, recognition->fileName.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement, 5, created.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(statement) != SQLITE_DONE)
+            continue;
+        samples.push_back(Sample{sqlite3_last_insert_rowid(db), code, recognition->feature});
+        ++added;
+    }
+    sqlite3_finalize(statement);
+    return added;
+}
+
+int Gallery::deleteSku(const std::string &code, int count)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!openDatabase())
+        return 0;
+    const char *sql = count == 1
+        ? "delete from sample where id = (select max(id) from sample where sku = ?)"
+        : "delete from sample where sku = ?";
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+        return 0;
+    sqlite3_bind_text(statement, 1, code.c_str(), -1, SQLITE_TRANSIENT);
+    const bool done = sqlite3_step(statement) == SQLITE_DONE;
+    sqlite3_finalize(statement);
+    const int removed = done ? sqlite3_changes(db) : 0;
+    loadSamples();
+    return removed;
+}
+
+int Gallery::keepOnly(const std::vector<std::string> &codes)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!openDatabase())
+        return 0;
+    const std::set<std::string> keep(codes.begin(), codes.end());
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, "delete from sample where id = ?", -1, &statement, nullptr) != SQLITE_OK)
+        return 0;
+    int removed = 0;
+    exec("begin");
+    for (const Sample &sample : samples) {
+        if (keep.count(sample.code))
+            continue;
+        sqlite3_reset(statement);
+        sqlite3_bind_int64(statement, 1, sample.rowId);
+        if (sqlite3_step(statement) == SQLITE_DONE)
+            ++removed;
+    }
+    exec("commit");
+    sqlite3_finalize(statement);
+    loadSamples();
+    return removed;
+}
+
+int Gallery::clear()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!openDatabase() || !exec("delete from sample"))
+        return 0;
+    const int removed = sqlite3_changes(db);
+    samples.clear();
+    return removed;
+}
+
+int Gallery::sampleCount()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    openDatabase();
+    return int(samples.size());
+}
+
+bool Gallery::exportTo(const std::string &path)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (path.empty() || !openDatabase())
+        return false;
+    std::error_code error;
+    closeDatabase();
+    const bool copied = fs::copy_file(databaseFile, path, fs::copy_options::overwrite_existing, error);
+    openDatabase();
+    return copied;
+}
+
+bool Gallery::restoreFrom(const std::string &path)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    std::error_code error;
+    if (path.empty() || !fs::is_regular_file(path, error))
+        return false;
+    // Only a database with our table is taken over.
+    sqlite3 *probe = nullptr;
+    bool valid = sqlite3_open_v2(path.c_str(), &probe, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_exec(probe, "select id, sku, feature from sample limit 1", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(probe);
+    if (!valid)
+        return false;
+    closeDatabase();
+    const bool copied = fs::copy_file(path, databaseFile, fs::copy_options::overwrite_existing, error);
+    openDatabase();
+    return copied;
+}

@@ -1,0 +1,129 @@
+#include "scaletransfer.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaObject>
+#include <QWebSocket>
+#include <QWebSocketServer>
+#include <condition_variable>
+#include <cstdlib>
+#include <future>
+
+#include "yaloscale.h"
+
+namespace {
+
+int socketPort()
+{
+    const char *text = std::getenv("YALO_SERVICE_WS_PORT");
+    const int port = text ? std::atoi(text) : 0;
+    return port > 0 && port < 65536 ? port : 47001;
+}
+
+QString recordMessage(const ScaleData &record, int total)
+{
+    QJsonObject data;
+    data.insert(QStringLiteral("id"), record.id);
+    data.insert(QStringLiteral("name"), record.name);
+    data.insert(QStringLiteral("mnemonic"), record.mnemonic);
+    data.insert(QStringLiteral("plu"), record.plu);
+    data.insert(QStringLiteral("pricing"), record.pricing);
+    data.insert(QStringLiteral("ddl"), record.ddl);
+    data.insert(QStringLiteral("specific"), record.specific);
+    data.insert(QStringLiteral("unitprice"), record.unitprice);
+    data.insert(QStringLiteral("unit"), QString());
+    data.insert(QStringLiteral("expand1"), record.expand1);
+    QJsonObject message;
+    message.insert(QStringLiteral("type"), QStringLiteral("scale"));
+    message.insert(QStringLiteral("total"), total);
+    message.insert(QStringLiteral("data"), data);
+    return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+ScaleTransfer &ScaleTransfer::instance()
+{
+    static ScaleTransfer transfer;
+    return transfer;
+}
+
+ScaleTransfer::~ScaleTransfer()
+{
+    // The host stops us through YaloUnInit; a thread left at exit is let go.
+    if (thread.joinable())
+        thread.detach();
+}
+
+bool ScaleTransfer::open(const std::string &unitType)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    YaloScale::setDefaultUnit(unitType == "500g" ? Unit::Jin : Unit::Kilogram);
+    if (started)
+        return listening;
+    started = true;
+    std::promise<bool> ready;
+    std::future<bool> result = ready.get_future();
+    const int port = socketPort();
+    thread = std::thread([this, port, &ready] {
+        int argc = 1;
+        char name[] = "YALOService";
+        char *argv[] = {name, nullptr};
+        QCoreApplication app(argc, argv);
+        QWebSocketServer server(QStringLiteral("YALOService"), QWebSocketServer::NonSecureMode);
+        QList<QWebSocket *> clients;
+        const bool ok = server.listen(QHostAddress::LocalHost, quint16(port));
+        YaloScale scale;
+        QObject::connect(&server, &QWebSocketServer::newConnection, [&] {
+            while (QWebSocket *client = server.nextPendingConnection()) {
+                clients << client;
+                QObject::connect(client, &QWebSocket::disconnected, [&clients, client] {
+                    clients.removeAll(client);
+                    client->deleteLater();
+                });
+            }
+        });
+        QObject::connect(&scale, &YaloScale::responseScaleData, [&clients](const QList<ScaleData> &records) {
+            for (const ScaleData &record : records) {
+                const QString message = recordMessage(record, records.size());
+                for (QWebSocket *client : clients)
+                    client->sendTextMessage(message);
+            }
+        });
+        application = &app;
+        ready.set_value(ok);
+        if (ok)
+            app.exec();
+        application = nullptr;
+        server.close();
+        const QList<QWebSocket *> left = clients;
+        clients.clear();
+        for (QWebSocket *client : left) {
+            QObject::disconnect(client, nullptr, nullptr, nullptr);
+            delete client;
+        }
+    });
+    listening = result.get();
+    return listening;
+}
+
+bool ScaleTransfer::isOpen()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return listening;
+}
+
+void ScaleTransfer::stop()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!started)
+        return;
+    if (listening && application)
+        QMetaObject::invokeMethod(static_cast<QCoreApplication *>(application), "quit", Qt::QueuedConnection);
+    if (thread.joinable())
+        thread.join();
+    started = false;
+    listening = false;
+}
