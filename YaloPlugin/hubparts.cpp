@@ -6,11 +6,14 @@
 #include "sendinput.h"
 #include "serialthread.h"
 
+#include "yalohttpthread.h"
+
 // Parts register here as they are built; an empty entry means the hub runs
 // without that object.
 static HubParts makeParts()
 {
     HubParts parts;
+    parts.createHttpThread = [] { return new YaloHttpThread; };
     parts.createSendInput = []() -> QObject * {
         auto *sendInput = new YaloSendInput;
         // The hub reads the applied templates after this point in its

@@ -1,0 +1,121 @@
+#include "deleterecord.h"
+#include "ui_deleterecord.h"
+
+#include <QDebug>
+#include <QGraphicsDropShadowEffect>
+
+#include "catalogue.h"
+#include "goodslabel.h"
+#include "goodsnew.h"
+#include "managerwidget.h"
+#include "reminderlabel.h"
+#include "sqlite.h"
+#include "yalohttpthread.h"
+
+DeleteRecord::DeleteRecord(const QString &bh, const QString &name, QWidget *parent)
+    : QWidget(parent), ui(new Ui::DeleteRecord), code(bh), hasParent(parent != nullptr)
+{
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_NoMousePropagation);
+    setWindowModality(Qt::ApplicationModal);
+    setAttribute(Qt::WA_TranslucentBackground);
+    if (parent)
+        move((parent->width() - width()) / 2, (parent->height() - height()) / 2);
+    ui->label_name->setText(name);
+
+    auto *shadow = new QGraphicsDropShadowEffect(ui->widget_background);
+    shadow->setBlurRadius(4);
+    shadow->setColor(QColor(217, 242, 236, 255));
+    shadow->setOffset(0, 2);
+    ui->widget_background->setGraphicsEffect(shadow);
+    show();
+
+    const QString sheet = ManagerWidget::instance()->getStyleSheet(QStringLiteral("DeleteRecord"));
+    if (!sheet.isEmpty())
+        setStyleSheet(sheet);
+}
+
+DeleteRecord::~DeleteRecord()
+{
+    delete ui;
+}
+
+void DeleteRecord::finish(const QString &bh)
+{
+    if (finished)
+        return;
+    finished = true;
+    emit deleteRecordClosed(bh);
+    close();
+}
+
+QWidget *DeleteRecord::toastParent() const
+{
+    return hasParent ? parentWidget() : ManagerWidget::instance()->getMainWidget();
+}
+
+void DeleteRecord::on_pushButton_close_clicked()
+{
+    finish(QString());
+}
+
+void DeleteRecord::deleteRecords(int count)
+{
+    if (auto *http = YaloHttpThread::current())
+        http->requestDeleteSku(code, count);
+    ManagerWidget *hub = ManagerWidget::instance();
+    QWidget *parent = g_pluginMode == 1 ? hub->getScaleWidget() : hub->getMainWidget();
+    new ReminderLabel(tr("刪除成功"), parent, false, 1500, 0);
+    finish(QString());
+}
+
+void DeleteRecord::on_pushButton_del_nearest_clicked()
+{
+    deleteRecords(1);
+}
+
+void DeleteRecord::on_pushButton_del_all_clicked()
+{
+    deleteRecords(0);
+}
+
+void DeleteRecord::on_pushButton_edit_clicked()
+{
+    QList<GoodsLabelData> products;
+    loadProducts(QStringLiteral("bh = ?"), products, {code});
+    if (products.isEmpty()) {
+        new ReminderLabel(tr("无法打开编辑"), nullptr, true, 1500);
+        finish(QString());
+        return;
+    }
+
+    // The tile lives as long as the editor that uses it, even if this
+    // dialog is closed first.
+    auto *tile = new GoodsLabel(nullptr, 1);
+    tile->setData(products.first());
+    auto *editor = new GoodsNew(nullptr, tile);
+    connect(editor, &QObject::destroyed, tile, &QObject::deleteLater);
+    editor->initStyle();
+    if (!hasParent) {
+        if (QWidget *panel = ManagerWidget::instance()->getMainWidget())
+            editor->move(panel->x() + (panel->width() - editor->width()) / 2, panel->y());
+    }
+    editor->raise();
+
+    connect(editor, &GoodsNew::updateEventSig, this, [this](QString before, GLDATA &data) {
+        // Codes from the editor are bound, never spliced into the statement.
+        const bool saved = updateProduct(data, QStringLiteral("bh = ?"), {before});
+        new ReminderLabel(saved ? tr("成功") : tr("失败"), toastParent(), true, 1500, 0);
+        finish(saved ? code : QString());
+    });
+    connect(editor, &GoodsNew::deleteEventSig, this, [this](GoodsLabel *label) {
+        SqLite *store = catalogueStore();
+        const bool deleted = store && store->execSqlValues({{QStringLiteral("delete from pr where bh = ?"),
+                                                              {label->data()->bh}}});
+        new ReminderLabel(deleted ? tr("成功") : tr("失败"), toastParent(), true, 1500, 0);
+        finish(deleted ? code : QString());
+    });
+    connect(editor, &GoodsNew::closeEventSig, this, [this] { finish(QString()); });
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace Ui {
+class DeleteRecord;
+}
+
+// A candidate tile's secondary action: delete the product's latest or all AI
+// learning records in the recognition service, or edit the product. Tells its
+// creator once, on closing, whether the product row was changed (its code) or
+// not (an empty text).
+class DeleteRecord : public QWidget
+{
+    Q_OBJECT
+public:
+    DeleteRecord(const QString &bh, const QString &name, QWidget *parent = nullptr);
+    ~DeleteRecord() override;
+
+signals:
+    void deleteRecordClosed(QString bh = "");
+
+private slots:
+    void on_pushButton_close_clicked();
+    void on_pushButton_del_nearest_clicked();
+    void on_pushButton_del_all_clicked();
+    void on_pushButton_edit_clicked();
+
+private:
+    void deleteRecords(int count);
+    void finish(const QString &bh);
+    QWidget *toastParent() const;
+
+    Ui::DeleteRecord *ui;
+    QString code;
+    bool hasParent;
+    bool finished = false;
+};

@@ -1,0 +1,70 @@
+#include "showpictures.h"
+#include "ui_showpictures.h"
+
+#include <QGraphicsDropShadowEffect>
+
+#include "goodsnew.h"
+#include "managerwidget.h"
+#include "takepictures.h"
+
+ShowPictures::ShowPictures(QWidget *parent)
+    : QWidget(parent), ui(new Ui::ShowPictures)
+{
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_TranslucentBackground);
+    if (parent)
+        move((parent->width() - width()) / 2, (parent->height() - height()) / 2);
+
+    auto *shadow = new QGraphicsDropShadowEffect(ui->widget_background);
+    shadow->setBlurRadius(4);
+    shadow->setColor(QColor(217, 242, 236, 255));
+    shadow->setOffset(0, 2);
+    ui->widget_background->setGraphicsEffect(shadow);
+    show();
+}
+
+ShowPictures::~ShowPictures()
+{
+    delete ui;
+}
+
+void ShowPictures::initStyle()
+{
+    const QString sheet = ManagerWidget::instance()->getStyleSheet(QStringLiteral("ShowPictures"));
+    if (!sheet.isEmpty())
+        setStyleSheet(sheet);
+}
+
+void ShowPictures::attachToEditor()
+{
+    GoodsNew::openPictureSource = [](GoodsNew *editor, bool styled) {
+        auto *chooser = new ShowPictures(editor);
+        if (styled)
+            chooser->initStyle();
+        connect(chooser, &ShowPictures::takePicturesSig, editor, &GoodsNew::takePictureSlot);
+        connect(chooser, &ShowPictures::localUpdateSig, editor, &GoodsNew::selectFile);
+    };
+    GoodsNew::openCamera = [](GoodsNew *editor, QWidget *parent) {
+        auto *camera = new TakePictures(parent);
+        connect(camera, &TakePictures::enterSig, editor, &GoodsNew::savePictureSlot);
+    };
+}
+
+void ShowPictures::on_pushButton_take_clicked()
+{
+    emit takePicturesSig();
+    close();
+}
+
+void ShowPictures::on_pushButton_local_clicked()
+{
+    close();
+    emit localUpdateSig();
+}
+
+void ShowPictures::on_pushButton_close_clicked()
+{
+    close();
+}

@@ -1,0 +1,211 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+#include <QUrlQuery>
+
+#include "camerainfo.h"
+#include "goodslabeldata.h"
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+class QTimer;
+class QWebSocket;
+
+// Store name from the service's device details; printed on labels ("mdmc").
+extern QString g_storeName;
+
+// The front end's one client of the local recognition service: every request
+// goes to http://<host>:<port>/yalo/<path> tagged with its kind, and every
+// reply comes back as one signal. It also holds the WebSocket on which the
+// service pushes the products of a scale transfer. Lives on the GUI thread;
+// only the picture-path reply of kind 30 is parsed on the global thread pool.
+class YaloHttpThread : public QObject
+{
+    Q_OBJECT
+public:
+    explicit YaloHttpThread(QObject *parent = nullptr);
+    ~YaloHttpThread() override;
+
+    // The hub's client; before the hub has one, the latest client alive.
+    static YaloHttpThread *current();
+
+    // Defaults: 127.0.0.1, 47000 (or YALO_SERVICE_PORT) and the WebSocket on
+    // 47001 (or YALO_SERVICE_WS_PORT); tests move them.
+    void setServiceAddress(const QString &host, int port);
+    void setWebSocketPort(int port);
+    // A request without a complete reply after this long fails.
+    void setRequestTimeout(int ms);
+    // Vendor cloud base address (picture upload, token); empty reads the
+    // setting `cloudAddress` of `system_set` at each use.
+    void setCloudAddress(const QString &address);
+
+    void sendGetRequest(const QString &path, const int &kind, const QUrlQuery &query = QUrlQuery(),
+                        bool captureManager = false);
+    void sendPostRequest(const QString &path, const int &kind, const QString &jsonBody,
+                         const QUrlQuery &query = QUrlQuery(), bool captureManager = false);
+
+    bool isCameraOpened() const { return cameraOpened; }
+    void setCameraOpened(bool opened) { cameraOpened = opened; }
+
+    // sys/
+    Q_INVOKABLE void requestDetails();
+    Q_INVOKABLE void requestDeviceDetails();
+    Q_INVOKABLE void requestDeviceDetails(int ignored);
+    Q_INVOKABLE void requestVersion();
+    Q_INVOKABLE void requestExit();
+    Q_INVOKABLE void requestSetShopInfo(const QString &name, const QString &contact, const QString &mobile);
+    Q_INVOKABLE void requestUpgradeInfo(bool model);
+    Q_INVOKABLE void requestModelInfo();
+    Q_INVOKABLE void requestUpgradeModel();
+    // cam/
+    Q_INVOKABLE void requestCameraList();
+    Q_INVOKABLE void requestCameraListForOpen();
+    Q_INVOKABLE void requestOpenCamera(int id);
+    Q_INVOKABLE void requestCropArea();
+    Q_INVOKABLE void requestSetCropArea(int x, int y, int w, int h);
+    Q_INVOKABLE void requestCapture();
+    // ai/
+    Q_INVOKABLE void requestRecognition(int top, int needRecImg, const QString &learnSkuId = QString(),
+                                        const QString &learnProductName = QString());
+    Q_INVOKABLE void requestStudyRecognition();
+    // ai/gallery/
+    Q_INVOKABLE void requestLearn(const QString &skuId, const QString &productName);
+    void requestLearnByRecIds(const QString &skuId, const QList<int> &recIds);
+    Q_INVOKABLE void requestNoLearn(const QString &skuId);
+    Q_INVOKABLE void requestSetLearnMode(const QString &learnMode);
+    Q_INVOKABLE void requestBatchLearn(const QString &path);
+    Q_INVOKABLE void requestBatchLearnProgress();
+    Q_INVOKABLE void requestDeleteSku(const QString &skuId, int count);
+    Q_INVOKABLE void requestExportGallery(const QString &packPath);
+    Q_INVOKABLE void requestRestoreGallery(const QString &unpackPath);
+    Q_INVOKABLE void requestSyncOnLearn(int enable);
+    Q_INVOKABLE void requestSyncAll(const QString &ip);
+    Q_INVOKABLE void clearSyncAddresses();
+    Q_INVOKABLE void requestUploadGallery();
+    Q_INVOKABLE void requestDownloadGallery(const QString &excode);
+    Q_INVOKABLE void requestPreLearn(const QStringList &skuList, const QStringList &nameList, int preLearnType);
+    Q_INVOKABLE void requestFilterSkus(const QStringList &keepSkus);
+    Q_INVOKABLE void requestClearGallery();
+    // serial/ (the front end reads the scale itself)
+    Q_INVOKABLE void requestSerialProtocols(const QString &lang);
+    Q_INVOKABLE void requestSerialOpen(const QString &devName, const QString &baudRate, int protocolIndex);
+    Q_INVOKABLE void requestSerialClose();
+    Q_INVOKABLE void requestSerialRead();
+    Q_INVOKABLE void requestSerialZero();
+    Q_INVOKABLE void requestSerialPeel();
+    Q_INVOKABLE void requestSerialExitAsyncRead();
+    QStringList serialProtocolList() const { return serialProtocols; }
+    QStringList serialProtocolListTld() const { return serialProtocolsTld; }
+    // scale/
+    Q_INVOKABLE void requestScaleOpen(const QString &unitType);
+    Q_INVOKABLE void requestScaleProtocols(const QString &lang);
+    Q_INVOKABLE void requestScaleAdapt(int protocolIndex, const QString &lang);
+    Q_INVOKABLE void requestSwitchScaleProtocol(int protocolIndex, int adapt);
+    Q_INVOKABLE QStringList scaleProtocolCodes() const { return scaleCodes; }
+    Q_INVOKABLE QStringList scaleProtocolNames() const { return scaleNames; }
+    // Product pictures and the vendor cloud.
+    Q_INVOKABLE void requestThumbnailsByNames(const QStringList &names, const QString &lang);
+    Q_INVOKABLE void requestThumbnailByName(const QString &id, const QString &name, const QString &lang);
+    Q_INVOKABLE void uploadPicture(const QString &filePath);
+    Q_INVOKABLE void requestCloudToken();
+
+    // Kind-30 parser; runs on a pool thread and touches no member.
+    static void thumbnailsByNamesReply(const QByteArray &body);
+    void finishScaleTransfer();
+
+    QString sdkVersion() const { return sdkVer; }
+    QString modelVersion() const { return modelVer; }
+
+    // JSON string content of a text: quote, backslash and control characters escaped.
+    static QString jsonEscaped(const QString &text);
+
+signals:
+    void initReply(int code);
+    void areaReply(int x, int y, int w, int h, int area_w, int area_h);
+    void recReply(QString &reply);
+    void studyRecReply(QString &reply);
+    void streamReply(QPixmap reply);
+    void cameraReply(QList<CameraInfo> reply);
+    void btlearnReply(bool result);
+    void btProgressReply(int reply, QString estimate);
+    void getFreqReply(QString &reply);
+    void upgradeInfoReply(QString &ver, QString &url, QString &mode);
+    void syncDataReply(QString ip);
+    void preLearnReply(int code, QString &result);
+    void storeInfoReply(QString &name, QString &contact, QString &tel);
+    void checkNewModelUpdateReply(int result);
+    void modelUpdateReply(int result);
+    void openCameraFailed();
+    void cameraIsBusy();
+    void exportAiDataReply(bool success);
+    void restoreAiDataReply(bool success, int result);
+    void uploadAiDataReply(bool success, QString &excode);
+    void downloadAiDataReply(bool success, int result);
+    void getProductIconOnlineReply(QStringList &iconPathList, QString &productName, QString &productNameFiltered,
+                                   QString &id);
+    void serviceConnectError(bool error);
+    void syncPrelearnProductList(QStringList &sku_list, QStringList &name_list);
+    void syncProductsCount(int count);
+    void scaleTransOpen(bool result);
+    void scaleTransAdapt(QList<QString> &list);
+    void scaleTransType();
+
+public slots:
+    void httpFinishedSlot(QNetworkReply *reply);
+    void serverWebSocketConnectedSlot();
+    void serverWebSocketReceivedSlot(const QString &message);
+    void serverWebSocketDisconnectedSlot();
+    void scaleTransTimeout();
+
+private:
+    QNetworkRequest serviceRequest(const QString &path, int kind, const QUrlQuery &query) const;
+    QNetworkAccessManager *managerFor(bool captureManager) const;
+    QString cloudBase() const;
+    void dispatch(int kind, const QByteArray &body, QNetworkReply *reply);
+    void cameraListReply(const QByteArray &body);
+    void cameraListForOpenReply(const QByteArray &body);
+    void openCameraReply(const QByteArray &body);
+    void captureReply(const QByteArray &body);
+    void recognitionReply(const QByteArray &body, QNetworkReply *reply);
+    void scaleProtocolsReply(const QByteArray &body);
+    void scaleAdaptReply(const QByteArray &body);
+    void serialProtocolsReply(const QByteArray &body);
+    void thumbnailByNameReply(const QByteArray &body);
+
+    QNetworkAccessManager *networkManager;
+    QNetworkAccessManager *captureNetworkManager;
+    QWebSocket *webSocket;
+    QString host = QStringLiteral("127.0.0.1");
+    QString port = QStringLiteral("47000");
+    QString sdkVer;
+    QString modelVer;
+    QString pendingLearnCode;
+    QString pendingLearnName;
+    QString cloudToken;
+    bool cameraOpened = false;
+    bool cameraWalkActive = false;
+    QList<int> cameraIds;
+    QStringList pendingSyncAddresses;
+    QStringList pendingPictureNames;
+    QStringList pendingPictureSearchNames;
+    QStringList pendingPictureIds;
+    QStringList serialProtocols;
+    QStringList serialProtocolsTld;
+    QStringList scaleNames;
+    QStringList scaleCodes;
+    QList<GoodsLabelData> scaleTransRecords;
+    int cameraWalkIndex = 0;
+    QTimer *scaleTransTimer;
+
+    int webSocketPort = 47001;
+    int requestTimeoutMs = 15000;
+    QString cloudAddress;
+    quint64 pendingLearnSerial = 0;   // the recognition the learn pair belongs to; 0: none
+    quint64 lastRecognitionSerial = 0;
+};

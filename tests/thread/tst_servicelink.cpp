@@ -1,0 +1,237 @@
+// The service client against the stand-in service (YALOService with its core)
+// on loopback: replies of the real routes, the camera walk, captures, the
+// learn pair, and a scale transfer from a POS download to table `pr`.
+
+#include <QtTest>
+#include <QImage>
+#include <QPainter>
+#include <QTcpSocket>
+#include <QWebSocket>
+
+#include "scalefixtures.h"
+#include "servicefixture.h"
+#include "sqlite.h"
+#include "tempstore.h"
+#include "yalohttpthread.h"
+
+namespace {
+
+// A small picture: its JPEG is far below 8000 bytes.
+void writePicture(const QString &path, const QColor &colour, int size = 32)
+{
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(colour);
+    QVERIFY(image.save(path));
+}
+
+} // namespace
+
+class TstServiceLink : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void repliesOfTheCore();
+    void cameraWalkFindsTheOnlyWorkingCamera();
+    void cameraWalkOverThreeBusyCameras();
+    void learnPairSentOnceWithItsRecognition();
+    void scaleDownloadLandsInProducts();
+
+private:
+    void pointAt(YaloHttpThread &client, ServiceFixture &fixture);
+    ServiceFixture *shared = nullptr;   // three cameras; only the last one has a picture
+};
+
+void TstServiceLink::initTestCase()
+{
+    // The client's reply signals pass references; the spies copy the values.
+    qRegisterMetaType<QString>("QString&");
+    qRegisterMetaType<QStringList>("QStringList&");
+    qRegisterMetaType<QList<QString>>("QList<QString>&");
+    if (!QFileInfo::exists(ServiceProcess::programPath()))
+        QSKIP("YALOService is not built");
+    shared = new ServiceFixture(3);
+    writePicture(QDir(shared->cameraFolder(2)).filePath(QStringLiteral("a.png")), Qt::red);
+    QCOMPARE(shared->prepareModel(QStringLiteral("conv")), QString());
+    QVERIFY(shared->start());
+}
+
+void TstServiceLink::cleanupTestCase()
+{
+    delete shared;
+}
+
+void TstServiceLink::pointAt(YaloHttpThread &client, ServiceFixture &fixture)
+{
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), fixture.port());
+    client.setWebSocketPort(fixture.webSocketPort());
+    client.setRequestTimeout(10000);
+}
+
+void TstServiceLink::repliesOfTheCore()
+{
+    YaloHttpThread client;
+    pointAt(client, *shared);
+    QSignalSpy failed(&client, &YaloHttpThread::serviceConnectError);
+
+    QSignalSpy init(&client, &YaloHttpThread::initReply);
+    client.requestDetails();
+    QVERIFY(init.wait(5000));
+    QCOMPARE(init.first().first().toInt(), 1);
+
+    QSignalSpy cameras(&client, &YaloHttpThread::cameraReply);
+    client.requestCameraList();
+    QVERIFY(cameras.wait(5000));
+    const auto list = cameras.first().first().value<QList<CameraInfo>>();
+    QCOMPARE(list.size(), 3);
+    QCOMPARE(list.at(1).name, QStringLiteral("cam1"));
+
+    client.requestSetCropArea(1, 2, 10, 12);
+    QSignalSpy area(&client, &YaloHttpThread::areaReply);
+    client.requestCropArea();
+    QVERIFY(area.wait(5000));
+    QCOMPARE(area.first().mid(0, 4), (QVariantList{1, 2, 10, 12}));
+
+    QSignalSpy preLearn(&client, &YaloHttpThread::preLearnReply);
+    client.requestPreLearn({"1\"", "2"}, {"a\\b \"c\"", "梨\n"}, 1);
+    QVERIFY(preLearn.wait(5000));
+    QCOMPARE(preLearn.first().first().toInt(), 1);   // the core read the body as JSON
+
+    QSignalSpy type(&client, &YaloHttpThread::scaleTransType);
+    client.requestScaleProtocols(QString());
+    client.requestScaleProtocols(QStringLiteral("en"));
+    QTRY_COMPARE_WITH_TIMEOUT(type.count(), 2, 5000);
+    QVERIFY(client.scaleProtocolCodes().value(0).startsWith(QLatin1String("AUTO")));
+    QCOMPARE(client.scaleProtocolNames().size(), client.scaleProtocolCodes().size());
+
+    QSignalSpy adapt(&client, &YaloHttpThread::scaleTransAdapt);
+    client.requestScaleAdapt(1, QStringLiteral("en"));
+    QVERIFY(adapt.wait(5000));
+    QCOMPARE(adapt.first().first().value<QList<QString>>().size(), 1);
+
+    QSignalSpy check(&client, &YaloHttpThread::checkNewModelUpdateReply);
+    client.requestModelInfo();
+    QVERIFY(check.wait(5000));
+    QCOMPARE(check.first().first().toInt(), 0);
+
+    QSignalSpy upload(&client, &YaloHttpThread::uploadAiDataReply);
+    client.requestUploadGallery();
+    QVERIFY(upload.wait(5000));
+    QCOMPARE(upload.first().first().toBool(), false);
+
+    QSignalSpy exported(&client, &YaloHttpThread::exportAiDataReply);
+    client.requestExportGallery(QDir(shared->workingDirectory()).filePath(QStringLiteral("gallery.pack")));
+    QVERIFY(exported.wait(5000));
+    QCOMPARE(exported.first().first().toBool(), true);
+    QSignalSpy restored(&client, &YaloHttpThread::restoreAiDataReply);
+    client.requestRestoreGallery(QDir(shared->workingDirectory()).filePath(QStringLiteral("gallery.pack")));
+    QVERIFY(restored.wait(5000));
+    QCOMPARE(restored.first().first().toBool(), true);
+    client.requestRestoreGallery(QDir(shared->workingDirectory()).filePath(QStringLiteral("missing.pack")));
+    QVERIFY(restored.wait(5000));
+    QCOMPARE(restored.at(1).first().toBool(), false);
+
+    client.requestVersion();
+    QTRY_VERIFY_WITH_TIMEOUT(!client.sdkVersion().isEmpty(), 5000);
+    QCOMPARE(failed.count(), 0);
+}
+
+void TstServiceLink::cameraWalkFindsTheOnlyWorkingCamera()
+{
+    YaloHttpThread client;
+    pointAt(client, *shared);
+    QSignalSpy frames(&client, &YaloHttpThread::streamReply);
+    QSignalSpy busy(&client, &YaloHttpThread::cameraIsBusy);
+    client.requestCapture();   // camera closed: the walk opens the third camera
+    QTRY_VERIFY_WITH_TIMEOUT(client.isCameraOpened(), 5000);
+    client.requestCapture();
+    QVERIFY(frames.wait(5000));
+    const QPixmap frame = frames.first().first().value<QPixmap>();
+    QCOMPARE(frame.size(), QSize(32, 32));
+    // The core pads the small JPEG to 8000 bytes, so the camera stays open.
+    QVERIFY(client.isCameraOpened());
+    QCOMPARE(busy.count(), 0);
+}
+
+void TstServiceLink::cameraWalkOverThreeBusyCameras()
+{
+    ServiceFixture fixture(3);   // three empty folders: no camera opens
+    QVERIFY(fixture.start());
+    YaloHttpThread client;
+    pointAt(client, fixture);
+    QSignalSpy busy(&client, &YaloHttpThread::cameraIsBusy);
+    QSignalSpy cameras(&client, &YaloHttpThread::cameraReply);
+    client.requestCapture();
+    QVERIFY(busy.wait(5000));
+    QVERIFY(cameras.count() > 0 || cameras.wait(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.requestCount(QStringLiteral("GET /yalo/cam/open")), 3, 5000);
+    QVERIFY(!busy.wait(300));
+    QCOMPARE(busy.count(), 1);
+    QVERIFY(!client.isCameraOpened());
+}
+
+void TstServiceLink::learnPairSentOnceWithItsRecognition()
+{
+    YaloHttpThread client;
+    pointAt(client, *shared);
+    QSignalSpy replies(&client, &YaloHttpThread::recReply);
+    const int learnedBefore = shared->requestCount(QStringLiteral("GET /yalo/ai/gallery/learn"));
+    client.requestRecognition(5, 0, QStringLiteral("5001"), QStringLiteral("西瓜 \"大\""));
+    client.requestRecognition(5, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(replies.count(), 2, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(shared->requestCount(QStringLiteral("GET /yalo/ai/gallery/learn")), learnedBefore + 1,
+                              5000);
+
+    // The sample is there: the next recognition names the code.
+    client.requestRecognition(5, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(replies.count(), 3, 15000);
+    const QJsonObject reply = QJsonDocument::fromJson(replies.last().first().toString().toUtf8()).object();
+    QCOMPARE(reply.value(QStringLiteral("code")).toInt(), 1);
+    QCOMPARE(reply.value(QStringLiteral("sku_ids")).toArray().first().toString(), QStringLiteral("5001"));
+    QVERIFY(QFileInfo::exists(QDir(shared->workingDirectory())
+                                  .filePath(QStringLiteral("YALOTemp/") + reply.value(QStringLiteral("filename")).toString())));
+
+    QSignalSpy failed(&client, &YaloHttpThread::serviceConnectError);
+    client.requestDeleteSku(QStringLiteral("5001"), 0);
+    client.requestRecognition(5, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(replies.count(), 4, 15000);
+    const QJsonObject after = QJsonDocument::fromJson(replies.last().first().toString().toUtf8()).object();
+    QVERIFY(!after.value(QStringLiteral("sku_ids")).toArray().contains(QStringLiteral("5001")));
+    QCOMPARE(failed.count(), 0);
+}
+
+void TstServiceLink::scaleDownloadLandsInProducts()
+{
+    TempStore store;
+    YaloHttpThread client;
+    pointAt(client, *shared);
+    QSignalSpy opened(&client, &YaloHttpThread::scaleTransOpen);
+    client.requestScaleOpen(QStringLiteral("kg"));
+    QVERIFY(opened.wait(5000));
+    QCOMPARE(opened.first().first().toBool(), true);
+    // The link is up once the core has taken the WebSocket.
+    QTRY_VERIFY_WITH_TIMEOUT(client.findChild<QWebSocket *>()->state() == QAbstractSocket::ConnectedState, 5000);
+
+    QSignalSpy count(&client, &YaloHttpThread::syncProductsCount);
+    QSignalSpy fresh(&client, &YaloHttpThread::syncPrelearnProductList);
+    QTcpSocket pos;
+    pos.connectToHost(QHostAddress::LocalHost, shared->scaleTcpPort());
+    QVERIFY(pos.waitForConnected(5000));
+    // Each record is answered before the next goes out, as a POS does.
+    for (const QByteArray &frame : {ScaleFixtures::dahuaStandard("0001", "0006001", "001250"),
+                                    ScaleFixtures::dahuaStandard("0002", "0006002", "000990")}) {
+        pos.write(frame);
+        QVERIFY(pos.waitForReadyRead(5000));
+        pos.readAll();
+    }
+    pos.disconnectFromHost();   // the emulator reports the download when the POS leaves
+    QVERIFY(count.wait(10000));
+    QCOMPARE(count.first().first().toInt(), 2);
+    QCOMPARE(fresh.first().first().toStringList().size(), 2);
+    QCOMPARE(store->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QString()), 2);
+}
+
+QTEST_MAIN(TstServiceLink)
+#include "tst_servicelink.moc"

@@ -1,0 +1,576 @@
+// The service client against a scripted loopback HTTP server and a loopback
+// WebSocket: what each request sends, how replies are read, time-outs, the
+// learn pair, the sync queue, the scale transfer and the product pictures.
+
+#include <QtTest>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QWebSocket>
+#include <QWebSocketServer>
+#include <functional>
+
+#include "loopbackhttpserver.h"
+#include "sqlite.h"
+#include "tempstore.h"
+#include "yalohttpthread.h"
+
+using ClientCall = std::function<void(YaloHttpThread &)>;
+Q_DECLARE_METATYPE(ClientCall)
+
+namespace {
+
+QString decodedQuery(const QByteArray &query)
+{
+    QStringList items;
+    for (const auto &item : QUrlQuery(QString::fromUtf8(query)).queryItems(QUrl::FullyDecoded))
+        items << item.first + QLatin1Char('=') + item.second;
+    return items.join(QLatin1Char('&'));
+}
+
+QString scaleMessage(const QString &type, int total, const QJsonObject &data)
+{
+    QJsonObject message{{QStringLiteral("type"), type}, {QStringLiteral("total"), total}, {QStringLiteral("data"), data}};
+    return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+}
+
+QJsonObject product(const QString &code, const QString &name)
+{
+    return QJsonObject{{QStringLiteral("id"), code},       {QStringLiteral("name"), name},
+                       {QStringLiteral("plu"), code},      {QStringLiteral("pricing"), QStringLiteral("称重")},
+                       {QStringLiteral("ddl"), 7},         {QStringLiteral("unitprice"), QStringLiteral("12.5")},
+                       {QStringLiteral("unit"), QString()}, {QStringLiteral("mnemonic"), QString()}};
+}
+
+} // namespace
+
+class TstYaloHttpThread : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void requestShape_data();
+    void requestShape();
+    void emptyBodiesGiveDefaults();
+    void captureSizeDecidesCameraState_data();
+    void captureSizeDecidesCameraState();
+    void silentServiceTimesOut();
+    void learnPairWaitsForItsOwnRecognition();
+    void failedSyncKeepsAddressQueued();
+    void scaleProtocolLists_data();
+    void scaleProtocolLists();
+    void cameraListSelectedOnce();
+
+    void scaleTransferEndsAtTotal();
+    void scaleTransferEndsWhenIdle();
+    void scaleTransferIgnoresAndRefuses();
+    void pictureReplyStoresPaths();
+    void pictureUploadSendsBaseName();
+    void pictureUploadNeedsCloudAddress();
+
+private:
+    void pointAtServer(YaloHttpThread &client);
+    void openTransfer(YaloHttpThread &client, QWebSocketServer &sockets, QWebSocket *&peer);
+
+    LoopbackHttpServer *server = nullptr;
+};
+
+void TstYaloHttpThread::initTestCase()
+{
+    // The client's reply signals pass references; the spies copy the values.
+    qRegisterMetaType<QString>("QString&");
+    qRegisterMetaType<QStringList>("QStringList&");
+    qRegisterMetaType<QList<QString>>("QList<QString>&");
+}
+
+void TstYaloHttpThread::init()
+{
+    server = new LoopbackHttpServer;
+    QVERIFY(server->isListening());
+}
+
+void TstYaloHttpThread::cleanup()
+{
+    delete server;
+    server = nullptr;
+}
+
+void TstYaloHttpThread::pointAtServer(YaloHttpThread &client)
+{
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), server->port());
+    client.setRequestTimeout(5000);
+}
+
+void TstYaloHttpThread::requestShape_data()
+{
+    QTest::addColumn<ClientCall>("call");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QByteArray>("body");
+
+    auto row = [](const char *name, ClientCall call, const QByteArray &method, const QByteArray &path,
+                  const QString &query = QString(), const QByteArray &body = QByteArray()) {
+        QTest::newRow(name) << call << method << QByteArray("/yalo/" + path) << query << body;
+    };
+    row("details", [](YaloHttpThread &c) { c.requestDetails(); }, "GET", "sys/details");
+    row("device details", [](YaloHttpThread &c) { c.requestDeviceDetails(); }, "GET", "sys/details");
+    row("version", [](YaloHttpThread &c) { c.requestVersion(); }, "GET", "sys/version");
+    row("exit", [](YaloHttpThread &c) { c.requestExit(); }, "GET", "sys/exit");
+    row("shop info in order", [](YaloHttpThread &c) { c.requestSetShopInfo("果蔬店", "王 一", "138"); }, "GET",
+        "sys/setshopinfo", "name=果蔬店&contact=王 一&mobile=138");
+    row("upgrade info, program: no query", [](YaloHttpThread &c) { c.requestUpgradeInfo(false); }, "GET",
+        "sys/upgradeinfo");
+    row("upgrade info, model", [](YaloHttpThread &c) { c.requestUpgradeInfo(true); }, "GET", "sys/upgradeinfo",
+        "model=1");
+    row("model info", [](YaloHttpThread &c) { c.requestModelInfo(); }, "GET", "sys/modelinfo");
+    row("upgrade model", [](YaloHttpThread &c) { c.requestUpgradeModel(); }, "GET", "sys/upgrademodel");
+    row("camera list", [](YaloHttpThread &c) { c.requestCameraList(); }, "GET", "cam/list");
+    row("open camera", [](YaloHttpThread &c) { c.requestOpenCamera(2); }, "GET", "cam/open", "id=2");
+    row("crop area", [](YaloHttpThread &c) { c.requestCropArea(); }, "GET", "cam/croparea");
+    row("set crop area in order", [](YaloHttpThread &c) { c.requestSetCropArea(1, 2, 3, 4); }, "GET",
+        "cam/setcroparea", "x=1&y=2&w=3&h=4");
+    row("capture with camera closed lists cameras", [](YaloHttpThread &c) { c.requestCapture(); }, "GET",
+        "cam/list");
+    row("recognition", [](YaloHttpThread &c) { c.requestRecognition(5, 1); }, "GET", "ai/recognition",
+        "top=5&needrecimg=1");
+    row("study recognition: no query", [](YaloHttpThread &c) { c.requestStudyRecognition(); }, "GET",
+        "ai/recognition");
+    row("learn", [](YaloHttpThread &c) { c.requestLearn("1001", "苹果 A+B"); }, "GET", "ai/gallery/learn",
+        "sku_id=1001&productname=苹果 A+B");
+    row("learn by ids", [](YaloHttpThread &c) { c.requestLearnByRecIds("1001", {3, 7}); }, "GET",
+        "ai/gallery/learn", "sku_id=1001&rec_ids=[3,7]");
+    row("learn by no ids", [](YaloHttpThread &c) { c.requestLearnByRecIds("1001", {}); }, "GET",
+        "ai/gallery/learn", "sku_id=1001&rec_ids=[]");
+    row("no learn", [](YaloHttpThread &c) { c.requestNoLearn("1001"); }, "GET", "ai/gallery/learn",
+        "sku_id=1001&is_learn=0");
+    row("learn mode", [](YaloHttpThread &c) { c.requestSetLearnMode("fast"); }, "GET", "ai/gallery/setlearnmode",
+        "learnmode=fast");
+    row("batch learn", [](YaloHttpThread &c) { c.requestBatchLearn("/data/pics"); }, "GET", "ai/gallery/batchlearn",
+        "path=/data/pics");
+    row("batch progress: empty path first", [](YaloHttpThread &c) { c.requestBatchLearnProgress(); }, "GET",
+        "ai/gallery/batchlearn", "path=&return_progress=1");
+    row("delete latest", [](YaloHttpThread &c) { c.requestDeleteSku("1001", 1); }, "GET", "ai/gallery/deletesku",
+        "sku_id=1001&count=1");
+    row("export", [](YaloHttpThread &c) { c.requestExportGallery("/tmp/g.pack"); }, "GET", "ai/gallery/export",
+        "packpath=/tmp/g.pack");
+    row("restore", [](YaloHttpThread &c) { c.requestRestoreGallery("/tmp/g.pack"); }, "GET", "ai/gallery/restore",
+        "unpackpath=/tmp/g.pack");
+    row("sync on learn", [](YaloHttpThread &c) { c.requestSyncOnLearn(1); }, "GET", "ai/gallery/synconlearn",
+        "enable=1");
+    row("sync all", [](YaloHttpThread &c) { c.requestSyncAll("10.0.0.2"); }, "GET", "ai/gallery/syncall",
+        "ip=10.0.0.2");
+    row("upload gallery", [](YaloHttpThread &c) { c.requestUploadGallery(); }, "GET", "ai/gallery/upload");
+    row("download gallery", [](YaloHttpThread &c) { c.requestDownloadGallery("AB12"); }, "GET",
+        "ai/gallery/download", "excode=AB12");
+    row("clear gallery", [](YaloHttpThread &c) { c.requestClearGallery(); }, "GET", "ai/gallery/clear");
+    row("pre-learn of nothing", [](YaloHttpThread &c) { c.requestPreLearn({}, {}, 1); }, "POST",
+        "ai/gallery/prelearn", QString(), R"({"rule":0,"productlist":[]})");
+    row("pre-learn escapes quote, backslash, control",
+        [](YaloHttpThread &c) { c.requestPreLearn({"1\"2", "3"}, {"a\"b\\c", "x\ny\x01"}, 2); }, "POST",
+        "ai/gallery/prelearn", QString(),
+        R"({"rule":1,"productlist":[{"name":"a\"b\\c","sku":"1\"2"},{"name":"x\ny\u0001","sku":"3"}]})");
+    row("filter codes", [](YaloHttpThread &c) { c.requestFilterSkus({"1", "x\"y"}); }, "POST",
+        "ai/gallery/filterskus", QString(), R"({"keep_skus":["1","x\"y"]})");
+    row("filter nothing", [](YaloHttpThread &c) { c.requestFilterSkus({}); }, "POST", "ai/gallery/filterskus",
+        QString(), R"({"keep_skus":[]})");
+    row("serial protocols", [](YaloHttpThread &c) { c.requestSerialProtocols("en"); }, "GET", "serial/getprotocol",
+        "lang=en");
+    row("serial open", [](YaloHttpThread &c) { c.requestSerialOpen("COM1", "9600", 0); }, "GET", "serial/open",
+        "dev_name=COM1&baud_rate=9600&protocol_type=&async_read=1");
+    row("serial exit async read", [](YaloHttpThread &c) { c.requestSerialExitAsyncRead(); }, "GET",
+        "serial/exitasyncread");
+    row("scale open", [](YaloHttpThread &c) { c.requestScaleOpen("500g"); }, "GET", "scale/open", "unit_type=500g");
+    row("scale protocols without language", [](YaloHttpThread &c) { c.requestScaleProtocols(QString()); }, "GET",
+        "scale/getprotocol");
+    row("scale protocols in English", [](YaloHttpThread &c) { c.requestScaleProtocols("en"); }, "GET",
+        "scale/getprotocol", "lang=en");
+    row("scale adapt sends an empty language", [](YaloHttpThread &c) { c.requestScaleAdapt(0, QString()); }, "GET",
+        "scale/getadapt", "type=&lang=");
+    row("switch scale protocol", [](YaloHttpThread &c) { c.requestSwitchScaleProtocol(0, 2); }, "GET",
+        "scale/switchprotocol", "type=&adapt=2");
+    row("pictures by names", [](YaloHttpThread &c) { c.requestThumbnailsByNames({"O'Neil", "Pear \"B\""}, "zh"); },
+        "POST", "sys/thmbymultiname", "lang=zh", R"({"name":["O'Neil|Pear \"B\""]})");
+    row("picture by name drops numbers with a decimal",
+        [](YaloHttpThread &c) { c.requestThumbnailByName("7", "Apple 1.5kg", "en"); }, "GET", "sys/thmbyname",
+        "name=Apple kg&lang=en");
+    row("picture by name without a decimal unchanged",
+        [](YaloHttpThread &c) { c.requestThumbnailByName("7", "Apple 15kg", "en"); }, "GET", "sys/thmbyname",
+        "name=Apple 15kg&lang=en");
+}
+
+void TstYaloHttpThread::requestShape()
+{
+    QFETCH(ClientCall, call);
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, path);
+    QFETCH(QString, query);
+    QFETCH(QByteArray, body);
+
+    YaloHttpThread client;
+    pointAtServer(client);
+    QSignalSpy received(server, &LoopbackHttpServer::requestReceived);
+    call(client);
+    QVERIFY(received.wait(5000));
+    const LoopbackHttpRequest request = server->requests().first();
+    QCOMPARE(request.method, method);
+    QCOMPARE(request.path, path);
+    QCOMPARE(decodedQuery(request.query), query);
+    QCOMPARE(request.body, body);
+    if (method == "POST") {
+        QCOMPARE(request.headers.value("content-type"), QByteArray("application/json"));
+        QJsonParseError error;
+        QJsonDocument::fromJson(request.body, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+    }
+}
+
+void TstYaloHttpThread::emptyBodiesGiveDefaults()
+{
+    for (const char *path : {"/yalo/sys/details", "/yalo/sys/modelinfo", "/yalo/sys/upgrademodel",
+                             "/yalo/ai/gallery/batchlearn", "/yalo/sys/upgradeinfo"})
+        server->setReply(path, 200, QByteArray());
+    YaloHttpThread client;
+    pointAtServer(client);
+    g_storeName = QStringLiteral("old store");
+
+    QSignalSpy init(&client, &YaloHttpThread::initReply);
+    client.requestDetails();
+    QVERIFY(init.wait(5000));
+    QCOMPARE(init.first().first().toInt(), 0);
+
+    QSignalSpy store(&client, &YaloHttpThread::storeInfoReply);
+    client.requestDeviceDetails();
+    QVERIFY(store.wait(5000));
+    QCOMPARE(store.first(), (QVariantList{QString(), QString(), QString()}));
+    QCOMPARE(g_storeName, QString());
+
+    QSignalSpy check(&client, &YaloHttpThread::checkNewModelUpdateReply);
+    client.requestModelInfo();
+    QVERIFY(check.wait(5000));
+    QCOMPARE(check.first().first().toInt(), -2);
+
+    QSignalSpy update(&client, &YaloHttpThread::modelUpdateReply);
+    client.requestUpgradeModel();
+    QVERIFY(update.wait(5000));
+    QCOMPARE(update.first().first().toInt(), -1);
+
+    QSignalSpy progress(&client, &YaloHttpThread::btProgressReply);
+    client.requestBatchLearnProgress();
+    QVERIFY(progress.wait(5000));
+    QCOMPARE(progress.first(), (QVariantList{120, QString()}));
+
+    QSignalSpy upgrade(&client, &YaloHttpThread::upgradeInfoReply);
+    client.requestUpgradeInfo(false);
+    QVERIFY(upgrade.wait(5000));
+    QCOMPARE(upgrade.first(), (QVariantList{QString(), QString(), QString()}));
+}
+
+void TstYaloHttpThread::captureSizeDecidesCameraState_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("stillOpen");
+    QTest::newRow("8000 bytes: a picture") << 8000 << true;
+    QTest::newRow("7999 bytes: no picture") << 7999 << false;
+    QTest::newRow("empty") << 0 << false;
+}
+
+void TstYaloHttpThread::captureSizeDecidesCameraState()
+{
+    QFETCH(int, size);
+    QFETCH(bool, stillOpen);
+    server->setReply("/yalo/cam/capture", 200, QByteArray(size, 'x'), "image/jpeg");
+    YaloHttpThread client;
+    pointAtServer(client);
+    client.setCameraOpened(true);
+    QSignalSpy frames(&client, &YaloHttpThread::streamReply);
+    client.requestCapture();
+    QVERIFY(frames.wait(5000));
+    QCOMPARE(frames.count(), 1);
+    QCOMPARE(client.isCameraOpened(), stillOpen);
+    QCOMPARE(server->requests().first().path, QByteArray("/yalo/cam/capture"));
+}
+
+void TstYaloHttpThread::silentServiceTimesOut()
+{
+    server->setSilent("/yalo/ai/recognition");
+    YaloHttpThread client;
+    pointAtServer(client);
+    client.setRequestTimeout(300);
+    QSignalSpy failed(&client, &YaloHttpThread::serviceConnectError);
+    QSignalSpy replies(&client, &YaloHttpThread::recReply);
+    client.requestRecognition(5, 0);
+    QVERIFY(failed.wait(10000));
+    QCOMPARE(failed.first().first().toBool(), false);
+    QCOMPARE(replies.count(), 0);
+}
+
+void TstYaloHttpThread::learnPairWaitsForItsOwnRecognition()
+{
+    // The first recognition hangs; the second, without a pair, is answered.
+    server->setSilent("/yalo/ai/recognition");
+    server->setReply("/yalo/ai/gallery/learn", 200, R"({"code":1})");
+    YaloHttpThread client;
+    pointAtServer(client);
+    client.setRequestTimeout(1500);
+    QSignalSpy replies(&client, &YaloHttpThread::recReply);
+    QSignalSpy failed(&client, &YaloHttpThread::serviceConnectError);
+    QSignalSpy received(server, &LoopbackHttpServer::requestReceived);
+    client.requestRecognition(5, 0, QStringLiteral("1001"), QStringLiteral("苹果"));
+    QVERIFY(received.wait(5000));
+    server->setReply("/yalo/ai/recognition", 200, R"({"code":1,"sku_ids":["1002"]})");
+    client.requestRecognition(5, 0);
+    QVERIFY(replies.wait(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 10000);
+    QCOMPARE(server->requestCount("/yalo/ai/gallery/learn"), 0);
+
+    // A pair goes out once, with the reply of its own recognition.
+    client.requestRecognition(5, 0, QStringLiteral("1003"), QStringLiteral("梨"));
+    client.requestRecognition(5, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(replies.count(), 3, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(server->requestCount("/yalo/ai/gallery/learn"), 1, 5000);
+    LoopbackHttpRequest learn;
+    for (const LoopbackHttpRequest &request : server->requests()) {
+        if (request.path == "/yalo/ai/gallery/learn")
+            learn = request;
+    }
+    QCOMPARE(decodedQuery(learn.query), QStringLiteral("sku_id=1003&productname=梨"));
+}
+
+void TstYaloHttpThread::failedSyncKeepsAddressQueued()
+{
+    YaloHttpThread client;
+    pointAtServer(client);
+    QSignalSpy failed(&client, &YaloHttpThread::serviceConnectError);
+    QSignalSpy synced(&client, &YaloHttpThread::syncDataReply);
+    client.requestSyncAll(QStringLiteral("10.0.0.1"));   // 404: fails
+    QVERIFY(failed.wait(5000));
+    server->setReply("/yalo/ai/gallery/syncall", 200, R"({"code":1})");
+    client.requestSyncAll(QStringLiteral("10.0.0.2"));
+    QVERIFY(synced.wait(5000));
+    QCOMPARE(synced.first().first().toString(), QStringLiteral("10.0.0.1"));
+}
+
+void TstYaloHttpThread::scaleProtocolLists_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QStringList>("codes");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("AUTO prefix: codes") << QByteArray(R"({"code":1,"protocol":["AUTOMATIC","DJ"]})")
+                                        << QStringList{"AUTOMATIC", "DJ"} << QStringList{"old"};
+    QTest::newRow("lower-case auto: names") << QByteArray(R"({"code":1,"protocol":["auto","顶尖"]})")
+                                            << QStringList{"AUTO"} << QStringList{"auto", "顶尖"};
+    QTest::newRow("code 0 keeps both") << QByteArray(R"({"code":0,"protocol":["AUTO2"]})") << QStringList{"AUTO"}
+                                       << QStringList{"old"};
+}
+
+void TstYaloHttpThread::scaleProtocolLists()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QStringList, codes);
+    QFETCH(QStringList, names);
+    YaloHttpThread client;
+    pointAtServer(client);
+    QSignalSpy type(&client, &YaloHttpThread::scaleTransType);
+    server->setReply("/yalo/scale/getprotocol", 200, R"({"code":1,"protocol":["AUTO"]})");
+    client.requestScaleProtocols(QString());
+    QVERIFY(type.wait(5000));
+    server->setReply("/yalo/scale/getprotocol", 200, R"({"code":1,"protocol":["old"]})");
+    client.requestScaleProtocols(QString());
+    QVERIFY(type.wait(5000));
+
+    server->setReply("/yalo/scale/getprotocol", 200, reply);
+    client.requestScaleProtocols(QStringLiteral("en"));
+    QVERIFY(type.wait(5000));
+    QCOMPARE(client.scaleProtocolCodes(), codes);
+    QCOMPARE(client.scaleProtocolNames(), names);
+}
+
+void TstYaloHttpThread::cameraListSelectedOnce()
+{
+    server->setReply("/yalo/cam/list", 200,
+                     R"({"code":1,"selected":{"id":2,"name":"B","symboliclink":"/dev/video2"},)"
+                     R"("cameralist":[{"id":1,"name":"A"},{"id":2,"name":"B"},{"name":"no id"}]})");
+    YaloHttpThread client;
+    pointAtServer(client);
+    QSignalSpy cameras(&client, &YaloHttpThread::cameraReply);
+    client.requestCameraList();
+    QVERIFY(cameras.wait(5000));
+    const auto list = cameras.first().first().value<QList<CameraInfo>>();
+    QCOMPARE(list.size(), 3);
+    QCOMPARE(list.at(0).id, 2);
+    QCOMPARE(list.at(0).symbolicLink, QStringLiteral("/dev/video2"));
+    QCOMPARE(list.at(1).id, 1);
+    QCOMPARE(list.at(2).id, 0);
+    QCOMPARE(list.at(2).name, QStringLiteral("no id"));
+}
+
+// ---- scale transfer -------------------------------------------------------------
+
+void TstYaloHttpThread::openTransfer(YaloHttpThread &client, QWebSocketServer &sockets, QWebSocket *&peer)
+{
+    QVERIFY(sockets.listen(QHostAddress::LocalHost, 0));
+    client.setWebSocketPort(sockets.serverPort());
+    server->setReply("/yalo/scale/open", 200, R"({"code":1})");
+    server->setReply("/yalo/sys/thmbymultiname", 200, R"({"code":1,"data":{}})");
+    QSignalSpy opened(&client, &YaloHttpThread::scaleTransOpen);
+    QSignalSpy connected(&sockets, &QWebSocketServer::newConnection);
+    client.requestScaleOpen(QStringLiteral("kg"));
+    QVERIFY(opened.wait(5000));
+    QCOMPARE(opened.first().first().toBool(), true);
+    QVERIFY(connected.count() > 0 || connected.wait(5000));
+    peer = sockets.nextPendingConnection();
+    QVERIFY(peer);
+}
+
+void TstYaloHttpThread::scaleTransferEndsAtTotal()
+{
+    TempStore store;
+    YaloHttpThread client;
+    pointAtServer(client);
+    QWebSocketServer sockets(QStringLiteral("test"), QWebSocketServer::NonSecureMode);
+    QWebSocket *peer = nullptr;
+    openTransfer(client, sockets, peer);
+    QVERIFY(peer);
+
+    QSignalSpy count(&client, &YaloHttpThread::syncProductsCount);
+    QSignalSpy fresh(&client, &YaloHttpThread::syncPrelearnProductList);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    peer->sendTextMessage(scaleMessage("scale", 3, product("2001", "O'Neil apples")));
+    peer->sendTextMessage(scaleMessage("scale", 3, product("2002", "梨")));
+    peer->sendTextMessage(scaleMessage("scale", 3, product("2003", "桃")));
+    QVERIFY(count.wait(4000));
+    QCOMPARE(count.first().first().toInt(), 3);
+    QCOMPARE(fresh.first().at(0).toStringList(), (QStringList{"2001", "2002", "2003"}));
+    const SqlRows rows = store->selectSqlValue(QStringLiteral("bh,mc,lsj,bzq"), QStringLiteral("bh = ?"),
+                                               QStringLiteral("pr"), {QStringLiteral("2001")});
+    QCOMPARE(rows.value(0).value(1).toString(), QStringLiteral("O'Neil apples"));
+    QCOMPARE(rows.value(0).value(3).toInt(), 7);
+    // The products without a picture are looked up by name.
+    QTRY_COMPARE_WITH_TIMEOUT(server->requestCount("/yalo/sys/thmbymultiname"), 1, 5000);
+
+    // A fourth record announcing 3 starts a new transfer, which waits for the idle end.
+    peer->sendTextMessage(scaleMessage("scale", 3, product("2001", "O'Neil apples")));
+    QVERIFY(!count.wait(500));
+}
+
+void TstYaloHttpThread::scaleTransferEndsWhenIdle()
+{
+    TempStore store;
+    YaloHttpThread client;
+    pointAtServer(client);
+    QWebSocketServer sockets(QStringLiteral("test"), QWebSocketServer::NonSecureMode);
+    QWebSocket *peer = nullptr;
+    openTransfer(client, sockets, peer);
+    QVERIFY(peer);
+
+    QSignalSpy count(&client, &YaloHttpThread::syncProductsCount);
+    peer->sendTextMessage(scaleMessage("scale", 3, product("3001", "葡萄")));
+    peer->sendTextMessage(scaleMessage("scale", 3, product("3002", "橙")));
+    QVERIFY(count.wait(9000));
+    QCOMPARE(count.first().first().toInt(), 2);
+    QCOMPARE(store->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QStringLiteral("bh like '300%'")), 2);
+}
+
+void TstYaloHttpThread::scaleTransferIgnoresAndRefuses()
+{
+    TempStore store;
+    YaloHttpThread client;
+    pointAtServer(client);
+    QWebSocketServer sockets(QStringLiteral("test"), QWebSocketServer::NonSecureMode);
+    QWebSocket *peer = nullptr;
+    openTransfer(client, sockets, peer);
+    QVERIFY(peer);
+
+    QSignalSpy count(&client, &YaloHttpThread::syncProductsCount);
+    QJsonObject numericCode = product(QString(), "number code");
+    numericCode.insert(QStringLiteral("id"), 4001);
+    peer->sendTextMessage(scaleMessage("Scale", 2, product("4000", "wrong type")));
+    peer->sendTextMessage(QStringLiteral("not json"));
+    peer->sendTextMessage(scaleMessage("scale", 2, numericCode));
+    peer->sendTextMessage(scaleMessage("scale", 2, product("4002", "kept")));
+    QVERIFY(count.wait(4000));
+    // Two records of this transfer; the one without a code is not stored.
+    QCOMPARE(count.first().first().toInt(), 1);
+    QCOMPARE(store->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QStringLiteral("bh like '400%'")), 1);
+    QCOMPARE(store->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QStringLiteral("bh = ''")), 0);
+}
+
+// ---- product pictures and the cloud ----------------------------------------------
+
+void TstYaloHttpThread::pictureReplyStoresPaths()
+{
+    TempStore store;
+    store->insertSqlValues(QStringLiteral("bh,mc,tp,lsj"),
+                           QList<QVariantList>{{"1", "O'Neil apples", "", "1"}, {"2", "Pear", "img/old.png", "1"}},
+                           QStringLiteral("pr"));
+    server->setReply("/yalo/sys/thmbymultiname", 200,
+                     R"({"code":1,"data":{"O'Neil apples":["YALOIcon/apple.jpg","YALOIcon/b.jpg"],"Pear":[]}})");
+    YaloHttpThread client;
+    pointAtServer(client);
+    client.requestThumbnailsByNames({"O'Neil apples", "Pear"}, QStringLiteral("zh"));
+    auto picture = [&](const char *code) {
+        return store->selectSqlValue(QStringLiteral("tp"), QStringLiteral("bh = ?"), QStringLiteral("pr"),
+                                     {QString::fromLatin1(code)})
+            .value(0)
+            .value(0)
+            .toString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(picture("1"), QStringLiteral("YALO_Service_gRPC/YALOIcon/apple.jpg"), 5000);
+    QCOMPARE(picture("2"), QStringLiteral("img/old.png"));
+}
+
+void TstYaloHttpThread::pictureUploadSendsBaseName()
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("CustomPic"));
+    const QString path = dir.filePath(QStringLiteral("CustomPic/1001.jpg"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("jpeg bytes");
+    file.close();
+
+    YaloHttpThread client;
+    pointAtServer(client);
+    client.setCloudAddress(server->url("/").toString());
+    QSignalSpy failed(&client, &YaloHttpThread::serviceConnectError);
+    QSignalSpy received(server, &LoopbackHttpServer::requestReceived);
+    client.uploadPicture(path);
+    QVERIFY(received.wait(5000));
+    const LoopbackHttpRequest request = server->requests().first();
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.path, QByteArray("/peloapi/index.php/core/filec/up_aipic/1"));
+    QVERIFY(request.body.contains("name=\"file\"; filename=\"1001.jpg\""));
+    QVERIFY(!request.body.contains(dir.path().toUtf8()));
+    QVERIFY(request.body.contains("jpeg bytes"));
+    // The loopback server answers 404: a failed upload is reported like any request.
+    QVERIFY(failed.wait(5000));
+}
+
+void TstYaloHttpThread::pictureUploadNeedsCloudAddress()
+{
+    TempStore store;   // no cloud address in the settings
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("1.jpg"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    server->setReply("/yalo/sys/details", 200, R"({"code":1})");
+
+    YaloHttpThread client;
+    pointAtServer(client);
+    QSignalSpy init(&client, &YaloHttpThread::initReply);
+    client.uploadPicture(path);
+    client.requestDetails();
+    QVERIFY(init.wait(5000));
+    QCOMPARE(server->requests().size(), 1);
+    QCOMPARE(server->requests().first().path, QByteArray("/yalo/sys/details"));
+}
+
+QTEST_MAIN(TstYaloHttpThread)
+#include "tst_yalohttpthread.moc"
