@@ -1,5 +1,12 @@
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QTcpServer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -26,23 +33,21 @@ void recordMessage(QtMsgType type, const QMessageLogContext &context, const QStr
 }
 
 // The service client as the hub sees it: requests by name, replies as
-// signals. Each ask for readiness is answered with the next scripted code.
+// signals. The readiness question goes over loopback to the stand-in service
+// as GET sys/details; the other requests are only written down.
 class FakeServiceClient : public QObject
 {
     Q_OBJECT
 public:
     QStringList calls;
-    QList<int> codes;
     QStringList protocolCodes;
     QStringList protocolNames;
+    quint16 port = 0;
 
     Q_INVOKABLE void requestDetails()
     {
         calls << "requestDetails";
-        if (codes.isEmpty())
-            return;
-        const int code = codes.takeFirst();
-        QTimer::singleShot(0, this, [this, code] { emit initReply(code); });
+        askDetails(QDeadlineTimer(5000));
     }
     Q_INVOKABLE void requestVersion() { calls << "requestVersion"; }
     Q_INVOKABLE void requestExit() { calls << "requestExit"; }
@@ -63,15 +68,36 @@ signals:
                                    QString &id);
     void scaleTransOpen(bool result);
     void scaleTransType();
+
+private:
+    void askDetails(QDeadlineTimer deadline)
+    {
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/yalo/sys/details").arg(port)));
+        QNetworkReply *reply = network.get(request);
+        connect(reply, &QNetworkReply::finished, this, [this, reply, deadline] {
+            reply->deleteLater();
+            // A service that is not listening yet is asked again shortly, so
+            // that the test does not depend on how fast the program starts.
+            if (reply->error() == QNetworkReply::ConnectionRefusedError && !deadline.hasExpired()) {
+                QTimer::singleShot(50, this, [this, deadline] { askDetails(deadline); });
+                return;
+            }
+            if (reply->error() != QNetworkReply::NoError)
+                return;
+            emit initReply(QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("code")).toInt());
+        });
+    }
+
+    QNetworkAccessManager network;
 };
 
 } // namespace
 
-// The service as a real child process of the hub: a small script in the
-// service folder that notes each start and then waits to be ended. The
-// service client is a recording stand-in, so the readiness answers are
-// scripted. The slots run in order: the hub connects the client once, at
-// its first start, and its counters last for the whole run.
+// The service as a real child process of the hub: a small stand-in service
+// program on a free loopback port, copied into the service folder, that
+// answers sys/details with scripted codes. The slots run in order: the hub
+// connects the client once, at its first start, and its counters last for
+// the whole run.
 class TstServiceStart : public QObject
 {
     Q_OBJECT
@@ -90,6 +116,8 @@ private slots:
 
 private:
     QStringList starts() const;
+    QStringList requests() const;
+    void script(const QList<int> &codes);
     QString picture(const QString &code) const;
 
     std::unique_ptr<TempStore> store;
@@ -104,14 +132,16 @@ void TstServiceStart::initTestCase()
     hub = ManagerWidget::instance();
     hub->setHttpThread(&client);
 
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    client.port = probe.serverPort();
+    probe.close();
+    // The service started by the hub inherits the port.
+    qputenv("YALO_SERVICE_PORT", QByteArray::number(client.port));
+
     QVERIFY(QDir().mkpath(QStringLiteral("YALO_Service_gRPC")));
-    QFile script(QStringLiteral("YALO_Service_gRPC/YALOService"));
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\n"
-                 "echo \"$$ $(pwd)\" >> starts\n"
-                 "exec sleep 300\n");
-    script.close();
-    QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+    QVERIFY(QFile::copy(QStringLiteral(FAKESERVICE_PATH), QStringLiteral("YALO_Service_gRPC/YALOService")));
 }
 
 void TstServiceStart::cleanupTestCase()
@@ -119,6 +149,22 @@ void TstServiceStart::cleanupTestCase()
     hub->setHttpThread(nullptr);
     store.reset();
     qInstallMessageHandler(previousHandler);
+}
+
+void TstServiceStart::script(const QList<int> &codes)
+{
+    QFile file(QStringLiteral("YALO_Service_gRPC/codes"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (int code : codes)
+        file.write(QByteArray::number(code) + '\n');
+}
+
+QStringList TstServiceStart::requests() const
+{
+    QFile file(QStringLiteral("YALO_Service_gRPC/requests"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QStringList TstServiceStart::starts() const
@@ -146,7 +192,7 @@ void TstServiceStart::firstStart_configReadinessAndFollowUps()
     (*store)->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("lan_sycn"), QStringLiteral("1"));
     (*store)->setKeyValue(QStringLiteral("k = 'weight_set'"), QStringLiteral("scale_type"), QStringLiteral("1"));
     (*store)->setKeyValue(QStringLiteral("k = 'weight_set'"), QStringLiteral("scale_unit"), QStringLiteral("0"));
-    client.codes = {1001, 1001, 0};
+    script({1001, 1001, 0});
 
     QSignalSpy result(hub, &ManagerWidget::initResult);
     hub->startService(false);
@@ -163,6 +209,7 @@ void TstServiceStart::firstStart_configReadinessAndFollowUps()
                           "requestCropArea", "requestUpgradeInfo 0", "requestBatchLearnProgress",
                           "requestSyncOnLearn 1", "requestScaleOpen kg"}));
 
+    QCOMPARE(requests(), (QStringList{"/yalo/sys/details", "/yalo/sys/details", "/yalo/sys/details"}));
     // The service runs in its own folder.
     QCOMPARE(starts().size(), 1);
     QVERIFY2(starts().first().endsWith(QStringLiteral("/YALO_Service_gRPC")), qPrintable(starts().first()));
@@ -171,7 +218,7 @@ void TstServiceStart::firstStart_configReadinessAndFollowUps()
 void TstServiceStart::killedService_restartsAndKeepsCounting()
 {
     client.calls.clear();
-    client.codes = {1001};
+    script({1001, 1001});
     const qint64 pid = starts().first().section(QLatin1Char(' '), 0, 0).toLongLong();
     QVERIFY(pid > 0);
     QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
@@ -181,6 +228,7 @@ void TstServiceStart::killedService_restartsAndKeepsCounting()
     QVERIFY(starts().at(1).section(QLatin1Char(' '), 0, 0).toLongLong() != pid);
     // The restarted service is asked again; its answers add to the same count.
     QTRY_COMPARE_WITH_TIMEOUT(hub->getServiceReadiness()->startingCount(), 3, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(hub->getServiceReadiness()->startingCount(), 4, 5000);
     hub->getServiceReadiness()->cancelRetry();
 }
 
