@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QUdpSocket>
 #include <functional>
 #include <memory>
@@ -66,6 +67,7 @@ public:
     bool sendTcpCode(const QString &code);
     bool sendUdpCode(const QString &code);
     bool isTcpListening() const { return tcpServer.isListening(); }
+    bool isTcpClientConnected() const { return tcpClient && tcpClient->state() == QAbstractSocket::ConnectedState; }
     bool isUdpBound() const { return udpSocket.state() == QAbstractSocket::BoundState; }
     quint16 tcpPort() const { return tcpServer.serverPort(); }
     quint16 udpPort() const { return udpSocket.localPort(); }

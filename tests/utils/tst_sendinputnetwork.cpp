@@ -1,0 +1,325 @@
+#include <QDeadlineTimer>
+#include <QNetworkDatagram>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUdpSocket>
+#include <QtTest>
+
+#include "barcodeoutput.h"
+#include "managerwidget.h"
+#include "sendinput.h"
+
+namespace {
+
+// Sends once the server side has taken the client's connection.
+bool sendWhenConnected(YaloSendInput &link, const QString &code)
+{
+    const QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents();
+        if (link.isTcpClientConnected())
+            return link.sendTcpCode(code);
+        QTest::qWait(5);
+    }
+    return false;
+}
+
+} // namespace
+
+// The POS network link on loopback, on free ports handed over through the
+// environment (YALO_POS_PORT, YALO_POS_REPLY_PORT).
+class TstSendInputNetwork : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void listeners_data();
+    void listeners();
+    void triggerChangeKeepsReplyListener();
+    void replyText_data();
+    void replyText();
+    void tcpRecognitionAndReply();
+    void tcpMessageSplitAndMerged();
+    void tcpNewestClientGetsReplies();
+    void tcpWithoutClientReportsFailure();
+    void messages_data();
+    void messages();
+    void udpTriggerAndReply();
+
+private:
+    std::unique_ptr<YaloSendInput> makeLink(int trigger, int output);
+    QTcpSocket *connectClient(YaloSendInput &link);
+
+    quint16 port = 0;
+    QUdpSocket pos;   // the POS's reply listener
+};
+
+void TstSendInputNetwork::initTestCase()
+{
+    // A port free for TCP and for UDP alike.
+    for (int attempt = 0; attempt < 20 && port == 0; ++attempt) {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        QUdpSocket udpProbe;
+        if (udpProbe.bind(QHostAddress::LocalHost, probe.serverPort()))
+            port = probe.serverPort();
+    }
+    QVERIFY(port != 0);
+    QVERIFY(pos.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    qputenv("YALO_POS_PORT", QByteArray::number(port));
+    qputenv("YALO_POS_REPLY_PORT", QByteArray::number(pos.localPort()));
+    QCOMPARE(YaloSendInput::listenPort(), port);
+    QCOMPARE(YaloSendInput::replyPort(), pos.localPort());
+}
+
+void TstSendInputNetwork::init()
+{
+    while (pos.hasPendingDatagrams())
+        pos.receiveDatagram();
+}
+
+std::unique_ptr<YaloSendInput> TstSendInputNetwork::makeLink(int trigger, int output)
+{
+    g_triggerMode = trigger;
+    g_outputType = output;
+    return std::make_unique<YaloSendInput>();
+}
+
+QTcpSocket *TstSendInputNetwork::connectClient(YaloSendInput &link)
+{
+    auto *client = new QTcpSocket(&link);
+    client->connectToHost(QHostAddress::LocalHost, port);
+    if (!client->waitForConnected(5000))
+        return nullptr;
+    QTest::qWait(0);
+    // The server side takes the connection in its event loop.
+    QCoreApplication::processEvents();
+    return client;
+}
+
+void TstSendInputNetwork::listeners_data()
+{
+    QTest::addColumn<int>("trigger");
+    QTest::addColumn<int>("output");
+    QTest::addColumn<bool>("tcp");
+    QTest::addColumn<bool>("udp");
+    QTest::newRow("weight trigger, keyboard output: none") << 0 << 1 << false << false;
+    QTest::newRow("weight trigger, TCP output") << 0 << 2 << true << false;
+    QTest::newRow("weight trigger, UDP output") << 0 << 3 << false << true;
+    QTest::newRow("TCP trigger") << 1 << 1 << true << false;
+    QTest::newRow("TCP trigger, UDP output") << 1 << 3 << true << true;
+    QTest::newRow("UDP trigger") << 2 << 0 << false << true;
+    QTest::newRow("UDP trigger, TCP output") << 2 << 2 << true << true;
+    QTest::newRow("unknown trigger") << 5 << 2 << false << false;
+}
+
+void TstSendInputNetwork::listeners()
+{
+    QFETCH(int, trigger);
+    QFETCH(int, output);
+    QFETCH(bool, tcp);
+    QFETCH(bool, udp);
+    auto link = makeLink(trigger, output);
+    QCOMPARE(link->isTcpListening(), tcp);
+    QCOMPARE(link->isUdpBound(), udp);
+    if (tcp)
+        QCOMPARE(link->tcpPort(), port);
+}
+
+void TstSendInputNetwork::triggerChangeKeepsReplyListener()
+{
+    auto link = makeLink(1, 2);
+    QVERIFY(link->isTcpListening());
+    g_triggerMode = 0;
+    link->ChangeTriggerMode();
+    QVERIFY(link->isTcpListening());   // the TCP output still needs it
+
+    g_outputType = 1;
+    g_triggerMode = 2;
+    link->ChangeTriggerMode();
+    QVERIFY(!link->isTcpListening());
+    QVERIFY(link->isUdpBound());
+    g_triggerMode = 0;
+    link->ChangeTriggerMode();
+    QVERIFY(!link->isUdpBound());
+}
+
+void TstSendInputNetwork::replyText_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<qint64>("sjc");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("plain") << "2012345001508" << qint64(123)
+                           << QByteArray(R"({"type":"AiRecognition","data":["2012345001508"],"sjc":123})");
+    QTest::newRow("no sjc yet") << "7" << qint64(0) << QByteArray(R"({"type":"AiRecognition","data":["7"],"sjc":0})");
+    QTest::newRow("quote, backslash and line end escaped")
+        << "a\"b\\c\r" << qint64(-5) << QByteArray(R"({"type":"AiRecognition","data":["a\"b\\c\r"],"sjc":-5})");
+    QTest::newRow("Chinese becomes ?") << "苹1" << qint64(9007199254740993)
+                                       << QByteArray(R"({"type":"AiRecognition","data":["?1"],"sjc":9007199254740993})");
+}
+
+void TstSendInputNetwork::replyText()
+{
+    QFETCH(QString, code);
+    QFETCH(qint64, sjc);
+    QFETCH(QByteArray, reply);
+    QCOMPARE(YaloSendInput::replyBytes(code, sjc), reply);
+}
+
+void TstSendInputNetwork::tcpRecognitionAndReply()
+{
+    auto link = makeLink(1, 2);
+    QSignalSpy recognitions(link.get(), &YaloSendInput::RecSig);
+    QTcpSocket *client = connectClient(*link);
+    QVERIFY(client);
+
+    // A pick before any recognition message carries 0.
+    QVERIFY(sendWhenConnected(*link, QStringLiteral("11")));
+    QTRY_VERIFY(client->bytesAvailable() > 0);   // the server writes from the event loop
+    QCOMPARE(client->readAll(), QByteArray(R"({"type":"AiRecognition","data":["11"],"sjc":0})"));
+
+    client->write(R"({"type":"AiRecognition","data":[],"sjc":123})");
+    QTRY_COMPARE(recognitions.size(), 1);
+    QCOMPARE(recognitions.at(0).at(0).toInt(), -1);
+
+    PriceInfo pick;
+    g_pluginMode = 0;
+    QCOMPARE(link->outputProduct(pick, QStringLiteral("2012345001508"), 0), 1);
+    QTRY_VERIFY(client->bytesAvailable() > 0);   // the server writes from the event loop
+    QCOMPARE(client->readAll(), QByteArray(R"({"type":"AiRecognition","data":["2012345001508"],"sjc":123})"));
+}
+
+void TstSendInputNetwork::tcpMessageSplitAndMerged()
+{
+    auto link = makeLink(1, 1);
+    QSignalSpy recognitions(link.get(), &YaloSendInput::RecSig);
+    QTcpSocket *client = connectClient(*link);
+    QVERIFY(client);
+
+    const QByteArray message = R"({"type":"AiRecognition","data":["3"],"sjc":1})";
+    client->write(message.left(17));
+    QVERIFY(client->waitForBytesWritten(5000));
+    QTest::qWait(50);   // let the first half arrive on its own
+    QCOMPARE(recognitions.size(), 0);
+    client->write(message.mid(17));
+    QTRY_COMPARE(recognitions.size(), 1);
+    QCOMPARE(recognitions.at(0).at(0).toInt(), 3);
+
+    client->write(R"({"type":"AiRecognition","data":["5"],"sjc":2}{"type":"AiRecognition","data":["6"],"sjc":3})");
+    QTRY_COMPARE(recognitions.size(), 3);
+    QCOMPARE(recognitions.at(1).at(0).toInt(), 5);
+    QCOMPARE(recognitions.at(2).at(0).toInt(), 6);
+}
+
+void TstSendInputNetwork::tcpNewestClientGetsReplies()
+{
+    auto link = makeLink(1, 2);
+    QTcpSocket *first = connectClient(*link);
+    QTcpSocket *second = connectClient(*link);
+    QVERIFY(first && second);
+    QVERIFY(sendWhenConnected(*link, QStringLiteral("42")));
+    // The earlier client is let go.
+    QTRY_VERIFY(first->state() == QAbstractSocket::UnconnectedState);
+    QTRY_VERIFY(second->bytesAvailable() > 0);
+    QVERIFY(second->readAll().contains("\"42\""));
+}
+
+void TstSendInputNetwork::tcpWithoutClientReportsFailure()
+{
+    auto link = makeLink(1, 2);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no POS client connected")));
+    QVERIFY(!link->sendTcpCode(QStringLiteral("42")));
+}
+
+void TstSendInputNetwork::messages_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QVariantList>("recognitions");
+    QTest::addColumn<QString>("below");       // weight text of serialData1, "-" none
+    QTest::addColumn<QString>("atOrAbove");   // weight text of serialData2, "-" none
+    QTest::addColumn<bool>("stable");
+    QTest::newRow("recognition with a string top mode")
+        << QByteArray(R"({"type":"AiRecognition","data":["3"],"sjc":1})") << QVariantList{3} << "-" << "-" << false;
+    QTest::newRow("recognition with a number top mode counts as 0")
+        << QByteArray(R"({"type":"AiRecognition","data":[3],"sjc":1})") << QVariantList{0} << "-" << "-" << false;
+    QTest::newRow("light weight, stable")
+        << QByteArray(R"({"type":"Weight","data":["0.015","1"],"sjc":1})") << QVariantList{} << "0.015" << "-" << true;
+    QTest::newRow("heavy weight, unstable")
+        << QByteArray(R"({"type":"Weight","data":["0.5","0"],"sjc":1})") << QVariantList{} << "-" << "0.5" << false;
+    QTest::newRow("weight at the recognition weight goes up")
+        << QByteArray(R"({"type":"Weight","data":["0.02","1"],"sjc":1})") << QVariantList{} << "-" << "0.02" << true;
+    QTest::newRow("weight that is no number counts as 0")
+        << QByteArray(R"({"type":"Weight","data":["abc","1"]})") << QVariantList{} << "0" << "-" << true;
+    QTest::newRow("weight out of range ignored")
+        << QByteArray(R"({"type":"Weight","data":["5000","1"]})") << QVariantList{} << "-" << "-" << false;
+    QTest::newRow("weight with three elements ignored")
+        << QByteArray(R"({"type":"Weight","data":["0.5","1","x"]})") << QVariantList{} << "-" << "-" << false;
+    QTest::newRow("text after a zero byte ignored")
+        << QByteArray(R"({"type":"AiRecognition","data":["4"]})" "\0garbage", 48) << QVariantList{4} << "-" << "-"
+        << false;
+    QTest::newRow("invalid JSON") << QByteArray("{\"type\":") << QVariantList{} << "-" << "-" << false;
+    QTest::newRow("not an object") << QByteArray("[1,2]") << QVariantList{} << "-" << "-" << false;
+    QTest::newRow("no type") << QByteArray(R"({"data":["1"]})") << QVariantList{} << "-" << "-" << false;
+    QTest::newRow("other type") << QByteArray(R"({"type":"Hello","data":["1"]})") << QVariantList{} << "-" << "-"
+                                << false;
+}
+
+void TstSendInputNetwork::messages()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QVariantList, recognitions);
+    QFETCH(QString, below);
+    QFETCH(QString, atOrAbove);
+    QFETCH(bool, stable);
+    auto link = makeLink(0, 1);
+    QStringList light, heavy;
+    QList<bool> stability;
+    QVariantList topModes;
+    connect(link.get(), &YaloSendInput::RecSig, this, [&](int mode) { topModes << mode; });
+    connect(link.get(), &YaloSendInput::serialData1, this, [&](const SerialData &data) {
+        light << QString::fromStdString(data.weight);
+        stability << data.is_real;
+    });
+    connect(link.get(), &YaloSendInput::serialData2, this, [&](const SerialData &data) {
+        heavy << QString::fromStdString(data.weight);
+        stability << data.is_real;
+    });
+    link->ReciveNetworkData(message);
+    QCOMPARE(topModes, recognitions);
+    QCOMPARE(light, below == "-" ? QStringList() : QStringList{below});
+    QCOMPARE(heavy, atOrAbove == "-" ? QStringList() : QStringList{atOrAbove});
+    if (!stability.isEmpty())
+        QCOMPARE(stability.first(), stable);
+}
+
+void TstSendInputNetwork::udpTriggerAndReply()
+{
+    auto link = makeLink(2, 3);
+    QSignalSpy recognitions(link.get(), &YaloSendInput::RecSig);
+    QUdpSocket sender;
+    sender.writeDatagram(QByteArray(R"({"type":"AiRecognition","data":["2"],"sjc":77})"), QHostAddress::LocalHost,
+                         port);
+    QTRY_COMPARE(recognitions.size(), 1);
+    QCOMPARE(recognitions.at(0).at(0).toInt(), 2);
+
+    PriceInfo pick;
+    g_pluginMode = 0;
+    QCOMPARE(link->outputProduct(pick, QStringLiteral("2012345"), 0), 1);
+    QTRY_VERIFY(pos.hasPendingDatagrams());
+    QCOMPARE(pos.receiveDatagram().data(), QByteArray(R"({"type":"AiRecognition","data":["2012345"],"sjc":77})"));
+
+    // Without a bound listener the reply still leaves.
+    g_triggerMode = 0;
+    g_outputType = 1;
+    link->ChangeTriggerMode();
+    QVERIFY(!link->isUdpBound());
+    QVERIFY(link->sendUdpCode(QStringLiteral("9")));
+    QTRY_VERIFY(pos.hasPendingDatagrams());
+    QCOMPARE(pos.receiveDatagram().data(), QByteArray(R"({"type":"AiRecognition","data":["9"],"sjc":77})"));
+    QVERIFY(!link->isUdpBound());
+}
+
+QTEST_MAIN(TstSendInputNetwork)
+#include "tst_sendinputnetwork.moc"
