@@ -22,6 +22,7 @@ public:
     bool start(int timeoutMs = 20000);
 
     QString cameraFolder(int index) const;
+    QString model() const { return modelPath; }
     QString workingDirectory() const { return service.workingDirectory(); }
     quint16 port() const { return service.port(); }
     quint16 webSocketPort() const { return wsPort; }

@@ -60,6 +60,11 @@ void TstServiceLink::initTestCase()
 
 void TstServiceLink::cleanupTestCase()
 {
+    // An ordered stop also ends the scale transfer's thread.
+    if (shared) {
+        QVERIFY(shared->process().stop());
+        QCOMPARE(shared->process().process().exitCode(), 0);
+    }
     delete shared;
 }
 
