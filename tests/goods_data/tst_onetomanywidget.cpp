@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QButtonGroup>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -107,6 +109,10 @@ void TstOneToManyWidget::emptyStore()
     QVERIFY(button("pushButton_remove_group")->isHidden());
     QVERIFY(button("pushButton_add_batch")->isHidden());
     QCOMPARE(page->findChild<QLabel *>("label_title")->text(), QString("一价多品"));
+    // Below 1280 pixels the back button moves to the second tool row.
+    const bool wide = QGuiApplication::screens().first()->availableGeometry().width() > 1279;
+    QCOMPARE(button("pushButton_back")->isHidden(), !wide);
+    QCOMPARE(page->findChild<QWidget *>("widget_tool_2")->isHidden(), wide);
 }
 
 void TstOneToManyWidget::groupViewLoadsInSteps()
