@@ -111,8 +111,10 @@ void ManagerWidget::startService(bool restart)
     // process runs.
     connect(process, &QProcess::started, this, [this, process] {
         QTimer::singleShot(firstAskDelayMs, Qt::PreciseTimer, process, [this] {
-            if (!quitting)
-                callClient(httpThread, {"requestDetails", {}});
+            if (quitting)
+                return;
+            getServiceReadiness()->asked();
+            callClient(httpThread, {"requestDetails", {}});
         });
     });
 
@@ -124,6 +126,8 @@ void ManagerWidget::startService(bool restart)
                 SLOT(productIconOnlineSlot(QStringList &, QString &, QString &, QString &)));
         connect(httpThread, SIGNAL(scaleTransOpen(bool)), this, SLOT(scaleTransOpenSlot(bool)));
         connect(httpThread, SIGNAL(scaleTransType()), this, SLOT(scaleTransTypeSlot()));
+        // A question asked before the service listens gets no answer at all.
+        connect(httpThread, SIGNAL(serviceConnectError(bool)), serviceReadiness, SLOT(connectError(bool)));
     }
 
     process->start(QIODevice::ReadWrite);

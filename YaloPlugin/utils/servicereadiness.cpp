@@ -12,6 +12,7 @@ ServiceReadiness::ServiceReadiness(QObject *parent)
 void ServiceReadiness::handleReply(int code)
 {
     if (code != notReadyStarting && code != notReadyLoading) {
+        waiting = false;
         emit ready();
         return;
     }
@@ -22,13 +23,22 @@ void ServiceReadiness::handleReply(int code)
 
     if (starting > startingLimit) {
         starting = 0;
+        waiting = false;
         emit failed();
     } else if (loading <= loadingLimit) {
         retry.start();
     } else {
         loading = 0;
+        waiting = false;
         emit failed();
     }
+}
+
+void ServiceReadiness::connectError(bool success)
+{
+    Q_UNUSED(success)
+    if (waiting)
+        handleReply(notReadyStarting);
 }
 
 QList<ServiceCall> ServiceReadiness::followUpRequests(const QString &lanSync, const QString &scaleType,

@@ -37,6 +37,10 @@ public:
     int startingCount() const { return starting; }
     int loadingCount() const { return loading; }
 
+    // The question went out; from now until the service is ready or given
+    // up on, a question that finds no service counts as "starting".
+    void asked() { waiting = true; }
+    bool isWaiting() const { return waiting; }
     // One answer of sys/details.
     void handleReply(int code);
     // A pending retry is dropped (shut-down).
@@ -48,6 +52,13 @@ public:
     static QList<ServiceCall> followUpRequests(const QString &lanSync, const QString &scaleType,
                                                const QString &scaleUnit);
 
+public slots:
+    // A request of the service client failed (the client's flag is the
+    // success value, so always false). While waiting, a service that is not
+    // listening yet is asked again like one that is still starting, instead
+    // of never being asked again.
+    void connectError(bool success);
+
 signals:
     void askAgain();   // the retry interval is over: ask sys/details again
     void ready();
@@ -57,4 +68,5 @@ private:
     QTimer retry;
     int starting = 0;
     int loading = 0;
+    bool waiting = false;
 };

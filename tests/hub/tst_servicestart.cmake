@@ -1,8 +1,10 @@
 # The hub's service tests start a small stand-in service program of their own.
 find_package(Qt5 REQUIRED COMPONENTS Core Network)
-add_executable(hub_fakeservice ${CMAKE_CURRENT_SOURCE_DIR}/fakeservice.cpp)
-target_link_libraries(hub_fakeservice PRIVATE Qt5::Core Qt5::Network)
-set_target_properties(hub_fakeservice PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+if(NOT TARGET hub_fakeservice)
+  add_executable(hub_fakeservice ${CMAKE_CURRENT_SOURCE_DIR}/fakeservice.cpp)
+  target_link_libraries(hub_fakeservice PRIVATE Qt5::Core Qt5::Network)
+  set_target_properties(hub_fakeservice PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+endif()
 yalo_add_qtest(hub_tst_servicestart SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tst_servicestart.cpp
     LIBS YaloPluginCore Qt5::Network TIMEOUT 120)
 target_compile_definitions(hub_tst_servicestart PRIVATE FAKESERVICE_PATH="$<TARGET_FILE:hub_fakeservice>")

@@ -68,6 +68,7 @@ signals:
                                    QString &id);
     void scaleTransOpen(bool result);
     void scaleTransType();
+    void serviceConnectError(bool success);
 
 private:
     void askDetails(QDeadlineTimer deadline)

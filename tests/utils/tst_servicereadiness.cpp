@@ -27,6 +27,8 @@ private slots:
     void sequences_data();
     void sequences();
     void countersLastAcrossStarts();
+    void missingAnswers_data();
+    void missingAnswers();
     void followUpRequests_data();
     void followUpRequests();
 
@@ -99,6 +101,49 @@ void TstServiceReadiness::countersLastAcrossStarts()
     // After a failure the count starts again; the 1008 count was never touched.
     QCOMPARE(run(readiness, repeat(1008, 3) + QList<int>{0}, &asks), QStringLiteral("ready"));
     QCOMPARE(readiness.loadingCount(), 3);
+}
+
+void TstServiceReadiness::missingAnswers_data()
+{
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<int>("starting");
+    QTest::addColumn<int>("asks");
+    QTest::newRow("service not listening yet: asked again") << true << 1 << 1 << 1;
+    QTest::newRow("never listening: given up like a starting service") << true << 11 << 0 << 10;
+    QTest::newRow("failures before any question are not counted") << false << 3 << 0 << 0;
+}
+
+void TstServiceReadiness::missingAnswers()
+{
+    QFETCH(bool, asked);
+    QFETCH(int, failures);
+    QFETCH(int, starting);
+    QFETCH(int, asks);
+    ServiceReadiness readiness;
+    readiness.setRetryInterval(0);
+    QSignalSpy again(&readiness, &ServiceReadiness::askAgain);
+    QSignalSpy failed(&readiness, &ServiceReadiness::failed);
+    int left = failures;
+    // Each question finds no service; the client reports the failed request.
+    connect(&readiness, &ServiceReadiness::askAgain, &readiness, [&] {
+        if (left-- > 0)
+            readiness.connectError(false);
+    });
+    if (asked)
+        readiness.asked();
+    if (left-- > 0)
+        readiness.connectError(false);
+    QTRY_COMPARE(again.size(), asks);
+    readiness.cancelRetry();
+    QCOMPARE(readiness.startingCount(), starting);
+    QCOMPARE(failed.size(), failures == 11 ? 1 : 0);
+    // Once given up on, a failed request changes nothing.
+    if (!failed.isEmpty()) {
+        readiness.connectError(false);
+        QCOMPARE(readiness.startingCount(), 0);
+        QCOMPARE(failed.size(), 1);
+    }
 }
 
 void TstServiceReadiness::followUpRequests_data()
