@@ -128,11 +128,14 @@ void ManagerWidget::init()
     auto done = [exitRequest] { exitRequest->deleteLater(); };
     exitRequest->get(servicePortUrl(QStringLiteral("sys/exit")), [done](const QString &) { done(); }, done);
 
+    QTimer::singleShot(2000, Qt::CoarseTimer, this, [this] { startService(false); });
+
     if (pluginMode == 1)
         showScaleWidget();
     else
         showMainWidget();
     removeOldDll();
+    backupToday();
 }
 
 void ManagerWidget::uninit()
@@ -156,6 +159,8 @@ void ManagerWidget::uninit()
     deleteObject(showedSettingWidget);
     delete trayIcon;
     trayIcon = nullptr;
+    if (restoreRequested)
+        restoreBackup();
 }
 
 void ManagerWidget::checkImageDir()
