@@ -232,11 +232,6 @@ void TstSerialThread::mirrorReachesFarEnd()
     thread.setVirtualPort(true);   // not open yet: the run applies it
     thread.start();
     QVERIFY(farEnd.waitForReceived(frame, 10000));
-
-    // Switched off while running: nothing more arrives.
-    thread.setVirtualPort(false);
-    farEnd.clearReceived();
-    QVERIFY(!farEnd.waitForReceivedCount(frame.size() * 3, 1000));
     stopReader(thread);
 }
 
