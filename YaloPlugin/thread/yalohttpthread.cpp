@@ -18,7 +18,6 @@
 #include <QWebSocket>
 #include <cmath>
 
-#include "catalogue.h"
 #include "goodsnew.h"
 #include "managerwidget.h"
 #include "productrows.h"

@@ -6,11 +6,10 @@
 #include "corecontext.h"
 #include "jsonreply.h"
 #include "routeparams.h"
+#include "shopinfo.h"
 
 #include <filesystem>
 #include <httplib.h>
-#include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -88,17 +87,9 @@ void thumbnailsByNames(const httplib::Request &request, httplib::Response &respo
     replyJson(response, document);
 }
 
-std::mutex shopMutex;
-std::map<std::string, std::string> shop;
-
 void setShopInfo(const httplib::Request &request, httplib::Response &response)
 {
-    {
-        std::lock_guard<std::mutex> lock(shopMutex);
-        shop["name"] = textParam(request, "name");
-        shop["contact"] = textParam(request, "contact");
-        shop["mobile"] = textParam(request, "mobile");
-    }
+    ShopInfo::set({textParam(request, "name"), textParam(request, "contact"), textParam(request, "mobile")});
     replyCode(response, 1, "success");
 }
 
