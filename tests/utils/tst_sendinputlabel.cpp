@@ -6,6 +6,7 @@
 #include "barcodeoutput.h"
 #include "cupsfixture.h"
 #include "fileprinter.h"
+#include "hubparts.h"
 #include "managerwidget.h"
 #include "sendinput.h"
 #include "tempstore.h"
@@ -64,6 +65,7 @@ private slots:
     void doublePrintUsesGroupTemplate();
     void nothingPrinted_data();
     void nothingPrinted();
+    void hubHandsOverAppliedTemplates();
 
 private:
     int addTemplate(int type, const QList<LabelPrintItem> &items);
@@ -395,6 +397,22 @@ void TstSendInputLabel::nothingPrinted()
         const QByteArray second = printedJob([&] { return sendInput->printLabel(marker); }, 1);
         QCOMPARE(first, second);
     }
+}
+
+void TstSendInputLabel::hubHandsOverAppliedTemplates()
+{
+    const int type0 = addTemplate(0, {textItem(QStringLiteral("mc"))});
+    const int type2 = addTemplate(2, {textItem(QStringLiteral("bh"))});
+    ManagerWidget::instance()->loadApplyLabel();
+    sendInput.reset();   // the hub's object takes the block
+    std::unique_ptr<QObject> created(hubParts().createSendInput());
+    auto *fromHub = qobject_cast<YaloSendInput *>(created.get());
+    QVERIFY(fromHub);
+    // Start-up reads the templates after creating the object; they follow.
+    QTRY_VERIFY(fromHub->hasLabelTemplateType0() && fromHub->hasLabelTemplateType2());
+    QCOMPARE(fromHub->loadLabelTemplate(type0).items.size(), 1);
+    QCOMPARE(ManagerWidget::instance()->appliedLabelType0().id, type0);
+    QCOMPARE(ManagerWidget::instance()->appliedLabelType2().id, type2);
 }
 
 QTEST_MAIN(TstSendInputLabel)
