@@ -94,7 +94,7 @@ QByteArray YaloSendInput::replyBytes(const QString &code, qint64 sjc)
     return QStringLiteral("{\"type\":\"AiRecognition\",\"data\":[\"%1\"],\"sjc\":%2}")
         .arg(jsonStringContent(code))
         .arg(sjc)
-        .toLatin1();   // characters outside Latin-1 become "?"
+        .toUtf8();   // as the messages that come in; Latin-1 would turn a Chinese code into "?"
 }
 
 void YaloSendInput::applyListeners(int mode)

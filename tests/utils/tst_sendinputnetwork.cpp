@@ -156,8 +156,8 @@ void TstSendInputNetwork::replyText_data()
     QTest::newRow("no sjc yet") << "7" << qint64(0) << QByteArray(R"({"type":"AiRecognition","data":["7"],"sjc":0})");
     QTest::newRow("quote, backslash and line end escaped")
         << "a\"b\\c\r" << qint64(-5) << QByteArray(R"({"type":"AiRecognition","data":["a\"b\\c\r"],"sjc":-5})");
-    QTest::newRow("Chinese becomes ?") << "苹1" << qint64(9007199254740993)
-                                       << QByteArray(R"({"type":"AiRecognition","data":["?1"],"sjc":9007199254740993})");
+    QTest::newRow("Chinese kept in UTF-8") << "苹1" << qint64(9007199254740993)
+                                           << QByteArray(R"({"type":"AiRecognition","data":["苹1"],"sjc":9007199254740993})");
 }
 
 void TstSendInputNetwork::replyText()
