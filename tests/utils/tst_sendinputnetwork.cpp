@@ -201,7 +201,9 @@ void TstSendInputNetwork::tcpMessageSplitAndMerged()
     const QByteArray message = R"({"type":"AiRecognition","data":["3"],"sjc":1})";
     client->write(message.left(17));
     QVERIFY(client->waitForBytesWritten(5000));
-    QTest::qWait(50);   // let the first half arrive on its own
+    // On loopback the half is readable once written: the server reads it alone.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
     QCOMPARE(recognitions.size(), 0);
     client->write(message.mid(17));
     QTRY_COMPARE(recognitions.size(), 1);
