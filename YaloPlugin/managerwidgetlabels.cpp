@@ -1,62 +1,10 @@
 #include "managerwidget.h"
 
-#include "sqlite.h"
+#include "labeltemplates.h"
 
 QList<LabelPrint> ManagerWidget::readAppliedLabels()
 {
-    QList<LabelPrint> labels;
-    if (!sqLite)
-        return labels;
-    const SqlRows templates = sqLite->selectSqlValue(
-        QStringLiteral("id,rid,device_id,name,type,width,height,language,image_path,apply,rotate,offsetX,offsetY"),
-        QStringLiteral("apply = 1"), QStringLiteral("labelTemplete"));
-    for (const QList<QVariant> &row : templates) {
-        if (row.size() < 13)
-            continue;
-        LabelPrint label;
-        label.id = row.at(0).toInt();
-        label.rid = row.at(1).toString();
-        label.device_id = row.at(2).toString();
-        label.name = row.at(3).toString();
-        label.type = row.at(4).toInt();
-        label.width = row.at(5).toInt();
-        label.height = row.at(6).toInt();
-        label.language = row.at(7).toInt();
-        label.image_path = row.at(8).toString();
-        label.apply = row.at(9).toInt();
-        label.rotate = row.at(10).toInt();
-        label.offsetX = row.at(11).toInt();
-        label.offsetY = row.at(12).toInt();
-
-        const SqlRows items = sqLite->selectSqlValue(
-            QStringLiteral("field,font_size,type,value,width,height,w_wrap,h_wrap,x,y,rotate,scale,hri,"
-                           "barcode_height,enable,tmlx"),
-            QStringLiteral("label_id = ?"), QStringLiteral("labelTempleteItem"), {label.id});
-        for (const QList<QVariant> &itemRow : items) {
-            if (itemRow.size() < 16)
-                continue;
-            LabelPrintItem item;
-            item.field = itemRow.at(0).toString();
-            item.font_size = itemRow.at(1).toInt();
-            item.type = itemRow.at(2).toString();
-            item.value = itemRow.at(3).toString();
-            item.width = itemRow.at(4).toInt();
-            item.height = itemRow.at(5).toInt();
-            item.w_wrap = itemRow.at(6).toInt();
-            item.h_wrap = itemRow.at(7).toInt();
-            item.x = itemRow.at(8).toInt();
-            item.y = itemRow.at(9).toInt();
-            item.rotate = itemRow.at(10).toInt();
-            item.scale = itemRow.at(11).toFloat();
-            item.hri = itemRow.at(12).toInt();
-            item.barcode_height = itemRow.at(13).toInt();
-            item.enable = itemRow.at(14).toInt();
-            item.tmlx = itemRow.at(15).toString();
-            label.items << item;
-        }
-        labels << label;
-    }
-    return labels;
+    return readLabelTemplates(QStringLiteral("apply = 1"));
 }
 
 void ManagerWidget::loadApplyLabel()

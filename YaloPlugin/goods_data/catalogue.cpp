@@ -5,6 +5,7 @@
 
 #include "managerwidget.h"
 #include "pinyininitials.h"
+#include "pricegroups.h"
 #include "sqlite.h"
 
 const QString g_productColumns =
@@ -170,7 +171,7 @@ static QString candidatePicture(const QString &tp)
 }
 
 // The price groups with the given ids.
-static QHash<int, PriceGroup> loadGroups(SqLite *store, const QList<int> &ids)
+static QHash<int, PriceGroup> loadGroups(const QList<int> &ids)
 {
     QHash<int, PriceGroup> groups;
     if (ids.isEmpty())
@@ -179,21 +180,8 @@ static QHash<int, PriceGroup> loadGroups(SqLite *store, const QList<int> &ids)
     for (int id : ids)
         binds << id;
     const QString marks = QStringLiteral("?,").repeated(ids.size()).chopped(1);
-    const SqlRows rows = store->selectSqlValue(QStringLiteral("id,name, price, unit, type, label_id, label_name, code"),
-                                               QStringLiteral("id in (%1)").arg(marks), QStringLiteral("priceGroup"),
-                                               binds);
-    for (const QList<QVariant> &row : rows) {
-        PriceGroup group;
-        group.id = row.value(0).toInt();
-        group.name = row.value(1).toString();
-        group.price = row.value(2).toDouble();
-        group.unit = row.value(3).toString();
-        group.type = row.value(4).toString();
-        group.label_id = row.value(5).toInt();
-        group.label_name = row.value(6).toString();
-        group.code = row.value(7).toString();
+    for (const PriceGroup &group : loadPriceGroups(QStringLiteral("id in (%1)").arg(marks), binds))
         groups.insert(group.id, group);
-    }
     return groups;
 }
 
@@ -229,7 +217,7 @@ QList<FLDATA> loadCandidates(const QString &where, const QVariantList &binds)
 
     // Only the groups of the selected products; a deleted group leaves the
     // record's group empty while `groupId` keeps its value.
-    const QHash<int, PriceGroup> groups = loadGroups(store, groupIds);
+    const QHash<int, PriceGroup> groups = loadGroups(groupIds);
     for (FLDATA &data : candidates) {
         if (data.groupId != -1)
             data.group = groups.value(data.groupId);

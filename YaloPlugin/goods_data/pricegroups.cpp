@@ -25,15 +25,17 @@ QList<QVariantList> codeRows(const QStringList &codes, const QVariant &first = Q
 
 } // namespace
 
-QList<PriceGroup> loadPriceGroups()
+QList<PriceGroup> loadPriceGroups(const QString &where, const QVariantList &binds)
 {
     QList<PriceGroup> groups;
     SqLite *store = catalogueStore();
     if (!store)
         return groups;
-    const SqlRows rows = store->selectSqlValue(QStringLiteral("id,") + groupColumns, QString(),
-                                               QStringLiteral("priceGroup"));
+    const SqlRows rows = store->selectSqlValue(QStringLiteral("id,") + groupColumns, where,
+                                               QStringLiteral("priceGroup"), binds);
     for (const QList<QVariant> &row : rows) {
+        if (row.size() < 8)
+            continue;   // the one empty row of a select without rows
         PriceGroup group;
         group.id = row.value(0).toInt();
         group.name = row.value(1).toString();

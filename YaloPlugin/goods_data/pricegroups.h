@@ -4,6 +4,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include "pricegroup.h"
 
@@ -12,7 +13,9 @@
 // stored as the doubles typed (cents kept). A write returns whether it was
 // stored; several changes that belong together run in one transaction.
 
-QList<PriceGroup> loadPriceGroups();
+// The groups that `where` selects (all of them when it is empty), in table
+// order; `binds` fill the condition's placeholders.
+QList<PriceGroup> loadPriceGroups(const QString &where = QString(), const QVariantList &binds = {});
 // Groups of that name; -1 when the store could not tell.
 int priceGroupNameCount(const QString &name);
 // The new group's id, or 0 when nothing was stored.

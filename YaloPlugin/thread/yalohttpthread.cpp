@@ -18,6 +18,7 @@
 #include <QWebSocket>
 #include <cmath>
 
+#include "jsontext.h"
 #include "goodsnew.h"
 #include "managerwidget.h"
 #include "productrows.h"
@@ -191,25 +192,7 @@ void YaloHttpThread::sendPostRequest(const QString &path, const int &kind, const
 
 QString YaloHttpThread::jsonEscaped(const QString &text)
 {
-    QString out;
-    out.reserve(text.size() + 8);
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '"': out += QLatin1String("\\\""); break;
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\b': out += QLatin1String("\\b"); break;
-        case '\f': out += QLatin1String("\\f"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        default:
-            if (c.unicode() < 0x20)
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
-        }
-    }
-    return out;
+    return jsonStringContent(text);
 }
 
 // ---- handling replies ----------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "barcodeoutput.h"
 #include "catalogue.h"
+#include "labeltemplates.h"
 #include "managerwidget.h"
 #include "productrows.h"
 #include "sqlite.h"
@@ -84,58 +85,12 @@ int YaloSendInput::outputProduct(PriceInfo &pick, QString code, int labelType)
 
 LabelPrint YaloSendInput::loadLabelTemplate(int id)
 {
-    LabelPrint label;
-    label.id = -1;
-    SqLite *store = ManagerWidget::instance()->getSqLite();
-    if (!store)
-        return label;
-    const SqlRows templates = store->selectSqlValue(
-        QStringLiteral("id,rid,device_id,name,type,width,height,language,image_path,apply,rotate,offsetX,offsetY"),
-        QStringLiteral("id = ?"), QStringLiteral("labelTemplete"), {id});
-    if (templates.isEmpty() || templates.first().size() < 13)
-        return label;
-    const QList<QVariant> &row = templates.first();
-    label.id = row.at(0).toInt();
-    label.rid = row.at(1).toString();
-    label.device_id = row.at(2).toString();
-    label.name = row.at(3).toString();
-    label.type = row.at(4).toInt();
-    label.width = row.at(5).toInt();
-    label.height = row.at(6).toInt();
-    label.language = row.at(7).toInt();
-    label.image_path = row.at(8).toString();
-    label.apply = row.at(9).toInt();
-    label.rotate = row.at(10).toInt();
-    label.offsetX = row.at(11).toInt();
-    label.offsetY = row.at(12).toInt();
-
-    const SqlRows items = store->selectSqlValue(
-        QStringLiteral("field,font_size,type,value,width,height,w_wrap,h_wrap,x,y,rotate,scale,hri,"
-                       "barcode_height,enable,tmlx"),
-        QStringLiteral("label_id = ?"), QStringLiteral("labelTempleteItem"), {label.id});
-    for (const QList<QVariant> &itemRow : items) {
-        if (itemRow.size() < 16)
-            continue;   // the one empty row of a select without rows
-        LabelPrintItem item;
-        item.field = itemRow.at(0).toString();
-        item.font_size = itemRow.at(1).toInt();
-        item.type = itemRow.at(2).toString();
-        item.value = itemRow.at(3).toString();
-        item.width = itemRow.at(4).toInt();
-        item.height = itemRow.at(5).toInt();
-        item.w_wrap = itemRow.at(6).toInt();
-        item.h_wrap = itemRow.at(7).toInt();
-        item.x = itemRow.at(8).toInt();
-        item.y = itemRow.at(9).toInt();
-        item.rotate = itemRow.at(10).toInt();
-        item.scale = itemRow.at(11).toFloat();
-        item.hri = itemRow.at(12).toInt();
-        item.barcode_height = itemRow.at(13).toInt();
-        item.enable = itemRow.at(14).toInt();
-        item.tmlx = itemRow.at(15).toString();
-        label.items << item;
-    }
-    return label;
+    const QList<LabelPrint> labels = readLabelTemplates(QStringLiteral("id = ?"), {id});
+    if (!labels.isEmpty())
+        return labels.first();
+    LabelPrint none;
+    none.id = -1;
+    return none;
 }
 
 bool YaloSendInput::fillLabel(QString code, PriceInfo &pick, LabelPrint &label)

@@ -13,6 +13,7 @@
 
 #include "barcodeoutput.h"
 #include "jsonframereader.h"
+#include "jsontext.h"
 #include "managerwidget.h"
 #include "sqlite.h"
 
@@ -46,28 +47,6 @@ QHostAddress listenAddress()
     return QHostAddress(QHostAddress::LocalHost);
 }
 
-QString jsonStringContent(const QString &text)
-{
-    QString out;
-    out.reserve(text.size() + 8);
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '"': out += QLatin1String("\\\""); break;
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\b': out += QLatin1String("\\b"); break;
-        case '\f': out += QLatin1String("\\f"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        default:
-            if (c.unicode() < 0x20)
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
-        }
-    }
-    return out;
-}
 
 // An integer from a JSON string element; 0 for anything else.
 int integerElement(const QJsonValue &value)
