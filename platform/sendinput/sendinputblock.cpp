@@ -7,19 +7,31 @@
 
 namespace SendInputLink {
 
+namespace {
+
+// Tests give their front end and program a block of their own, so that
+// they never meet another run on the same machine.
+QString keySuffix()
+{
+    static const QString suffix = qEnvironmentVariable("YALO_SENDINPUT_KEY_SUFFIX");
+    return suffix;
+}
+
+} // namespace
+
 QString memoryKey()
 {
-    return QStringLiteral("YaloSendInputMemory");
+    return QStringLiteral("YaloSendInputMemory") + keySuffix();
 }
 
 QString semaphoreKey()
 {
-    return QStringLiteral("YaloSemaphore");
+    return QStringLiteral("YaloSemaphore") + keySuffix();
 }
 
 QString lockFilePath()
 {
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("YaloSendInput.lock"));
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("YaloSendInput%1.lock").arg(keySuffix()));
 }
 
 bool isProgramRunning()

@@ -35,8 +35,10 @@ namespace SendInputLink {
 constexpr int blockSize = 116;
 constexpr int maxTextBytes = 102;   // plus the terminating zero byte
 
-QString memoryKey();       // "YaloSendInputMemory"
-QString semaphoreKey();    // "YaloSemaphore"
+// "YaloSendInputMemory" and "YaloSemaphore"; the environment variable
+// YALO_SENDINPUT_KEY_SUFFIX (read once) is appended to both for tests.
+QString memoryKey();
+QString semaphoreKey();
 
 // The lock file the program holds while it runs; a crashed program's lock
 // is recognised as stale by its pid.

@@ -1,7 +1,6 @@
-# Runs the keyboard-input program; the block and the semaphore are the
-# machine's, so every test that makes a YaloSendInput takes the same lock.
+# Runs the keyboard-input program, on a block of the test's own.
 yalo_add_qtest(utils_tst_sendinput SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tst_sendinput.cpp
-    LIBS YaloPluginCore RESOURCE_LOCK yalo_sendinput_block TIMEOUT 120)
+    LIBS YaloPluginCore TIMEOUT 120)
 if(TARGET sendinput)
   add_dependencies(utils_tst_sendinput sendinput)
 endif()

@@ -56,6 +56,8 @@ private:
 
 void TstSendInput::initTestCase()
 {
+    // A keyboard-input block of this test's own (the child programs inherit it).
+    qputenv("YALO_SENDINPUT_KEY_SUFFIX", "-test-" + QByteArray::number(QCoreApplication::applicationPid()));
     QVERIFY(QFile::exists(programFile()));
     qunsetenv("DISPLAY");   // the program logs instead of typing
     observer.setKey(SendInputLink::memoryKey());

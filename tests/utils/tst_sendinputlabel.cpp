@@ -82,6 +82,8 @@ private:
 
 void TstSendInputLabel::initTestCase()
 {
+    // A keyboard-input block of this test's own (the child programs inherit it).
+    qputenv("YALO_SENDINPUT_KEY_SUFFIX", "-test-" + QByteArray::number(QCoreApplication::applicationPid()));
     QFont::insertSubstitution(QStringLiteral("微软雅黑"), QStringLiteral("WenQuanYi Micro Hei"));
     g_triggerMode = 0;
     g_outputType = UdpOutput;   // the hand-off needs no program

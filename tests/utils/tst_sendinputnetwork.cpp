@@ -58,6 +58,8 @@ private:
 
 void TstSendInputNetwork::initTestCase()
 {
+    // A keyboard-input block of this test's own (the child programs inherit it).
+    qputenv("YALO_SENDINPUT_KEY_SUFFIX", "-test-" + QByteArray::number(QCoreApplication::applicationPid()));
     // A port free for TCP and for UDP alike.
     for (int attempt = 0; attempt < 20 && port == 0; ++attempt) {
         QTcpServer probe;

@@ -31,6 +31,8 @@ private:
 
 void TstSendInputXTest::initTestCase()
 {
+    // A keyboard-input block of this test's own (the child programs inherit it).
+    qputenv("YALO_SENDINPUT_KEY_SUFFIX", "-test-" + QByteArray::number(QCoreApplication::applicationPid()));
     const QString xvfbProgram = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfbProgram.isEmpty())
         QSKIP("Xvfb is not installed");
@@ -55,7 +57,9 @@ void TstSendInputXTest::initTestCase()
     window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 640, 480, 0, 0, 0);
     XSelectInput(display, window, KeyPressMask | ExposureMask);
     XMapWindow(display, window);
-    XSync(display, False);
+    // Focus can only go to a window that is shown.
+    XEvent exposed;
+    XWindowEvent(display, window, ExposureMask, &exposed);
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XSync(display, False);
 }
