@@ -1,5 +1,6 @@
 #include <QFont>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 #include <QtTest>
 #include <memory>
 
@@ -88,6 +89,12 @@ void TstSendInputLabel::initTestCase()
     g_triggerMode = 0;
     g_outputType = UdpOutput;   // the hand-off needs no program
     qputenv("YALO_POS_REPLY_PORT", "9");   // discard
+    {
+        // The UDP listener of the hand-off takes a free port.
+        QUdpSocket probe;
+        QVERIFY(probe.bind(QHostAddress(QHostAddress::LocalHost), 0));
+        qputenv("YALO_POS_PORT", QByteArray::number(probe.localPort()));
+    }
     g_storeName = QStringLiteral("Store 1");
     if (cups.start()) {
         device = new FilePrinter(folder.filePath(QStringLiteral("label")), this);
@@ -121,6 +128,7 @@ void TstSendInputLabel::init()
 
 void TstSendInputLabel::cleanup()
 {
+    g_outputType = UdpOutput;
     sendInput.reset();
     store.reset();
     g_pluginMode = 0;
@@ -346,7 +354,10 @@ void TstSendInputLabel::doublePrintUsesGroupTemplate()
     expected.barcode = QStringLiteral("20");
 
     g_pluginMode = 2;
-    // The hand-off goes first (UDP here); the label follows.
+    // The hand-off goes first and fails here (no TCP client); the label
+    // is printed all the same.
+    g_outputType = TcpOutput;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no POS client connected")));
     const QByteArray job = printedJob([&] { return sendInput->outputProduct(pick, QStringLiteral("20"), 0); }, 1);
     const QByteArray reference = printedJob([&] { return sendInput->printLabel(expected); }, 1);
     QCOMPARE(job, reference);
