@@ -198,7 +198,9 @@ void ManagerWidget::startSerialThread()
                                                        QStringLiteral("v"), QStringLiteral("k = 'weight_set'"),
                                                        QStringLiteral("db"));
     callPart(serialThread, "setDecimalType", Q_ARG(int, intOr(weight.value(0), 3)));
-    callPart(serialThread, "setPresetTare", Q_ARG(double, weight.value(1).isEmpty() ? 0.0 : weight.value(1).toDouble()));
+    // The preset tare is stored in grams; the reader takes kilograms.
+    callPart(serialThread, "setPresetTare",
+             Q_ARG(double, weight.value(1).isEmpty() ? 0.0 : weight.value(1).toDouble() / 1000.0));
     const QString recWeight = firstValue(sqLite, QStringLiteral("k = 'ai_set'"), QStringLiteral("rec_weight"));
     callPart(serialThread, "setRecWeight", Q_ARG(double, recWeight.isEmpty() ? 20.0 : recWeight.toDouble()));
 

@@ -140,6 +140,12 @@ void TstManagerWidget::initTestCase()
         return new FakeWindow(QString("scale %1%2").arg(int(starting)).arg(int(rebuild)));
     };
     parts.createSettingWidget = [] { return new FakeWindow("setting"); };
+    {
+        // Stored in grams; the reader is handed kilograms.
+        SqLite earlier;
+        earlier.setKeyValue("k = 'weight_set'", "preset_tare", "500");
+    }
+    QSqlDatabase::removeDatabase("sqlite");
     hub = ManagerWidget::instance();
     hub->init();
 }
@@ -148,7 +154,7 @@ void TstManagerWidget::init_orderAndDefaults()
 {
     const QStringList expected = {"create http",       "create sync",     "create fetching",
                                   "create sendInput",  "create floating", "create main 10",
-                                  "create reader  COM2 9600", "reader.setDecimalType 3", "reader.setPresetTare 0",
+                                  "create reader  COM2 9600", "reader.setDecimalType 3", "reader.setPresetTare 0.5",
                                   "reader.setRecWeight 20"};
     QCOMPARE(journal.mid(0, expected.size()), expected);
     QVERIFY(QDir("img/CustomPic").exists());
