@@ -11,6 +11,7 @@
 #include "shellservices.h"
 #include "singleapplication.h"
 #include "sqlite.h"
+#include "utils.h"
 
 int main(int argc, char *argv[])
 {
@@ -48,10 +49,7 @@ int main(int argc, char *argv[])
     ManagerWidget *hub = ManagerWidget::instance();
     hub->init();
 
-    const QString hideTaskbar = hub->getSqLite()->selectKeyValues({QStringLiteral("hide_taskbar")}, QStringLiteral("v"),
-                                                                  QStringLiteral("k = 'system_set'"),
-                                                                  QStringLiteral("db"))
-                                    .value(0);
+    const QString hideTaskbar = readSetting(QStringLiteral("system_set"), QStringLiteral("hide_taskbar"));
     if (!hideTaskbar.isEmpty() && hideTaskbar.toInt() != 0)
         ShellServices::hideTaskBar();
 

@@ -22,6 +22,7 @@
 #include "shellservices.h"
 #include "sqlite.h"
 #include "trayicon.h"
+#include "utils.h"
 #include "yalolabelprinter.h"
 
 int g_pluginMode = 0;
@@ -33,10 +34,6 @@ const QString systemRow = QStringLiteral("k = 'system_set'");
 // How long shut-down waits for the scale reader to finish its read loop.
 constexpr int serialStopWaitMs = 5000;
 
-QString firstValue(SqLite *store, const QString &row, const QString &key)
-{
-    return store ? store->selectKeyValues({key}, QStringLiteral("v"), row, QStringLiteral("db")).value(0) : QString();
-}
 
 // The service's address; the port can be moved for tests (YALO_SERVICE_PORT).
 QString servicePortUrl(const QString &path)
@@ -108,7 +105,7 @@ void ManagerWidget::init()
     if (hubParts().createSendInput)
         sendInput = hubParts().createSendInput();
 
-    pluginMode = intOr(firstValue(sqLite, systemRow, QStringLiteral("pluginMode")), 0);
+    pluginMode = intOr(readSetting(QStringLiteral("system_set"), QStringLiteral("pluginMode")), 0);
     createMainWindows(true, false);
     g_pluginMode = pluginMode;
 
@@ -201,7 +198,7 @@ void ManagerWidget::startSerialThread()
     // The preset tare is stored in grams; the reader takes kilograms.
     callPart(serialThread, "setPresetTare",
              Q_ARG(double, weight.value(1).isEmpty() ? 0.0 : weight.value(1).toDouble() / 1000.0));
-    const QString recWeight = firstValue(sqLite, QStringLiteral("k = 'ai_set'"), QStringLiteral("rec_weight"));
+    const QString recWeight = readSetting(QStringLiteral("ai_set"), QStringLiteral("rec_weight"));
     callPart(serialThread, "setRecWeight", Q_ARG(double, recWeight.isEmpty() ? 20.0 : recWeight.toDouble()));
 
     // With the POS as trigger (modes 1 and 2) the weight comes over the network.
@@ -244,7 +241,7 @@ void ManagerWidget::startSendInput()
 
 void ManagerWidget::applyOutputDelay()
 {
-    const int delay = intOr(firstValue(sqLite, systemRow, QStringLiteral("outputDelay")), 20);
+    const int delay = intOr(readSetting(QStringLiteral("system_set"), QStringLiteral("outputDelay")), 20);
     callPart(sendInput, "setOutputDelay", Q_ARG(int, delay));
 }
 

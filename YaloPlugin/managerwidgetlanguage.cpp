@@ -6,15 +6,13 @@
 #include <QVersionNumber>
 
 #include "sqlite.h"
+#include "utils.h"
 
 int g_languageIndex = 0;
 
 void ManagerWidget::loadLanguage()
 {
-    const QString file = sqLite ? sqLite->selectKeyValues({QStringLiteral("language")}, QStringLiteral("v"),
-                                                          QStringLiteral("k = 'system_set'"), QStringLiteral("db"))
-                                      .value(0)
-                                : QString();
+    const QString file = readSetting(QStringLiteral("system_set"), QStringLiteral("language"));
     chinese = file.isEmpty() || file == QLatin1String("qt_zh_CN.qm");
     g_languageIndex = chinese ? 0 : 1;
 

@@ -13,6 +13,7 @@
 #include "serviceconfig.h"
 #include "servicereadiness.h"
 #include "sqlite.h"
+#include "utils.h"
 
 namespace {
 
@@ -72,14 +73,10 @@ ServiceReadiness *ManagerWidget::getServiceReadiness()
                 [this] { callClient(httpThread, {"requestDetails", {}}); });
         connect(serviceReadiness, &ServiceReadiness::failed, this, [this] { emit initResult(false); });
         connect(serviceReadiness, &ServiceReadiness::ready, this, [this] {
-            auto value = [this](const QString &row, const QString &key) {
-                return sqLite ? sqLite->selectKeyValues({key}, QStringLiteral("v"), row, QStringLiteral("db")).value(0)
-                              : QString();
-            };
             const QList<ServiceCall> calls = ServiceReadiness::followUpRequests(
-                value(QStringLiteral("k = 'ai_set'"), QStringLiteral("lan_sycn")),
-                value(QStringLiteral("k = 'weight_set'"), QStringLiteral("scale_type")),
-                value(QStringLiteral("k = 'weight_set'"), QStringLiteral("scale_unit")));
+                readSetting(QStringLiteral("ai_set"), QStringLiteral("lan_sycn")),
+                readSetting(QStringLiteral("weight_set"), QStringLiteral("scale_type")),
+                readSetting(QStringLiteral("weight_set"), QStringLiteral("scale_unit")));
             for (const ServiceCall &call : calls)
                 callClient(httpThread, call);
             emit initResult(true);

@@ -9,6 +9,7 @@
 #include "hubparts.h"
 #include "sqlite.h"
 #include "trayicon.h"
+#include "utils.h"
 
 void ManagerWidget::createMainWindows(bool starting, bool rebuild)
 {
@@ -106,11 +107,7 @@ void ManagerWidget::changePluginMode(int oldMode, int newMode)
 void ManagerWidget::reboot()
 {
     qDebug() << "reboot main widget";
-    const QString stored =
-        sqLite ? sqLite->selectKeyValues({QStringLiteral("pluginMode")}, QStringLiteral("v"),
-                                         QStringLiteral("k = 'system_set'"), QStringLiteral("db"))
-                     .value(0)
-               : QString();
+    const QString stored = readSetting(QStringLiteral("system_set"), QStringLiteral("pluginMode"));
     const int current = pluginMode;
     bool rebuildPanel = false;
     if (stored.isEmpty()) {

@@ -10,6 +10,7 @@
 #include "reminderlabel.h"
 #include "sqlite.h"
 #include "yalomessagebox.h"
+#include "utils.h"
 
 std::function<void(DefaultPriceChange *)> DefaultPriceChange::openProductChooser;
 
@@ -51,10 +52,7 @@ DefaultPriceChange::DefaultPriceChange(QWidget *parent)
     }
 
     show();
-    const QString fullScreen = store ? store->selectKeyValues({QStringLiteral("setting_fullscreen")}, QStringLiteral("v"),
-                                                              QStringLiteral("k = 'system_set'"), QStringLiteral("db"))
-                                           .value(0)
-                                     : QString();
+    const QString fullScreen = readSetting(QStringLiteral("system_set"), QStringLiteral("setting_fullscreen"));
     if (fullScreen.isEmpty() || fullScreen.toInt() != 0)
         showFullScreen();
     fitScrollContent();

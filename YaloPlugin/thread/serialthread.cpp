@@ -9,6 +9,7 @@
 #include "managerwidget.h"
 #include "serialport.h"
 #include "sqlite.h"
+#include "utils.h"
 
 namespace {
 
@@ -42,12 +43,8 @@ SerialThread::SerialThread(QString scaleType, QString port, int baud, QObject *p
 {
     Q_UNUSED(parent)
     qRegisterMetaType<SerialData>("SerialData");
-    if (SqLite *store = ManagerWidget::instance()->getSqLite()) {
-        const QString on = store->selectKeyValues({QStringLiteral("isVirtualPort")}, QStringLiteral("v"),
-                                                  QStringLiteral("k = 'weight_set'"), QStringLiteral("db"))
-                               .value(0);
-        virtualWanted = !on.isEmpty() && on.toDouble() != 0;
-    }
+    const QString on = readSetting(QStringLiteral("weight_set"), QStringLiteral("isVirtualPort"));
+    virtualWanted = !on.isEmpty() && on.toDouble() != 0;
 }
 
 SerialThread::~SerialThread()

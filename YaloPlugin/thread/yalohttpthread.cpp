@@ -25,6 +25,7 @@
 #include "requestkind.h"
 #include "showpictures.h"
 #include "sqlite.h"
+#include "utils.h"
 
 QString g_storeName;
 
@@ -77,12 +78,7 @@ int environmentPort(const char *name, int fallback)
 
 QString systemSetting(const QString &key)
 {
-    SqLite *store = ManagerWidget::instance()->getSqLite();
-    if (!store)
-        return QString();
-    return store->selectKeyValues({key}, QStringLiteral("v"), QStringLiteral("k = 'system_set'"),
-                                  QStringLiteral("db"))
-        .value(0);
+    return readSetting(QStringLiteral("system_set"), key);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "jsontext.h"
 #include "managerwidget.h"
 #include "sqlite.h"
+#include "utils.h"
 
 namespace {
 
@@ -37,13 +38,8 @@ quint16 portFromEnvironment(const char *name, quint16 fallback)
 // Loopback unless the settings open the link to the LAN.
 QHostAddress listenAddress()
 {
-    if (SqLite *store = ManagerWidget::instance()->getSqLite()) {
-        const QString lan = store->selectKeyValues({QStringLiteral("posLinkLan")}, QStringLiteral("v"),
-                                                   QStringLiteral("k = 'system_set'"), QStringLiteral("db"))
-                                .value(0);
-        if (lan.toInt() == 1)
-            return QHostAddress(QHostAddress::Any);
-    }
+    if (readSetting(QStringLiteral("system_set"), QStringLiteral("posLinkLan")).toInt() == 1)
+        return QHostAddress(QHostAddress::Any);
     return QHostAddress(QHostAddress::LocalHost);
 }
 

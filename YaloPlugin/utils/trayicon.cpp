@@ -9,6 +9,7 @@
 #include "hubcalls.h"
 #include "managerwidget.h"
 #include "sqlite.h"
+#include "utils.h"
 
 namespace {
 
@@ -70,12 +71,7 @@ void TrayIcon::openSetting()
         }
         return;
     }
-    const QString mode = hub->getSqLite()
-                             ? hub->getSqLite()
-                                   ->selectKeyValues({QStringLiteral("pluginMode")}, QStringLiteral("v"),
-                                                     QStringLiteral("k = 'system_set'"), QStringLiteral("db"))
-                                   .value(0)
-                             : QString();
+    const QString mode = readSetting(QStringLiteral("system_set"), QStringLiteral("pluginMode"));
     // The window that owns the password prompt opens the settings.
     QObject *owner = !mode.isEmpty() && mode.toInt() == 1 ? static_cast<QObject *>(hub->getScaleWidget())
                                                            : static_cast<QObject *>(hub->getMainWidget());

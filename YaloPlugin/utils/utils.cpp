@@ -143,6 +143,16 @@ void loadStyleSheet(QWidget *widget, const QString &path)
     widget->setStyleSheet(file.open(QIODevice::ReadOnly) ? textUpToZero(file.readAll()) : QString());
 }
 
+QString readSetting(const QString &row, const QString &key)
+{
+    SqLite *store = ManagerWidget::instance()->getSqLite();
+    if (!store)
+        return QString();
+    return store->selectKeyValues({key}, QStringLiteral("v"), QStringLiteral("k = '%1'").arg(row),
+                                  QStringLiteral("db"))
+        .value(0);
+}
+
 QString getMnnMd5()
 {
     QFile file(QStringLiteral("YALO_Service_gRPC/gpt.txt"));

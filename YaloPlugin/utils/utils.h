@@ -13,6 +13,10 @@ class QWidget;
 // Small helpers several screens share. The settings-row helpers work on
 // table `db` of the hub's store and only change rows that exist.
 
+// One key of a settings group row ("system_set", "weight_set", ...); empty
+// when the row, the key or the store is missing.
+QString readSetting(const QString &row, const QString &key);
+
 // Rows of two integers "a,b" (window positions and sizes).
 void saveIntPair(const QString &key, int a, int b);
 QPair<qint32, qint32> readIntPair(const QString &key);   // (0, 0) unless two parts
