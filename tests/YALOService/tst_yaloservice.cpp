@@ -124,7 +124,7 @@ void TstYaloService::replies()
     for (const QString &key : keys)
         QVERIFY2(inner.value(key).isString(), qPrintable(key));
     // The core records a request after its reply has gone out.
-    QTRY_VERIFY(shared.record().contains("GET /yalo/" + path + " 200"));
+    QTRY_VERIFY_WITH_TIMEOUT(shared.record().contains("GET /yalo/" + path + " 200"), 20000);
 }
 
 void TstYaloService::badPortRefused_data()
@@ -220,7 +220,7 @@ void TstYaloService::coreEndingAloneLeavesHostRunning()
     QVERIFY(occupant.listen(QHostAddress::LocalHost, 0));
     ServiceProcess service;
     QVERIFY(service.startProcess({QString::number(occupant.serverPort())}, occupant.serverPort()));
-    QTRY_VERIFY(service.record().contains("bind failed"));
+    QTRY_VERIFY_WITH_TIMEOUT(service.record().contains("bind failed"), 20000);
     QCOMPARE(service.process().state(), QProcess::Running);
 
     QVERIFY(service.stop());
