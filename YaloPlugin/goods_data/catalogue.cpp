@@ -179,7 +179,7 @@ static QHash<int, PriceGroup> loadGroups(const QList<int> &ids)
     QVariantList binds;
     for (int id : ids)
         binds << id;
-    const QString marks = QStringLiteral("?,").repeated(ids.size()).chopped(1);
+    const QString marks = SqLite::placeholders(ids.size());
     for (const PriceGroup &group : loadPriceGroups(QStringLiteral("id in (%1)").arg(marks), binds))
         groups.insert(group.id, group);
     return groups;

@@ -140,7 +140,7 @@ void saveProductList(const QList<GoodsLabelData> &products, QStringList &newCode
         QVariantList binds;
         for (const QString &code : chunk)
             binds << code;
-        const QString marks = QStringLiteral("?,").repeated(chunk.size()).chopped(1);
+        const QString marks = SqLite::placeholders(chunk.size());
         for (const QList<QVariant> &row : store->selectSqlValue(QStringLiteral("bh,mc"),
                                                                  QStringLiteral("bh in (%1)").arg(marks),
                                                                  QStringLiteral("pr"), binds))

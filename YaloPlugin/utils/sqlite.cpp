@@ -123,15 +123,12 @@ bool isPlainName(const QString &name)
     return plain.match(name).hasMatch();
 }
 
-QString placeholders(int count)
-{
-    QStringList marks;
-    for (int i = 0; i < count; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QLatin1Char(','));
-}
-
 } // namespace
+
+QString SqLite::placeholders(int count)
+{
+    return count > 0 ? QStringLiteral("?,").repeated(count).chopped(1) : QString();
+}
 
 SqLite::SqLite()
 {

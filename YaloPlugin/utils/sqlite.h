@@ -83,6 +83,8 @@ public:
                            const QVariantList &binds);
 
     static int splitCount(const QString &text, const QString &separator);
+    // "?,?,…" with `count` marks, for a bound value list.
+    static QString placeholders(int count);
 
     // Whole-table transfer as "<table>.csv" in the working directory.
     QString exportCsv(const QString &table);
