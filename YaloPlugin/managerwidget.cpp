@@ -23,6 +23,7 @@
 #include "sqlite.h"
 #include "trayicon.h"
 #include "utils.h"
+#include "yalohttpthread.h"
 #include "yalolabelprinter.h"
 
 int g_pluginMode = 0;
@@ -35,13 +36,10 @@ const QString systemRow = QStringLiteral("k = 'system_set'");
 constexpr int serialStopWaitMs = 5000;
 
 
-// The service's address; the port can be moved for tests (YALO_SERVICE_PORT).
+// The service's address on loopback.
 QString servicePortUrl(const QString &path)
 {
-    static const int port = qEnvironmentVariableIntValue("YALO_SERVICE_PORT") > 0
-                                ? qEnvironmentVariableIntValue("YALO_SERVICE_PORT")
-                                : 47000;
-    return QStringLiteral("http://127.0.0.1:%1/yalo/%2").arg(port).arg(path);
+    return QStringLiteral("http://127.0.0.1:%1/yalo/%2").arg(YaloHttpThread::defaultServicePort()).arg(path);
 }
 
 int intOr(const QString &text, int fallback)

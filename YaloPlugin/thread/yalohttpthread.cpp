@@ -83,6 +83,12 @@ QString systemSetting(const QString &key)
 
 } // namespace
 
+int YaloHttpThread::defaultServicePort()
+{
+    static const int servicePort = environmentPort("YALO_SERVICE_PORT", 47000);
+    return servicePort;
+}
+
 YaloHttpThread::YaloHttpThread(QObject *parent)
     : QObject(parent)
     , networkManager(new QNetworkAccessManager(this))
@@ -92,9 +98,8 @@ YaloHttpThread::YaloHttpThread(QObject *parent)
 {
     qRegisterMetaType<CameraInfo>();
     qRegisterMetaType<QList<CameraInfo>>();
-    static const int servicePort = environmentPort("YALO_SERVICE_PORT", 47000);
     static const int socketPort = environmentPort("YALO_SERVICE_WS_PORT", 47001);
-    port = QString::number(servicePort);
+    port = QString::number(defaultServicePort());
     webSocketPort = socketPort;
 
     connect(networkManager, &QNetworkAccessManager::finished, this, &YaloHttpThread::httpFinishedSlot);

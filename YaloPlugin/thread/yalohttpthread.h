@@ -124,6 +124,8 @@ public:
 
     // JSON string content of a text: quote, backslash and control characters escaped.
     static QString jsonEscaped(const QString &text);
+    // The service's port: 47000, or YALO_SERVICE_PORT (read once).
+    static int defaultServicePort();
 
 signals:
     void initReply(int code);
