@@ -1,0 +1,15 @@
+#include "hubinterface.h"
+
+namespace {
+HubInterface *currentHub = nullptr;
+}
+
+HubInterface *HubInterface::instance()
+{
+    return currentHub;
+}
+
+void HubInterface::setInstance(HubInterface *hub)
+{
+    currentHub = hub;
+}

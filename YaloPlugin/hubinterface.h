@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "labelprint.h"
+
+class QWidget;
+class SerialThread;
+class SqLite;
+class Speaker;
+class YaloHttpThread;
+class YaloLabelPrinter;
+class YaloSendInput;
+
+// What the code below the hub (widgets, utils/, goods_data/, thread/, the
+// screens and their helpers) uses of the hub. The hub (ManagerWidget)
+// implements it; a test sets a small stand-in of its own, so that a widget is
+// testable without a hub. Only the hub's own files include managerwidget.h.
+class HubInterface
+{
+public:
+    virtual ~HubInterface() = default;
+
+    // The hub of this process, or the stand-in a test set; nullptr before
+    // either exists.
+    static HubInterface *instance();
+    // Sets the process-wide hub (the hub at its creation, a test's stand-in);
+    // nullptr forgets it.
+    static void setInstance(HubInterface *hub);
+
+    // ---- what the screens read ----
+    virtual SqLite *store() const = 0;
+    // A form's style sheet by its top-level key in the style table.
+    virtual QString styleSheet(const QString &name) const = 0;
+    // Unit words: stored word -> shown text and back.
+    virtual QString unitToDisplay(const QString &unit) const = 0;
+    virtual QString unitToSource(const QString &shown) const = 0;
+    virtual bool isChinese() const = 0;
+    // 0 side panel, 1 scale front end, 2 side panel that also prints each pick.
+    virtual int pluginMode() const = 0;
+    virtual Speaker *speaker() = 0;
+    virtual YaloLabelPrinter *labelPrinter() const = 0;
+    // The label templates applied for weighed (type 0) and piece (type 2) goods.
+    virtual LabelPrint appliedLabelType0() const = 0;
+    virtual LabelPrint appliedLabelType2() const = 0;
+    // The long-lived objects below the hub; nullptr while not running.
+    virtual YaloHttpThread *serviceClient() const = 0;
+    virtual SerialThread *scaleReader() const = 0;
+    virtual YaloSendInput *sendInput() const = 0;
+
+    // ---- windows dialogs take as parent ----
+    virtual QWidget *mainWidget() const = 0;       // side panel
+    virtual QWidget *floatingWidget() const = 0;   // side panel's launcher
+    virtual QWidget *scaleWidget() const = 0;      // scale front end
+    virtual QWidget *settingWidget() const = 0;
+    // The window a dialog of the current mode opens over: the scale front
+    // end in mode 1, the side panel otherwise (nullptr when neither exists).
+    virtual QWidget *dialogParent() const = 0;
+
+    // ---- window-state flags the screens share ----
+    virtual bool isRecognitionArmed() const = 0;
+    virtual void setRecognitionArmed(bool armed) = 0;
+    virtual bool isLocked() const = 0;
+    virtual void setLocked(bool locked) = 0;
+    virtual bool isOtherWindowOpen() const = 0;
+    virtual void setOtherWindowOpen(bool open) = 0;
+
+    // ---- hub actions the screens start ----
+    virtual void startSendInput() = 0;
+    virtual void openPositionWidget() = 0;
+    virtual void showMainWidget() = 0;    // the panel or the scale front end, by mode
+    virtual void newSettingWidget() = 0;  // opens the settings window
+};
