@@ -1,0 +1,6 @@
+#include "cropimage.h"
+
+CropImage::CropImage(QWidget *parent)
+    : QWidget(parent)
+{
+}
