@@ -4,8 +4,10 @@
 #include <functional>
 
 class QObject;
-class QThread;
 class QWidget;
+class SerialThread;
+class YaloHttpThread;
+class YaloSendInput;
 
 // Creation points of the hub's long-lived objects that other parts of the
 // front end provide (service client, POS hand-off, scale reader, main
@@ -14,16 +16,19 @@ class QWidget;
 // runs without that object. Tests replace entries to watch the order of
 // start-up and shut-down.
 //
-// The hub talks to the objects it gets here through their meta-objects
-// (slots and signals by name), so a part that is not built yet costs nothing.
+// The service client, the POS hand-off and the scale reader come with their
+// own types and the hub calls them through their headers. The other entries
+// are parts not built yet: the hub reaches their objects through their
+// meta-objects (callPart), so a missing part costs nothing; each such entry
+// gets its own type when its part lands.
 struct HubParts
 {
-    std::function<QObject *()> createHttpThread;
+    std::function<YaloHttpThread *()> createHttpThread;
     std::function<QObject *()> createSyncListener;
     std::function<QObject *()> createFetching;
-    std::function<QObject *()> createSendInput;
+    std::function<YaloSendInput *()> createSendInput;
     // The scale reader runs in its own thread: scale type, port, baud rate.
-    std::function<QThread *(const QString &type, const QString &port, int baud)> createSerialThread;
+    std::function<SerialThread *(const QString &type, const QString &port, int baud)> createSerialThread;
     // Main windows; `starting`: shown while the service starts, `rebuild`:
     // made again after a language or sync change.
     std::function<QWidget *(bool starting, bool rebuild)> createMainWidget;

@@ -26,8 +26,6 @@
 #include "yalohttpthread.h"
 #include "yalolabelprinter.h"
 
-int g_pluginMode = 0;
-
 namespace {
 
 const QString systemRow = QStringLiteral("k = 'system_set'");
@@ -52,6 +50,7 @@ int intOr(const QString &text, int fallback)
 ManagerWidget::ManagerWidget()
     : translator(new QTranslator(this))
 {
+    HubInterface::setInstance(this);
 }
 
 ManagerWidget *ManagerWidget::instance()
@@ -72,7 +71,7 @@ void ManagerWidget::init()
         {QStringLiteral("printerName"), QStringLiteral("printerType"), QStringLiteral("printerMode"),
          QStringLiteral("printerSpeed"), QStringLiteral("printerDensity")},
         QStringLiteral("v"), QStringLiteral("k = 'print_set'"), QStringLiteral("db"));
-    labelPrinter = new YaloLabelPrinter(print.value(0), print.value(1).toInt(), print.value(2).toInt(),
+    printer = new YaloLabelPrinter(print.value(0), print.value(1).toInt(), print.value(2).toInt(),
                                         print.value(3).toInt(), print.value(4).toInt());
 
     checkVersion();
@@ -101,11 +100,10 @@ void ManagerWidget::init()
         fetching = hubParts().createFetching();
     initBarcodeFormat();
     if (hubParts().createSendInput)
-        sendInput = hubParts().createSendInput();
+        posLink = hubParts().createSendInput();
 
-    pluginMode = intOr(readSetting(QStringLiteral("system_set"), QStringLiteral("pluginMode")), 0);
+    mode = intOr(readSetting(QStringLiteral("system_set"), QStringLiteral("pluginMode")), 0);
     createMainWindows(true, false);
-    g_pluginMode = pluginMode;
 
     loadApplyLabel();
     trayIcon = new TrayIcon;
@@ -125,10 +123,7 @@ void ManagerWidget::init()
 
     QTimer::singleShot(2000, Qt::CoarseTimer, this, [this] { startService(false); });
 
-    if (pluginMode == 1)
-        showScaleWidget();
-    else
-        showMainWidget();
+    showMainWidget();
     removeOldDll();
     backupToday();
 }
@@ -136,8 +131,10 @@ void ManagerWidget::init()
 void ManagerWidget::uninit()
 {
     quitting = true;
-    callPart(sendInput, "sendQuitCommand");
-    callPart(httpThread, "requestExit");
+    if (posLink)
+        posLink->sendQuitCommand();
+    if (httpThread)
+        httpThread->requestExit();
     stopSerialThread();
     QThread::msleep(1000);
     if (serviceProcess) {
@@ -145,12 +142,12 @@ void ManagerWidget::uninit()
         delete serviceProcess;
         serviceProcess = nullptr;
     }
-    delete labelPrinter;
-    labelPrinter = nullptr;
+    delete printer;
+    printer = nullptr;
     deleteObject(syncListener);
     deleteObject(fetching);
     deleteMainWindows();
-    deleteObject(sendInput);
+    deleteObject(posLink);
     deleteObject(showedSettingWidget);
     delete trayIcon;
     trayIcon = nullptr;
@@ -182,22 +179,21 @@ void ManagerWidget::startSerialThread()
     if (!serialThread)
         return;
 
-    if (pluginMode == 1) {
-        connectScaleReadings(scaleWidget);
+    if (mode == 1) {
+        connectScaleReadings(scaleFront);
     } else {
-        connectScaleReadings(mainWidget);
-        connectScaleReadings(floatingWidget);
+        connectScaleReadings(panel);
+        connectScaleReadings(launcher);
     }
 
     const QStringList weight = sqLite->selectKeyValues({QStringLiteral("decimal_type"), QStringLiteral("preset_tare")},
                                                        QStringLiteral("v"), QStringLiteral("k = 'weight_set'"),
                                                        QStringLiteral("db"));
-    callPart(serialThread, "setDecimalType", Q_ARG(int, intOr(weight.value(0), 3)));
+    serialThread->setDecimalType(intOr(weight.value(0), 3));
     // The preset tare is stored in grams; the reader takes kilograms.
-    callPart(serialThread, "setPresetTare",
-             Q_ARG(double, weight.value(1).isEmpty() ? 0.0 : weight.value(1).toDouble() / 1000.0));
+    serialThread->setPresetTare(weight.value(1).isEmpty() ? 0.0 : weight.value(1).toDouble() / 1000.0);
     const QString recWeight = readSetting(QStringLiteral("ai_set"), QStringLiteral("rec_weight"));
-    callPart(serialThread, "setRecWeight", Q_ARG(double, recWeight.isEmpty() ? 20.0 : recWeight.toDouble()));
+    serialThread->setRecWeight(recWeight.isEmpty() ? 20.0 : recWeight.toDouble());
 
     // With the POS as trigger (modes 1 and 2) the weight comes over the network.
     if (g_triggerMode == 0)
@@ -208,7 +204,7 @@ void ManagerWidget::stopSerialThread()
 {
     if (!serialThread)
         return;
-    callPart(serialThread, "setRunRet", Q_ARG(int, 0));
+    serialThread->setRunRet(0);
     if (!serialThread->wait(QDeadlineTimer(serialStopWaitMs))) {
         // A reader stuck in a driver call: end it rather than hang shut-down.
         qWarning() << "scale reader did not stop in time; terminating it";
@@ -240,7 +236,8 @@ void ManagerWidget::startSendInput()
 void ManagerWidget::applyOutputDelay()
 {
     const int delay = intOr(readSetting(QStringLiteral("system_set"), QStringLiteral("outputDelay")), 20);
-    callPart(sendInput, "setOutputDelay", Q_ARG(int, delay));
+    if (posLink)
+        posLink->setOutputDelay(delay);
 }
 
 void ManagerWidget::removeOldDll()
@@ -255,7 +252,8 @@ void ManagerWidget::removeOldDll()
 
 void ManagerWidget::exitService()
 {
-    callPart(httpThread, "requestExit");
+    if (httpThread)
+        httpThread->requestExit();
 }
 
 void ManagerWidget::newTrayIcon()

@@ -7,11 +7,14 @@
 #include <QString>
 #include <QWidget>
 
+#include "hubinterface.h"
 #include "labelprint.h"
+#include "sendinput.h"
+#include "serialthread.h"
+#include "yalohttpthread.h"
 
 class QProcess;
 class QTextToSpeech;
-class QThread;
 class QTranslator;
 class SqLite;
 class Speaker;
@@ -19,62 +22,77 @@ class ServiceReadiness;
 class TrayIcon;
 class YaloLabelPrinter;
 
-// Plug-in mode of the run: 0 side panel, 1 scale front end, 2 side panel that
-// also prints each pick. Written by the hub at the end of start-up and of a
-// rebuild, and by the settings window's mode switch.
-extern int g_pluginMode;
-// Interface language: 0 Chinese, 1 English.
-extern int g_languageIndex;
-
 // The front end's process-wide hub: creates every long-lived object in a
 // fixed order at start-up, hands them out, keeps the window-state flags the
 // screens share, and tears everything down at shut-down. GUI thread only.
+// Code below the hub reaches it through HubInterface only.
 //
-// Objects of parts that are built later come from the creation points in
-// hubparts.h and are reached through their meta-objects.
-class ManagerWidget : public QObject
+// The service client, the POS hand-off and the scale reader are called
+// through their own headers; the windows of parts that are built later come
+// from the creation points in hubparts.h and are reached through their
+// meta-objects.
+class ManagerWidget : public QObject, public HubInterface
 {
     Q_OBJECT
 public:
+    // Created on first use, when it becomes HubInterface::instance().
     static ManagerWidget *instance();
 
     void init();
     void uninit();
 
+    // ---- HubInterface ----
+    SqLite *store() const override { return sqLite; }
+    QString styleSheet(const QString &name) const override;
+    // unitToDisplay, unitToSource, isChinese, appliedLabelType0/2,
+    // showMainWidget, newSettingWidget, openPositionWidget and startSendInput
+    // are declared with the hub's groups below.
+    int pluginMode() const override { return mode; }
+    Speaker *speaker() override { return getSpeaker(); }
+    YaloLabelPrinter *labelPrinter() const override { return printer; }
+    YaloHttpThread *serviceClient() const override { return httpThread; }
+    SerialThread *scaleReader() const override { return serialThread; }
+    YaloSendInput *sendInput() const override { return posLink; }
+    QWidget *mainWidget() const override { return panel; }
+    QWidget *floatingWidget() const override { return launcher; }
+    QWidget *scaleWidget() const override { return scaleFront; }
+    QWidget *settingWidget() const override { return settingWindow; }
+    QWidget *dialogParent() const override;
+
     // ---- accessors ----
     SqLite *getSqLite() const { return sqLite; }
     void setSqLite(SqLite *store) { sqLite = store; }
-    QWidget *getMainWidget() const { return mainWidget; }
-    QWidget *getFloatingWidget() const { return floatingWidget; }
-    QWidget *getScaleWidget() const { return scaleWidget; }
-    QThread *getSerialThread() const { return serialThread; }
+    QWidget *getMainWidget() const { return panel; }
+    QWidget *getFloatingWidget() const { return launcher; }
+    QWidget *getScaleWidget() const { return scaleFront; }
+    SerialThread *getSerialThread() const { return serialThread; }
     QObject *getSyncListener() const { return syncListener; }
     QObject *getFetching() const { return fetching; }
     QTextToSpeech *getTextToSpeech() const { return textToSpeech; }
-    QWidget *getSettingWidget() const { return settingWidget; }
-    YaloLabelPrinter *getLabelPrinter() const { return labelPrinter; }
-    QObject *getSendInput() const { return sendInput; }
-    QObject *getHttpThread() const { return httpThread; }
+    QWidget *getSettingWidget() const { return settingWindow; }
+    YaloLabelPrinter *getLabelPrinter() const { return printer; }
+    YaloSendInput *getSendInput() const { return posLink; }
+    YaloHttpThread *getHttpThread() const { return httpThread; }
     TrayIcon *getTrayIcon() const { return trayIcon; }
     QString getDbVersion() const { return dbVersion; }
     static QString getVersion() { return QStringLiteral("3.5.0"); }
-    int getPluginMode() const { return pluginMode; }
+    int getPluginMode() const { return mode; }
     bool isTtsReady() const { return ttsReady; }
     bool isQuitting() const { return quitting; }
 
-    bool isRecognitionArmed() const { return recognitionArmed; }
-    void setRecognitionArmed(bool armed) { recognitionArmed = armed; }
-    bool isLocked() const { return locked; }
-    void setLocked(bool value) { locked = value; }
-    bool isOtherWindowOpen() const { return otherWindowOpen; }
-    void setOtherWindowOpen(bool open) { otherWindowOpen = open; }
+    bool isRecognitionArmed() const override { return recognitionArmed; }
+    void setRecognitionArmed(bool armed) override { recognitionArmed = armed; }
+    bool isLocked() const override { return locked; }
+    void setLocked(bool value) override { locked = value; }
+    bool isOtherWindowOpen() const override { return otherWindowOpen; }
+    void setOtherWindowOpen(bool open) override { otherWindowOpen = open; }
     bool isSettingOpen() const { return settingOpen; }
     void setFloatEnabled(bool enabled) { floatEnabled = enabled; }
 
     // ---- scale reader, keyboard-input program, left-over libraries ----
     void startSerialThread();
     void stopSerialThread();
-    void startSendInput();
+    void startSendInput() override;
     void applyOutputDelay();
     void removeOldDll();
     void exitService();
@@ -85,31 +103,32 @@ public:
     void initStyleSheet();
     QString getStyleSheet(QString name);
     void loadLanguage();
-    bool isChinese() const { return chinese; }
+    bool isChinese() const override { return chinese; }
     void checkVersion();
     void initUnitMap();
-    QString unitToDisplay(const QString &unit) const;
-    QString unitToSource(const QString &shown) const;
+    QString unitToDisplay(const QString &unit) const override;
+    QString unitToSource(const QString &shown) const override;
 
     // ---- barcode pattern and applied label templates read at start ----
     void initBarcodeFormat();
     QString legacyBarcodeFormat();
     void loadApplyLabel();
     QList<LabelPrint> readAppliedLabels();
-    LabelPrint appliedLabelType0() const { return labelTemplateType0; }
-    LabelPrint appliedLabelType2() const { return labelTemplateType2; }
+    LabelPrint appliedLabelType0() const override { return labelTemplateType0; }
+    LabelPrint appliedLabelType2() const override { return labelTemplateType2; }
 
     // ---- main windows ----
-    void showMainWidget();
+    // The panel, or the scale front end in mode 1.
+    void showMainWidget() override;
     void hideMainWidget(bool force);
     void showScaleWidget();
     void changePluginMode(int oldMode, int newMode);
     void reboot();
-    void newSettingWidget();
+    void newSettingWidget() override;
     void settingWidgetClosed();
     void newFastLearning(bool styled);
     void closeFastLearning();
-    void openPositionWidget();
+    void openPositionWidget() override;
 
     // ---- daily backup and restore (managerwidgetbackup.cpp) ----
     void backupToday();
@@ -129,7 +148,7 @@ public:
     void startService(bool restart);
     void filterAbsentProductCode();
     // The service client; set by start-up (tests set their own).
-    void setHttpThread(QObject *client) { httpThread = client; }
+    void setHttpThread(YaloHttpThread *client) { httpThread = client; }
     ServiceReadiness *getServiceReadiness();
 
 public slots:
@@ -153,20 +172,22 @@ private:
     void connectScaleReadings(QWidget *window);
     void createSettingWidget();
 
-    QPointer<QWidget> mainWidget;
-    QPointer<QWidget> floatingWidget;
+    void sendFollowUpRequests();
+
+    QPointer<QWidget> panel;                 // the side panel (main widget)
+    QPointer<QWidget> launcher;              // the panel's floating launcher
     SqLite *sqLite = nullptr;
-    QThread *serialThread = nullptr;
+    SerialThread *serialThread = nullptr;
     QPointer<QObject> syncListener;
     QPointer<QObject> fetching;
     QPointer<QWidget> showedSettingWidget;   // the settings window as last shown
     QTextToSpeech *textToSpeech = nullptr;
-    QPointer<QWidget> settingWidget;         // created 1000 ms after start
+    QPointer<QWidget> settingWindow;         // created 1000 ms after start
     QPointer<QWidget> fastLearning;
-    YaloLabelPrinter *labelPrinter = nullptr;
-    QPointer<QWidget> scaleWidget;
-    QPointer<QObject> sendInput;
-    QPointer<QObject> httpThread;
+    YaloLabelPrinter *printer = nullptr;
+    QPointer<QWidget> scaleFront;            // the scale front end
+    QPointer<YaloSendInput> posLink;         // the POS hand-off
+    QPointer<YaloHttpThread> httpThread;
     bool recognitionArmed = true;
     bool locked = false;
     bool otherWindowOpen = false;
@@ -186,7 +207,7 @@ private:
     ServiceReadiness *serviceReadiness = nullptr;   // service: made with the first start
     bool serviceRepliesConnected = false;           // service: client replies connected once
     bool floatEnabled = false;
-    int pluginMode = 0;
+    int mode = 0;   // the plug-in mode; system_set `pluginMode` as of start-up or the last change
     QString dbVersion;
     LabelPrint labelTemplateType0;
     LabelPrint labelTemplateType2;

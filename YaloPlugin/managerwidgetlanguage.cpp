@@ -8,13 +8,10 @@
 #include "sqlite.h"
 #include "utils.h"
 
-int g_languageIndex = 0;
-
 void ManagerWidget::loadLanguage()
 {
     const QString file = readSetting(QStringLiteral("system_set"), QStringLiteral("language"));
     chinese = file.isEmpty() || file == QLatin1String("qt_zh_CN.qm");
-    g_languageIndex = chinese ? 0 : 1;
 
     // A fresh translator each time: an empty name or a missing file leaves it
     // empty, and the Chinese source texts show.

@@ -4,7 +4,6 @@
 
 #include <QDebug>
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QProcess>
 #include <QTimer>
 #include <QWidget>
@@ -14,6 +13,7 @@
 #include "servicereadiness.h"
 #include "sqlite.h"
 #include "utils.h"
+#include "yalohttpthread.h"
 
 namespace {
 
@@ -22,39 +22,6 @@ const QString serviceProgram = QStringLiteral("YALO_Service_gRPC/YALOService");
 constexpr int restartDelayMs = 2000;
 // The service is asked whether it is ready this long after it started.
 constexpr int firstAskDelayMs = 100;
-
-// Calls a request of the service client by name; the client is reached
-// through its meta-object, like the hub's other parts.
-bool callClient(QObject *client, const ServiceCall &call)
-{
-    if (!client)
-        return false;
-    const char *method = call.method.constData();
-    const QVariant &value = call.argument;
-    switch (value.userType()) {
-    case QMetaType::UnknownType:
-        return QMetaObject::invokeMethod(client, method, Qt::DirectConnection);
-    case QMetaType::Bool:
-        return QMetaObject::invokeMethod(client, method, Qt::DirectConnection, Q_ARG(bool, value.toBool()));
-    case QMetaType::Int:
-        return QMetaObject::invokeMethod(client, method, Qt::DirectConnection, Q_ARG(int, value.toInt()));
-    case QMetaType::QString:
-        return QMetaObject::invokeMethod(client, method, Qt::DirectConnection, Q_ARG(QString, value.toString()));
-    case QMetaType::QStringList:
-        return QMetaObject::invokeMethod(client, method, Qt::DirectConnection,
-                                         Q_ARG(QStringList, value.toStringList()));
-    default:
-        return false;
-    }
-}
-
-QStringList clientList(QObject *client, const char *method)
-{
-    QStringList list;
-    if (client)
-        QMetaObject::invokeMethod(client, method, Qt::DirectConnection, Q_RETURN_ARG(QStringList, list));
-    return list;
-}
 
 // A product name names a picture file only when it is a plain file name.
 bool isPlainFileName(const QString &name)
@@ -69,20 +36,35 @@ ServiceReadiness *ManagerWidget::getServiceReadiness()
 {
     if (!serviceReadiness) {
         serviceReadiness = new ServiceReadiness(this);
-        connect(serviceReadiness, &ServiceReadiness::askAgain, this,
-                [this] { callClient(httpThread, {"requestDetails", {}}); });
+        connect(serviceReadiness, &ServiceReadiness::askAgain, this, [this] {
+            if (httpThread)
+                httpThread->requestDetails();
+        });
         connect(serviceReadiness, &ServiceReadiness::failed, this, [this] { emit initResult(false); });
         connect(serviceReadiness, &ServiceReadiness::ready, this, [this] {
-            const QList<ServiceCall> calls = ServiceReadiness::followUpRequests(
-                readSetting(QStringLiteral("ai_set"), QStringLiteral("lan_sycn")),
-                readSetting(QStringLiteral("weight_set"), QStringLiteral("scale_type")),
-                readSetting(QStringLiteral("weight_set"), QStringLiteral("scale_unit")));
-            for (const ServiceCall &call : calls)
-                callClient(httpThread, call);
+            sendFollowUpRequests();
             emit initResult(true);
         });
     }
     return serviceReadiness;
+}
+
+void ManagerWidget::sendFollowUpRequests()
+{
+    if (!httpThread)
+        return;
+    const ServiceReadiness::FollowUp followUp = ServiceReadiness::followUp(
+        readSetting(QStringLiteral("ai_set"), QStringLiteral("lan_sycn")),
+        readSetting(QStringLiteral("weight_set"), QStringLiteral("scale_type")),
+        readSetting(QStringLiteral("weight_set"), QStringLiteral("scale_unit")));
+    httpThread->requestVersion();
+    httpThread->requestCameraList();
+    httpThread->requestCropArea();
+    httpThread->requestUpgradeInfo(false);
+    httpThread->requestBatchLearnProgress();
+    if (followUp.syncOnLearn)
+        httpThread->requestSyncOnLearn(1);
+    httpThread->requestScaleOpen(followUp.scaleOpenUnit);
 }
 
 void ManagerWidget::startService(bool restart)
@@ -111,20 +93,20 @@ void ManagerWidget::startService(bool restart)
             if (quitting)
                 return;
             getServiceReadiness()->asked();
-            callClient(httpThread, {"requestDetails", {}});
+            if (httpThread)
+                httpThread->requestDetails();
         });
     });
 
     if (!restart && !serviceRepliesConnected && httpThread) {
         serviceRepliesConnected = true;
         getServiceReadiness();
-        connect(httpThread, SIGNAL(initReply(int)), this, SLOT(initReplySlot(int)));
-        connect(httpThread, SIGNAL(getProductIconOnlineReply(QStringList &, QString &, QString &, QString &)), this,
-                SLOT(productIconOnlineSlot(QStringList &, QString &, QString &, QString &)));
-        connect(httpThread, SIGNAL(scaleTransOpen(bool)), this, SLOT(scaleTransOpenSlot(bool)));
-        connect(httpThread, SIGNAL(scaleTransType()), this, SLOT(scaleTransTypeSlot()));
+        connect(httpThread, &YaloHttpThread::initReply, this, &ManagerWidget::initReplySlot);
+        connect(httpThread, &YaloHttpThread::getProductIconOnlineReply, this, &ManagerWidget::productIconOnlineSlot);
+        connect(httpThread, &YaloHttpThread::scaleTransOpen, this, &ManagerWidget::scaleTransOpenSlot);
+        connect(httpThread, &YaloHttpThread::scaleTransType, this, &ManagerWidget::scaleTransTypeSlot);
         // A question asked before the service listens gets no answer at all.
-        connect(httpThread, SIGNAL(serviceConnectError(bool)), serviceReadiness, SLOT(connectError(bool)));
+        connect(httpThread, &YaloHttpThread::serviceConnectError, serviceReadiness, &ServiceReadiness::connectError);
     }
 
     process->start(QIODevice::ReadWrite);
@@ -149,13 +131,15 @@ void ManagerWidget::scaleTransOpenSlot(bool ok)
         qDebug() << "open scale trans failed";
         return;
     }
-    callClient(httpThread, {"requestScaleProtocols", QString()});
-    callClient(httpThread, {"requestScaleProtocols", QStringLiteral("en")});
+    if (!httpThread)
+        return;
+    httpThread->requestScaleProtocols(QString());
+    httpThread->requestScaleProtocols(QStringLiteral("en"));
 }
 
 void ManagerWidget::scaleTransTypeSlot()
 {
-    if (!clientList(httpThread, "scaleProtocolCodes").isEmpty() && !clientList(httpThread, "scaleProtocolNames").isEmpty())
+    if (httpThread && !httpThread->scaleProtocolCodes().isEmpty() && !httpThread->scaleProtocolNames().isEmpty())
         emit signal_set_scale_trans_type();
 }
 
@@ -186,6 +170,6 @@ void ManagerWidget::filterAbsentProductCode()
         if (!code.isEmpty())
             codes << code;
     }
-    if (!codes.isEmpty())
-        callClient(httpThread, {"requestFilterSkus", codes});
+    if (!codes.isEmpty() && httpThread)
+        httpThread->requestFilterSkus(codes);
 }

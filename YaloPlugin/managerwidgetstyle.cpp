@@ -65,6 +65,11 @@ void ManagerWidget::initStyleSheet()
 
 QString ManagerWidget::getStyleSheet(QString name)
 {
+    return styleSheet(name);
+}
+
+QString ManagerWidget::styleSheet(const QString &name) const
+{
     const std::pair<const char *, const QString *> table[] = {
         {"SettingCommon", &settingCommonSheet},
         {"SettingSystem", &settingSystemSheet},

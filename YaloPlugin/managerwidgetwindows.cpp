@@ -13,44 +13,53 @@
 
 void ManagerWidget::createMainWindows(bool starting, bool rebuild)
 {
-    if (pluginMode == 1) {
+    if (mode == 1) {
         if (hubParts().createScaleWidget)
-            scaleWidget = hubParts().createScaleWidget(starting, rebuild);
-        connectScaleReadings(scaleWidget);
+            scaleFront = hubParts().createScaleWidget(starting, rebuild);
+        connectScaleReadings(scaleFront);
     } else {
         if (hubParts().createFloatingWidget)
-            floatingWidget = hubParts().createFloatingWidget();
+            launcher = hubParts().createFloatingWidget();
         if (hubParts().createMainWidget)
-            mainWidget = hubParts().createMainWidget(starting, rebuild);
-        connectScaleReadings(mainWidget);
-        connectScaleReadings(floatingWidget);
+            panel = hubParts().createMainWidget(starting, rebuild);
+        connectScaleReadings(panel);
+        connectScaleReadings(launcher);
     }
 }
 
 void ManagerWidget::deleteMainWindows()
 {
-    deleteObject(scaleWidget);
-    deleteObject(mainWidget);
-    deleteObject(floatingWidget);
+    deleteObject(scaleFront);
+    deleteObject(panel);
+    deleteObject(launcher);
 }
 
 void ManagerWidget::createSettingWidget()
 {
-    if (!settingWidget && hubParts().createSettingWidget)
-        settingWidget = hubParts().createSettingWidget();
+    if (!settingWindow && hubParts().createSettingWidget)
+        settingWindow = hubParts().createSettingWidget();
+}
+
+QWidget *ManagerWidget::dialogParent() const
+{
+    return mode == 1 ? scaleFront.data() : panel.data();
 }
 
 void ManagerWidget::showMainWidget()
 {
-    if (!mainWidget)
-        return;
-    if (otherWindowOpen) {
-        mainWidget->hide();
+    if (mode == 1) {
+        showScaleWidget();
         return;
     }
-    mainWidget->show();
-    if (floatingWidget)
-        floatingWidget->hide();
+    if (!panel)
+        return;
+    if (otherWindowOpen) {
+        panel->hide();
+        return;
+    }
+    panel->show();
+    if (launcher)
+        launcher->hide();
 }
 
 void ManagerWidget::hideMainWidget(bool force)
@@ -58,57 +67,57 @@ void ManagerWidget::hideMainWidget(bool force)
     if (!force && (locked || otherWindowOpen))
         return;
     bool popupOpen = false;
-    if (hasMember(mainWidget, "isPopupOpen")
-        && QMetaObject::invokeMethod(mainWidget, "isPopupOpen", Qt::DirectConnection, Q_RETURN_ARG(bool, popupOpen))
+    if (hasMember(panel, "isPopupOpen")
+        && QMetaObject::invokeMethod(panel, "isPopupOpen", Qt::DirectConnection, Q_RETURN_ARG(bool, popupOpen))
         && popupOpen) {
         recognitionArmed = true;
         return;
     }
     if (floatEnabled) {
-        if (floatingWidget) {
-            floatingWidget->show();
-            floatingWidget->raise();
+        if (launcher) {
+            launcher->show();
+            launcher->raise();
         }
     } else {
         QCoreApplication::exit(666);
     }
-    if (mainWidget)
-        mainWidget->hide();
+    if (panel)
+        panel->hide();
     recognitionArmed = true;
 }
 
 void ManagerWidget::showScaleWidget()
 {
-    if (!scaleWidget)
+    if (!scaleFront)
         return;
-    scaleWidget->show();
-    callPart(scaleWidget, "reloadSettings", Q_ARG(bool, true));
-    scaleWidget->raise();
+    scaleFront->show();
+    callPart(scaleFront, "reloadSettings", Q_ARG(bool, true));
+    scaleFront->raise();
 }
 
 void ManagerWidget::changePluginMode(int oldMode, int newMode)
 {
     if (newMode == 1) {
-        deleteObject(mainWidget);
-        deleteObject(floatingWidget);
-        pluginMode = 1;
+        deleteObject(panel);
+        deleteObject(launcher);
+        mode = 1;
         createMainWindows(false, false);
         showScaleWidget();
     } else if (oldMode == 1) {
-        deleteObject(scaleWidget);
-        pluginMode = newMode;
+        deleteObject(scaleFront);
+        mode = newMode;
         createMainWindows(false, false);
         showMainWidget();
     }
     recognitionArmed = true;
-    pluginMode = newMode;
+    mode = newMode;
 }
 
 void ManagerWidget::reboot()
 {
     qDebug() << "reboot main widget";
     const QString stored = readSetting(QStringLiteral("system_set"), QStringLiteral("pluginMode"));
-    const int current = pluginMode;
+    const int current = mode;
     bool rebuildPanel = false;
     if (stored.isEmpty()) {
         if (current == 1)
@@ -118,7 +127,7 @@ void ManagerWidget::reboot()
     } else {
         const int wanted = stored.toInt();
         if (wanted == current && wanted == 1) {
-            deleteObject(scaleWidget);
+            deleteObject(scaleFront);
             createMainWindows(false, true);
         } else if (wanted == current) {
             rebuildPanel = true;
@@ -132,19 +141,18 @@ void ManagerWidget::reboot()
     }
 
     if (rebuildPanel) {
-        callPart(mainWidget, "hideSoftKey");
-        deleteObject(mainWidget);
-        deleteObject(floatingWidget);
+        callPart(panel, "hideSoftKey");
+        deleteObject(panel);
+        deleteObject(launcher);
         // Same order as at start-up: the launcher, then the panel.
         createMainWindows(false, true);
-        callPart(mainWidget, "hideSoftKey");
+        callPart(panel, "hideSoftKey");
         emit rebootSet();
     }
 
-    g_pluginMode = pluginMode;
     newTrayIcon();
     emit rebootSet();
-    callPart(settingWidget, "retranslate");
+    callPart(settingWindow, "retranslate");
     newSettingWidget();
 }
 
@@ -154,11 +162,11 @@ void ManagerWidget::newSettingWidget()
     otherWindowOpen = true;
     settingOpen = true;
     createSettingWidget();
-    if (settingWidget && !callPart(settingWidget, "showSetting"))
-        settingWidget->show();
-    showedSettingWidget = settingWidget;
-    if (pluginMode != 1)
-        callPart(mainWidget, "hideSoftKey");
+    if (settingWindow && !callPart(settingWindow, "showSetting"))
+        settingWindow->show();
+    showedSettingWidget = settingWindow;
+    if (mode != 1)
+        callPart(panel, "hideSoftKey");
 }
 
 void ManagerWidget::settingWidgetClosed()
@@ -194,5 +202,5 @@ void ManagerWidget::closeFastLearning()
 void ManagerWidget::openPositionWidget()
 {
     if (hubParts().createPositionWidget)
-        hubParts().createPositionWidget(mainWidget);
+        hubParts().createPositionWidget(panel);
 }

@@ -4,7 +4,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QTimer>
 
-#include "managerwidget.h"
+#include "hubinterface.h"
 
 YaloMessageBox::YaloMessageBox(const QString &content, int buttons, int countdown, const QString &title,
                                QWidget *parent)
@@ -71,7 +71,8 @@ YaloMessageBox::~YaloMessageBox()
 
 void YaloMessageBox::initStyle()
 {
-    setStyleSheet(ManagerWidget::instance()->getStyleSheet(QStringLiteral("MessageBox")));
+    HubInterface *hub = HubInterface::instance();
+    setStyleSheet(hub ? hub->styleSheet(QStringLiteral("MessageBox")) : QString());
 }
 
 void YaloMessageBox::showCountdown()

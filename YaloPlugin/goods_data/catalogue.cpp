@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QHash>
 
-#include "managerwidget.h"
+#include "hubinterface.h"
 #include "pinyininitials.h"
 #include "pricegroups.h"
 #include "sqlite.h"
@@ -43,7 +43,8 @@ int truncatedInt(const QVariant &value)
 
 SqLite *catalogueStore()
 {
-    return ManagerWidget::instance()->getSqLite();
+    HubInterface *hub = HubInterface::instance();
+    return hub ? hub->store() : nullptr;
 }
 
 QVariantList productInsertValues(const GoodsLabelData &data, QString &columns)

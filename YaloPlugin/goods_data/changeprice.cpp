@@ -4,7 +4,7 @@
 #include <QGraphicsDropShadowEffect>
 
 #include "catalogue.h"
-#include "managerwidget.h"
+#include "hubinterface.h"
 #include "reminderlabel.h"
 #include "sqlite.h"
 
@@ -50,7 +50,8 @@ ChangePrice::~ChangePrice()
 
 void ChangePrice::initStyle()
 {
-    setStyleSheet(ManagerWidget::instance()->getStyleSheet(QStringLiteral("PriceChange")));
+    HubInterface *hub = HubInterface::instance();
+    setStyleSheet(hub ? hub->styleSheet(QStringLiteral("PriceChange")) : QString());
     ui->widget->initStyle();
 }
 

@@ -7,7 +7,7 @@
 #include "catalogue.h"
 #include "goodslabel.h"
 #include "goodsnew.h"
-#include "managerwidget.h"
+#include "hubinterface.h"
 #include "reminderlabel.h"
 #include "sqlite.h"
 #include "yalohttpthread.h"
@@ -32,7 +32,8 @@ DeleteRecord::DeleteRecord(const QString &bh, const QString &name, QWidget *pare
     ui->widget_background->setGraphicsEffect(shadow);
     show();
 
-    const QString sheet = ManagerWidget::instance()->getStyleSheet(QStringLiteral("DeleteRecord"));
+    HubInterface *hub = HubInterface::instance();
+    const QString sheet = hub ? hub->styleSheet(QStringLiteral("DeleteRecord")) : QString();
     if (!sheet.isEmpty())
         setStyleSheet(sheet);
 }
@@ -53,7 +54,8 @@ void DeleteRecord::finish(const QString &bh)
 
 QWidget *DeleteRecord::toastParent() const
 {
-    return hasParent ? parentWidget() : ManagerWidget::instance()->getMainWidget();
+    HubInterface *hub = HubInterface::instance();
+    return hasParent ? parentWidget() : hub ? hub->mainWidget() : nullptr;
 }
 
 void DeleteRecord::on_pushButton_close_clicked()
@@ -65,8 +67,8 @@ void DeleteRecord::deleteRecords(int count)
 {
     if (auto *http = YaloHttpThread::current())
         http->requestDeleteSku(code, count);
-    ManagerWidget *hub = ManagerWidget::instance();
-    QWidget *parent = g_pluginMode == 1 ? hub->getScaleWidget() : hub->getMainWidget();
+    HubInterface *hub = HubInterface::instance();
+    QWidget *parent = hub ? hub->dialogParent() : nullptr;
     new ReminderLabel(tr("刪除成功"), parent, false, 1500, 0);
     finish(QString());
 }
@@ -99,7 +101,8 @@ void DeleteRecord::on_pushButton_edit_clicked()
     connect(editor, &QObject::destroyed, tile, &QObject::deleteLater);
     editor->initStyle();
     if (!hasParent) {
-        if (QWidget *panel = ManagerWidget::instance()->getMainWidget())
+        HubInterface *hub = HubInterface::instance();
+        if (QWidget *panel = hub ? hub->mainWidget() : nullptr)
             editor->move(panel->x() + (panel->width() - editor->width()) / 2, panel->y());
     }
     editor->raise();

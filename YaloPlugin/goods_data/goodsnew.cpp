@@ -13,7 +13,7 @@
 
 #include "catalogue.h"
 #include "goodslabel.h"
-#include "managerwidget.h"
+#include "hubinterface.h"
 #include "pinyininitials.h"
 #include "productrows.h"
 #include "reminderlabel.h"
@@ -119,7 +119,8 @@ GoodsNew::~GoodsNew()
 
 void GoodsNew::initStyle()
 {
-    setStyleSheet(ManagerWidget::instance()->getStyleSheet(QStringLiteral("GoodsNew")));
+    HubInterface *hub = HubInterface::instance();
+    setStyleSheet(hub ? hub->styleSheet(QStringLiteral("GoodsNew")) : QString());
     QIcon icon;
     icon.addFile(QStringLiteral(":/image/softkey/button_off.png"), QSize(), QIcon::Normal, QIcon::Off);
     icon.addFile(QStringLiteral(":/image/softkey/button_on.svg"), QSize(), QIcon::Normal, QIcon::On);

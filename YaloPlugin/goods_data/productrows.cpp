@@ -4,7 +4,7 @@
 #include <QSet>
 
 #include "catalogue.h"
-#include "managerwidget.h"
+#include "hubinterface.h"
 #include "pinyininitials.h"
 #include "sqlite.h"
 
@@ -170,10 +170,12 @@ void saveProductList(const QList<GoodsLabelData> &products, QStringList &newCode
 
 QString storedUnitName(const QString &shown)
 {
-    return ManagerWidget::instance()->unitToSource(shown);
+    HubInterface *hub = HubInterface::instance();
+    return hub ? hub->unitToSource(shown) : shown;
 }
 
 QString displayUnitName(const QString &unit)
 {
-    return ManagerWidget::instance()->unitToDisplay(unit);
+    HubInterface *hub = HubInterface::instance();
+    return hub ? hub->unitToDisplay(unit) : unit;
 }

@@ -4,7 +4,7 @@
 #include <QGraphicsDropShadowEffect>
 
 #include "goodsnew.h"
-#include "managerwidget.h"
+#include "hubinterface.h"
 #include "takepictures.h"
 
 ShowPictures::ShowPictures(QWidget *parent)
@@ -32,7 +32,8 @@ ShowPictures::~ShowPictures()
 
 void ShowPictures::initStyle()
 {
-    const QString sheet = ManagerWidget::instance()->getStyleSheet(QStringLiteral("ShowPictures"));
+    HubInterface *hub = HubInterface::instance();
+    const QString sheet = hub ? hub->styleSheet(QStringLiteral("ShowPictures")) : QString();
     if (!sheet.isEmpty())
         setStyleSheet(sheet);
 }

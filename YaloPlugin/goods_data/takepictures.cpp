@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "managerwidget.h"
+#include "hubinterface.h"
 #include "utils.h"
 #include "yalohttpthread.h"
 #include "yalomessagebox.h"
@@ -36,7 +36,8 @@ TakePictures::TakePictures(QWidget *parent)
         setGeometry(0, 0, parent->width(), parent->height());
     } else {
         setWindowModality(Qt::ApplicationModal);
-        QWidget *settings = ManagerWidget::instance()->getSettingWidget();
+        HubInterface *hub = HubInterface::instance();
+        QWidget *settings = hub ? hub->settingWidget() : nullptr;
         QScreen *screen = settings && settings->screen() ? settings->screen() : QGuiApplication::primaryScreen();
         if (screen)
             setGeometry(screen->geometry());

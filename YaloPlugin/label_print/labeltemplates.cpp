@@ -1,12 +1,13 @@
 #include "labeltemplates.h"
 
-#include "managerwidget.h"
+#include "hubinterface.h"
 #include "sqlite.h"
 
 QList<LabelPrint> readLabelTemplates(const QString &where, const QVariantList &binds)
 {
     QList<LabelPrint> labels;
-    SqLite *store = ManagerWidget::instance()->getSqLite();
+    HubInterface *hub = HubInterface::instance();
+    SqLite *store = hub ? hub->store() : nullptr;
     if (!store)
         return labels;
     const SqlRows templates = store->selectSqlValue(

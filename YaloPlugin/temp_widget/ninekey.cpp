@@ -7,7 +7,7 @@
 #include <QIcon>
 #include <QScreen>
 
-#include "managerwidget.h"
+#include "hubinterface.h"
 
 namespace {
 
@@ -133,7 +133,8 @@ void NineKey::setPasswordMode(bool password)
 
 void NineKey::initStyle()
 {
-    setStyleSheet(ManagerWidget::instance()->getStyleSheet(QStringLiteral("NineKey")));
+    HubInterface *hub = HubInterface::instance();
+    setStyleSheet(hub ? hub->styleSheet(QStringLiteral("NineKey")) : QString());
     ui->pushButton_x->setIcon(QIcon(QStringLiteral(":/image/softkey/back.svg")));
 }
 

@@ -6,7 +6,7 @@
 #include <QIcon>
 #include <QTimer>
 
-#include "managerwidget.h"
+#include "hubinterface.h"
 
 SoftKey::SoftKey(QWidget *parent)
     : QWidget(parent), ui(new Ui::SoftKey)
@@ -20,7 +20,8 @@ SoftKey::SoftKey(QWidget *parent)
 
     ui->lineEdit->addAction(QIcon(QStringLiteral(":/image/softkey/search.png")), QLineEdit::LeadingPosition);
 
-    const QString sheet = ManagerWidget::instance()->getStyleSheet(QStringLiteral("SoftKey"));
+    HubInterface *hub = HubInterface::instance();
+    const QString sheet = hub ? hub->styleSheet(QStringLiteral("SoftKey")) : QString();
     if (!sheet.isEmpty()) {
         setStyleSheet(sheet);
         ui->pushButton_hide_key->setIcon(QIcon(QStringLiteral(":/image/softkey/show.svg")));

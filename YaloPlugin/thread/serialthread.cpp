@@ -6,7 +6,7 @@
 #include <QtConcurrent>
 #include <cmath>
 
-#include "managerwidget.h"
+#include "hubinterface.h"
 #include "serialport.h"
 #include "sqlite.h"
 #include "utils.h"
@@ -181,7 +181,8 @@ int SerialThread::getSerialType(QString name)
         return shortNames.value(name);
 
     int language = 0;
-    if (SqLite *store = ManagerWidget::instance()->getSqLite())
+    HubInterface *hub = HubInterface::instance();
+    if (SqLite *store = hub ? hub->store() : nullptr)
         language = store->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = 'selected_language_index'"),
                                          QStringLiteral("db"))
                        .value(0)

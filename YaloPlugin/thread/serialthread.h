@@ -48,10 +48,11 @@ public:
     int scaleType() const { return type; }
 
 public slots:
-    void setRunRet(int runRet);
-    void setPresetTare(double kilograms) { presetTare = kilograms; }
-    void setDecimalType(int type) { decimalPlaces = type; }
-    void setRecWeight(double grams) { recognitionWeight = grams / 1000.0; }
+    // Virtual, as the hub's calls are, so that a test can stand in for the reader.
+    virtual void setRunRet(int runRet);
+    virtual void setPresetTare(double kilograms) { presetTare = kilograms; }
+    virtual void setDecimalType(int type) { decimalPlaces = type; }
+    virtual void setRecWeight(double grams) { recognitionWeight = grams / 1000.0; }
 
 signals:
     void serialData1(const SerialData &data);   // below the recognition weight, or 0

@@ -20,7 +20,7 @@
 
 #include "jsontext.h"
 #include "goodsnew.h"
-#include "managerwidget.h"
+#include "hubinterface.h"
 #include "productrows.h"
 #include "requestkind.h"
 #include "showpictures.h"
@@ -125,7 +125,8 @@ YaloHttpThread::~YaloHttpThread()
 
 YaloHttpThread *YaloHttpThread::current()
 {
-    if (auto *hubClient = qobject_cast<YaloHttpThread *>(ManagerWidget::instance()->getHttpThread()))
+    HubInterface *hub = HubInterface::instance();
+    if (YaloHttpThread *hubClient = hub ? hub->serviceClient() : nullptr)
         return hubClient;
     return g_latestClient;
 }
@@ -876,14 +877,15 @@ void YaloHttpThread::finishScaleTransfer()
     QStringList newNames;
     saveProductList(accepted, newCodes, newNames);
 
-    if (SqLite *store = ManagerWidget::instance()->getSqLite()) {
+    HubInterface *hub = HubInterface::instance();
+    if (SqLite *store = hub ? hub->store() : nullptr) {
         QStringList names;
         for (const QList<QVariant> &row : store->selectSqlValue(QStringLiteral("mc"),
                                                                 QStringLiteral("tp = '' or tp is NULL"),
                                                                 QStringLiteral("pr")))
             names << row.value(0).toString();
         if (!names.value(0).isEmpty())
-            requestThumbnailsByNames(names, g_languageIndex == 1 ? QStringLiteral("en") : QStringLiteral("zh"));
+            requestThumbnailsByNames(names, hub->isChinese() ? QStringLiteral("zh") : QStringLiteral("en"));
     }
 
     emit syncPrelearnProductList(newCodes, newNames);
@@ -905,7 +907,8 @@ void YaloHttpThread::thumbnailsByNamesReply(const QByteArray &body)
     const QJsonObject object = bodyObject(body);
     if (intMember(object, QStringLiteral("code")) != 1)
         return;
-    SqLite *store = ManagerWidget::instance()->getSqLite();
+    HubInterface *hub = HubInterface::instance();
+    SqLite *store = hub ? hub->store() : nullptr;
     if (!store)
         return;
     const QJsonObject data = object.value(QStringLiteral("data")).toObject();

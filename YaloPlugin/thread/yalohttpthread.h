@@ -54,20 +54,20 @@ public:
     void setCameraOpened(bool opened) { cameraOpened = opened; }
 
     // sys/
-    Q_INVOKABLE void requestDetails();
+    Q_INVOKABLE virtual void requestDetails();
     Q_INVOKABLE void requestDeviceDetails();
     Q_INVOKABLE void requestDeviceDetails(int ignored);
-    Q_INVOKABLE void requestVersion();
-    Q_INVOKABLE void requestExit();
+    Q_INVOKABLE virtual void requestVersion();
+    Q_INVOKABLE virtual void requestExit();
     Q_INVOKABLE void requestSetShopInfo(const QString &name, const QString &contact, const QString &mobile);
-    Q_INVOKABLE void requestUpgradeInfo(bool model);
+    Q_INVOKABLE virtual void requestUpgradeInfo(bool model);
     Q_INVOKABLE void requestModelInfo();
     Q_INVOKABLE void requestUpgradeModel();
     // cam/
-    Q_INVOKABLE void requestCameraList();
+    Q_INVOKABLE virtual void requestCameraList();
     Q_INVOKABLE void requestCameraListForOpen();
     Q_INVOKABLE void requestOpenCamera(int id);
-    Q_INVOKABLE void requestCropArea();
+    Q_INVOKABLE virtual void requestCropArea();
     Q_INVOKABLE void requestSetCropArea(int x, int y, int w, int h);
     Q_INVOKABLE void requestCapture();
     // ai/
@@ -80,17 +80,17 @@ public:
     Q_INVOKABLE void requestNoLearn(const QString &skuId);
     Q_INVOKABLE void requestSetLearnMode(const QString &learnMode);
     Q_INVOKABLE void requestBatchLearn(const QString &path);
-    Q_INVOKABLE void requestBatchLearnProgress();
+    Q_INVOKABLE virtual void requestBatchLearnProgress();
     Q_INVOKABLE void requestDeleteSku(const QString &skuId, int count);
     Q_INVOKABLE void requestExportGallery(const QString &packPath);
     Q_INVOKABLE void requestRestoreGallery(const QString &unpackPath);
-    Q_INVOKABLE void requestSyncOnLearn(int enable);
+    Q_INVOKABLE virtual void requestSyncOnLearn(int enable);
     Q_INVOKABLE void requestSyncAll(const QString &ip);
     Q_INVOKABLE void clearSyncAddresses();
     Q_INVOKABLE void requestUploadGallery();
     Q_INVOKABLE void requestDownloadGallery(const QString &excode);
     Q_INVOKABLE void requestPreLearn(const QStringList &skuList, const QStringList &nameList, int preLearnType);
-    Q_INVOKABLE void requestFilterSkus(const QStringList &keepSkus);
+    Q_INVOKABLE virtual void requestFilterSkus(const QStringList &keepSkus);
     Q_INVOKABLE void requestClearGallery();
     // serial/ (the front end reads the scale itself)
     Q_INVOKABLE void requestSerialProtocols(const QString &lang);
@@ -103,12 +103,12 @@ public:
     QStringList serialProtocolList() const { return serialProtocols; }
     QStringList serialProtocolListTld() const { return serialProtocolsTld; }
     // scale/
-    Q_INVOKABLE void requestScaleOpen(const QString &unitType);
-    Q_INVOKABLE void requestScaleProtocols(const QString &lang);
+    Q_INVOKABLE virtual void requestScaleOpen(const QString &unitType);
+    Q_INVOKABLE virtual void requestScaleProtocols(const QString &lang);
     Q_INVOKABLE void requestScaleAdapt(int protocolIndex, const QString &lang);
     Q_INVOKABLE void requestSwitchScaleProtocol(int protocolIndex, int adapt);
-    Q_INVOKABLE QStringList scaleProtocolCodes() const { return scaleCodes; }
-    Q_INVOKABLE QStringList scaleProtocolNames() const { return scaleNames; }
+    Q_INVOKABLE virtual QStringList scaleProtocolCodes() const { return scaleCodes; }
+    Q_INVOKABLE virtual QStringList scaleProtocolNames() const { return scaleNames; }
     // Product pictures and the vendor cloud.
     Q_INVOKABLE void requestThumbnailsByNames(const QStringList &names, const QString &lang);
     Q_INVOKABLE void requestThumbnailByName(const QString &id, const QString &name, const QString &lang);

@@ -2,7 +2,7 @@
 
 #include <QDebug>
 
-#include "catalogue.h"
+#include "hubinterface.h"
 #include "pricetext.h"
 #include "sqlite.h"
 
@@ -37,7 +37,8 @@ int fieldKindOf(QChar letter)
 
 QStringList systemSettings(const QStringList &keys)
 {
-    if (SqLite *store = catalogueStore())
+    HubInterface *hub = HubInterface::instance();
+    if (SqLite *store = hub ? hub->store() : nullptr)
         return store->selectKeyValues(keys, QStringLiteral("v"), QStringLiteral("k = 'system_set'"),
                                       QStringLiteral("db"));
     QStringList empty;

@@ -11,7 +11,7 @@
 #include "barcodeoutput.h"
 #include "focuspoint.h"
 #include "jsonframereader.h"
-#include "managerwidget.h"
+#include "hubinterface.h"
 
 namespace {
 
@@ -97,7 +97,8 @@ bool YaloSendInput::sendText(const QString &text)
     }
     if (!running) {
         qWarning() << "keyboard-input program not running; starting it";
-        ManagerWidget::instance()->startSendInput();
+        if (HubInterface *hub = HubInterface::instance())
+            hub->startSendInput();
         waitForProgram(takeWaitMs);
     }
 

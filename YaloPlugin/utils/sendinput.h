@@ -12,10 +12,11 @@
 #include <functional>
 #include <memory>
 
+#include "goodslabeldata.h"
 #include "labelprint.h"
 #include "priceinfo.h"
 #include "sendinputblock.h"
-#include "serialthread.h"
+#include "serialdata.h"
 
 class QSharedMemory;
 class QSystemSemaphore;
@@ -46,6 +47,13 @@ class YaloSendInput : public QObject
 {
     Q_OBJECT
 public:
+    // The products of `pr` that a condition selects (bound values in binds).
+    using ProductLoader = std::function<QList<GoodsLabelData>(const QString &where, const QVariantList &binds)>;
+    // The recognition weight of the scale reader, kilograms.
+    using RecognitionWeight = std::function<double()>;
+    // The recognition weight while no scale reader tells it: 20 g.
+    static constexpr double defaultRecognitionWeight = 0.02;
+
     explicit YaloSendInput(QObject *parent = nullptr);
     ~YaloSendInput() override;
 
@@ -94,12 +102,19 @@ public:
 
     // The printer labels go to; the hub's when none is set.
     void setLabelPrinter(YaloLabelPrinter *printer) { labelPrinter = printer; }
+    // Where a label finds its product; the hub hands in the catalogue's
+    // reader. Without one no product is found and no label is printed.
+    void setProductLoader(ProductLoader loader) { productLoader = std::move(loader); }
+    // Where a weight from the POS finds the recognition weight; the hub
+    // hands in its scale reader's. Without one the default holds.
+    void setRecognitionWeight(RecognitionWeight weight) { recognitionWeight = std::move(weight); }
     // The clock of the date fields; the system clock when none is set.
     void setClock(std::function<QDateTime()> now) { clock = std::move(now); }
 
 public slots:
-    void sendQuitCommand();
-    void setOutputDelay(int ms);
+    // Virtual, as the hub's calls are, so that a test can stand in for the link.
+    virtual void sendQuitCommand();
+    virtual void setOutputDelay(int ms);
     void setLabelTemplateType0(LabelPrint label) { labelTemplateType0 = label; }
     void setLabelTemplateType2(LabelPrint label) { labelTemplateType2 = label; }
 
@@ -139,4 +154,6 @@ private:
     LabelPrint labelTemplateType2;
     YaloLabelPrinter *labelPrinter = nullptr;
     std::function<QDateTime()> clock;
+    ProductLoader productLoader;
+    RecognitionWeight recognitionWeight;
 };

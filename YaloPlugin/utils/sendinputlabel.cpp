@@ -6,10 +6,8 @@
 #include <QDebug>
 
 #include "barcodeoutput.h"
-#include "catalogue.h"
+#include "hubinterface.h"
 #include "labeltemplates.h"
-#include "managerwidget.h"
-#include "productrows.h"
 #include "sqlite.h"
 #include "yalolabelprinter.h"
 
@@ -38,7 +36,9 @@ QDateTime YaloSendInput::now() const
 
 int YaloSendInput::outputProduct(PriceInfo &pick, QString code, int labelType)
 {
-    if (g_pluginMode == 1) {
+    HubInterface *hub = HubInterface::instance();
+    const int pluginMode = hub ? hub->pluginMode() : 0;
+    if (pluginMode == 1) {
         LabelPrint label;
         if (labelType == 0)
             label = hasGroupTemplate(pick) ? loadLabelTemplate(pick.group.label_id) : labelTemplateType0;
@@ -59,7 +59,7 @@ int YaloSendInput::outputProduct(PriceInfo &pick, QString code, int labelType)
         sendUdpCode(code);
     else
         sendText(code);
-    if (g_pluginMode != 2)
+    if (pluginMode != 2)
         return 1;
 
     LabelPrint label;
@@ -99,8 +99,9 @@ bool YaloSendInput::fillLabel(QString code, PriceInfo &pick, LabelPrint &label)
     bool isInteger = false;
     const qlonglong number = pick.code.toLongLong(&isInteger);
     QList<GoodsLabelData> products;
-    loadProducts(QStringLiteral("bh = ? or bh = ?"), products,
-                 {isInteger ? QVariant(number) : QVariant(pick.code), pick.code});
+    if (productLoader)
+        products = productLoader(QStringLiteral("bh = ? or bh = ?"),
+                                 {isInteger ? QVariant(number) : QVariant(pick.code), pick.code});
     if (products.isEmpty()) {
         qWarning() << "product" << pick.code << "not found; label not printed";
         return false;
@@ -119,10 +120,13 @@ bool YaloSendInput::fillLabel(QString code, PriceInfo &pick, LabelPrint &label)
     QStringList parts;
     for (int i = 0; i < 8; ++i)
         parts << QString();
+    HubInterface *hub = HubInterface::instance();
+    SqLite *store = hub ? hub->store() : nullptr;
     if (product.paragraphId != -1) {
-        const SqlRows rows = ManagerWidget::instance()->getSqLite()->selectSqlValue(
-            QStringLiteral("part1, part2, part3, part4, part5, part6, part7, part8"), QStringLiteral("id = ?"),
-            QStringLiteral("paragraph"), {product.paragraphId});
+        const SqlRows rows = store ? store->selectSqlValue(
+                                         QStringLiteral("part1, part2, part3, part4, part5, part6, part7, part8"),
+                                         QStringLiteral("id = ?"), QStringLiteral("paragraph"), {product.paragraphId})
+                                   : SqlRows();
         if (!rows.isEmpty() && rows.first().size() >= 8) {
             for (int i = 0; i < 8; ++i)
                 parts[i] = rows.first().at(i).toString();
@@ -134,7 +138,7 @@ bool YaloSendInput::fillLabel(QString code, PriceInfo &pick, LabelPrint &label)
 
     const QDateTime current = now();
     const QString yuan = tr("元");
-    const QString unit = displayUnitName(pick.unit);
+    const QString unit = hub ? hub->unitToDisplay(pick.unit) : pick.unit;
     const bool inGroup = pick.groupId != -1;
     for (LabelPrintItem &item : label.items) {
         if (item.type != QLatin1String("txt") || item.field.isEmpty())
@@ -199,7 +203,8 @@ bool YaloSendInput::fillLabel(QString code, PriceInfo &pick, LabelPrint &label)
 
 int YaloSendInput::printLabel(LabelPrint label)
 {
-    YaloLabelPrinter *printer = labelPrinter ? labelPrinter : ManagerWidget::instance()->getLabelPrinter();
+    HubInterface *hub = HubInterface::instance();
+    YaloLabelPrinter *printer = labelPrinter ? labelPrinter : hub ? hub->labelPrinter() : nullptr;
     if (!printer) {
         qWarning() << "no label printer; label not printed";
         return 0;

@@ -14,7 +14,6 @@
 #include "barcodeoutput.h"
 #include "jsonframereader.h"
 #include "jsontext.h"
-#include "managerwidget.h"
 #include "sqlite.h"
 #include "utils.h"
 
@@ -233,10 +232,8 @@ void YaloSendInput::networkWeight(double weight, bool stable)
     data.status = 0;
 
     // Without a scale reader the configured default of 20 g holds.
-    double recognitionWeight = 0.02;
-    if (auto *reader = qobject_cast<SerialThread *>(ManagerWidget::instance()->getSerialThread()))
-        recognitionWeight = reader->recWeight();
-    if (recognitionWeight > weight)
+    const double threshold = recognitionWeight ? recognitionWeight() : defaultRecognitionWeight;
+    if (threshold > weight)
         emit serialData1(data);
     else
         emit serialData2(data);

@@ -41,19 +41,12 @@ void ServiceReadiness::connectError(bool success)
         handleReply(notReadyStarting);
 }
 
-QList<ServiceCall> ServiceReadiness::followUpRequests(const QString &lanSync, const QString &scaleType,
-                                                       const QString &scaleUnit)
+ServiceReadiness::FollowUp ServiceReadiness::followUp(const QString &lanSync, const QString &scaleType,
+                                                      const QString &scaleUnit)
 {
-    QList<ServiceCall> calls{
-        {"requestVersion", {}},
-        {"requestCameraList", {}},
-        {"requestCropArea", {}},
-        {"requestUpgradeInfo", false},
-        {"requestBatchLearnProgress", {}},
-    };
-    if (!lanSync.isEmpty() && lanSync.toInt() == 1)
-        calls.append({"requestSyncOnLearn", 1});
+    FollowUp followUp;
+    followUp.syncOnLearn = !lanSync.isEmpty() && lanSync.toInt() == 1;
     const bool halfKilo = scaleType.toInt() != 0 && scaleUnit.toInt() != 0;
-    calls.append({"requestScaleOpen", halfKilo ? QStringLiteral("500g") : QStringLiteral("kg")});
-    return calls;
+    followUp.scaleOpenUnit = halfKilo ? QStringLiteral("500g") : QStringLiteral("kg");
+    return followUp;
 }

@@ -1,21 +1,8 @@
 #pragma once
 
-#include <QList>
 #include <QObject>
+#include <QString>
 #include <QTimer>
-#include <QVariant>
-
-// One request of the service client, named by its slot, with its argument.
-struct ServiceCall
-{
-    QByteArray method;
-    QVariant argument;   // invalid when the request takes none
-
-    bool operator==(const ServiceCall &other) const
-    {
-        return method == other.method && argument == other.argument;
-    }
-};
 
 // Whether the recognition service has finished initialising. It counts the
 // service's not-ready answers to sys/details (1001 and 1008, each on its own,
@@ -46,11 +33,18 @@ public:
     // A pending retry is dropped (shut-down).
     void cancelRetry() { retry.stop(); }
 
-    // The requests sent once the service is ready, in order. lanSync is
-    // ai_set `lan_sycn`; scaleType and scaleUnit are weight_set `scale_type`
-    // and `scale_unit`.
-    static QList<ServiceCall> followUpRequests(const QString &lanSync, const QString &scaleType,
-                                               const QString &scaleUnit);
+    // What the requests sent once the service is ready depend on. They are,
+    // in order: version, camera list, crop area, upgrade info (false), batch
+    // learning progress, sync on learn (1) when `syncOnLearn`, and scale open
+    // with `scaleOpenUnit`.
+    struct FollowUp
+    {
+        bool syncOnLearn = false;
+        QString scaleOpenUnit;   // "kg" or "500g"
+    };
+    // lanSync is ai_set `lan_sycn`; scaleType and scaleUnit are weight_set
+    // `scale_type` and `scale_unit`.
+    static FollowUp followUp(const QString &lanSync, const QString &scaleType, const QString &scaleUnit);
 
 public slots:
     // A request of the service client failed (the client's flag is the

@@ -7,7 +7,7 @@
 #include <QSystemTrayIcon>
 
 #include "hubcalls.h"
-#include "managerwidget.h"
+#include "hubinterface.h"
 #include "sqlite.h"
 #include "utils.h"
 
@@ -29,7 +29,8 @@ TrayIcon::TrayIcon()
     : tray(new QSystemTrayIcon(this))
     , contextMenu(new QMenu(this))
 {
-    SqLite *store = ManagerWidget::instance()->getSqLite();
+    HubInterface *hub = HubInterface::instance();
+    SqLite *store = hub ? hub->store() : nullptr;
     const QString logo = rowValue(store, QStringLiteral("logo_path"));
     if (logo.isEmpty() || !QFile::exists(logo)) {
         tray->setIcon(QIcon(QStringLiteral(":/image/yalo_brand_logo.ico")));
@@ -41,7 +42,10 @@ TrayIcon::TrayIcon()
 
     connect(contextMenu->addAction(tr("显示主界面")), &QAction::triggered, this, &TrayIcon::showMain);
     connect(contextMenu->addAction(tr("定位")), &QAction::triggered, this,
-            [] { ManagerWidget::instance()->openPositionWidget(); });
+            [] {
+                if (HubInterface *hub = HubInterface::instance())
+                    hub->openPositionWidget();
+            });
     connect(contextMenu->addAction(tr("设置")), &QAction::triggered, this, &TrayIcon::openSetting);
     connect(contextMenu->addAction(tr("退出")), &QAction::triggered, this, [] { QCoreApplication::exit(123); });
 
@@ -51,20 +55,21 @@ TrayIcon::TrayIcon()
 
 void TrayIcon::showMain()
 {
-    ManagerWidget *hub = ManagerWidget::instance();
-    if (g_pluginMode == 1) {
-        hub->showScaleWidget();
+    HubInterface *hub = HubInterface::instance();
+    if (!hub)
         return;
-    }
-    callPart(hub->getFloatingWidget(), "setMainShown", Q_ARG(bool, true));
-    hub->showMainWidget();
+    if (hub->pluginMode() != 1)
+        callPart(hub->floatingWidget(), "setMainShown", Q_ARG(bool, true));
+    hub->showMainWidget();   // the scale front end in mode 1
 }
 
 void TrayIcon::openSetting()
 {
-    ManagerWidget *hub = ManagerWidget::instance();
+    HubInterface *hub = HubInterface::instance();
+    if (!hub)
+        return;
     if (hub->isOtherWindowOpen()) {
-        if (QWidget *setting = hub->getSettingWidget()) {
+        if (QWidget *setting = hub->settingWidget()) {
             setting->show();
             setting->raise();
             setting->activateWindow();
@@ -73,8 +78,8 @@ void TrayIcon::openSetting()
     }
     const QString mode = readSetting(QStringLiteral("system_set"), QStringLiteral("pluginMode"));
     // The window that owns the password prompt opens the settings.
-    QObject *owner = !mode.isEmpty() && mode.toInt() == 1 ? static_cast<QObject *>(hub->getScaleWidget())
-                                                           : static_cast<QObject *>(hub->getMainWidget());
+    QObject *owner = !mode.isEmpty() && mode.toInt() == 1 ? static_cast<QObject *>(hub->scaleWidget())
+                                                           : static_cast<QObject *>(hub->mainWidget());
     if (!callPart(owner, "openSetting"))
         hub->newSettingWidget();
 }

@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-#include "managerwidget.h"
+#include "hubinterface.h"
 #include "programlauncher.h"
 #include "sqlite.h"
 
@@ -20,11 +20,17 @@ namespace {
 
 const QString cropKey = QStringLiteral("crop_image_pos");
 
+SqLite *hubStore()
+{
+    HubInterface *hub = HubInterface::instance();
+    return hub ? hub->store() : nullptr;
+}
+
 // Keys and values are bound, so an apostrophe in a button name cannot break
 // or change the statement.
 QString readRow(const QString &key)
 {
-    SqLite *store = ManagerWidget::instance()->getSqLite();
+    SqLite *store = hubStore();
     if (!store)
         return {};
     const SqlRows rows = store->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = ?"),
@@ -34,7 +40,7 @@ QString readRow(const QString &key)
 
 void writeRow(const QString &key, const QString &value)
 {
-    SqLite *store = ManagerWidget::instance()->getSqLite();
+    SqLite *store = hubStore();
     if (!store)
         return;
     store->updateSqlValue(QStringLiteral("k = ?"), QStringLiteral("v = ?"), QStringLiteral("db"), {value, key});
@@ -145,7 +151,7 @@ void loadStyleSheet(QWidget *widget, const QString &path)
 
 QString readSetting(const QString &row, const QString &key)
 {
-    SqLite *store = ManagerWidget::instance()->getSqLite();
+    SqLite *store = hubStore();
     if (!store)
         return QString();
     return store->selectKeyValues({key}, QStringLiteral("v"), QStringLiteral("k = '%1'").arg(row),
@@ -185,7 +191,9 @@ bool updatePro(const QString &urls)
             return false;
     }
 
-    const QStringList arguments = ManagerWidget::instance()->isChinese() ? QStringList() : QStringList{QStringLiteral("1")};
+    HubInterface *hub = HubInterface::instance();
+    const bool chinese = !hub || hub->isChinese();
+    const QStringList arguments = chinese ? QStringList() : QStringList{QStringLiteral("1")};
     if (!ProgramLauncher::start(QStringLiteral("upgrade"), arguments, QDir::currentPath())) {
         qDebug() << "upgrade could not be started";
         return false;

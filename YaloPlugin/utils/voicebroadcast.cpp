@@ -3,10 +3,20 @@
 #include <QDebug>
 #include <QWidget>
 
-#include "managerwidget.h"
+#include "hubinterface.h"
 #include "speaker.h"
 
 int g_speechMode = 0;
+
+namespace {
+
+Speaker *hubSpeaker()
+{
+    HubInterface *hub = HubInterface::instance();
+    return hub ? hub->speaker() : nullptr;
+}
+
+} // namespace
 
 QString announcementText(int mode, const QString &name, const QString &unitPrice, const QString &totalPrice,
                          const QString &currency, const QString &quantity, const QString &unit)
@@ -55,7 +65,7 @@ void voiceBroadcast(QString name, QString unitPrice, QString totalPrice, QString
 {
     if (g_speechMode <= 0)
         return;
-    voiceBroadcast(ManagerWidget::instance()->getSpeaker(), g_speechMode, name, unitPrice, totalPrice, currency,
+    voiceBroadcast(hubSpeaker(), g_speechMode, name, unitPrice, totalPrice, currency,
                    quantity, unit);
 }
 
@@ -67,5 +77,5 @@ void warmUpSpeech(Speaker *speaker)
 
 void warmUpSpeech()
 {
-    warmUpSpeech(ManagerWidget::instance()->getSpeaker());
+    warmUpSpeech(hubSpeaker());
 }

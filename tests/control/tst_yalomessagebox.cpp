@@ -6,8 +6,8 @@
 #include <QtTest>
 
 #include "fontsetup.h"
-#include "managerwidget.h"
 #include "screenshot.h"
+#include "stubhub.h"
 #include "yalomessagebox.h"
 
 class TstYaloMessageBox : public QObject
@@ -28,6 +28,7 @@ private slots:
     void styleEntryAndScreenshot();
 
 private:
+    StubHub hub;   // the hub the widget reaches: the style table, nothing else
     template<typename T>
     static T *part(QWidget *box, const char *name) { return box->findChild<T *>(QLatin1String(name)); }
 };
@@ -35,7 +36,7 @@ private:
 void TstYaloMessageBox::initTestCase()
 {
     FontSetup::install();
-    ManagerWidget::instance()->initStyleSheet();
+    hub.loadStyleTable();
 }
 
 void TstYaloMessageBox::buttons_data()
@@ -162,7 +163,7 @@ void TstYaloMessageBox::styleEntryAndScreenshot()
 
     auto *green = new YaloMessageBox(QStringLiteral("商品价格为0，是否继续打印？"), 3, 0, QStringLiteral("提示"));
     green->initStyle();
-    QCOMPARE(green->styleSheet(), ManagerWidget::instance()->getStyleSheet(QStringLiteral("MessageBox")));
+    QCOMPARE(green->styleSheet(), hub.styleSheet(QStringLiteral("MessageBox")));
     QVERIFY(!green->styleSheet().isEmpty());
     QVERIFY(QTest::qWaitForWindowExposed(green));
     QVERIFY(!saveScreenshot(green, QStringLiteral("yalomessagebox_style_entry")).isEmpty());

@@ -1,20 +1,29 @@
 #include <QTest>
 #include <memory>
 
+#include "hubparts.h"
+#include "hubstore.h"
 #include "managerwidget.h"
-#include "tempstore.h"
+#include "sendinput.h"
 
-// The applied label templates read at start-up.
+// The applied label templates read at start-up, and what the hub hands to
+// its POS hand-off for the labels of picks.
 class TstAppliedLabels : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void init() { store = std::make_unique<TempStore>(); }
+    void initTestCase()
+    {
+        // A keyboard-input block of this test's own.
+        qputenv("YALO_SENDINPUT_KEY_SUFFIX", "-test-" + QByteArray::number(QCoreApplication::applicationPid()));
+    }
+    void init() { store = std::make_unique<HubStore>(); }
     void cleanup() { store.reset(); }
 
     void nothingApplied();
     void templatesAndElements();
+    void hubHandsOverAppliedTemplates();
 
 private:
     int addTemplate(const QString &name, int type, int apply)
@@ -24,7 +33,7 @@ private:
                                         QVariantList{"r1", "dev", name, type, 40, 30, 1, "a.png", apply, 90, 2, -1},
                                         "labelTemplete");
     }
-    std::unique_ptr<TempStore> store;
+    std::unique_ptr<HubStore> store;
 };
 
 void TstAppliedLabels::nothingApplied()
@@ -64,6 +73,29 @@ void TstAppliedLabels::templatesAndElements()
     QCOMPARE(item.hri, 2);
     QCOMPARE(item.tmlx, QString("EAN"));
     QCOMPARE(ManagerWidget::instance()->appliedLabelType2().id, priced);
+}
+
+void TstAppliedLabels::hubHandsOverAppliedTemplates()
+{
+    const int type0 = addTemplate("weighed", 0, 1);
+    const int type2 = addTemplate("piece", 2, 1);
+    (*store)->insertSqlValue("label_id,field,type", QVariantList{type0, "mc", "txt"}, "labelTempleteItem");
+    (*store)->insertSqlValue("bh,mc,lsj", QVariantList{"1001", "苹果", "12.5"}, "pr");
+    ManagerWidget::instance()->loadApplyLabel();
+    std::unique_ptr<YaloSendInput> fromHub(hubParts().createSendInput());
+    QVERIFY(fromHub);
+    // Start-up reads the templates after creating the object; they follow.
+    QTRY_VERIFY(fromHub->hasLabelTemplateType0() && fromHub->hasLabelTemplateType2());
+    QCOMPARE(fromHub->loadLabelTemplate(type0).items.size(), 1);
+    QCOMPARE(ManagerWidget::instance()->appliedLabelType0().id, type0);
+    QCOMPARE(ManagerWidget::instance()->appliedLabelType2().id, type2);
+
+    // Its labels find their product in the catalogue.
+    PriceInfo pick;
+    pick.code = QStringLiteral("1001");
+    LabelPrint label = fromHub->loadLabelTemplate(type0);
+    QVERIFY(fromHub->fillLabel(QStringLiteral("1001"), pick, label));
+    QCOMPARE(label.items.first().value, QStringLiteral("苹果"));
 }
 
 QTEST_MAIN(TstAppliedLabels)

@@ -8,7 +8,7 @@
 #include "backuparchive.h"
 #include "managerwidget.h"
 #include "sqlite.h"
-#include "tempstore.h"
+#include "hubstore.h"
 
 // The restore that the hub runs as the last step of shut-down, on the open
 // store of a temporary program folder.
@@ -29,12 +29,12 @@ private:
     void setMarker(const QString &text);
     void makeArchive();
 
-    std::unique_ptr<TempStore> store;
+    std::unique_ptr<HubStore> store;
 };
 
 void TstBackupRestore::init()
 {
-    store = std::make_unique<TempStore>();
+    store = std::make_unique<HubStore>();
 }
 
 void TstBackupRestore::cleanup()

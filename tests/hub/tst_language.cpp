@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "managerwidget.h"
-#include "tempstore.h"
+#include "hubstore.h"
 
 // Language, unit names and the settings migration of the hub.
 class TstLanguage : public QObject
@@ -10,7 +10,7 @@ class TstLanguage : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { store = std::make_unique<TempStore>(); }
+    void init() { store = std::make_unique<HubStore>(); }
     void cleanup() { store.reset(); }
 
     void chinese_data();
@@ -20,7 +20,7 @@ private slots:
     void checkVersion();
 
 private:
-    std::unique_ptr<TempStore> store;
+    std::unique_ptr<HubStore> store;
 };
 
 void TstLanguage::chinese_data()
@@ -40,7 +40,9 @@ void TstLanguage::chinese()
     (*store)->setKeyValue("k = 'system_set'", "language", language);
     ManagerWidget::instance()->loadLanguage();
     QCOMPARE(ManagerWidget::instance()->isChinese(), isChinese);
-    QCOMPARE(g_languageIndex, isChinese ? 0 : 1);
+    // The code below the hub reads the language through its interface.
+    QCOMPARE(HubInterface::instance(), static_cast<HubInterface *>(ManagerWidget::instance()));
+    QCOMPARE(HubInterface::instance()->isChinese(), isChinese);
     if (language != "qt_en.qm")
         QCOMPARE(ManagerWidget::instance()->unitToDisplay("千克"), QString("千克"));
 }

@@ -13,20 +13,17 @@
 
 #include "hubparts.h"
 #include "managerwidget.h"
+#include "sendinput.h"
+#include "serialthread.h"
 #include "sqlite.h"
 #include "trayicon.h"
-
-// The scale reading a reader hands to the main windows.
-struct SerialData
-{
-    double weight = 0;
-};
-Q_DECLARE_METATYPE(SerialData)
+#include "yalohttpthread.h"
 
 namespace {
 
 QStringList journal;   // what the hub did with its parts, in order
 
+// A part of a later folder: only its creation and deletion are recorded.
 class FakePart : public QObject
 {
     Q_OBJECT
@@ -37,10 +34,33 @@ public:
         journal << "create " + name;
         connect(this, &QObject::destroyed, [name] { journal << "delete " + name; });
     }
-public slots:
-    void sendQuitCommand() { journal << objectName() + ".sendQuitCommand"; }
-    void requestExit() { journal << objectName() + ".requestExit"; }
-    void setOutputDelay(int ms) { journal << objectName() + ".setOutputDelay " + QString::number(ms); }
+};
+
+// The service client, recording the hub's requests instead of sending them.
+class FakeClient : public YaloHttpThread
+{
+    Q_OBJECT
+public:
+    FakeClient()
+    {
+        journal << "create http";
+        connect(this, &QObject::destroyed, [] { journal << "delete http"; });
+    }
+    void requestExit() override { journal << "http.requestExit"; }
+};
+
+// The POS hand-off, recording the hub's commands instead of writing them.
+class FakeSendInput : public YaloSendInput
+{
+    Q_OBJECT
+public:
+    FakeSendInput()
+    {
+        journal << "create sendInput";
+        connect(this, &QObject::destroyed, [] { journal << "delete sendInput"; });
+    }
+    void sendQuitCommand() override { journal << "sendInput.sendQuitCommand"; }
+    void setOutputDelay(int ms) override { journal << "sendInput.setOutputDelay " + QString::number(ms); }
 };
 
 class FakeWindow : public QWidget
@@ -64,28 +84,31 @@ public:
     bool popupOpen = false;
 };
 
-class FakeReader : public QThread
+// The scale reader, recording the hub's settings; its loop reads nothing.
+class FakeReader : public SerialThread
 {
     Q_OBJECT
 public:
     FakeReader(const QString &type, const QString &port, int baud)
+        : SerialThread(type, port, baud)
     {
         journal << QString("create reader %1 %2 %3").arg(type, port).arg(baud);
     }
     ~FakeReader() override { journal << "delete reader"; }
-    void emitReading() { emit serialData1(SerialData{1.5}); }
-signals:
-    void serialData1(SerialData data);
-    void serialData2(SerialData data);
-public slots:
-    void setRunRet(int value)
+    void emitReading()
+    {
+        SerialData data;
+        data.weight = "1.5";
+        emit serialData1(data);
+    }
+    void setRunRet(int value) override
     {
         journal << "reader.setRunRet " + QString::number(value);
         running = value != 0;
     }
-    void setDecimalType(int value) { journal << "reader.setDecimalType " + QString::number(value); }
-    void setPresetTare(double value) { journal << "reader.setPresetTare " + QString::number(value); }
-    void setRecWeight(double value) { journal << "reader.setRecWeight " + QString::number(value); }
+    void setDecimalType(int value) override { journal << "reader.setDecimalType " + QString::number(value); }
+    void setPresetTare(double value) override { journal << "reader.setPresetTare " + QString::number(value); }
+    void setRecWeight(double value) override { journal << "reader.setRecWeight " + QString::number(value); }
 protected:
     void run() override
     {
@@ -123,13 +146,15 @@ private:
 void TstManagerWidget::initTestCase()
 {
     qRegisterMetaType<SerialData>("SerialData");
+    // A keyboard-input block of this test's own.
+    qputenv("YALO_SENDINPUT_KEY_SUFFIX", "-test-" + QByteArray::number(QCoreApplication::applicationPid()));
     QDir::setCurrent(dir.path());
     HubParts &parts = hubParts();
-    parts.createHttpThread = [] { return new FakePart("http"); };
+    parts.createHttpThread = [] { return new FakeClient; };
     parts.createSyncListener = [] { return new FakePart("sync"); };
     parts.createFetching = [] { return new FakePart("fetching"); };
-    parts.createSendInput = [] { return new FakePart("sendInput"); };
-    parts.createSerialThread = [](const QString &type, const QString &port, int baud) {
+    parts.createSendInput = [] { return new FakeSendInput; };
+    parts.createSerialThread = [](const QString &type, const QString &port, int baud) -> SerialThread * {
         return new FakeReader(type, port, baud);
     };
     parts.createMainWidget = [](bool starting, bool rebuild) {
@@ -163,7 +188,8 @@ void TstManagerWidget::init_orderAndDefaults()
              QString("3.5.0"));
     QVERIFY(hub->getSerialThread()->isRunning());   // trigger mode 0
     QVERIFY(hub->getMainWidget()->isVisible());
-    QCOMPARE(g_pluginMode, 0);
+    QCOMPARE(HubInterface::instance(), static_cast<HubInterface *>(hub));
+    QCOMPARE(HubInterface::instance()->pluginMode(), 0);
 
     // A second later: the settings window and the output delay.
     QTRY_VERIFY(journal.contains("create setting"));
@@ -257,12 +283,12 @@ void TstManagerWidget::reboot_rebuildsPanel()
     // Mode 1 stored: the rebuild turns into a change to the scale front end.
     hub->getSqLite()->setKeyValue("k = 'system_set'", "pluginMode", "1");
     hub->reboot();
-    QCOMPARE(g_pluginMode, 1);
+    QCOMPARE(HubInterface::instance()->pluginMode(), 1);
     QVERIFY(hub->getScaleWidget());
     QVERIFY(!hub->getMainWidget());
     hub->getSqLite()->setKeyValue("k = 'system_set'", "pluginMode", "0");
     hub->reboot();
-    QCOMPARE(g_pluginMode, 0);
+    QCOMPARE(HubInterface::instance()->pluginMode(), 0);
     hub->settingWidgetClosed();
 }
 

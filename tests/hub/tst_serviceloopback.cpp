@@ -9,7 +9,7 @@
 #include "managerwidget.h"
 #include "servicereadiness.h"
 #include "sqlite.h"
-#include "tempstore.h"
+#include "hubstore.h"
 #include "yalohttpthread.h"
 
 // The hub with the real service client: the stand-in service program, started
@@ -27,7 +27,7 @@ private:
     static quint16 freePort();
     QStringList requests() const;
 
-    std::unique_ptr<TempStore> store;
+    std::unique_ptr<HubStore> store;
     std::unique_ptr<YaloHttpThread> client;
 };
 
@@ -45,7 +45,7 @@ void TstServiceLoopback::initTestCase()
     // WebSocket goes to a port nobody listens on.
     qputenv("YALO_SERVICE_PORT", QByteArray::number(port));
     qputenv("YALO_SERVICE_WS_PORT", QByteArray::number(freePort()));
-    store = std::make_unique<TempStore>();
+    store = std::make_unique<HubStore>();
     QVERIFY(QDir().mkpath(QStringLiteral("YALO_Service_gRPC")));
     QVERIFY(QFile::copy(QStringLiteral(FAKESERVICE_PATH), QStringLiteral("YALO_Service_gRPC/YALOService")));
     client = std::make_unique<YaloHttpThread>();

@@ -18,7 +18,8 @@
 #include "serviceconfig.h"
 #include "servicereadiness.h"
 #include "sqlite.h"
-#include "tempstore.h"
+#include "hubstore.h"
+#include "yalohttpthread.h"
 
 namespace {
 
@@ -32,10 +33,10 @@ void recordMessage(QtMsgType type, const QMessageLogContext &context, const QStr
         previousHandler(type, context, text);
 }
 
-// The service client as the hub sees it: requests by name, replies as
+// The service client as the hub sees it: its requests, replies as its
 // signals. The readiness question goes over loopback to the stand-in service
 // as GET sys/details; the other requests are only written down.
-class FakeServiceClient : public QObject
+class FakeServiceClient : public YaloHttpThread
 {
     Q_OBJECT
 public:
@@ -44,31 +45,23 @@ public:
     QStringList protocolNames;
     quint16 port = 0;
 
-    Q_INVOKABLE void requestDetails()
+    void requestDetails() override
     {
         calls << "requestDetails";
         askDetails(QDeadlineTimer(5000));
     }
-    Q_INVOKABLE void requestVersion() { calls << "requestVersion"; }
-    Q_INVOKABLE void requestExit() { calls << "requestExit"; }
-    Q_INVOKABLE void requestCameraList() { calls << "requestCameraList"; }
-    Q_INVOKABLE void requestCropArea() { calls << "requestCropArea"; }
-    Q_INVOKABLE void requestUpgradeInfo(bool model) { calls << QString("requestUpgradeInfo %1").arg(model); }
-    Q_INVOKABLE void requestBatchLearnProgress() { calls << "requestBatchLearnProgress"; }
-    Q_INVOKABLE void requestSyncOnLearn(int enable) { calls << QString("requestSyncOnLearn %1").arg(enable); }
-    Q_INVOKABLE void requestScaleOpen(const QString &unit) { calls << "requestScaleOpen " + unit; }
-    Q_INVOKABLE void requestScaleProtocols(const QString &lang) { calls << "requestScaleProtocols " + lang; }
-    Q_INVOKABLE void requestFilterSkus(const QStringList &skus) { calls << "requestFilterSkus " + skus.join(','); }
-    Q_INVOKABLE QStringList scaleProtocolCodes() const { return protocolCodes; }
-    Q_INVOKABLE QStringList scaleProtocolNames() const { return protocolNames; }
-
-signals:
-    void initReply(int code);
-    void getProductIconOnlineReply(QStringList &iconPathList, QString &productName, QString &productNameFiltered,
-                                   QString &id);
-    void scaleTransOpen(bool result);
-    void scaleTransType();
-    void serviceConnectError(bool success);
+    void requestVersion() override { calls << "requestVersion"; }
+    void requestExit() override { calls << "requestExit"; }
+    void requestCameraList() override { calls << "requestCameraList"; }
+    void requestCropArea() override { calls << "requestCropArea"; }
+    void requestUpgradeInfo(bool model) override { calls << QString("requestUpgradeInfo %1").arg(model); }
+    void requestBatchLearnProgress() override { calls << "requestBatchLearnProgress"; }
+    void requestSyncOnLearn(int enable) override { calls << QString("requestSyncOnLearn %1").arg(enable); }
+    void requestScaleOpen(const QString &unit) override { calls << "requestScaleOpen " + unit; }
+    void requestScaleProtocols(const QString &lang) override { calls << "requestScaleProtocols " + lang; }
+    void requestFilterSkus(const QStringList &skus) override { calls << "requestFilterSkus " + skus.join(','); }
+    QStringList scaleProtocolCodes() const override { return protocolCodes; }
+    QStringList scaleProtocolNames() const override { return protocolNames; }
 
 private:
     void askDetails(QDeadlineTimer deadline)
@@ -121,7 +114,7 @@ private:
     void script(const QList<int> &codes);
     QString picture(const QString &code) const;
 
-    std::unique_ptr<TempStore> store;
+    std::unique_ptr<HubStore> store;
     FakeServiceClient client;
     ManagerWidget *hub = nullptr;
 };
@@ -129,7 +122,7 @@ private:
 void TstServiceStart::initTestCase()
 {
     previousHandler = qInstallMessageHandler(recordMessage);
-    store = std::make_unique<TempStore>();
+    store = std::make_unique<HubStore>();
     hub = ManagerWidget::instance();
     hub->setHttpThread(&client);
 

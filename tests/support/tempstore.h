@@ -1,32 +1,54 @@
 #pragma once
 
-// A fresh local store in a temporary program folder, handed to the hub for
-// the catalogue code. Header-only: only tests that link the front end use it.
+// A fresh local store in a temporary program folder, reached by the code
+// below the hub through a stand-in hub of its own (hub()), or handed to the
+// real hub by tests of the hub (hubstore.h). Header-only: only tests that
+// link the front end use it.
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
-#include "managerwidget.h"
 #include "sqlite.h"
+#include "stubhub.h"
 
 class TempStore
 {
 public:
+    // Takes the store and, at the end, nullptr.
+    using HandOver = std::function<void(SqLite *)>;
+
+    // The store is the answer of a stand-in hub that is the process's hub
+    // while this lives.
     TempStore()
+        : TempStore(HandOver())
+    {
+    }
+
+    // The store goes to `handOver` instead of a stand-in hub.
+    explicit TempStore(HandOver handOver)
         : previous(QDir::currentPath())
+        , handOver(std::move(handOver))
     {
         QDir::setCurrent(dir.path());
         store = std::make_unique<SqLite>();
-        ManagerWidget::instance()->setSqLite(store.get());
+        if (this->handOver) {
+            this->handOver(store.get());
+        } else {
+            stub = std::make_unique<StubHub>();
+            stub->sqLite = store.get();
+        }
     }
 
     ~TempStore()
     {
-        ManagerWidget::instance()->setSqLite(nullptr);
+        if (handOver)
+            handOver(nullptr);
+        stub.reset();
         store.reset();
         QSqlDatabase::removeDatabase(QStringLiteral("sqlite"));
         QDir::setCurrent(previous);
@@ -34,6 +56,8 @@ public:
 
     SqLite *operator->() const { return store.get(); }
     SqLite *get() const { return store.get(); }
+    // The stand-in hub; nullptr when the store was handed over.
+    StubHub *hub() const { return stub.get(); }
     QString path() const { return dir.path(); }
 
     // Creates an empty file (and its folders) inside the program folder.
@@ -47,5 +71,7 @@ public:
 private:
     QString previous;
     QTemporaryDir dir;
+    HandOver handOver;
     std::unique_ptr<SqLite> store;
+    std::unique_ptr<StubHub> stub;
 };

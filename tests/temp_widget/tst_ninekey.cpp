@@ -8,9 +8,9 @@
 #include <QtTest>
 
 #include "fontsetup.h"
-#include "managerwidget.h"
 #include "ninekey.h"
 #include "screenshot.h"
+#include "stubhub.h"
 
 // Records the keypad's signals in the order they come.
 struct KeyLog
@@ -52,6 +52,7 @@ private slots:
     void styleEntryAndScreenshot();
 
 private:
+    StubHub hub;   // the hub the widget reaches: the style table, nothing else
     static QPushButton *key(NineKey *pad, const char *name)
     {
         return pad->findChild<QPushButton *>(QLatin1String(name));
@@ -62,7 +63,7 @@ private:
 void TstNineKey::initTestCase()
 {
     FontSetup::install();
-    ManagerWidget::instance()->initStyleSheet();
+    hub.loadStyleTable();
 }
 
 void TstNineKey::placement_data()
@@ -325,7 +326,7 @@ void TstNineKey::styleEntryAndScreenshot()
     QPointer<NineKey> pad = new NineKey(QStringLiteral("密码"), nullptr);
     pad->setPlaceholderText(QStringLiteral("请输入密码"));
     pad->initStyle();
-    QCOMPARE(pad->styleSheet(), ManagerWidget::instance()->getStyleSheet(QStringLiteral("NineKey")));
+    QCOMPARE(pad->styleSheet(), hub.styleSheet(QStringLiteral("NineKey")));
     QVERIFY(!pad->styleSheet().isEmpty());
     QVERIFY(!key(pad, "pushButton_x")->icon().isNull());
     QVERIFY(QTest::qWaitForWindowExposed(pad.data()));

@@ -5,8 +5,8 @@
 #include <QtTest>
 
 #include "fontsetup.h"
-#include "managerwidget.h"
 #include "screenshot.h"
+#include "stubhub.h"
 #include "softkey.h"
 
 class TstSoftKey : public QObject
@@ -33,6 +33,7 @@ private slots:
     void windowAndStyle();
 
 private:
+    StubHub hub;   // the hub the widget reaches: the style table, nothing else
     QPushButton *key(const char *name) const { return keyboard->findChild<QPushButton *>(QLatin1String(name)); }
     QLineEdit *line() const { return keyboard->findChild<QLineEdit *>(QStringLiteral("lineEdit")); }
 
@@ -43,7 +44,7 @@ private:
 void TstSoftKey::initTestCase()
 {
     FontSetup::install();
-    ManagerWidget::instance()->initStyleSheet();
+    hub.loadStyleTable();
 }
 
 void TstSoftKey::init()
@@ -216,7 +217,7 @@ void TstSoftKey::windowAndStyle()
     QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
     QVERIFY(flags & Qt::FramelessWindowHint);
     QVERIFY(flags & Qt::WindowStaysOnTopHint);
-    QCOMPARE(keyboard->styleSheet(), ManagerWidget::instance()->getStyleSheet(QStringLiteral("SoftKey")));
+    QCOMPARE(keyboard->styleSheet(), hub.styleSheet(QStringLiteral("SoftKey")));
     QCOMPARE(line()->actions().size(), 1);
     keyboard->setPosition(30, 40);
     keyboard->show();

@@ -4,7 +4,7 @@
 
 #include "barcodeoutput.h"
 #include "managerwidget.h"
-#include "tempstore.h"
+#include "hubstore.h"
 
 // The text handed to the POS: patterns, fields, check digits, and the
 // conversion of the barcode keys older versions stored.
@@ -43,12 +43,12 @@ private:
         info.price = price;
         return info;
     }
-    std::unique_ptr<TempStore> store;
+    std::unique_ptr<HubStore> store;
 };
 
 void TstBarcodeOutput::init()
 {
-    store = std::make_unique<TempStore>();
+    store = std::make_unique<HubStore>();
     (*store)->setKeyValue("k = 'weight_set'", "digit", "2");
     (*store)->setKeyValue("k = 'weight_set'", "rounded", "0");
 }

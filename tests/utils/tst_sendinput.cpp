@@ -10,6 +10,7 @@
 
 #include "barcodeoutput.h"
 #include "focuspoint.h"
+#include "managerwidget.h"
 #include "sendinput.h"
 #include "sendinputblock.h"
 
@@ -62,6 +63,8 @@ void TstSendInput::initTestCase()
     qunsetenv("DISPLAY");   // the program logs instead of typing
     observer.setKey(SendInputLink::memoryKey());
     QVERIFY(SendInputLink::attachBlock(observer));
+    // A text that finds no program running asks the hub to start one.
+    QCOMPARE(HubInterface::instance(), static_cast<HubInterface *>(ManagerWidget::instance()));
 }
 
 void TstSendInput::init()

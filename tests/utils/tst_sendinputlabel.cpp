@@ -5,10 +5,9 @@
 #include <memory>
 
 #include "barcodeoutput.h"
+#include "catalogue.h"
 #include "cupsfixture.h"
 #include "fileprinter.h"
-#include "hubparts.h"
-#include "managerwidget.h"
 #include "sendinput.h"
 #include "tempstore.h"
 #include "yalolabelprinter.h"
@@ -66,7 +65,6 @@ private slots:
     void doublePrintUsesGroupTemplate();
     void nothingPrinted_data();
     void nothingPrinted();
-    void hubHandsOverAppliedTemplates();
 
 private:
     int addTemplate(int type, const QList<LabelPrintItem> &items);
@@ -113,6 +111,11 @@ void TstSendInputLabel::init()
     sendInput = std::make_unique<YaloSendInput>();
     sendInput->setClock([] { return fixedNow; });
     sendInput->setLabelPrinter(printer.get());
+    sendInput->setProductLoader([](const QString &where, const QVariantList &binds) {
+        QList<GoodsLabelData> products;
+        loadProducts(where, products, binds);
+        return products;
+    });
     const int paragraph = (*store)->insertSqlValue(
         QStringLiteral("part1,part2,part3,part4,part5,part6,part7,part8"),
         QVariantList{"p1", "p2", "p3", "p4", "p5", "p6", "p7", "p8"}, QStringLiteral("paragraph"));
@@ -131,7 +134,6 @@ void TstSendInputLabel::cleanup()
     g_outputType = UdpOutput;
     sendInput.reset();
     store.reset();
-    g_pluginMode = 0;
 }
 
 int TstSendInputLabel::addTemplate(int type, const QList<LabelPrintItem> &items)
@@ -324,7 +326,7 @@ void TstSendInputLabel::everyFieldPrintedAsExpected()
     expected.name = QStringLiteral("label");
     expected.apply = 1;
 
-    g_pluginMode = 1;
+    store->hub()->mode = 1;
     sendInput->setLabelTemplateType0(sendInput->loadLabelTemplate(id));
     PriceInfo pick = weighedPick();
     const QByteArray job = printedJob(
@@ -353,7 +355,7 @@ void TstSendInputLabel::doublePrintUsesGroupTemplate()
     expected.items[1].value = QStringLiteral("G01");
     expected.barcode = QStringLiteral("20");
 
-    g_pluginMode = 2;
+    store->hub()->mode = 2;
     // The hand-off goes first and fails here (no TCP client); the label
     // is printed all the same.
     g_outputType = TcpOutput;
@@ -397,7 +399,7 @@ void TstSendInputLabel::nothingPrinted()
     if (situation != QLatin1String("applied") && !(pluginMode == 2 && situation == QLatin1String("none")))
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("nothing printed|not printed")));
 
-    g_pluginMode = pluginMode;
+    store->hub()->mode = pluginMode;
     QCOMPARE(sendInput->outputProduct(pick, QStringLiteral("20"), 0), result);
     if (printing) {
         // Jobs arrive in order: had the pick sent one, it would come before
@@ -410,22 +412,6 @@ void TstSendInputLabel::nothingPrinted()
         const QByteArray second = printedJob([&] { return sendInput->printLabel(marker); }, 1);
         QCOMPARE(first, second);
     }
-}
-
-void TstSendInputLabel::hubHandsOverAppliedTemplates()
-{
-    const int type0 = addTemplate(0, {textItem(QStringLiteral("mc"))});
-    const int type2 = addTemplate(2, {textItem(QStringLiteral("bh"))});
-    ManagerWidget::instance()->loadApplyLabel();
-    sendInput.reset();   // the hub's object takes the block
-    std::unique_ptr<QObject> created(hubParts().createSendInput());
-    auto *fromHub = qobject_cast<YaloSendInput *>(created.get());
-    QVERIFY(fromHub);
-    // Start-up reads the templates after creating the object; they follow.
-    QTRY_VERIFY(fromHub->hasLabelTemplateType0() && fromHub->hasLabelTemplateType2());
-    QCOMPARE(fromHub->loadLabelTemplate(type0).items.size(), 1);
-    QCOMPARE(ManagerWidget::instance()->appliedLabelType0().id, type0);
-    QCOMPARE(ManagerWidget::instance()->appliedLabelType2().id, type2);
 }
 
 QTEST_MAIN(TstSendInputLabel)

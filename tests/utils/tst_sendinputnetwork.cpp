@@ -7,8 +7,8 @@
 #include <QtTest>
 
 #include "barcodeoutput.h"
-#include "managerwidget.h"
 #include "sendinput.h"
+#include "stubhub.h"
 
 namespace {
 
@@ -187,7 +187,7 @@ void TstSendInputNetwork::tcpRecognitionAndReply()
     QCOMPARE(recognitions.at(0).at(0).toInt(), -1);
 
     PriceInfo pick;
-    g_pluginMode = 0;
+    StubHub hub;   // the side panel: a pick goes to the POS only
     QCOMPARE(link->outputProduct(pick, QStringLiteral("2012345001508"), 0), 1);
     QTRY_VERIFY(client->bytesAvailable() > 0);   // the server writes from the event loop
     QCOMPARE(client->readAll(), QByteArray(R"({"type":"AiRecognition","data":["2012345001508"],"sjc":123})"));
@@ -309,7 +309,7 @@ void TstSendInputNetwork::udpTriggerAndReply()
     QCOMPARE(recognitions.at(0).at(0).toInt(), 2);
 
     PriceInfo pick;
-    g_pluginMode = 0;
+    StubHub hub;   // the side panel: a pick goes to the POS only
     QCOMPARE(link->outputProduct(pick, QStringLiteral("2012345"), 0), 1);
     QTRY_VERIFY(pos.hasPendingDatagrams());
     QCOMPARE(pos.receiveDatagram().data(), QByteArray(R"({"type":"AiRecognition","data":["2012345"],"sjc":77})"));

@@ -4,7 +4,6 @@
 
 #include "servicereadiness.h"
 
-Q_DECLARE_METATYPE(ServiceCall)
 
 namespace {
 
@@ -166,13 +165,9 @@ void TstServiceReadiness::followUpRequests()
     QFETCH(QString, scaleUnit);
     QFETCH(bool, syncRequested);
     QFETCH(QString, scaleOpen);
-    QList<ServiceCall> expected{{"requestVersion", {}},      {"requestCameraList", {}},
-                                {"requestCropArea", {}},     {"requestUpgradeInfo", false},
-                                {"requestBatchLearnProgress", {}}};
-    if (syncRequested)
-        expected.append({"requestSyncOnLearn", 1});
-    expected.append({"requestScaleOpen", scaleOpen});
-    QCOMPARE(ServiceReadiness::followUpRequests(lanSync, scaleType, scaleUnit), expected);
+    const ServiceReadiness::FollowUp followUp = ServiceReadiness::followUp(lanSync, scaleType, scaleUnit);
+    QCOMPARE(followUp.syncOnLearn, syncRequested);
+    QCOMPARE(followUp.scaleOpenUnit, scaleOpen);
 }
 
 QTEST_GUILESS_MAIN(TstServiceReadiness)

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "catalogue.h"
+#include "hubinterface.h"
 #include "sqlite.h"
 
 QString formatPrice(double value, const QString &digit, const QString &rounded)
@@ -25,7 +25,8 @@ QString formatPrice(double value, const QString &digit, const QString &rounded)
 QString formatPrice(double value)
 {
     QStringList settings{QString(), QString()};
-    if (SqLite *store = catalogueStore())
+    HubInterface *hub = HubInterface::instance();
+    if (SqLite *store = hub ? hub->store() : nullptr)
         settings = store->selectKeyValues({QStringLiteral("digit"), QStringLiteral("rounded")}, QStringLiteral("v"),
                                           QStringLiteral("k = 'weight_set'"), QStringLiteral("db"));
     return formatPrice(value, settings.value(0), settings.value(1));

@@ -1,0 +1,122 @@
+#pragma once
+
+// A small stand-in of the hub for tests of the code below it: every answer is
+// a public member a test sets. While it lives it is HubInterface::instance();
+// the hub it replaced comes back when it goes. Header-only: only tests that
+// link the front end use it.
+
+#include <QFile>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "hubinterface.h"
+
+class StubHub : public HubInterface
+{
+public:
+    StubHub()
+        : previous(HubInterface::instance())
+    {
+        HubInterface::setInstance(this);
+    }
+
+    ~StubHub() override
+    {
+        if (HubInterface::instance() == this)
+            HubInterface::setInstance(previous);
+    }
+
+    StubHub(const StubHub &) = delete;
+    StubHub &operator=(const StubHub &) = delete;
+
+    // ---- what a test sets (the hub's defaults before start-up) ----
+    SqLite *sqLite = nullptr;
+    QHash<QString, QString> styleSheets;      // by top-level key of the style table
+    QHash<QString, QString> shownUnits;       // stored word -> shown text; others show as stored
+    bool chinese = true;
+    int mode = 0;
+    Speaker *speakerObject = nullptr;
+    YaloLabelPrinter *printer = nullptr;
+    LabelPrint labelType0;
+    LabelPrint labelType2;
+    YaloHttpThread *client = nullptr;
+    SerialThread *reader = nullptr;
+    YaloSendInput *posLink = nullptr;
+    QPointer<QWidget> panel;
+    QPointer<QWidget> launcher;
+    QPointer<QWidget> scaleFront;
+    QPointer<QWidget> settings;
+    bool recognitionArmed = true;
+    bool locked = false;
+    bool otherWindowOpen = false;
+
+    // Fills styleSheets from the style table (:/qss/qss.json) by its
+    // top-level keys, the settings window's pages as "Setting<Page>".
+    void loadStyleTable()
+    {
+        QFile file(QStringLiteral(":/qss/qss.json"));
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+        for (auto it = root.constBegin(); it != root.constEnd(); ++it) {
+            if (it.value().isString())
+                styleSheets.insert(it.key(), it.value().toString());
+        }
+        const QJsonObject pages = root.value(QStringLiteral("SettingWidget")).toObject();
+        for (auto it = pages.constBegin(); it != pages.constEnd(); ++it) {
+            QString page = it.key();
+            page[0] = page.at(0).toUpper();
+            styleSheets.insert(QStringLiteral("Setting") + page, it.value().toString());
+        }
+    }
+
+    // ---- what a test reads: the hub actions asked for ----
+    int sendInputStarts = 0;
+    int positionWidgetOpens = 0;
+    int mainWidgetShows = 0;
+    int settingWidgetOpens = 0;
+
+    // ---- HubInterface ----
+    SqLite *store() const override { return sqLite; }
+    QString styleSheet(const QString &name) const override { return styleSheets.value(name); }
+    QString unitToDisplay(const QString &unit) const override { return shownUnits.value(unit, unit); }
+    QString unitToSource(const QString &shown) const override
+    {
+        const QString stored = shownUnits.key(shown);
+        return stored.isEmpty() ? shown : stored;
+    }
+    bool isChinese() const override { return chinese; }
+    int pluginMode() const override { return mode; }
+    Speaker *speaker() override { return speakerObject; }
+    YaloLabelPrinter *labelPrinter() const override { return printer; }
+    LabelPrint appliedLabelType0() const override { return labelType0; }
+    LabelPrint appliedLabelType2() const override { return labelType2; }
+    YaloHttpThread *serviceClient() const override { return client; }
+    SerialThread *scaleReader() const override { return reader; }
+    YaloSendInput *sendInput() const override { return posLink; }
+
+    QWidget *mainWidget() const override { return panel; }
+    QWidget *floatingWidget() const override { return launcher; }
+    QWidget *scaleWidget() const override { return scaleFront; }
+    QWidget *settingWidget() const override { return settings; }
+    QWidget *dialogParent() const override { return mode == 1 ? scaleFront.data() : panel.data(); }
+
+    bool isRecognitionArmed() const override { return recognitionArmed; }
+    void setRecognitionArmed(bool armed) override { recognitionArmed = armed; }
+    bool isLocked() const override { return locked; }
+    void setLocked(bool value) override { locked = value; }
+    bool isOtherWindowOpen() const override { return otherWindowOpen; }
+    void setOtherWindowOpen(bool open) override { otherWindowOpen = open; }
+
+    void startSendInput() override { ++sendInputStarts; }
+    void openPositionWidget() override { ++positionWidgetOpens; }
+    void showMainWidget() override { ++mainWidgetShows; }
+    void newSettingWidget() override { ++settingWidgetOpens; }
+
+private:
+    HubInterface *previous;
+};
