@@ -6,6 +6,9 @@ Readings come from the Unihan database of Debian's unicode-data package
 (kMandarin first, then the other Mandarin fields). A character with no
 Mandarin reading gets the placeholder U, which no pinyin syllable starts with.
 A few entries are pinned to the letters the product screens have always used.
+Characters with several readings take the one usual in produce and food names
+(FOOD_READINGS), since Unihan's first reading is often another one: a clerk
+looking for 茄子 types QZ, not JZ.
 
 Usage: make_pinyininitials.py [Unihan_Readings.txt.bz2] > pinyininitialtable.inc
 """
@@ -21,6 +24,22 @@ PLACEHOLDER = "U"
 PINNED_FIRST_ROW = ("YDYQSXMWZSSXJBYMGCCZQPSSQBYCDSCDQLDYLYBSSJGYZZJJFKCCLZDHWDWZJLJPFYYNWJJTMYHZWZHFLZPPQHGSCYYYNJQYXXGJ")
 PINNED_LAST_ROW = "XY"
 PINNED = {"苹": "P", "果": "G", "香": "X", "蕉": "J", "红": "H", "富": "F", "士": "S", "号": "H"}
+
+# Polyphonic characters: the reading of food names, where Unihan's first
+# reading differs. One letter per character, so a word that reads the other
+# way (荠菜 jìcài, 芥末 jièmò) loses; the names below are the commoner goods.
+FOOD_READINGS = {
+    "茄": "qié",    # 茄子, 番茄 (Unihan: jiā)
+    "芥": "gài",    # 芥蓝 (jiè)
+    "荠": "qí",     # 荸荠 (jì)
+    "长": "cháng",  # 长豆角, 长茄 (zhǎng)
+    "重": "chóng",  # 重庆 (zhòng)
+    "葚": "shèn",   # 桑葚 (rèn)
+    "粘": "nián",   # 粘玉米, 粘豆包 (zhān)
+    "蛤": "gé",     # 蛤蜊 (há)
+    "参": "shēn",   # 海参, 人参, 党参 (cān)
+    "调": "tiáo",   # 调料, 调味品, 调和油 (diào)
+}
 
 
 def first_letter(reading):
@@ -65,6 +84,8 @@ def main():
 
     letters[0:len(PINNED_FIRST_ROW)] = list(PINNED_FIRST_ROW)
     letters[-len(PINNED_LAST_ROW):] = list(PINNED_LAST_ROW)
+    for ch, reading in FOOD_READINGS.items():
+        letters[ord(ch) - FIRST] = first_letter(reading)
     for ch, letter in PINNED.items():
         letters[ord(ch) - FIRST] = letter
 
