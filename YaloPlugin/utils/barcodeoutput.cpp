@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include <cmath>
+
 #include "hubinterface.h"
 #include "pricetext.h"
 #include "sqlite.h"
@@ -59,10 +61,11 @@ QString codeField(const QString &text, int length)
 }
 
 // A number in fixed notation with `decimals` decimals, point removed,
-// zero-padded to `length`. Empty when it is negative or does not fit.
+// zero-padded to `length`. Empty when it is negative, not finite or does not
+// fit.
 QString numberField(double value, int length, int decimals)
 {
-    if (value < 0)
+    if (!std::isfinite(value) || value < 0)
         return QString();
     QString digits = QString::number(value, 'f', decimals);
     digits.remove(QLatin1Char('.'));
@@ -155,6 +158,26 @@ void analysisBarcodeFormat(QString pattern)
     g_outputFixedKg = values.value(5).toInt() != 0;
 }
 
+// Why the pick cannot be handed on, or empty: a negative or non-finite
+// number would be written as a wrong amount or as letters ("inf", "nan").
+static QString refusalOf(const PriceInfo &info, double netWeight, double unitFactor, double total)
+{
+    const auto bad = [](double value) { return !std::isfinite(value) || value < 0; };
+    if (bad(info.price))
+        return QStringLiteral("price %1 refused").arg(info.price);
+    // Checked before rounding, and whether or not the pattern has a weight
+    // field: -0.0001 kg must not become an item of 0.00.
+    if (!info.isPiece && (bad(netWeight) || bad(netWeight * info.ratio)))
+        return QStringLiteral("weight %1 refused").arg(netWeight);
+    if (!info.isPiece && !g_outputFixedKg && !std::isfinite(netWeight * unitFactor))
+        return QStringLiteral("weight unit factor %1 refused").arg(unitFactor);
+    if (info.isPiece && info.count < 0)
+        return QStringLiteral("count %1 refused").arg(info.count);
+    if (bad(total))
+        return QStringLiteral("total %1 refused").arg(total);
+    return QString();
+}
+
 QString getInputStr(PriceInfo &info, double netWeight, double unitFactor, QString *error)
 {
     info.weight = netWeight;
@@ -167,10 +190,17 @@ QString getInputStr(PriceInfo &info, double netWeight, double unitFactor, QStrin
         info.quantityText = QString::number(quantity, 'f', 3);
     }
     const double total = info.isFixedTotal ? info.fixedTotalText.toDouble() : info.price * info.discount * quantity;
+    if (const QString message = refusalOf(info, netWeight, unitFactor, total); !message.isEmpty()) {
+        info.totalText.clear();
+        qWarning() << message;
+        if (error)
+            *error = message;
+        return QString();
+    }
     info.totalText = formatPrice(total);
     const double roundedTotal = info.totalText.toDouble();
-    if (info.price < 0 || roundedTotal < 0) {
-        const QString message = QStringLiteral("negative price refused: %1").arg(info.price < 0 ? info.price : roundedTotal);
+    if (roundedTotal < 0) {
+        const QString message = QStringLiteral("negative total refused: %1").arg(roundedTotal);
         qWarning() << message;
         if (error)
             *error = message;

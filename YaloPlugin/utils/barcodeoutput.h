@@ -26,9 +26,11 @@ extern bool g_outputFixedKg;
 void analysisBarcodeFormat(QString pattern);
 
 // Completes `info` (weight, quantityText, totalText) and returns the text.
-// A negative number, or a number with more digits than its field, is refused:
-// the result is empty and `error` (when given) says why. A number is never
-// cut to its first digits, which would charge the wrong amount.
+// A negative or non-finite price, weight or total (a negative weight even when
+// it rounds to zero or the pattern has no weight field), or a number with more
+// digits than its field, is refused: the result is empty and `error` (when
+// given) says why. A number is never cut to its first digits, which would
+// charge the wrong amount.
 QString getInputStr(PriceInfo &info, double netWeight, double unitFactor, QString *error = nullptr);
 
 // Appends the GS1 mod-10 check digit of the digits of `digits`.

@@ -1,5 +1,6 @@
 #include <QRegularExpression>
 #include <QTest>
+#include <limits>
 #include <memory>
 
 #include "barcodeoutput.h"
@@ -153,8 +154,8 @@ void TstBarcodeOutput::text()
     QCOMPARE(info.weight, netWeight);
 }
 
-// Numbers that do not fit their field, or are negative, are refused rather
-// than cut (a cut weight or total charges the wrong amount).
+// Numbers that do not fit their field, are negative or are not finite are
+// refused rather than cut (a cut weight or total charges the wrong amount).
 void TstBarcodeOutput::refusals_data()
 {
     QTest::addColumn<QString>("pattern");
@@ -165,6 +166,19 @@ void TstBarcodeOutput::refusals_data()
     QTest::newRow("total overflow") << "EEE.EE" << 999.0 << 2.0 << 1.0;
     QTest::newRow("negative price") << "EEE.EE" << -1.0 << 1.0 << 1.0;
     QTest::newRow("negative weight") << "NN.NNN" << 1.0 << -0.5 << 1.0;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("negative weight rounding to zero") << "NN.NN" << 1.0 << -0.0001 << 1.0;
+    QTest::newRow("negative weight, no weight field") << "FFWWWWWEEE.EEC" << 5.0 << -0.0001 << 1.0;
+    QTest::newRow("negative weight, code only") << "WWWWW" << 5.0 << -0.0001 << 1.0;
+    QTest::newRow("infinite price, total field") << "FFWWWWWEEE.EEC" << inf << 1.0 << 1.0;
+    QTest::newRow("infinite price, unit price field") << "PPPP.PP" << inf << 1.0 << 1.0;
+    QTest::newRow("NaN price") << "FFWWWWWEEE.EEC" << nan << 1.0 << 1.0;
+    QTest::newRow("NaN price, code only") << "WWWWW" << nan << 1.0 << 1.0;
+    QTest::newRow("infinite weight") << "NN.NNN" << 1.0 << inf << 1.0;
+    QTest::newRow("NaN weight") << "NN.NNN" << 1.0 << nan << 1.0;
+    QTest::newRow("NaN weight, total field") << "FFWWWWWEEE.EEC" << 1.0 << nan << 1.0;
+    QTest::newRow("infinite unit factor") << "NN.NNN" << 1.0 << 1.0 << inf;
 }
 
 void TstBarcodeOutput::refusals()
