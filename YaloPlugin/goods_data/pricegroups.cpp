@@ -128,11 +128,17 @@ QString productSearchCondition(const QString &text, QList<QVariant> &binds)
 {
     if (text.isEmpty())
         return QString();
-    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    // "%" and "_" typed in the box are characters, not wildcards.
+    QString literal = text;
+    literal.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    literal.replace(QLatin1String("%"), QLatin1String("\\%"));
+    literal.replace(QLatin1String("_"), QLatin1String("\\_"));
+    const QString pattern = QLatin1Char('%') + literal + QLatin1Char('%');
     binds << pattern << pattern << pattern;
+    const QString match = QStringLiteral("mc like ? escape '\\' or bh like ? escape '\\' or zjf like ? escape '\\'");
     if (text == QLatin1String("0") || text.toDouble() != 0) {
         binds << text.toDouble();
-        return QStringLiteral("(mc like ? or bh like ? or zjf like ? or lsj = ?)");
+        return QStringLiteral("(%1 or lsj = ?)").arg(match);
     }
-    return QStringLiteral("(mc like ? or bh like ? or zjf like ?)");
+    return QStringLiteral("(%1)").arg(match);
 }

@@ -36,6 +36,8 @@ QList<QPair<int, QString>> priceGroupLabelTemplates();
 // A group's price as the editor shows it: every stored digit, no exponent.
 QString priceGroupPriceText(double price);
 
-// The product search of the price group screens: a number also matches the
-// price exactly. `binds` receives the values of the placeholders.
+// The product search of the price group screens: name, code or mnemonic
+// holding the text ("%" and "_" as plain characters, LIKE … ESCAPE); a
+// number also matches the price exactly. `binds` receives the values of the
+// placeholders.
 QString productSearchCondition(const QString &text, QList<QVariant> &binds);

@@ -152,14 +152,21 @@ void TstSelectProduct::search_data()
     QTest::newRow("number also matches the price") << "5" << 20;
     QTest::newRow("text matches name only") << "商品9" << 11;
     QTest::newRow("grouped product never offered") << "已分组" << 0;
-    QTest::newRow("empty: all ungrouped") << "" << 101;
+    QTest::newRow("empty: all ungrouped") << "" << 103;
+    // "%" and "_" typed in the box are plain characters, not wildcards.
+    QTest::newRow("percent and underscore literal") << "100%_off" << 1;
+    QTest::newRow("underscore alone") << "_" << 1;
+    QTest::newRow("percent alone") << "%" << 1;
+    QTest::newRow("backslash literal") << "a\\b" << 0;
 }
 
 void TstSelectProduct::search()
 {
     QFETCH(QString, text);
     QFETCH(int, count);
-    QVERIFY(store->get()->execSqlValues({{"insert into pr(bh,mc,lsj) values('peach','桃',5)", {}}}));
+    QVERIFY(store->get()->execSqlValues({{"insert into pr(bh,mc,lsj) values('peach','桃',5)", {}},
+                                          {"insert into pr(bh,mc,lsj) values('sale','100%_off',1)", {}},
+                                          {"insert into pr(bh,mc,lsj) values('kg','100 kg off',1)", {}}}));
     open();
     picker->findChild<QLineEdit *>("lineEdit_search")->setText(text);
     button("pushButton_search")->click();
