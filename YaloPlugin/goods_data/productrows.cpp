@@ -71,17 +71,15 @@ private:
     QString weighedUnit;
 };
 
-const QString emptyTextValue = QStringLiteral("\"\"");
-
-QString quoted(const QString &text, QChar quote = QLatin1Char('"'))
-{
-    return quote + text + quote;
-}
+// Codes per query when telling new products from known ones: the cost of
+// one query grows with the square of its placeholders, so the batches stay
+// small and the whole lookup linear.
+constexpr int codesPerLookup = 250;
 
 } // namespace
 
-QStringList buildProductRows(const QString &columns, const QStringList &rows, bool useIndexMap,
-                             const QHash<QString, int> &indexMap)
+QList<QVariantList> buildProductRows(const QString &columns, const QList<QVariantList> &rows, bool useIndexMap,
+                                     const QHash<QString, int> &indexMap)
 {
     const QStringList names{QStringLiteral("mc"), QStringLiteral("zjf"), QStringLiteral("tp"), QStringLiteral("jzfs"),
                             QStringLiteral("dw")};
@@ -93,32 +91,27 @@ QStringList buildProductRows(const QString &columns, const QStringList &rows, bo
         return {};
 
     const RowCompleter completer;
-    QStringList result;
+    QList<QVariantList> result;
     result.reserve(rows.size());
-    for (const QString &row : rows) {
-        QStringList fields = row.split(QLatin1Char(','));
-        auto field = [&](const char *name) -> QString * {
+    for (QVariantList fields : rows) {
+        auto field = [&](const char *name) -> QVariant * {
             const int i = at.value(QLatin1String(name));
             return i >= 0 && i < fields.size() ? &fields[i] : nullptr;
         };
-        const QString name = field("mc") ? *field("mc") : QString();
-        if (QString *zjf = field("zjf"); zjf && *zjf == emptyTextValue)
-            *zjf = quoted(completer.mnemonic(name));
-        if (QString *tp = field("tp"); tp && *tp == emptyTextValue) {
+        auto isEmpty = [](const QVariant *value) { return value && value->toString().isEmpty(); };
+        const QString name = field("mc") ? field("mc")->toString() : QString();
+        if (QVariant *zjf = field("zjf"); isEmpty(zjf))
+            *zjf = completer.mnemonic(name);
+        if (QVariant *tp = field("tp"); isEmpty(tp)) {
             const QString path = completer.picture(name);
             if (!path.isEmpty())
-                *tp = quoted(path);
+                *tp = path;
         }
-        if (QString *dw = field("dw"); dw && *dw == emptyTextValue) {
-            const QString *mode = field("jzfs");
-            QString plainMode = mode ? *mode : QString();
-            if (plainMode.size() >= 2 && plainMode.startsWith(QLatin1Char('"')) && plainMode.endsWith(QLatin1Char('"')))
-                plainMode = plainMode.mid(1, plainMode.size() - 2);
-            else
-                plainMode.clear();
-            *dw = quoted(completer.unit(plainMode), QLatin1Char('\''));
+        if (QVariant *dw = field("dw"); isEmpty(dw)) {
+            const QVariant *mode = field("jzfs");
+            *dw = completer.unit(mode ? mode->toString() : QString());
         }
-        result << fields.join(QLatin1Char(','));
+        result << fields;
     }
     return result;
 }
@@ -129,26 +122,28 @@ void saveProductList(const QList<GoodsLabelData> &products, QStringList &newCode
     if (!store || products.isEmpty())
         return;
 
-    // The codes `pr` already holds, in one query per 10,000 codes.
     QSet<QString> known;
     QStringList codes;
+    codes.reserve(products.size());
     for (const GoodsLabelData &product : products)
         codes << product.bh;
     codes.removeDuplicates();
-    for (int from = 0; from < codes.size(); from += 10000) {
-        const QStringList chunk = codes.mid(from, 10000);
+    for (int from = 0; from < codes.size(); from += codesPerLookup) {
+        const int count = qMin(codesPerLookup, codes.size() - from);
         QVariantList binds;
-        for (const QString &code : chunk)
-            binds << code;
-        const QString marks = SqLite::placeholders(chunk.size());
-        for (const QList<QVariant> &row : store->selectSqlValue(QStringLiteral("bh,mc"),
-                                                                 QStringLiteral("bh in (%1)").arg(marks),
-                                                                 QStringLiteral("pr"), binds))
+        binds.reserve(count);
+        for (int i = from; i < from + count; ++i)
+            binds << codes.at(i);
+        const QString marks = SqLite::placeholders(count);
+        for (const QList<QVariant> &row :
+             store->selectSqlValue(QStringLiteral("bh,mc"), QStringLiteral("bh in (%1)").arg(marks),
+                                   QStringLiteral("pr"), binds))
             known.insert(row.value(0).toString());
     }
 
     const RowCompleter completer;
     QList<QVariantList> rows;
+    rows.reserve(products.size());
     QString columns;
     for (GoodsLabelData product : products) {
         if (!known.contains(product.bh)) {

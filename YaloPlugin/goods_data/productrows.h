@@ -12,11 +12,12 @@
 // picture whose base name is the name (less the active filter keywords), an
 // empty unit the unit of the weighing settings' rule.
 //
-// `rows` are SQL value texts ("\"x\",3,…", text values in double quotes),
-// positions from `columns` or, with useIndexMap, from `indexMap` (keys "mc",
-// "zjf", "tp", "jzfs", "dw"; -1 for a missing column). No "mc": empty result.
-QStringList buildProductRows(const QString &columns, const QStringList &rows, bool useIndexMap,
-                             const QHash<QString, int> &indexMap);
+// `rows` are the values of each product, to be bound (never spliced into a
+// statement), in the order of `columns` or, with useIndexMap, at the positions
+// of `indexMap` (keys "mc", "zjf", "tp", "jzfs", "dw"; -1 for a missing
+// column). A field counts as empty when its text is. No "mc": empty result.
+QList<QVariantList> buildProductRows(const QString &columns, const QList<QVariantList> &rows, bool useIndexMap,
+                                     const QHash<QString, int> &indexMap);
 
 // Writes products received from a scale transfer and lists those `pr` did
 // not hold yet. A product already there keeps its price group and the

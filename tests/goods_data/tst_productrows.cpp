@@ -26,50 +26,56 @@ private:
 void TstProductRows::complete_data()
 {
     QTest::addColumn<QString>("scaleType");
-    QTest::addColumn<QString>("row");
-    QTest::addColumn<QString>("completed");
+    QTest::addColumn<QVariantList>("row");
+    QTest::addColumn<QVariantList>("completed");
     // columns: bh,mc,zjf,tp,jzfs,dw
-    QTest::newRow("mnemonic") << "0" << "\"1\",\"苹果\",\"\",\"x\",\"计件\",\"个\""
-                              << "\"1\",\"苹果\",\"PG\",\"x\",\"计件\",\"个\"";
-    QTest::newRow("mnemonic kept") << "0" << "\"1\",\"苹果\",\"AB\",\"x\",\"计件\",\"个\""
-                                   << "\"1\",\"苹果\",\"AB\",\"x\",\"计件\",\"个\"";
-    QTest::newRow("picture, keyword removed, custom wins") << "0" << "\"1\",\"特价苹果\",\"a\",\"\",\"计件\",\"个\""
-                                                            << "\"1\",\"特价苹果\",\"a\",\"CustomPic/苹果.png\",\"计件\",\"个\"";
-    QTest::newRow("picture from img") << "0" << "\"1\",\"梨\",\"a\",\"\",\"计件\",\"个\""
-                                      << "\"1\",\"梨\",\"a\",\"梨\",\"计件\",\"个\"";
-    QTest::newRow("no picture") << "0" << "\"1\",\"桃\",\"a\",\"\",\"计件\",\"个\""
-                                << "\"1\",\"桃\",\"a\",\"\",\"计件\",\"个\"";
-    QTest::newRow("forced unit jin") << "1" << "\"1\",\"桃\",\"a\",\"b\",\"称重\",\"\""
-                                     << "\"1\",\"桃\",\"a\",\"b\",\"称重\",'斤'";
-    QTest::newRow("fixed unit kg") << "0" << "\"1\",\"桃\",\"a\",\"b\",\"称重\",\"\""
-                                   << "\"1\",\"桃\",\"a\",\"b\",\"称重\",'kg'";
-    QTest::newRow("piece unit") << "1" << "\"1\",\"桃\",\"a\",\"b\",\"计件\",\"\""
-                                << "\"1\",\"桃\",\"a\",\"b\",\"计件\",'个'";
+    QTest::newRow("mnemonic") << "0" << QVariantList{"1", "苹果", "", "x", "计件", "个"}
+                              << QVariantList{"1", "苹果", "PG", "x", "计件", "个"};
+    QTest::newRow("mnemonic kept") << "0" << QVariantList{"1", "苹果", "AB", "x", "计件", "个"}
+                                   << QVariantList{"1", "苹果", "AB", "x", "计件", "个"};
+    QTest::newRow("picture, keyword removed, custom wins") << "0" << QVariantList{"1", "特价苹果", "a", "", "计件", "个"}
+                                                            << QVariantList{"1", "特价苹果", "a", "CustomPic/苹果.png",
+                                                                            "计件", "个"};
+    QTest::newRow("picture from img") << "0" << QVariantList{"1", "梨", "a", "", "计件", "个"}
+                                      << QVariantList{"1", "梨", "a", "梨", "计件", "个"};
+    QTest::newRow("no picture") << "0" << QVariantList{"1", "桃", "a", "", "计件", "个"}
+                                << QVariantList{"1", "桃", "a", "", "计件", "个"};
+    QTest::newRow("forced unit jin") << "1" << QVariantList{"1", "桃", "a", "b", "称重", ""}
+                                     << QVariantList{"1", "桃", "a", "b", "称重", "斤"};
+    QTest::newRow("fixed unit kg") << "0" << QVariantList{"1", "桃", "a", "b", "称重", ""}
+                                   << QVariantList{"1", "桃", "a", "b", "称重", "kg"};
+    // Values are data: a comma or a quote in a name moves no field.
+    QTest::newRow("name with a comma") << "0" << QVariantList{"1", "苹果,红", "", "x", "计件", "个"}
+                                       << QVariantList{"1", "苹果,红", "PGH", "x", "计件", "个"};
+    QTest::newRow("name with quotes") << "0" << QVariantList{"1", "\"梨\",'x", "", "", "计件", ""}
+                                      << QVariantList{"1", "\"梨\",'x", "Lx", "", "计件", "个"};
+    QTest::newRow("piece unit") << "1" << QVariantList{"1", "桃", "a", "b", "计件", ""}
+                                << QVariantList{"1", "桃", "a", "b", "计件", "个"};
 }
 
 void TstProductRows::complete()
 {
     QFETCH(QString, scaleType);
-    QFETCH(QString, row);
-    QFETCH(QString, completed);
+    QFETCH(QVariantList, row);
+    QFETCH(QVariantList, completed);
     (*store)->setKeyValue("k = 'weight_set'", "scale_type", scaleType);
     (*store)->setKeyValue("k = 'weight_set'", "scale_unit", "1");
     store->touch("img/CustomPic/苹果.png");
     store->touch("img/苹果.jpg");
     store->touch("img/梨");
-    QCOMPARE(buildProductRows("bh,mc,zjf,tp,jzfs,dw", {row}, false, {}), QStringList{completed});
+    QCOMPARE(buildProductRows("bh,mc,zjf,tp,jzfs,dw", {row}, false, {}), QList<QVariantList>{completed});
 }
 
 void TstProductRows::indexMap_positions()
 {
     const QHash<QString, int> map{{"mc", 0}, {"zjf", 1}, {"tp", -1}, {"jzfs", -1}, {"dw", 2}};
-    QCOMPARE(buildProductRows("ignored", {"\"香蕉\",\"\",\"\""}, true, map),
-             QStringList{"\"香蕉\",\"XJ\",'kg'"});
+    const QList<QVariantList> completed{{"香蕉", "XJ", "kg"}};
+    QCOMPARE(buildProductRows("ignored", {{"香蕉", "", ""}}, true, map), completed);
 }
 
 void TstProductRows::noNameColumn_givesNothing()
 {
-    QVERIFY(buildProductRows("bh,zjf", {"\"1\",\"\""}, false, {}).isEmpty());
+    QVERIFY(buildProductRows("bh,zjf", {{"1", ""}}, false, {}).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstProductRows)
