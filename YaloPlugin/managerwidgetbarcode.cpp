@@ -41,7 +41,8 @@ void ManagerWidget::initBarcodeFormat()
     } else if (!values.value(1).isEmpty()) {
         const QString pattern = legacyBarcodeFormat();
         analysisBarcodeFormat(pattern);
-        sqLite->setKeyValue(systemRow, QStringLiteral("barcode_format"), QStringLiteral("0: %1").arg(pattern));
+        if (!sqLite->setKeyValue(systemRow, QStringLiteral("barcode_format"), QStringLiteral("0: %1").arg(pattern)))
+            qWarning("the converted barcode pattern was not stored");
     } else {
         analysisBarcodeFormat(QStringLiteral("FFWWWWWEEE.EEC"));
     }
@@ -65,8 +66,8 @@ QString ManagerWidget::legacyBarcodeFormat()
     const QString countDecimals = QString::number(countChoice == 4 ? 0 : countChoice == 0 ? 3 : 4 - countChoice);
 
     auto storeCount = [this, &countDecimals](int field) {
-        if (sqLite)
-            sqLite->setKeyValue(systemRow, QStringLiteral("barcode_count_%1").arg(field), countDecimals);
+        if (sqLite && !sqLite->setKeyValue(systemRow, QStringLiteral("barcode_count_%1").arg(field), countDecimals))
+            qWarning("barcode_count_%d was not stored", field);
     };
     const QString flag = QStringLiteral("FF");
     switch (codeType) {

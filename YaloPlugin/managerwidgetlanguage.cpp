@@ -34,12 +34,15 @@ void ManagerWidget::checkVersion()
                     .toString();
     if (dbVersion.isEmpty()) {
         // A new database: the side panel's default size.
-        sqLite->updateSqlValue(QStringLiteral("k = 'maining_size'"), QStringLiteral("v = ?"), QStringLiteral("db"),
-                               {QStringLiteral("864,420")});
+        if (!sqLite->updateSqlValue(QStringLiteral("k = 'maining_size'"), QStringLiteral("v = ?"),
+                                    QStringLiteral("db"), {QStringLiteral("864,420")}))
+            qWarning() << "the side panel's default size was not stored";
     } else if (QVersionNumber::compare(QVersionNumber::fromString(dbVersion), QVersionNumber(3, 1, 2)) < 0) {
-        sqLite->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("isphoto"), QStringLiteral("0"));
+        if (!sqLite->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("isphoto"), QStringLiteral("0")))
+            qWarning() << "isphoto was not reset";
     }
-    if (dbVersion != getVersion())
-        sqLite->updateSqlValue(QStringLiteral("k = 'version'"), QStringLiteral("v = ?"), QStringLiteral("db"),
-                               {getVersion()});
+    if (dbVersion != getVersion()
+        && !sqLite->updateSqlValue(QStringLiteral("k = 'version'"), QStringLiteral("v = ?"), QStringLiteral("db"),
+                                   {getVersion()}))
+        qWarning() << "the program version was not stored";
 }

@@ -151,12 +151,14 @@ void ManagerWidget::productIconOnlineSlot(QStringList &iconPathList, QString &pr
         return;
     // The code and the paths come from the service: bound, never spliced.
     const QString where = QStringLiteral("bh = ?");
-    if (!iconPathList.isEmpty())
-        sqLite->updateSqlValue(where, QStringLiteral("tp = ?"), QStringLiteral("pr"), {iconPathList.first(), id});
+    if (!iconPathList.isEmpty()
+        && !sqLite->updateSqlValue(where, QStringLiteral("tp = ?"), QStringLiteral("pr"), {iconPathList.first(), id}))
+        qWarning() << "online picture not stored for" << id;
     // A picture the clerk saved for the product wins over one found online.
     const QString saved = QStringLiteral("CustomPic/%1.png").arg(productName);
-    if (isPlainFileName(productName) && QFileInfo::exists(QStringLiteral("img/") + saved))
-        sqLite->updateSqlValue(where, QStringLiteral("tp = ?"), QStringLiteral("pr"), {saved, id});
+    if (isPlainFileName(productName) && QFileInfo::exists(QStringLiteral("img/") + saved)
+        && !sqLite->updateSqlValue(where, QStringLiteral("tp = ?"), QStringLiteral("pr"), {saved, id}))
+        qWarning() << "saved picture not stored for" << id;
 }
 
 void ManagerWidget::filterAbsentProductCode()

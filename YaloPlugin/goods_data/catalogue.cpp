@@ -89,8 +89,7 @@ bool updateProduct(const GoodsLabelData &data, const QString &where, const QVari
     const QString set = productUpdateAssignments(data, binds);
     if (set.isEmpty() || !catalogueStore())
         return false;
-    catalogueStore()->updateSqlValue(where, set, QStringLiteral("pr"), binds + whereBinds);
-    return true;
+    return catalogueStore()->updateSqlValue(where, set, QStringLiteral("pr"), binds + whereBinds);
 }
 
 QVariantList categoryInsertValues(const CLDATA &data, QString &columns)

@@ -25,7 +25,8 @@ QString productUpdateAssignments(const GoodsLabelData &data, QVariantList &binds
 
 bool insertProduct(const GoodsLabelData &data);
 // Updates the product rows that `where` selects; `whereBinds` fill the
-// condition's own placeholders. Leaves `groupId` untouched.
+// condition's own placeholders. Leaves `groupId` untouched. False when the
+// statement failed (or `lsj` is no number): nothing was written.
 bool updateProduct(const GoodsLabelData &data, const QString &where, const QVariantList &whereBinds = {});
 
 QVariantList categoryInsertValues(const CLDATA &data, QString &columns);

@@ -917,8 +917,9 @@ void YaloHttpThread::thumbnailsByNamesReply(const QByteArray &body)
         if (paths.isEmpty())
             continue;
         // Names and paths come from outside: bound, never spliced.
-        store->updateSqlValue(QStringLiteral("mc = ?"), QStringLiteral("tp = ?"), QStringLiteral("pr"),
-                              {serviceFolder + paths.first().toString(), it.key()});
+        if (!store->updateSqlValue(QStringLiteral("mc = ?"), QStringLiteral("tp = ?"), QStringLiteral("pr"),
+                                   {serviceFolder + paths.first().toString(), it.key()}))
+            qWarning() << "picture not stored for" << it.key();
     }
 }
 

@@ -47,8 +47,11 @@ QString takePreviousCrash(SqLite *store)
                               "Software exited abnormally, please try restarting and contact technical personnel");
 
     if (store) {
-        store->updateSqlValue(QStringLiteral("k = 'tts_status'"), QStringLiteral("v = '0'"), QStringLiteral("db"));
-        store->setKeyValue(QStringLiteral("k = 'weight_set'"), QStringLiteral("speech"), QStringLiteral("0"));
+        const bool stored =
+            store->updateSqlValue(QStringLiteral("k = 'tts_status'"), QStringLiteral("v = '0'"), QStringLiteral("db"))
+            && store->setKeyValue(QStringLiteral("k = 'weight_set'"), QStringLiteral("speech"), QStringLiteral("0"));
+        if (!stored)
+            qWarning("speech could not be switched off in the settings");
     }
     return QStringLiteral(
         "TTS创建异常，请安装正版windows系统或使用工具修复，下次启动软件将不会创建TTS。\n"

@@ -117,6 +117,57 @@ int findKey(const QString &text, const QString &key)
     return -1;
 }
 
+// A settings value holding ";", "{" or "}" would end its pair or the text
+// early. Such a value is stored as "{" followed by the value with "%", ";",
+// "{", "}" and ":" written as "%25", "%3B", "%7B", "%7D" and "%3A": no
+// separator is left in it, and the leading brace tells it apart, since a
+// plain value never holds one. Every other value is stored as it is.
+const QString escapedSeparators = QStringLiteral(";{}");
+
+QString storedValue(const QString &value)
+{
+    bool plain = true;
+    for (const QChar c : value)
+        plain = plain && !escapedSeparators.contains(c);
+    if (plain)
+        return value;
+    QString stored = QStringLiteral("{");
+    stored.reserve(value.size() + 8);
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case '%': stored += QLatin1String("%25"); break;
+        case ';': stored += QLatin1String("%3B"); break;
+        case '{': stored += QLatin1String("%7B"); break;
+        case '}': stored += QLatin1String("%7D"); break;
+        case ':': stored += QLatin1String("%3A"); break;
+        default: stored += c;
+        }
+    }
+    return stored;
+}
+
+QString readValue(const QString &stored)
+{
+    if (!stored.startsWith(QLatin1Char('{')))
+        return stored;
+    static const QHash<QString, QChar> escapes = {
+        {QStringLiteral("%25"), QLatin1Char('%')}, {QStringLiteral("%3B"), QLatin1Char(';')},
+        {QStringLiteral("%7B"), QLatin1Char('{')}, {QStringLiteral("%7D"), QLatin1Char('}')},
+        {QStringLiteral("%3A"), QLatin1Char(':')}};
+    QString value;
+    value.reserve(stored.size());
+    for (int i = 1; i < stored.size(); ++i) {
+        const QString code = stored.mid(i, 3).toUpper();
+        if (stored.at(i) == QLatin1Char('%') && escapes.contains(code)) {
+            value += escapes.value(code);
+            i += 2;
+        } else {
+            value += stored.at(i);
+        }
+    }
+    return value;
+}
+
 bool isPlainName(const QString &name)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
@@ -272,7 +323,7 @@ QString SqLite::getValue(const QString &text, const QString &key)
     const int end = text.indexOf(QLatin1Char(';'), start);
     if (end < 0)
         return QString();
-    return text.mid(start, end - start);
+    return readValue(text.mid(start, end - start));
 }
 
 void SqLite::setValue(QString &text, const QString &key, const QString &value)
@@ -292,7 +343,7 @@ void SqLite::setValue(QString &text, const QString &key, const QString &value)
     const int end = text.indexOf(QLatin1Char(';'), start);
     if (end < 0)
         return;
-    text.replace(start, end - start, value);
+    text.replace(start, end - start, storedValue(value));
 }
 
 void SqLite::removeValue(QString &text, const QString &key)
@@ -310,10 +361,21 @@ QStringList SqLite::selectKeyValues(const QStringList &keys, const QString &colu
                                     const QString &where, const QString &table)
 {
     QString text = selectSqlValue(column, where, table).value(0).value(0).toString();
-    text.remove(QLatin1Char('{'));
-    text.remove(QLatin1Char('}'));
-    if (keys.isEmpty())
-        return text.split(QLatin1Char(';'));
+    if (keys.isEmpty()) {
+        // The pairs in stored order, then one empty item. Only the braces
+        // around the text go: a stored value may begin with one.
+        if (text.startsWith(QLatin1Char('{')))
+            text.remove(0, 1);
+        if (text.endsWith(QLatin1Char('}')))
+            text.chop(1);
+        QStringList pairs = text.split(QLatin1Char(';'));
+        for (QString &pair : pairs) {
+            const int colon = pair.indexOf(QLatin1Char(':'));
+            if (colon >= 0)
+                pair = pair.left(colon + 1) + readValue(pair.mid(colon + 1));
+        }
+        return pairs;
+    }
     QStringList values;
     values.reserve(keys.size());
     for (const QString &key : keys)
@@ -321,57 +383,68 @@ QStringList SqLite::selectKeyValues(const QStringList &keys, const QString &colu
     return values;
 }
 
-// Callers must hold the mutex for these two.
-QString SqLite::readRowText(const QString &where)
+// Callers must hold the mutex for these two. The reader returns false when
+// no row matches or the select failed.
+bool SqLite::readRowText(const QString &where, QString &text)
 {
     QString statement = QStringLiteral("select v from db");
     if (!where.isEmpty())
         statement += QStringLiteral(" where ") + where;
-    return select(statement, 1, {}).value(0).value(0).toString();
+    const SqlRows rows = select(statement, 1, {});
+    if (rows.isEmpty())
+        return false;
+    text = rows.first().value(0).toString();
+    return true;
 }
 
-void SqLite::writeRowText(const QString &where, const QString &text)
+bool SqLite::writeRowText(const QString &where, const QString &text)
 {
     QString statement = QStringLiteral("update db set v = ?");
     if (!where.isEmpty())
         statement += QStringLiteral(" where ") + where;
-    exec(statement, {text});
+    if (exec(statement, {text}))
+        return true;
+    qWarning() << "settings row not written:" << where;
+    return false;
 }
 
 // One read-modify-write of a settings row under one hold of the mutex, so
 // that two writers of different keys of one row never lose a change.
 template <typename Edit>
-void SqLite::editRowText(const QString &where, Edit edit)
+bool SqLite::editRowText(const QString &where, Edit edit)
 {
     QMutexLocker locker(&mutex);
-    const QString before = readRowText(where);
+    QString before;
+    if (!readRowText(where, before)) {
+        qWarning() << "no settings row" << where;
+        return false;
+    }
     QString text = before;
     edit(text);
-    if (text != before)
-        writeRowText(where, text);
+    return text == before || writeRowText(where, text);
 }
 
-void SqLite::setKeyValue(const QString &where, const QString &key, const QString &value)
+bool SqLite::setKeyValue(const QString &where, const QString &key, const QString &value)
 {
-    editRowText(where, [&](QString &text) { setValue(text, key, value); });
+    return editRowText(where, [&](QString &text) { setValue(text, key, value); });
 }
 
-void SqLite::replaceInValue(const QString &where, const QString &before, const QString &after)
+bool SqLite::replaceInValue(const QString &where, const QString &before, const QString &after)
 {
-    editRowText(where, [&](QString &text) { text.replace(before, after); });
+    return editRowText(where, [&](QString &text) { text.replace(before, after); });
 }
 
-void SqLite::appendKeyValue(const QString &where, const QString &item)
+bool SqLite::appendKeyValue(const QString &where, const QString &item)
 {
-    editRowText(where, [&](QString &text) {
+    return editRowText(where, [&](QString &text) {
         if (!text.isEmpty())
             text.insert(text.size() - 1, item);
     });
 }
 
-void SqLite::removeKeyValue(const QString &where, const QString &key)
+bool SqLite::removeKeyValue(const QString &where, const QString &key)
 {
-    editRowText(where, [&](QString &text) { removeValue(text, key); });
+    return editRowText(where, [&](QString &text) { removeValue(text, key); });
 }
 
 // ---- statement builders -----------------------------------------------------
@@ -381,25 +454,19 @@ static QString withWhere(const QString &statement, const QString &where)
     return where.isEmpty() ? statement : statement + QStringLiteral(" where ") + where;
 }
 
-void SqLite::updateSqlValue(const QString &where, const QString &set, const QString &table)
+bool SqLite::updateSqlValue(const QString &where, const QString &set, const QString &table)
 {
-    updateSqlValue(where, set, table, {});
+    return updateSqlValue(where, set, table, {});
 }
 
-void SqLite::updateSqlValue(const QString &where, const QString &set, const QString &table,
+bool SqLite::updateSqlValue(const QString &where, const QString &set, const QString &table,
                             const QVariantList &binds)
 {
     QMutexLocker locker(&mutex);
-    exec(withWhere(QStringLiteral("update %1 set %2").arg(table, set), where), binds);
-}
-
-int SqLite::insertSqlValue(const QString &columns, const QString &values, const QString &table)
-{
-    QMutexLocker locker(&mutex);
-    QSqlQuery query(connection());
-    if (!query.exec(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns, values)))
-        return 0;
-    return query.lastInsertId().toInt();
+    if (exec(withWhere(QStringLiteral("update %1 set %2").arg(table, set), where), binds))
+        return true;
+    qWarning() << "update of" << table << "failed:" << set << where;
+    return false;
 }
 
 int SqLite::insertSqlValue(const QString &columns, const QVariantList &values, const QString &table)
@@ -439,25 +506,6 @@ bool SqLite::execEachRow(const QString &statement, const QList<QVariantList> &ro
     return db.commit();
 }
 
-void SqLite::runInTransaction(const QStringList &statements)
-{
-    QSqlDatabase db = connection();
-    db.transaction();
-    for (const QString &statement : statements)
-        exec(statement);
-    db.commit();
-}
-
-void SqLite::insertSqlValues(const QString &columns, const QStringList &rows, const QString &table)
-{
-    QMutexLocker locker(&mutex);
-    QStringList statements;
-    statements.reserve(rows.size());
-    for (const QString &row : rows)
-        statements << QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns, row);
-    runInTransaction(statements);
-}
-
 void SqLite::insertSqlValues(const QString &columns, const QList<QVariantList> &rows,
                              const QString &table)
 {
@@ -469,42 +517,9 @@ void SqLite::insertSqlValues(const QString &columns, const QList<QVariantList> &
                 rows);
 }
 
-void SqLite::replaceSqlRow(const QString &columns, const QString &values, const QString &table)
-{
-    QMutexLocker locker(&mutex);
-    runInTransaction({QStringLiteral("replace into %1 (%2) values (%3)").arg(table, columns, values)});
-}
-
 void SqLite::replaceSqlRow(const QString &columns, const QVariantList &values, const QString &table)
 {
     replaceSqlValue(columns, QList<QVariantList>{values}, table);
-}
-
-void SqLite::replaceSqlValue(const QString &columns, const QList<QString> &rows, const QString &table)
-{
-    if (rows.isEmpty()) {
-        qDebug() << "replacevalues is empty";
-        return;
-    }
-    QMutexLocker locker(&mutex);
-    const QString head = QStringLiteral("replace into %1 (%2) values ").arg(table, columns);
-    QStringList statements;
-    QString statement = head;
-    int count = 0;
-    for (const QString &row : rows) {
-        statement += QLatin1Char('(') + row + QLatin1String("),");
-        if (++count == replaceBatchRows) {
-            statement.chop(1);
-            statements << statement;
-            statement = head;
-            count = 0;
-        }
-    }
-    if (count != 0) {
-        statement.chop(1);
-        statements << statement;
-    }
-    runInTransaction(statements);
 }
 
 void SqLite::replaceSqlValue(const QString &columns, const QList<QVariantList> &rows,
@@ -654,8 +669,13 @@ QString SqLite::exportCsv(const QString &table)
     return fileName;
 }
 
-// The file is read and parsed before the table is touched; the rows are then
-// replaced in one transaction, so a missing or malformed file loses nothing.
+// The file is read and checked whole before the table is touched; the rows
+// are then replaced in one transaction, so a missing, cut or foreign file
+// loses nothing. Refused: text that is not UTF-8, a header that does not name
+// the table's columns in the table's order, a last record without its line
+// break (the export ends every record with one, so the file was cut), a file
+// without rows while the table has rows (cut after its header), and a line
+// whose field count differs from the header's.
 bool SqLite::importCsv(const QString &table, QStringList &codes, QStringList &names)
 {
     if (!isPlainName(table))
@@ -665,41 +685,79 @@ bool SqLite::importCsv(const QString &table, QStringList &codes, QStringList &na
         qDebug() << "importCsv: cannot open" << file.fileName();
         return false;
     }
+    const QByteArray bytes = file.readAll();
+    const QString text = QString::fromUtf8(bytes);
+    if (text.toUtf8() != bytes) {
+        qDebug() << "importCsv: not UTF-8" << file.fileName();
+        return false;
+    }
+    if (!text.endsWith(QLatin1Char('\n')) && !text.endsWith(QLatin1Char('\r'))) {
+        qDebug() << "importCsv: the last record has no line break, the file was cut" << file.fileName();
+        return false;
+    }
     QList<QStringList> records;
-    if (!CsvText::parse(QString::fromUtf8(file.readAll()), records) || records.isEmpty()) {
+    if (!CsvText::parse(text, records) || records.isEmpty()) {
         qDebug() << "importCsv: malformed file" << file.fileName();
         return false;
     }
-    records.removeFirst();   // the header
+    const QStringList header = records.takeFirst();
     // Blank lines carry no row.
     records.erase(std::remove_if(records.begin(), records.end(),
                                  [](const QStringList &r) { return r.size() == 1 && r.first().isEmpty(); }),
                   records.end());
 
     QMutexLocker locker(&mutex);
-    QSqlDatabase db = connection();
-    QSqlRecord columns = db.record(table);
+    QStringList columns;
+    QList<bool> integerColumn;
+    for (const QList<QVariant> &row :
+         select(QStringLiteral("select name, type from pragma_table_info('%1')").arg(table), 2, {})) {
+        columns << row.value(0).toString();
+        // SQLite gives a column integer affinity when its type names INT.
+        integerColumn << row.value(1).toString().contains(QLatin1String("INT"), Qt::CaseInsensitive);
+    }
     if (columns.isEmpty()) {
         qDebug() << "importCsv: no table" << table;
         return false;
     }
+    if (header != columns) {
+        qDebug() << "importCsv: the header" << header << "does not name the columns of" << table << columns;
+        return false;
+    }
+    if (records.isEmpty()) {
+        const SqlRows count = select(QStringLiteral("select count(*) from %1").arg(table), 1, {});
+        if (count.value(0).value(0).toInt() != 0) {
+            qDebug() << "importCsv: no rows while" << table << "has rows: the file was cut after its header";
+            return false;
+        }
+        return true;
+    }
     for (const QStringList &record : records) {
-        if (record.size() != columns.count()) {
-            qDebug() << "importCsv: a line has" << record.size() << "fields, the table"
-                     << columns.count() << "columns";
+        if (record.size() != columns.size()) {
+            qDebug() << "importCsv: a line has" << record.size() << "fields, the table" << columns.size()
+                     << "columns";
             return false;
         }
     }
 
+    // An empty field is an empty text; in an integer column, where an empty
+    // text is no number, it is NULL ("none", as the export wrote it).
     QList<QVariantList> rows;
     rows.reserve(records.size());
     for (const QStringList &record : records) {
         QVariantList row;
-        for (const QString &field : record)
-            row << field;
+        row.reserve(record.size());
+        for (int i = 0; i < record.size(); ++i) {
+            const QString &field = record.at(i);
+            if (!field.isEmpty())
+                row << field;
+            else if (integerColumn.at(i))
+                row << QVariant(QVariant::String);
+            else
+                row << QString(QLatin1String(""));
+        }
         rows << row;
     }
-    if (!execEachRow(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, placeholders(columns.count())), rows,
+    if (!execEachRow(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, placeholders(columns.size())), rows,
                      QStringLiteral("DELETE FROM %1").arg(table))) {
         qDebug() << "importCsv: failed, table kept";
         return false;

@@ -40,26 +40,25 @@ public:
     static void removeValue(QString &text, const QString &key);
 
     // Settings rows of table `db`, addressed by a condition such as
-    // "k = 'system_set'". Each writer reads and writes under one lock.
+    // "k = 'system_set'". Each writer reads and writes under one lock and
+    // returns whether the row is stored: false when no row matches or the
+    // statement failed.
     QStringList selectKeyValues(const QStringList &keys, const QString &column,
                                 const QString &where, const QString &table);
-    void setKeyValue(const QString &where, const QString &key, const QString &value);
-    void replaceInValue(const QString &where, const QString &before, const QString &after);
-    void appendKeyValue(const QString &where, const QString &item);
-    void removeKeyValue(const QString &where, const QString &key);
+    bool setKeyValue(const QString &where, const QString &key, const QString &value);
+    bool replaceInValue(const QString &where, const QString &before, const QString &after);
+    bool appendKeyValue(const QString &where, const QString &item);
+    bool removeKeyValue(const QString &where, const QString &key);
 
     // Statement builders; an empty condition leaves the where clause out.
-    void updateSqlValue(const QString &where, const QString &set, const QString &table);
-    void updateSqlValue(const QString &where, const QString &set, const QString &table,
+    // An update returns whether its statement ran.
+    bool updateSqlValue(const QString &where, const QString &set, const QString &table);
+    bool updateSqlValue(const QString &where, const QString &set, const QString &table,
                         const QVariantList &binds);
-    int insertSqlValue(const QString &columns, const QString &values, const QString &table);
     int insertSqlValue(const QString &columns, const QVariantList &values, const QString &table);
-    void insertSqlValues(const QString &columns, const QStringList &rows, const QString &table);
     void insertSqlValues(const QString &columns, const QList<QVariantList> &rows,
                          const QString &table);
-    void replaceSqlRow(const QString &columns, const QString &values, const QString &table);
     void replaceSqlRow(const QString &columns, const QVariantList &values, const QString &table);
-    void replaceSqlValue(const QString &columns, const QList<QString> &rows, const QString &table);
     void replaceSqlValue(const QString &columns, const QList<QVariantList> &rows,
                          const QString &table);
     // Inserts the rows, or updates the listed columns of a row whose `key`
@@ -92,19 +91,15 @@ public:
 
     bool isOpen();
 
-    // Rows per statement of the text form of replaceSqlValue.
-    static constexpr int replaceBatchRows = 3000;
-
 private:
     QSqlDatabase connection();
     void createSchema();
     void migrateProducts();
     bool exec(const QString &statement, const QVariantList &binds = {});
     SqlRows select(const QString &statement, int columnCount, const QVariantList &binds);
-    QString readRowText(const QString &where);
-    void writeRowText(const QString &where, const QString &text);
-    template <typename Edit> void editRowText(const QString &where, Edit edit);
-    void runInTransaction(const QStringList &statements);
+    bool readRowText(const QString &where, QString &text);
+    bool writeRowText(const QString &where, const QString &text);
+    template <typename Edit> bool editRowText(const QString &where, Edit edit);
     bool execEachRow(const QString &statement, const QList<QVariantList> &rows, const QString &before = {});
 
     QString connectionName;

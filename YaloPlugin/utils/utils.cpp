@@ -43,7 +43,8 @@ void writeRow(const QString &key, const QString &value)
     SqLite *store = hubStore();
     if (!store)
         return;
-    store->updateSqlValue(QStringLiteral("k = ?"), QStringLiteral("v = ?"), QStringLiteral("db"), {value, key});
+    if (!store->updateSqlValue(QStringLiteral("k = ?"), QStringLiteral("v = ?"), QStringLiteral("db"), {value, key}))
+        qWarning() << "setting not stored:" << key;
 }
 
 // Moves a start coordinate into [0, 1], changing the length so that the far

@@ -145,9 +145,11 @@ void TstDeleteRecord::editorOutcome_data()
     QTest::addColumn<QString>("closedWith");
     QTest::addColumn<int>("oldRows");
     QTest::addColumn<int>("newRows");
-    QTest::newRow("saved under a new code: the opening code") << "save" << "1001" << 0 << 1;
-    QTest::newRow("cancelled: empty") << "cancel" << "" << 1 << 0;
-    QTest::newRow("deleted: the code, row gone") << "delete" << "1001" << 0 << 0;
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("saved under a new code: the opening code") << "save" << "1001" << 0 << 1 << "成功";
+    QTest::newRow("save refused by the store: empty, failure shown") << "refused" << "" << 1 << 0 << "失败";
+    QTest::newRow("cancelled: empty") << "cancel" << "" << 1 << 0 << "";
+    QTest::newRow("deleted: the code, row gone") << "delete" << "1001" << 0 << 0 << "成功";
 }
 
 void TstDeleteRecord::editorOutcome()
@@ -156,6 +158,10 @@ void TstDeleteRecord::editorOutcome()
     QFETCH(QString, closedWith);
     QFETCH(int, oldRows);
     QFETCH(int, newRows);
+    QFETCH(QString, toast);
+    if (action == QLatin1String("refused"))
+        QVERIFY(store->get()->execSqlValues({{"create trigger stopUpdate before update on pr begin "
+                                              "select raise(abort, 'refused'); end", {}}}));
 
     auto *dialog = new DeleteRecord(QStringLiteral("1001"), QStringLiteral("青苹果"));
     QSignalSpy closed(dialog, &DeleteRecord::deleteRecordClosed);
@@ -164,7 +170,7 @@ void TstDeleteRecord::editorOutcome()
     QVERIFY(editor);
     QCOMPARE(closed.count(), 0);
 
-    if (action == QLatin1String("save")) {
+    if (action == QLatin1String("save") || action == QLatin1String("refused")) {
         auto *code = editor->findChild<QLineEdit *>(QStringLiteral("lineEdit_number"));
         code->setText(QStringLiteral("1002"));
         click(editor, "pushButton_ok");
@@ -178,6 +184,14 @@ void TstDeleteRecord::editorOutcome()
     QCOMPARE(closed.first().first().toString(), closedWith);
     QCOMPARE(countOf(QStringLiteral("1001")), oldRows);
     QCOMPARE(countOf(QStringLiteral("1002")), newRows);
+    QStringList toasts;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *label = qobject_cast<ReminderLabel *>(top))
+            toasts << label->text();
+    }
+    QVERIFY2(toast.isEmpty() || toasts.contains(toast), qPrintable(toasts.join(", ")));
+    QVERIFY2(action != QLatin1String("refused") || !toasts.contains(QStringLiteral("成功")),
+             qPrintable(toasts.join(", ")));
 }
 
 QTEST_MAIN(TstDeleteRecord)

@@ -40,22 +40,28 @@ private slots:
     void writers_data();
     void writers();
     void writer_missingRow_changesNothing();
+    void writers_valuesWithSeparators_data();
+    void writers_valuesWithSeparators();
     void writers_twoThreadsDifferentKeys_loseNothing();
 
     void select_shapes();
     void count_data();
     void count();
     void update_emptyCondition_updatesAll();
+    void update_reportsResult_data();
+    void update_reportsResult();
     void insert_returnsRowId();
     void boundValues_keepOutsideTextAsData();
-    void replace_batches_data();
-    void replace_batches();
+    void replace_rows_data();
+    void replace_rows();
     void replace_emptyListTouchesNothing();
 
     void csv_roundTrip();
     void csv_failedImport_keepsTable_data();
     void csv_failedImport_keepsTable();
-    void csv_headerOnly_emptiesTable();
+    void csv_headerOnly_intoEmptyTable();
+    void csv_emptyFields_data();
+    void csv_emptyFields();
 
 private:
     void openStore();
@@ -402,6 +408,49 @@ void TstSqLite::writer_missingRow_changesNothing()
     QCOMPARE(store->countSqlValue("db", "k", "k = 'nothing'"), 0);
 }
 
+// A value holding ";", "{" or "}" reads back exactly and leaves the keys
+// around it alone; a value without them is stored as it always was.
+void TstSqLite::writers_valuesWithSeparators_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("stored");   // the row text, when it must be exactly that
+    QTest::newRow("closing brace") << "p}ss" << "";
+    QTest::newRow("opening brace") << "p{ss" << "";
+    QTest::newRow("statement with semicolon") << "select 1;" << "";
+    QTest::newRow("escape clause") << "{d '2024-01-01'}" << "";
+    QTest::newRow("key-like text after brace") << "{port:1;" << "";
+    QTest::newRow("percent and colon with brace") << "50%:{x}" << "";
+    QTest::newRow("plain") << "secret" << "{port:1433;password:secret;user:sa;}";
+    QTest::newRow("plain percent") << "50%3B" << "{port:1433;password:50%3B;user:sa;}";
+    QTest::newRow("plain colon") << "a:b" << "{port:1433;password:a:b;user:sa;}";
+    QTest::newRow("plain quote") << "it's" << "{port:1433;password:it's;user:sa;}";
+    QTest::newRow("empty") << "" << "{port:1433;password:;user:sa;}";
+}
+
+void TstSqLite::writers_valuesWithSeparators()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, stored);
+    const QString where = "k = 'db_set'";
+    QVERIFY(store->setKeyValue(where, "port", "1433"));
+    QVERIFY(store->setKeyValue(where, "password", "old"));
+    QVERIFY(store->setKeyValue(where, "user", "sa"));
+    QVERIFY(store->setKeyValue(where, "password", value));
+    QCOMPARE(store->selectKeyValues({"port", "password", "user"}, "v", where, "db"),
+             QStringList({"1433", value, "sa"}));
+    if (!stored.isEmpty())
+        QCOMPARE(rowText("db_set"), stored);
+
+    // Another key set afterwards lands inside the braces, not inside the value.
+    QVERIFY(store->setKeyValue(where, "timeout", "5"));
+    QCOMPARE(store->selectKeyValues({"password", "timeout", "user"}, "v", where, "db"),
+             QStringList({value, "5", "sa"}));
+    QCOMPARE(store->selectKeyValues({}, "v", where, "db"),
+             QStringList({"port:1433", "password:" + value, "user:sa", "timeout:5", ""}));
+    QVERIFY(store->removeKeyValue(where, "password"));
+    QCOMPARE(rowText("db_set"), QString("{port:1433;user:sa;timeout:5;}"));
+}
+
 void TstSqLite::writers_twoThreadsDifferentKeys_loseNothing()
 {
     const int writes = 200;
@@ -466,11 +515,50 @@ void TstSqLite::update_emptyCondition_updatesAll()
     QCOMPARE(store->selectSqlValue("mc", "bh = '1'", "pr").value(0).value(0).toString(), QString("名'字"));
 }
 
+// Every update path returns whether its statement ran.
+void TstSqLite::update_reportsResult_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("set");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("update") << "update" << "bh = '1'" << "mc = 'x'" << true;
+    QTest::newRow("update no such column") << "update" << "bh = '1'" << "nothing = 1" << false;
+    QTest::newRow("update malformed condition") << "update" << "bh = = 1" << "mc = 'x'" << false;
+    QTest::newRow("update refused by trigger") << "update" << "bh = '2'" << "mc = 'x'" << false;
+    QTest::newRow("bound update refused") << "bound" << "bh = ?" << "mc = ?" << false;
+    QTest::newRow("setting") << "setting" << "k = 'system_set'" << "" << true;
+    QTest::newRow("setting malformed condition") << "setting" << "k = = 1" << "" << false;
+    QTest::newRow("setting missing row") << "setting" << "k = 'nothing'" << "" << false;
+    QTest::newRow("setting refused by trigger") << "setting" << "k = 'weight_set'" << "" << false;
+}
+
+void TstSqLite::update_reportsResult()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, where);
+    QFETCH(QString, set);
+    QFETCH(bool, written);
+    seedProducts({{"1", "a", "个", "1"}, {"2", "b", "个", "2"}});
+    QVERIFY(store->execSqlValues({{"create trigger stopTwo before update on pr when old.bh = '2' begin "
+                                   "select raise(abort, 'refused'); end", {}},
+                                  {"create trigger stopWeight before update on db when old.k = 'weight_set' begin "
+                                   "select raise(abort, 'refused'); end", {}}}));
+    bool result = !written;
+    if (operation == "update")
+        result = store->updateSqlValue(where, set, "pr");
+    else if (operation == "bound")
+        result = store->updateSqlValue(where, set, "pr", {"x", "2"});
+    else
+        result = store->setKeyValue(where, "a", "1");
+    QCOMPARE(result, written);
+}
+
 void TstSqLite::insert_returnsRowId()
 {
-    QCOMPARE(store->insertSqlValue("name,price", "'g1',1.5", "priceGroup"), 1);
+    QCOMPARE(store->insertSqlValue("name,price", QVariantList{"g1", 1.5}, "priceGroup"), 1);
     QCOMPARE(store->insertSqlValue("name,price", QVariantList{"g2", 2.25}, "priceGroup"), 2);
-    QCOMPARE(store->insertSqlValue("nothing", "1", "priceGroup"), 0);
+    QCOMPARE(store->insertSqlValue("nothing", QVariantList{1}, "priceGroup"), 0);
     QCOMPARE(store->selectSqlValue("price", "id = 2", "priceGroup").value(0).value(0).toDouble(), 2.25);
 }
 
@@ -490,38 +578,37 @@ void TstSqLite::boundValues_keepOutsideTextAsData()
     QCOMPARE(store->countSqlValue("priceGroup", "id", "name = ?", {"name"}), 1);
 }
 
-void TstSqLite::replace_batches_data()
+void TstSqLite::replace_rows_data()
 {
     QTest::addColumn<int>("rows");
-    QTest::newRow("one batch") << 2999;
-    QTest::newRow("two full batches") << 6000;
-    QTest::newRow("one row over") << 6001;
+    QTest::newRow("one row") << 1;
+    QTest::newRow("6001 rows") << 6001;
 }
 
-void TstSqLite::replace_batches()
+void TstSqLite::replace_rows()
 {
     QFETCH(int, rows);
-    QList<QString> textRows;
-    QList<QVariantList> boundRows;
+    QList<QVariantList> first;
+    QList<QVariantList> second;
     for (int i = 0; i < rows; ++i) {
-        textRows << QString("'%1','n%1',%2").arg(i).arg(i * 0.01);
-        boundRows << QVariantList{QString::number(i), QString("m%1").arg(i), i * 0.02};
+        first << QVariantList{QString::number(i), QString("n%1").arg(i), i * 0.01};
+        second << QVariantList{QString::number(i), QString("m'%1").arg(i), i * 0.02};
     }
-    store->replaceSqlValue("bh,mc,lsj", textRows, "pr");
+    store->replaceSqlValue("bh,mc,lsj", first, "pr");
     QCOMPARE(store->countSqlValue("pr", "bh", ""), rows);
     QCOMPARE(store->selectSqlValue("mc", "bh = ?", "pr", {QString::number(rows - 1)}).value(0).value(0).toString(),
              QString("n%1").arg(rows - 1));
 
-    store->replaceSqlValue("bh,mc,lsj", boundRows, "pr");
+    store->replaceSqlValue("bh,mc,lsj", second, "pr");
     QCOMPARE(store->countSqlValue("pr", "bh", ""), rows);
-    QCOMPARE(store->countSqlValue("pr", "bh", "mc like 'm%'"), rows);
+    QCOMPARE(store->countSqlValue("pr", "bh", "mc like 'm''%'"), rows);
 }
 
 void TstSqLite::replace_emptyListTouchesNothing()
 {
     seedProducts({{"1", "a", "个", "1"}});
     QTest::ignoreMessage(QtDebugMsg, "replacevalues is empty");
-    store->replaceSqlValue("bh", QList<QString>(), "pr");
+    store->replaceSqlValue("bh", QList<QVariantList>(), "pr");
     QCOMPARE(store->countSqlValue("pr", "bh", ""), 1);
 }
 
@@ -572,6 +659,19 @@ void TstSqLite::csv_failedImport_keepsTable_data()
     QTest::newRow("unclosed quote") << header + "9,,\"open,,,,,,,,,,,,,,,,,,,\r\n";
     QTest::newRow("short line") << header + "9,,name\r\n";
     QTest::newRow("text after quote") << header + "\"9\"x,,,,,,,,,,,,,,,,,,,,,\r\n";
+    QTest::newRow("header of two columns only") << QByteArray("bh,pl\r\n");
+    QTest::newRow("header of two columns, a row") << QByteArray("bh,pl\r\n9,1\r\n");
+    QByteArray swapped = header;
+    swapped.replace("bh,plu,mc,", "mc,plu,bh,");
+    QTest::newRow("columns in another order") << swapped + "9,,name,,,,,1,kg,,0,3.5,,1,,,,,,10,,\r\n";
+    QTest::newRow("header names another table") << QByteArray("k,v,x,y,z,a,b,c,d,e,f,g,h,i,j,l,m,n,o,p,q,r\r\n")
+                                                         + "9,,name,,,,,1,kg,,0,3.5,,1,,,,,,10,,\r\n";
+    QTest::newRow("cut inside the last field") << header + "9,,name,,,,,1,kg,,0,3.5,,1,,,,,,10,,";
+    QTest::newRow("cut inside the last field of a group") << header + "9,,name,,,,,1,kg,,0,3.5,,1,,,,,,10,,1";
+    QTest::newRow("cut inside the header") << QByteArray("bh,plu,mc,mc2");
+    QTest::newRow("header only, table has rows") << header;
+    QTest::newRow("not UTF-8 (GBK name)") << header + "9,,\xc6\xbb\xb9\xfb,,,,,1,kg,,0,3.5,,1,,,,,,10,,\r\n";
+    QTest::newRow("blank line only") << QByteArray("\r\n");
 }
 
 void TstSqLite::csv_failedImport_keepsTable()
@@ -589,14 +689,46 @@ void TstSqLite::csv_failedImport_keepsTable()
     QVERIFY(codes.isEmpty());
 }
 
-void TstSqLite::csv_headerOnly_emptiesTable()
+// The export of an empty table holds the header alone: it is taken when the
+// table is empty too (a file cut after its header cannot empty a catalogue).
+void TstSqLite::csv_headerOnly_intoEmptyTable()
 {
     QCOMPARE(store->exportCsv("pr"), QString("pr.csv"));
-    seedProducts({{"1", "a", "个", "1"}});
     QStringList codes, names;
     QVERIFY(store->importCsv("pr", codes, names));
     QCOMPARE(store->countSqlValue("pr", "bh", ""), 0);
     QVERIFY(codes.isEmpty());
+}
+
+// An empty field comes back as an empty text; in an integer column (the
+// price group and label paragraph of a product) as NULL, "none".
+void TstSqLite::csv_emptyFields_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("unit") << "dw" << "text";
+    QTest::newRow("second name") << "mc2" << "text";
+    QTest::newRow("untyped remark") << "bz" << "text";
+    QTest::newRow("price group") << "groupId" << "null";
+    QTest::newRow("label paragraph") << "paragraphId" << "null";
+}
+
+void TstSqLite::csv_emptyFields()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, type);
+    QFile file("pr.csv");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("bh,plu,mc,mc2,zjf,tp,tm,bs,dw,bq,bzq,lsj,lbbh,zt,xs,bz,jzfs,cjrq,oprq,px,paragraphId,groupId\r\n"
+               "9,,苹果,,,,,1,,,0,3.5,,1,,,,,,10,,\r\n");
+    file.close();
+    QStringList codes, names;
+    QVERIFY(store->importCsv("pr", codes, names));
+    QCOMPARE(codes, QStringList{"9"});
+    QCOMPARE(names, QStringList{"苹果"});
+    QCOMPARE(store->selectSqlValue(QString("typeof(%1)").arg(column), "bh = '9'", "pr").value(0).value(0).toString(),
+             type);
+    QCOMPARE(store->countSqlValue("pr", "bh", "groupId is NULL"), 1);
 }
 
 QTEST_GUILESS_MAIN(TstSqLite)
