@@ -1,11 +1,23 @@
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
+#include <QTextStream>
+#include <algorithm>
 #include <memory>
 
 #include "catalogue.h"
+#include "pinyininitials.h"
 #include "productrows.h"
 #include "tempstore.h"
 
 // Run by hand: build/bin/bench_catalogue
+//
+// Saving a scale transfer is printed for 1,000, 10,000 and 100,000 products
+// into a catalogue of 20,000 others, next to the sqlite3 shell writing the
+// same 10,000 rows in one transaction, on a copy of the same database, in the
+// same run. Each figure is the best of three runs.
 class BenchCatalogue : public QObject
 {
     Q_OBJECT
@@ -36,24 +48,127 @@ private slots:
         QCOMPARE(candidates.size(), 10);
     }
 
-    void saveProductListTenThousand()
+    void saveProductList_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("1k") << 1000;
+        QTest::newRow("10k") << 10000;
+        QTest::newRow("100k") << 100000;
+    }
+
+    void saveProductList()
+    {
+        QFETCH(int, count);
+        const QList<GoodsLabelData> products = transfer(count);
+        double best = -1;
+        for (int run = 0; run < runs; ++run) {
+            removeTransfer();
+            QStringList codes, names;
+            QElapsedTimer timer;
+            timer.start();
+            ::saveProductList(products, codes, names);
+            const double ms = timer.nsecsElapsed() / 1e6;
+            QCOMPARE(codes.size(), count);
+            best = best < 0 ? ms : std::min(best, ms);
+        }
+        QCOMPARE((*store)->countSqlValue("pr", "bh", "bh >= '500000'"), count);
+        saveMs.insert(count, best);
+        qInfo().noquote() << QString("saveProductList, %1 products: %2 ms").arg(count).arg(best, 0, 'f', 1);
+    }
+
+    // The same 10,000 rows inserted by the sqlite3 shell in one transaction,
+    // on a copy of the catalogue without them.
+    void sqliteShellTenThousand()
+    {
+        const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+        if (shell.isEmpty())
+            QSKIP("sqlite3 is not installed");
+        const int count = 10000;
+        removeTransfer();
+        const QString copy = store->path() + QStringLiteral("/shell.db");
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(store->path() + QStringLiteral("/db/pelo.db"), copy));
+        const QString script = store->path() + QStringLiteral("/transfer.sql");
+        writeScript(script, transfer(count));
+
+        double best = -1;
+        for (int run = 0; run < runs; ++run) {
+            QProcess clean;
+            clean.start(shell, {copy, QStringLiteral("delete from pr where bh >= '500000';")});
+            QVERIFY(clean.waitForFinished(60000));
+            QProcess process;
+            process.setStandardInputFile(script);
+            QElapsedTimer timer;
+            timer.start();
+            process.start(shell, {copy});
+            QVERIFY(process.waitForFinished(120000));
+            const double ms = timer.nsecsElapsed() / 1e6;
+            QCOMPARE(process.exitCode(), 0);
+            best = best < 0 ? ms : std::min(best, ms);
+        }
+        qInfo().noquote() << QString("sqlite3 shell, the same %1 rows in one transaction: %2 ms")
+                                 .arg(count)
+                                 .arg(best, 0, 'f', 1);
+        if (saveMs.contains(count))
+            qInfo().noquote() << QString("saveProductList / shell at %1 products: %2")
+                                     .arg(count)
+                                     .arg(saveMs.value(count) / best, 0, 'f', 2);
+    }
+
+private:
+    static constexpr int runs = 3;
+
+    // New products with codes from 500000 on, named so that their mnemonic
+    // is computed.
+    static QList<GoodsLabelData> transfer(int count)
     {
         QList<GoodsLabelData> products;
-        for (int i = 0; i < 10000; ++i) {
+        products.reserve(count);
+        for (int i = 0; i < count; ++i) {
             GoodsLabelData data;
             data.bh = QString::number(500000 + i);
             data.mc = QString("苹果%1").arg(i);
             data.lsj = "3.5";
             products << data;
         }
-        QBENCHMARK {
-            QStringList codes, names;
-            saveProductList(products, codes, names);
-        }
+        return products;
     }
 
-private:
+    void removeTransfer() { (*store)->deleteSqlValue("bh >= ?", "pr", {QStringLiteral("500000")}); }
+
+    static QString literal(const QVariant &value)
+    {
+        if (value.isNull())
+            return QStringLiteral("NULL");
+        if (value.type() == QVariant::String)
+            return QLatin1Char('\'') + value.toString().replace(QLatin1Char('\''), QLatin1String("''"))
+                   + QLatin1Char('\'');
+        return value.toString();
+    }
+
+    // The rows saveProductList writes (the completed mnemonic and unit), as
+    // the statements the shell runs.
+    static void writeScript(const QString &path, const QList<GoodsLabelData> &products)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QTextStream out(&file);
+        out.setCodec("UTF-8");
+        QString columns;
+        out << "BEGIN;\n";
+        for (GoodsLabelData product : products) {
+            product.zjf = getPinyinInitials(product.mc);
+            product.dw = QStringLiteral("kg");
+            QStringList values;
+            for (const QVariant &value : productInsertValues(product, columns))
+                values << literal(value);
+            out << "insert into pr (" << columns << ") values (" << values.join(QLatin1Char(',')) << ");\n";
+        }
+        out << "COMMIT;\n";
+    }
+
     std::unique_ptr<TempStore> store;
+    QHash<int, double> saveMs;
 };
 
 QTEST_GUILESS_MAIN(BenchCatalogue)
