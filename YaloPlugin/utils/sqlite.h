@@ -15,11 +15,10 @@ using SqlRows = QList<QList<QVariant>>;
 // The front end's local store "db/pelo.db": its schema, the settings text of
 // table `db`, and the statement builders every screen goes through.
 //
-// The builders fill fixed templates with the caller's SQL fragments. Values
-// that come from outside the program (product names, codes, texts typed or
-// received) go through the overloads that take QVariant values: they are
-// bound as query parameters, never spliced into the statement; only fixed
-// column and table names are spliced.
+// The builders fill fixed templates with the caller's SQL fragments (column
+// lists, conditions, set clauses). Values are handed over as QVariant lists
+// and bound as query parameters, never spliced into the statement; there is
+// no form that takes ready-made value text.
 //
 // Every statement holds the store's one mutex. Qt allows a connection to be
 // used only by the thread that opened it, so each thread gets its own
@@ -34,7 +33,9 @@ public:
     SqLite &operator=(const SqLite &) = delete;
 
     // Settings text "{key:value;key:value;}": a key matches only as a whole
-    // key, at the start of the text or right after "{" or ";".
+    // key, at the start of the text or right after "{" or ";". A value
+    // holding ";", "{" or "}" is stored escaped and read back exactly; any
+    // other value is stored as it is.
     static QString getValue(const QString &text, const QString &key);
     static void setValue(QString &text, const QString &key, const QString &value);
     static void removeValue(QString &text, const QString &key);
