@@ -5,6 +5,7 @@
 #include "crashdump.h"
 #include "libyalo.h"
 #include "portargument.h"
+#include "serversettings.h"
 #include "serverthread.h"
 #include "shutdownsignal.h"
 #include "singleinstance.h"
@@ -13,10 +14,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <httplib.h>
+#include <sys/stat.h>
 
 namespace {
 
-// The one server object of the process, with the library's default settings.
+// The one server object of the process; ServerSettings sets it up.
 httplib::Server g_server;
 
 // Names can be changed by tests that run several services side by side.
@@ -31,6 +33,8 @@ int PrepareProcess()
 {
     if (!SingleInstance::acquire(instanceName()))
         return 1;
+    // The gallery, its exports and the crash dump are the shop's data.
+    ::umask(0077);
     CrashDump::install();
     ShutdownSignal::install();
     // A client that goes away mid-reply must not end the service.
@@ -56,6 +60,7 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    ServerSettings::apply(g_server);
     ServerThread serverThread(g_server);
     if (!serverThread.start(port)) {
         std::fprintf(stderr, "YALOService: cannot start the server thread\n");

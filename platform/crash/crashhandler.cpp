@@ -97,7 +97,7 @@ void crashSignalHandler(int sig, siginfo_t *info, void *)
         appendText(dumpPath, sizeof dumpPath, dumpTail);
     }
 
-    const int dump = ::open(dumpPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int dump = ::open(dumpPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (dump >= 0) {
         if (tagLine[0] != '\0') {
             putText(dump, tagLine);
@@ -125,7 +125,7 @@ void crashSignalHandler(int sig, siginfo_t *info, void *)
 
     // The marker names the dump even when the dump could not be written: the
     // next start hands the name on either way.
-    const int marker = ::open(markerPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int marker = ::open(markerPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (marker >= 0) {
         putText(marker, dumpPath);
         putText(marker, "\n");

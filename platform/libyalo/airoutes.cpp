@@ -7,6 +7,7 @@
 #include "corecontext.h"
 #include "gallery.h"
 #include "jsonreply.h"
+#include "requestbody.h"
 #include "routeparams.h"
 
 #include <chrono>
@@ -133,16 +134,10 @@ void deleteSku(const httplib::Request &request, httplib::Response &response)
 
 void filterSkus(const httplib::Request &request, httplib::Response &response)
 {
-    rapidjson::Document body;
-    body.Parse(request.body.c_str(), request.body.size());
-    if (body.HasParseError() || !body.IsObject() || !body.HasMember("keep_skus") || !body["keep_skus"].IsArray()) {
+    std::vector<std::string> keep;
+    if (!readKeepSkus(request.body, &keep)) {
         replyCode(response, 0, "keep_skus missing");
         return;
-    }
-    std::vector<std::string> keep;
-    for (const auto &code : body["keep_skus"].GetArray()) {
-        if (code.IsString())
-            keep.emplace_back(code.GetString(), code.GetStringLength());
     }
     const int removed = Gallery::instance().keepOnly(keep);
     rapidjson::Document document(rapidjson::kObjectType);
@@ -155,9 +150,8 @@ void filterSkus(const httplib::Request &request, httplib::Response &response)
 
 void preLearn(const httplib::Request &request, httplib::Response &response)
 {
-    rapidjson::Document body;
-    body.Parse(request.body.c_str(), request.body.size());
-    if (body.HasParseError() || !body.IsObject() || !body.HasMember("productlist") || !body["productlist"].IsArray()) {
+    std::size_t count = 0;
+    if (!readProductList(request.body, &count)) {
         replyCode(response, 0, "productlist missing");
         return;
     }
@@ -187,7 +181,8 @@ void batchLearn(const httplib::Request &request, httplib::Response &response)
 
 void exportGallery(const httplib::Request &request, httplib::Response &response)
 {
-    const bool done = Gallery::instance().exportTo(textParam(request, "packpath"));
+    // "packpath" is the folder; the gallery names the file.
+    const bool done = !Gallery::instance().exportTo(textParam(request, "packpath")).empty();
     replyCode(response, done ? 1 : 0, done ? "success" : "export failed");
 }
 

@@ -9,6 +9,13 @@
 #include <cstring>
 #include <httplib.h>
 #include <string>
+#include <sys/socket.h>
+
+namespace {
+
+constexpr int listenBacklog = 64;
+
+} // namespace
 
 namespace yalo {
 
@@ -34,6 +41,14 @@ void InitHttpService(httplib::Server &server, int port)
         // end waits for the service to end.
         server.set_keep_alive_max_count(1);
 
+        // The library listens with a backlog of 5; a few more connections
+        // may wait for a worker before the kernel refuses them.
+        int listenSocket = -1;
+        server.set_socket_options([&listenSocket](int socket) {
+            httplib::default_socket_options(socket);
+            listenSocket = socket;
+        });
+
         server.set_logger([&core](const httplib::Request &request, const httplib::Response &response) {
             core.record().append(request.method + ' ' + request.path + ' ' + std::to_string(response.status));
         });
@@ -43,6 +58,8 @@ void InitHttpService(httplib::Server &server, int port)
             core.record().append("bind failed");
             return;
         }
+        if (listenSocket >= 0)
+            ::listen(listenSocket, listenBacklog);
         core.record().append("listening " + std::to_string(port));
         server.listen_after_bind();
         core.record().append("stopped");

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <ctime>
 #include <filesystem>
-#include <map>
 #include <opencv2/imgcodecs.hpp>
 #include <set>
 #include <sqlite3.h>
@@ -17,30 +20,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int featureLength = 1024;
 constexpr size_t keptRecognitions = 200;
-const char databaseFile[] = "yalo.db";
 const char pictureFolder[] = "YALOTemp";
 
-float cosine(const std::vector<float> &a, const std::vector<float> &b)
-{
-    double dot = 0, na = 0, nb = 0;
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        dot += double(a[i]) * b[i];
-        na += double(a[i]) * a[i];
-        nb += double(b[i]) * b[i];
-    }
-    return na > 0 && nb > 0 ? float(dot / std::sqrt(na * nb)) : 0.0f;
-}
-
-std::string now()
+std::string now(const char *format = "%Y-%m-%d %H:%M:%S")
 {
     const std::time_t t = std::time(nullptr);
     char text[32] = {};
     std::tm local{};
     localtime_r(&t, &local);
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    std::strftime(text, sizeof text, format, &local);
     return text;
 }
 
@@ -78,7 +67,7 @@ bool Gallery::openDatabase()
 {
     if (db)
         return true;
-    if (sqlite3_open(databaseFile, &db) != SQLITE_OK) {
+    if (sqlite3_open(databaseFile(), &db) != SQLITE_OK) {
         sqlite3_close(db);
         db = nullptr;
         return false;
@@ -111,16 +100,17 @@ void Gallery::loadSamples()
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(db, "select id, sku, feature from sample order by id", -1, &statement, nullptr) != SQLITE_OK)
         return;
+    std::vector<float> feature;
     while (sqlite3_step(statement) == SQLITE_ROW) {
-        Sample sample;
-        sample.rowId = sqlite3_column_int64(statement, 0);
         const unsigned char *code = sqlite3_column_text(statement, 1);
-        sample.code = code ? reinterpret_cast<const char *>(code) : "";
         const int bytes = sqlite3_column_bytes(statement, 2);
-        const float *values = static_cast<const float *>(sqlite3_column_blob(statement, 2));
-        if (values && bytes > 0)
-            sample.feature.assign(values, values + bytes / int(sizeof(float)));
-        samples.push_back(std::move(sample));
+        const void *blob = sqlite3_column_blob(statement, 2);
+        // The blob need not be aligned for floats.
+        feature.assign(size_t(std::max(bytes, 0)) / sizeof(float), 0.0f);
+        if (blob && !feature.empty())
+            std::memcpy(feature.data(), blob, feature.size() * sizeof(float));
+        samples.append(sqlite3_column_int64(statement, 0), code ? reinterpret_cast<const char *>(code) : "",
+                       feature.data(), feature.size());
     }
     sqlite3_finalize(statement);
 }
@@ -148,17 +138,7 @@ bool Gallery::recognise(const cv::Mat &picture, size_t top, Recognition &result,
 
     std::lock_guard<std::mutex> lock(mutex);
     openDatabase();
-    std::map<std::string, float> best;
-    for (const Sample &sample : samples) {
-        const float similarity = cosine(feature, sample.feature);
-        auto found = best.find(sample.code);
-        if (found == best.end() || similarity > found->second)
-            best[sample.code] = similarity;
-    }
-    std::vector<std::pair<std::string, float>> ranked(best.begin(), best.end());
-    std::stable_sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
-    if (ranked.size() > top)
-        ranked.resize(top);
+    const std::vector<std::pair<std::string, float>> ranked = samples.rank(feature.data(), feature.size(), top);
 
     result.id = nextId++;
     result.feature = std::move(feature);
@@ -218,7 +198,7 @@ int Gallery::learn(const std::string &code, const std::string &name, const std::
         sqlite3_bind_text(statement, 5, created.c_str(), -1, SQLITE_TRANSIENT);
         if (sqlite3_step(statement) != SQLITE_DONE)
             continue;
-        samples.push_back(Sample{sqlite3_last_insert_rowid(db), code, recognition->feature});
+        samples.append(sqlite3_last_insert_rowid(db), code, recognition->feature.data(), recognition->feature.size());
         ++added;
     }
     sqlite3_finalize(statement);
@@ -255,11 +235,11 @@ int Gallery::keepOnly(const std::vector<std::string> &codes)
         return 0;
     int removed = 0;
     exec("begin");
-    for (const Sample &sample : samples) {
-        if (keep.count(sample.code))
+    for (size_t row = 0; row < samples.size(); ++row) {
+        if (keep.count(samples.code(row)))
             continue;
         sqlite3_reset(statement);
-        sqlite3_bind_int64(statement, 1, sample.rowId);
+        sqlite3_bind_int64(statement, 1, samples.rowId(row));
         if (sqlite3_step(statement) == SQLITE_DONE)
             ++removed;
     }
@@ -286,16 +266,39 @@ int Gallery::sampleCount()
     return int(samples.size());
 }
 
-bool Gallery::exportTo(const std::string &path)
+std::string Gallery::exportTo(const std::string &folder)
 {
     std::lock_guard<std::mutex> lock(mutex);
-    if (path.empty() || !openDatabase())
-        return false;
     std::error_code error;
-    closeDatabase();
-    const bool copied = fs::copy_file(databaseFile, path, fs::copy_options::overwrite_existing, error);
-    openDatabase();
-    return copied;
+    if (folder.empty() || !fs::is_directory(folder, error) || !openDatabase())
+        return {};
+    const std::string stem = "yalo_gallery_" + now("%Y%m%d_%H%M%S");
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const std::string name = attempt == 1 ? stem + ".db" : stem + "_" + std::to_string(attempt) + ".db";
+        const std::string path = (fs::path(folder) / name).string();
+        // Taking the name first makes sure that nothing already there is
+        // written over; the copy then goes into the empty file.
+        const int reserved = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (reserved < 0) {
+            if (errno == EEXIST)
+                continue;
+            return {};
+        }
+        ::close(reserved);
+        sqlite3_stmt *statement = nullptr;
+        bool copied = sqlite3_prepare_v2(db, "vacuum into ?", -1, &statement, nullptr) == SQLITE_OK;
+        if (copied) {
+            sqlite3_bind_text(statement, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+            copied = sqlite3_step(statement) == SQLITE_DONE;
+        }
+        sqlite3_finalize(statement);
+        if (!copied) {
+            fs::remove(path, error);
+            return {};
+        }
+        return path;
+    }
+    return {};
 }
 
 bool Gallery::restoreFrom(const std::string &path)
@@ -312,7 +315,7 @@ bool Gallery::restoreFrom(const std::string &path)
     if (!valid)
         return false;
     closeDatabase();
-    const bool copied = fs::copy_file(path, databaseFile, fs::copy_options::overwrite_existing, error);
+    const bool copied = fs::copy_file(path, databaseFile(), fs::copy_options::overwrite_existing, error);
     openDatabase();
     return copied;
 }

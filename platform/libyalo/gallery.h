@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include "featurematrix.h"
 #include <mutex>
 #include <opencv2/core.hpp>
 #include <string>
@@ -24,6 +25,8 @@ public:
         std::vector<float> scores;
     };
 
+    static constexpr int featureLength = 1024;
+
     static Gallery &instance();
 
     // Loads the model once (YALO_MODEL_PATH, else featurecore's default);
@@ -44,9 +47,15 @@ public:
     int clear();
     int sampleCount();
 
-    // The database file copied out and back.
-    bool exportTo(const std::string &path);
+    // A copy of the database written into `folder` under a new name of the
+    // gallery's choosing; an existing file is never replaced. Returns the
+    // file's path, empty on failure.
+    std::string exportTo(const std::string &folder);
+    // The database taken over from a copy.
     bool restoreFrom(const std::string &path);
+
+    // The core's database, in the working folder.
+    static const char *databaseFile() { return "yalo.db"; }
 
 private:
     Gallery() = default;
@@ -55,19 +64,12 @@ private:
     void loadSamples();
     bool exec(const char *sql);
 
-    struct Sample
-    {
-        std::int64_t rowId = 0;
-        std::string code;
-        std::vector<float> feature;
-    };
-
     std::mutex mutex;
     sqlite3 *db = nullptr;
     bool modelTried = false;
     bool modelLoaded = false;
     std::string modelFile;
-    std::vector<Sample> samples;
+    FeatureMatrix samples{featureLength};
     std::deque<Recognition> recent;   // newest last
     std::int64_t nextId = 1;
 };

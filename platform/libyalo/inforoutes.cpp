@@ -5,6 +5,7 @@
 
 #include "corecontext.h"
 #include "jsonreply.h"
+#include "requestbody.h"
 #include "routeparams.h"
 #include "shopinfo.h"
 
@@ -50,25 +51,11 @@ void thumbnailByName(const httplib::Request &request, httplib::Response &respons
 
 void thumbnailsByNames(const httplib::Request &request, httplib::Response &response)
 {
-    rapidjson::Document body;
-    body.Parse(request.body.c_str(), request.body.size());
-    if (body.HasParseError() || !body.IsObject() || !body.HasMember("name") || !body["name"].IsArray()) {
-        replyCode(response, 0, "name missing");
-        return;
-    }
     // One text of names joined by "|", as the front end sends them.
     std::vector<std::string> names;
-    for (const auto &item : body["name"].GetArray()) {
-        if (!item.IsString())
-            continue;
-        const std::string joined(item.GetString(), item.GetStringLength());
-        size_t from = 0;
-        while (from <= joined.size()) {
-            const size_t end = std::min(joined.find('|', from), joined.size());
-            if (end > from)
-                names.push_back(joined.substr(from, end - from));
-            from = end + 1;
-        }
+    if (!readThumbnailNames(request.body, &names)) {
+        replyCode(response, 0, "name missing");
+        return;
     }
     rapidjson::Document document(rapidjson::kObjectType);
     auto &allocator = document.GetAllocator();
@@ -89,8 +76,9 @@ void thumbnailsByNames(const httplib::Request &request, httplib::Response &respo
 
 void setShopInfo(const httplib::Request &request, httplib::Response &response)
 {
-    ShopInfo::set({textParam(request, "name"), textParam(request, "contact"), textParam(request, "mobile")});
-    replyCode(response, 1, "success");
+    const bool stored
+        = ShopInfo::set({textParam(request, "name"), textParam(request, "contact"), textParam(request, "mobile")});
+    replyCode(response, stored ? 1 : 0, stored ? "success" : "shop details not stored");
 }
 
 void upgradeInfo(const httplib::Request &, httplib::Response &response)

@@ -11,9 +11,12 @@
 #include <cstdlib>
 #include <future>
 
+#include "crashhandler.h"
 #include "yaloscale.h"
 
 namespace {
+
+constexpr quint64 maxIncomingBytes = 64 * 1024;
 
 int socketPort()
 {
@@ -68,6 +71,7 @@ bool ScaleTransfer::open(const std::string &unitType)
     std::future<bool> result = ready.get_future();
     const int port = socketPort();
     thread = std::thread([this, port, &ready] {
+        CrashHandler::prepareThread();
         int argc = 1;
         char name[] = "YALOService";
         char *argv[] = {name, nullptr};
@@ -78,6 +82,9 @@ bool ScaleTransfer::open(const std::string &unitType)
         YaloScale scale;
         QObject::connect(&server, &QWebSocketServer::newConnection, [&] {
             while (QWebSocket *client = server.nextPendingConnection()) {
+                // The front end only listens; what it sends is never large.
+                client->setMaxAllowedIncomingFrameSize(maxIncomingBytes);
+                client->setMaxAllowedIncomingMessageSize(maxIncomingBytes);
                 clients << client;
                 QObject::connect(client, &QWebSocket::disconnected, [&clients, client] {
                     clients.removeAll(client);
