@@ -5,6 +5,7 @@
 #include <QTcpServer>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // YALOService as a real process with its stand-in core, over loopback HTTP.
@@ -263,6 +264,10 @@ void TstYaloService::crashDumpHandedOverAtNextStart()
     QFile dump(folder.filePath(dumps.first()));
     QVERIFY(dump.open(QIODevice::ReadOnly));
     QVERIFY(dump.readAll().startsWith("YALOService build 3fe1991d\nsignal " + QByteArray::number(sig) + ' '));
+    // A dump holds what the service had in memory: its owner's alone.
+    struct stat info;
+    QVERIFY(::stat(QFile::encodeName(dump.fileName()).constData(), &info) == 0);
+    QCOMPARE(int(info.st_mode & 0777), 0600);
 
     // The next start hands the dump to the core, once; the dump stays.
     QVERIFY(service.start());
