@@ -9,6 +9,7 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <zlib.h>
 #include <QtGui/private/qzipreader_p.h>
 #include <QtGui/private/qzipwriter_p.h>
 
@@ -41,15 +42,25 @@ quint16 le16(const QByteArray &data, int at)
     return qFromLittleEndian<quint16>(data.constData() + at);
 }
 
-// The entry names exactly as the archive's central directory stores them.
-// Qt's reader hands out names with leading dots and slashes stripped, which
-// would hide a hostile name instead of refusing it. False when the directory
-// cannot be read.
-bool rawEntryNames(const QString &zipPath, QStringList *names)
+// One entry of an archive's central directory, as stored there.
+struct ZipEntry
 {
-    QFile file(zipPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
+    QString name;
+    quint16 flags = 0;
+    quint16 method = 0;
+    quint32 crc = 0;
+    quint32 compressedSize = 0;
+    quint32 size = 0;
+    quint32 localOffset = 0;
+    bool symLink = false;
+};
+
+// The central directory read by hand: Qt's reader hands out names with
+// leading dots and slashes stripped, which would hide a hostile name instead
+// of refusing it, and it has no way to read an entry in pieces. False when
+// the directory cannot be read.
+bool readDirectory(QFile &file, QList<ZipEntry> *entries)
+{
     // The end record is in the last 22 bytes plus at most a 64 KiB comment.
     const qint64 tailSize = qMin<qint64>(file.size(), 22 + 0xffff);
     if (tailSize < 22 || !file.seek(file.size() - tailSize))
@@ -78,10 +89,134 @@ bool rawEntryNames(const QString &zipPath, QStringList *names)
         const int skip = 46 + nameLength + le16(directory, at + 30) + le16(directory, at + 32);
         if (at + skip > directory.size())
             return false;
-        *names << QString::fromLocal8Bit(directory.mid(at + 46, nameLength));
+        ZipEntry entry;
+        entry.flags = le16(directory, at + 8);
+        entry.method = le16(directory, at + 10);
+        entry.crc = le32(directory, at + 16);
+        entry.compressedSize = le32(directory, at + 20);
+        entry.size = le32(directory, at + 24);
+        const quint32 attributes = le32(directory, at + 38);
+        entry.localOffset = le32(directory, at + 42);
+        // Unix modes are kept in the high half of the external attributes.
+        entry.symLink = (directory.at(at + 5) == 3) && ((attributes >> 16) & 0170000u) == 0120000u;
+        entry.name = QString::fromLocal8Bit(directory.mid(at + 46, nameLength));
+        entries->append(entry);
         at += skip;
     }
     return true;
+}
+
+// What a restore may write: exactly what the backup itself holds. Folder
+// entries of those paths are allowed and change nothing.
+bool isRestorable(const QString &name)
+{
+    static const QStringList folders{QStringLiteral("db/"), QStringLiteral("img/"), pictureFolder + QLatin1Char('/'),
+                                     QStringLiteral("YALO_Service_gRPC/")};
+    if (name == storeFile || name == serviceStoreFile || folders.contains(name))
+        return true;
+    const QString prefix = pictureFolder + QLatin1Char('/');
+    if (!name.startsWith(prefix))
+        return false;
+    const QString picture = name.mid(prefix.size());
+    return !picture.isEmpty() && picture != QLatin1String(".") && picture != QLatin1String("..")
+        && !picture.contains(QLatin1Char('/')) && !picture.contains(QLatin1Char('\\'));
+}
+
+// Writes one entry's data into `target` in pieces, inflating it when it is
+// deflated, and checks its size and checksum.
+bool extractEntry(QFile &zip, const ZipEntry &entry, const QString &target)
+{
+    constexpr qint64 chunk = 64 * 1024;
+    if ((entry.flags & 0x1) != 0 || (entry.method != 0 && entry.method != 8))
+        return false;   // encrypted or compressed in a way the backup never writes
+    if (!zip.seek(entry.localOffset))
+        return false;
+    const QByteArray header = zip.read(30);
+    if (header.size() != 30 || le32(header, 0) != 0x04034b50u)
+        return false;
+    const qint64 dataStart = qint64(entry.localOffset) + 30 + le16(header, 26) + le16(header, 28);
+    if (dataStart + entry.compressedSize > zip.size() || !zip.seek(dataStart))
+        return false;
+    if (entry.method == 0 && entry.compressedSize != entry.size)
+        return false;
+
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    z_stream stream{};
+    const bool deflated = entry.method == 8;
+    if (deflated && inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        return false;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    quint64 written = 0;
+    qint64 left = entry.compressedSize;
+    bool ok = true;
+    bool streamEnded = !deflated;
+    QByteArray input;
+    QByteArray output(int(chunk), Qt::Uninitialized);
+    auto take = [&](const char *data, qint64 length) {
+        written += quint64(length);
+        if (written > entry.size)
+            return false;
+        crc = crc32(crc, reinterpret_cast<const Bytef *>(data), uInt(length));
+        return out.write(data, length) == length;
+    };
+    while (ok && left > 0) {
+        input = zip.read(qMin(left, chunk));
+        if (input.isEmpty()) {
+            ok = false;
+            break;
+        }
+        left -= input.size();
+        if (!deflated) {
+            ok = take(input.constData(), input.size());
+            continue;
+        }
+        stream.next_in = reinterpret_cast<Bytef *>(input.data());
+        stream.avail_in = uInt(input.size());
+        while (ok && stream.avail_in > 0 && !streamEnded) {
+            stream.next_out = reinterpret_cast<Bytef *>(output.data());
+            stream.avail_out = uInt(output.size());
+            const int result = inflate(&stream, Z_NO_FLUSH);
+            if (result != Z_OK && result != Z_STREAM_END) {
+                ok = false;
+                break;
+            }
+            ok = take(output.constData(), output.size() - qint64(stream.avail_out));
+            streamEnded = result == Z_STREAM_END;
+        }
+    }
+    // Output the inflater still holds once its input is all in.
+    while (ok && deflated && !streamEnded) {
+        stream.next_out = reinterpret_cast<Bytef *>(output.data());
+        stream.avail_out = uInt(output.size());
+        const int result = inflate(&stream, Z_FINISH);
+        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
+            ok = false;
+            break;
+        }
+        const qint64 produced = output.size() - qint64(stream.avail_out);
+        if (produced == 0 && result != Z_STREAM_END) {
+            ok = false;
+            break;
+        }
+        ok = take(output.constData(), produced);
+        streamEnded = result == Z_STREAM_END;
+    }
+    if (deflated)
+        inflateEnd(&stream);
+    return ok && streamEnded && written == entry.size && crc == entry.crc && out.flush();
+}
+
+// Staging folders of a restore that was cut off (the program ended during it).
+void removeStaleStaging(const QString &root)
+{
+    const QStringList stale = QDir(root).entryList({QStringLiteral(".restore-??????")},
+                                                   QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &name : stale)
+        QDir(QDir(root).filePath(name)).removeRecursively();
 }
 
 } // namespace
@@ -147,6 +282,8 @@ bool BackupArchive::backupToday()
         qDebug() << "mkdir backup failed";
         return false;
     }
+    // The archives hold the shop's data: the folder is its owner's alone.
+    QFile::setPermissions(path(backupFolder), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString todayName = archiveName(today());
     const QString todayPath = archivePath(todayName);
 
@@ -207,6 +344,7 @@ bool BackupArchive::writeArchive(const QString &name) const
             qDebug() << "zip error:" << finalPath;
             return false;
         }
+        QFile::setPermissions(partPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         auto addFile = [&](const QString &relative) {
             QFile file(path(relative));
             if (!QFileInfo(file.fileName()).isFile() || !file.open(QIODevice::ReadOnly)) {
@@ -275,52 +413,47 @@ bool BackupArchive::restore(const QString &archiveName)
         return false;
     }
 
-    QZipReader reader(zipPath);
-    const QVector<QZipReader::FileInfo> entries = reader.fileInfoList();
-    if (!reader.isReadable() || reader.status() != QZipReader::NoError || entries.isEmpty()) {
+    QFile zip(zipPath);
+    QList<ZipEntry> entries;
+    if (!zip.open(QIODevice::ReadOnly) || !readDirectory(zip, &entries) || entries.isEmpty()) {
         qDebug() << "Failed to open ZIP file for reading: " << zipPath;
         return false;
     }
-    QStringList names;
-    if (!rawEntryNames(zipPath, &names) || names.size() != entries.size()) {
-        qDebug() << "Failed to open ZIP file for reading: " << zipPath;
-        return false;
-    }
-    for (int i = 0; i < entries.size(); ++i) {
-        if (entries.at(i).isSymLink || !isSafeEntryName(names.at(i)) || !isSafeEntryName(entries.at(i).filePath)) {
-            qWarning() << "Failed to extract ZIP file: " << zipPath << "refused entry" << names.at(i);
+    // The archive may only bring back what a backup writes, and nothing
+    // changes when one entry is anything else.
+    for (const ZipEntry &entry : qAsConst(entries)) {
+        if (entry.symLink || !isSafeEntryName(entry.name) || !isRestorable(entry.name)) {
+            qWarning() << "Failed to extract ZIP file: " << zipPath << "refused entry" << entry.name;
+            return false;
+        }
+        if (!entry.name.endsWith(QLatin1Char('/')) && QFileInfo(path(entry.name)).isDir()
+            && !QFileInfo(path(entry.name)).isSymLink()) {
+            qWarning() << "Failed to extract ZIP file: " << zipPath << "a folder stands at" << entry.name;
             return false;
         }
     }
 
-    // Everything comes out into a staging folder beside the live files first.
+    removeStaleStaging(rootDir);
+    // Everything comes out into a staging folder beside the live files first,
+    // one piece of an entry at a time.
     QTemporaryDir staging(path(QStringLiteral(".restore-XXXXXX")));
     if (!staging.isValid()) {
         qDebug() << "Failed to extract ZIP file: " << zipPath;
         return false;
     }
     QStringList files;
-    for (const QZipReader::FileInfo &entry : entries) {
-        const QString relative = QDir::cleanPath(entry.filePath);
+    for (const ZipEntry &entry : qAsConst(entries)) {
+        if (entry.name.endsWith(QLatin1Char('/')))
+            continue;
+        const QString relative = QDir::cleanPath(entry.name);
         const QString target = staging.filePath(relative);
-        if (entry.isDir) {
-            if (QDir().mkpath(target))
-                continue;
-        } else {
-            const QByteArray data = reader.fileData(entry.filePath);
-            QFile out(target);
-            if (data.size() == entry.size && QDir().mkpath(QFileInfo(target).path())
-                && out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(data) == data.size()
-                && out.flush()) {
-                out.close();
-                files << relative;
-                continue;
-            }
+        if (!QDir().mkpath(QFileInfo(target).path()) || !extractEntry(zip, entry, target)) {
+            qDebug() << "Failed to extract ZIP file: " << zipPath << "at" << entry.name;
+            return false;
         }
-        qDebug() << "Failed to extract ZIP file: " << zipPath << "at" << entry.filePath;
-        return false;
+        files << relative;
     }
-    reader.close();
+    zip.close();
     files.removeDuplicates();
 
     // Swap the extracted files in; the live ones wait aside until all are in.

@@ -38,9 +38,12 @@ public:
     bool backupToday();
 
     // Replaces the program's files by the entries of "backup/<archiveName>".
-    // Every entry is extracted into a staging folder first; the live files are
-    // swapped only when all came out, and put back when a swap fails. An
-    // archive with an absolute or ".." entry is refused as a whole.
+    // Only what a backup writes may come back (the store, the service's
+    // "yalo.db", pictures directly in "img/CustomPic"); an archive with any
+    // other entry, an absolute or ".." one included, is refused as a whole and
+    // nothing changes. Every entry is extracted in pieces into a staging
+    // folder first; the live files are swapped only when all came out, and
+    // put back when a swap fails. Restored files are their owner's alone.
     bool restore(const QString &archiveName);
 
     QString archivePath(const QString &archiveName) const;

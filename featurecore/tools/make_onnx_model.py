@@ -12,6 +12,10 @@ and python3-numpy.
       constant, so raw input values can be read back after normalisation
   make_onnx_model.py mobilenet OUT.onnx [--height 224] [--width 224]
       a MobileNet v1 shaped network (about 570 M multiply-adds) with 1024 outputs
+  make_onnx_model.py mobilenetv2 OUT.onnx [--height 224] [--width 224]
+      a MobileNetV2 shaped network (about 3.5 M parameters, 300 M multiply-adds
+      at 224x224) with 1024 outputs; ReLU6 as Clip of opset 10, whose bounds
+      are attributes, the form OpenCV 4.6 reads
 """
 
 import argparse
@@ -63,14 +67,14 @@ class Graph:
                                   self.const(bias, "b")], transB=1)
 
 
-def save(graph, output, in_shape, out_count, path):
+def save(graph, output, in_shape, out_count, path, opset=OPSET):
     inp = helper.make_tensor_value_info("input", TensorProto.FLOAT, in_shape)
     out = helper.make_tensor_value_info("feature", TensorProto.FLOAT, [1, out_count])
     graph.nodes.append(helper.make_node("Identity", [output], ["feature"]))
     model = helper.make_model(
         helper.make_graph(graph.nodes, "featurecore_test", [inp], [out],
                           graph.initializers),
-        opset_imports=[helper.make_opsetid("", OPSET)],
+        opset_imports=[helper.make_opsetid("", opset)],
         producer_name="make_onnx_model")
     model.ir_version = 7
     onnx.checker.check_model(model)
@@ -124,10 +128,41 @@ def make_mobilenet(args):
     save(g, x, [1, 3, args.height, args.width], FEATURE_LENGTH, args.output)
 
 
+def make_mobilenetv2(args):
+    g = Graph(args.seed)
+
+    def conv_bn_relu6(x, cin, cout, kernel, stride, group=1):
+        # batch normalisation folded into the convolution, as exporters do
+        return g.node("Clip", [g.conv(x, cin, cout, kernel, stride, group)], min=0.0, max=6.0)
+
+    x = conv_bn_relu6("input", 3, 32, 3, 2)
+    cin = 32
+    # (expansion, output channels, repeats, first stride)
+    settings = [(1, 16, 1, 1), (6, 24, 2, 2), (6, 32, 3, 2), (6, 64, 4, 2),
+                (6, 96, 3, 1), (6, 160, 3, 2), (6, 320, 1, 1)]
+    for expansion, cout, repeats, first_stride in settings:
+        for i in range(repeats):
+            stride = first_stride if i == 0 else 1
+            hidden = cin * expansion
+            y = x
+            if expansion != 1:
+                y = conv_bn_relu6(y, cin, hidden, 1, 1)
+            y = conv_bn_relu6(y, hidden, hidden, 3, stride, group=hidden)
+            y = g.conv(y, hidden, cout, 1, 1)
+            x = g.node("Add", [x, y]) if stride == 1 and cin == cout else y
+            cin = cout
+    x = conv_bn_relu6(x, cin, 1280, 1, 1)
+    x = g.node("GlobalAveragePool", [x])
+    x = g.node("Flatten", [x], axis=1)
+    weight = g.rng.normal(0.0, np.sqrt(1.0 / 1280), (1280, FEATURE_LENGTH)).astype(np.float32)
+    x = g.gemm(x, weight, np.zeros(FEATURE_LENGTH, dtype=np.float32))
+    save(g, x, [1, 3, args.height, args.width], FEATURE_LENGTH, args.output, opset=10)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("kind", choices=["conv", "passthrough", "mobilenet"])
+    parser.add_argument("kind", choices=["conv", "passthrough", "mobilenet", "mobilenetv2"])
     parser.add_argument("output", help="ONNX file to write")
     parser.add_argument("--height", type=int)
     parser.add_argument("--width", type=int)
@@ -139,14 +174,15 @@ def main():
                         help="conv model with symbolic height and width")
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
-    defaults = {"conv": (40, 64), "passthrough": (16, 24), "mobilenet": (224, 224)}
+    defaults = {"conv": (40, 64), "passthrough": (16, 24), "mobilenet": (224, 224),
+                "mobilenetv2": (224, 224)}
     height, width = defaults[args.kind]
     args.height = args.height or height
     args.width = args.width or width
     if args.height <= 0 or args.width <= 0 or args.outputs <= 0:
         sys.exit("sizes must be positive")
     {"conv": make_conv, "passthrough": make_passthrough,
-     "mobilenet": make_mobilenet}[args.kind](args)
+     "mobilenet": make_mobilenet, "mobilenetv2": make_mobilenetv2}[args.kind](args)
 
 
 if __name__ == "__main__":

@@ -85,6 +85,11 @@ private slots:
     void restore_refused_data();
     void restore_refused();
     void restore_failedSwapPutsFilesBack();
+    void restore_onlyWhatBackupWrites_data();
+    void restore_onlyWhatBackupWrites();
+    void restore_largeEntryInBoundedMemory();
+    void restore_leavesNoStagingBehind();
+    void archiveAndRestoredFilesOwnerOnly();
 
 private:
     QString file(const QString &relative) const { return root->filePath(relative); }
@@ -374,21 +379,155 @@ void TstBackupArchive::restore_failedSwapPutsFilesBack()
     QFile service(file(QStringLiteral("YALO_Service_gRPC/yalo.db")));
     QVERIFY(service.open(QIODevice::ReadOnly));
     // The databases come first; the last entry cannot be placed because a
-    // plain file stands where its folder should be.
+    // plain file stands where the picture folder should be.
     write(QStringLiteral("backup/20261213"),
           rawZip({{QStringLiteral("db/pelo.db"), db.readAll()},
                   {QStringLiteral("YALO_Service_gRPC/yalo.db"), service.readAll()},
-                  {QStringLiteral("blocked/picture.png"), "x"}}));
+                  {QStringLiteral("img/CustomPic/picture.png"), "x"}}));
 
     makeDatabase(QStringLiteral("db/pelo.db"), QStringLiteral("live"));
     makeDatabase(QStringLiteral("YALO_Service_gRPC/yalo.db"), QStringLiteral("live learned"));
-    write(QStringLiteral("blocked"), "a file, not a folder");
+    write(QStringLiteral("img/CustomPic"), "a file, not a folder");
 
     QVERIFY(!archive->restore(QStringLiteral("20261213")));
     QCOMPARE(databaseText(QStringLiteral("db/pelo.db")), QStringLiteral("live"));
     QCOMPARE(databaseText(QStringLiteral("YALO_Service_gRPC/yalo.db")), QStringLiteral("live learned"));
-    QCOMPARE(read(QStringLiteral("blocked")), QByteArray("a file, not a folder"));
+    QCOMPARE(read(QStringLiteral("img/CustomPic")), QByteArray("a file, not a folder"));
     QCOMPARE(leftovers(), QStringList());
+}
+
+void TstBackupArchive::restore_onlyWhatBackupWrites_data()
+{
+    QTest::addColumn<QString>("entry");   // added after a sound store entry
+
+    QTest::newRow("file named like the store folder")        << "db";
+    QTest::newRow("file named like the picture folder")      << "img";
+    QTest::newRow("file named like the service folder")      << "YALO_Service_gRPC";
+    QTest::newRow("file named like the backup folder")       << "backup";
+    QTest::newRow("file named like the program")             << "YaloPlugin";
+    QTest::newRow("file where the pictures' folder is")      << "img/CustomPic";
+    QTest::newRow("another file beside the store")           << "db/other.db";
+    QTest::newRow("a picture in a folder below")             << "img/CustomPic/sub/x.png";
+    QTest::newRow("a file of the service's other than its store") << "YALO_Service_gRPC/yalo_configure.ini";
+    QTest::newRow("an archive into the backup folder")       << "backup/20261212";
+    QTest::newRow("folder entry of the backup folder")       << "backup/";
+}
+
+void TstBackupArchive::restore_onlyWhatBackupWrites()
+{
+    QFETCH(QString, entry);
+
+    makeDatabase(QStringLiteral("db/pelo.db"), QStringLiteral("live"));
+    makeDatabase(QStringLiteral("YALO_Service_gRPC/yalo.db"), QStringLiteral("live learned"));
+    write(QStringLiteral("img/CustomPic/a.png"), "live a");
+    write(QStringLiteral("YALO_Service_gRPC/yalo_configure.ini"), "[setting]");
+    write(QStringLiteral("YaloPlugin"), "program");
+    write(QStringLiteral("backup/20261212"), "an older archive");
+    write(QStringLiteral("backup/20261213"),
+          rawZip({{QStringLiteral("db/pelo.db"), QByteArray("replacement")}, {entry, QByteArray("plain file")}}));
+
+    QVERIFY(!archive->restore(QStringLiteral("20261213")));
+    QCOMPARE(databaseText(QStringLiteral("db/pelo.db")), QStringLiteral("live"));
+    QCOMPARE(databaseText(QStringLiteral("YALO_Service_gRPC/yalo.db")), QStringLiteral("live learned"));
+    QCOMPARE(read(QStringLiteral("img/CustomPic/a.png")), QByteArray("live a"));
+    QCOMPARE(read(QStringLiteral("YALO_Service_gRPC/yalo_configure.ini")), QByteArray("[setting]"));
+    QCOMPARE(read(QStringLiteral("YaloPlugin")), QByteArray("program"));
+    QCOMPARE(read(QStringLiteral("backup/20261212")), QByteArray("an older archive"));
+    QStringList names = root->entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    names.sort();
+    QCOMPARE(names, (QStringList{"YALO_Service_gRPC", "YaloPlugin", "backup", "db", "img"}));
+}
+
+namespace {
+
+// Peak resident memory of this process in KiB; -1 when unknown.
+qint64 peakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Sets the peak back to what is resident now.
+bool resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+} // namespace
+
+void TstBackupArchive::restore_largeEntryInBoundedMemory()
+{
+    // One picture entry many times the bound, deflated as the backup writes it.
+    constexpr int entryBytes = 96 * 1024 * 1024;
+    constexpr qint64 boundKiB = 24 * 1024;
+    {
+        QByteArray picture(entryBytes, Qt::Uninitialized);
+        for (int i = 0; i < picture.size(); ++i)
+            picture[i] = char((i * 131) >> 9);
+        write(QStringLiteral("img/CustomPic/big.png"), picture);
+        makeDatabase(QStringLiteral("db/pelo.db"), QStringLiteral("that day"));
+        QVERIFY(archive->backupToday());
+    }
+    QFile::remove(file(QStringLiteral("img/CustomPic/big.png")));
+
+    if (!resetPeakResident())
+        QSKIP("the peak of resident memory cannot be reset here");
+    const qint64 before = peakResidentKiB();
+    QVERIFY(archive->restore(QStringLiteral("20261213")));
+    const qint64 growth = peakResidentKiB() - before;
+    QVERIFY2(growth < boundKiB, qPrintable(QStringLiteral("peak grew by %1 KiB").arg(growth)));
+
+    QFile restored(file(QStringLiteral("img/CustomPic/big.png")));
+    QCOMPARE(restored.size(), qint64(entryBytes));
+    QVERIFY(restored.open(QIODevice::ReadOnly));
+    bool same = true;
+    for (qint64 at = 0; same && at < entryBytes; at += 1 << 20) {
+        const QByteArray piece = restored.read(1 << 20);
+        for (int i = 0; same && i < piece.size(); ++i)
+            same = piece.at(i) == char(((at + i) * 131) >> 9);
+    }
+    QVERIFY(same);
+    QCOMPARE(leftovers(), QStringList());
+}
+
+void TstBackupArchive::restore_leavesNoStagingBehind()
+{
+    // A restore cut off by the end of the program left its staging folder.
+    QVERIFY(root->mkpath(QStringLiteral(".restore-Ab12Cd/img/CustomPic")));
+    write(QStringLiteral(".restore-Ab12Cd/img/CustomPic/a.png"), "half");
+    makeDatabase(QStringLiteral("db/pelo.db"), QStringLiteral("that day"));
+    QVERIFY(archive->backupToday());
+
+    QVERIFY(archive->restore(QStringLiteral("20261213")));
+    QCOMPARE(leftovers(), QStringList());
+    // A failed restore leaves none either.
+    write(QStringLiteral("backup/20261212"), rawZip({{QStringLiteral("img/CustomPic/a.png"), "x"}}, 4096));
+    QVERIFY(!archive->restore(QStringLiteral("20261212")));
+    QCOMPARE(leftovers(), QStringList());
+}
+
+void TstBackupArchive::archiveAndRestoredFilesOwnerOnly()
+{
+    makeDatabase(QStringLiteral("db/pelo.db"), QStringLiteral("that day"));
+    write(QStringLiteral("img/CustomPic/a.png"), "a");
+    QVERIFY(archive->backupToday());
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+        | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+        | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QCOMPARE(QFile::permissions(file(QStringLiteral("backup/20261213"))) & all, ownerOnly);
+    QCOMPARE(QFile::permissions(file(QStringLiteral("backup"))) & all, ownerOnly | QFileDevice::ExeOwner);
+
+    QVERIFY(archive->restore(QStringLiteral("20261213")));
+    QCOMPARE(QFile::permissions(file(QStringLiteral("db/pelo.db"))) & all, ownerOnly);
+    QCOMPARE(QFile::permissions(file(QStringLiteral("img/CustomPic/a.png"))) & all, ownerOnly);
 }
 
 QTEST_GUILESS_MAIN(TstBackupArchive)
