@@ -17,6 +17,7 @@ int main(int argc, char *argv[])
 {
     // Every relative path (database, images, logs, crash files) is the
     // program folder's, from the first line on.
+    ShellServices::keepNewFilesPrivate();
     const QString folder = ShellServices::programFolder();
     if (!folder.isEmpty())
         QDir::setCurrent(folder);

@@ -1,5 +1,7 @@
 #include "yalohttpthread.h"
 
+#include "loghandler.h"
+
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDebug>
@@ -203,7 +205,9 @@ void YaloHttpThread::httpFinishedSlot(QNetworkReply *reply)
 {
     const int kind = reply->request().attribute(kindAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError) {
-        qDebug() << "HTTP request failed:" << reply->errorString();
+        // The error text holds the address, and a cloud address may hold a key.
+        qDebug() << "HTTP request failed: kind" << kind << "error" << int(reply->error()) << "status"
+                 << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         // A learn pair whose recognition failed has no picture to learn from.
         const quint64 serial = reply->request().attribute(learnSerialAttribute).toULongLong();
         if (kind == KindRecognition && serial != 0 && serial == pendingLearnSerial) {
@@ -216,8 +220,9 @@ void YaloHttpThread::httpFinishedSlot(QNetworkReply *reply)
         return;
     }
     const QByteArray body = reply->readAll();
-    if (kind != KindCapture)
-        qDebug() << kind << ":" << bodyText(body);
+    // Replies carry the shop's contact and cloud tokens: only their size goes to the log.
+    qDebug() << "reply kind" << kind << "status" << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()
+             << "bytes" << body.size();
     dispatch(kind, body, reply);
     reply->deleteLater();
 }
@@ -824,7 +829,7 @@ void YaloHttpThread::serverWebSocketDisconnectedSlot()
 
 void YaloHttpThread::serverWebSocketReceivedSlot(const QString &message)
 {
-    qDebug() << message;
+    qDebug().noquote() << "scale transfer message:" << logExcerpt(message);
     const QJsonObject object = bodyObject(message.toUtf8());
     if (object.value(QStringLiteral("type")).toString() != QLatin1String("scale"))
         return;

@@ -75,6 +75,18 @@ QString buildRecord(QtMsgType type, const QMessageLogContext &context, const QSt
 
 } // namespace
 
+QString logExcerpt(const QString &text, int maxBytes)
+{
+    const QByteArray bytes = text.toUtf8();
+    if (bytes.size() <= maxBytes)
+        return text;
+    int cut = qMax(maxBytes, 0);
+    // Back to the first byte of a character.
+    while (cut > 0 && (quint8(bytes.at(cut)) & 0xC0) == 0x80)
+        --cut;
+    return QString::fromUtf8(bytes.left(cut)) + QStringLiteral("... (%1 bytes)").arg(bytes.size());
+}
+
 void setLogClock(LogClock clock)
 {
     logClock.store(clock);
@@ -140,7 +152,11 @@ void messageOutput(QtMsgType type, const QMessageLogContext &context, const QStr
         QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
 
         QFile file(path);
+        const bool created = !file.exists();
         if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            // Logs name products, shops and peers: their owner's alone.
+            if (created)
+                file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             if (!record.isEmpty())
                 file.write(record.toUtf8() + "\r\n");
             file.flush();

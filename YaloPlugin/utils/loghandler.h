@@ -18,3 +18,7 @@ QString currentLogFile();
 // Tests set their own; nullptr restores the system clock.
 using LogClock = QDateTime (*)();
 void setLogClock(LogClock clock);
+
+// A text as a log line may carry it: at most maxBytes of UTF-8 (cut on a
+// character boundary), followed by the full size when it was cut.
+QString logExcerpt(const QString &text, int maxBytes = 1024);

@@ -3,6 +3,8 @@
 
 #include "sendinput.h"
 
+#include "loghandler.h"
+
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -198,7 +200,7 @@ void YaloSendInput::ReciveNetworkData(const QByteArray &bytes)
         return;
     const QJsonObject message = document.object();
     if (!message.contains(QLatin1String("type"))) {
-        qDebug().noquote() << "unknow json:" << QString::fromUtf8(text);
+        qDebug().noquote() << "unknow json:" << logExcerpt(QString::fromUtf8(text));
         return;
     }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <opencv2/core.hpp>
+#include <opencv2/core/utility.hpp>
 
 namespace {
 
@@ -24,6 +24,21 @@ void unitVector(const float *feature, std::size_t length, int dimension, float *
     for (int i = 0; i < dimension; ++i)
         out[i] *= scale;
 }
+
+// Built with -fopenmp-simd: the pragma lets the compiler reorder the sum
+// into vector lanes, which it may not do for floats on its own.
+float dot(const float *a, const float *b, int length)
+{
+    float sum = 0.0f;
+#pragma omp simd reduction(+ : sum)
+    for (int i = 0; i < length; ++i)
+        sum += a[i] * b[i];
+    return sum;
+}
+
+// Below this many samples one thread is faster than handing out stripes.
+constexpr std::size_t parallelRows = 4096;
+constexpr std::size_t rowsPerStripe = 1024;
 
 } // namespace
 
@@ -62,13 +77,21 @@ std::vector<std::pair<std::string, float>> FeatureMatrix::rank(const float *quer
     std::vector<float> unitQuery(static_cast<std::size_t>(dimension));
     unitVector(query, length, dimension, unitQuery.data());
 
-    const cv::Mat samples(int(rowIds.size()), dimension, CV_32F, const_cast<float *>(values.data()));
-    const cv::Mat q(dimension, 1, CV_32F, unitQuery.data());
-    cv::Mat similarities;
-    cv::gemm(samples, q, 1.0, cv::noArray(), 0.0, similarities);
+    // The matrix-vector product, one dot product per row.
+    std::vector<float> similarities(rowIds.size());
+    auto multiply = [&](const cv::Range &rows) {
+        for (int row = rows.start; row < rows.end; ++row)
+            similarities[std::size_t(row)]
+                = dot(values.data() + std::size_t(row) * std::size_t(dimension), unitQuery.data(), dimension);
+    };
+    const int rowCount = int(rowIds.size());
+    if (rowIds.size() < parallelRows)
+        multiply(cv::Range(0, rowCount));
+    else
+        cv::parallel_for_(cv::Range(0, rowCount), multiply, double(rowIds.size() / rowsPerStripe));
 
     std::vector<float> best(codeNames.size(), -std::numeric_limits<float>::infinity());
-    const float *score = similarities.ptr<float>();
+    const float *score = similarities.data();
     for (std::size_t row = 0; row < rowIds.size(); ++row) {
         float &codeBest = best[std::size_t(rowCodes[row])];
         codeBest = std::max(codeBest, score[row]);

@@ -9,7 +9,8 @@
 
 // The learned samples' features in memory: one contiguous row-major float
 // matrix of unit vectors, one row per sample, so that ranking a query is one
-// matrix-vector product. Not thread-safe; the gallery holds its lock.
+// matrix-vector product in a loop the compiler vectorises (striped over
+// threads for large galleries). Not thread-safe; the gallery holds its lock.
 class FeatureMatrix
 {
 public:

@@ -9,6 +9,11 @@ namespace ShellServices {
 // Usable before the application object exists.
 QString programFolder();
 
+// Files and folders the program makes from now on (store, logs, backups,
+// configuration, crash files) are its user's alone, as the program folder's
+// permissions keep them on the system the program was made for.
+void keepNewFilesPrivate();
+
 // Raises the process priority where the system allows it; false otherwise.
 bool raisePriority();
 

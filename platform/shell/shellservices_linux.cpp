@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace ShellServices {
 
@@ -11,6 +12,11 @@ QString programFolder()
     const QFileInfo program(QStringLiteral("/proc/self/exe"));
     const QString target = program.canonicalFilePath();
     return target.isEmpty() ? QString() : QFileInfo(target).absolutePath();
+}
+
+void keepNewFilesPrivate()
+{
+    ::umask(0077);
 }
 
 bool raisePriority()

@@ -43,6 +43,13 @@ QJsonObject product(const QString &code, const QString &name)
                        {QStringLiteral("unit"), QString()}, {QStringLiteral("mnemonic"), QString()}};
 }
 
+// What the client logs while a test runs.
+QStringList g_logged;
+void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    g_logged << message;
+}
+
 } // namespace
 
 class TstYaloHttpThread : public QObject
@@ -71,6 +78,7 @@ private slots:
     void pictureReplyStoresPaths();
     void pictureUploadSendsBaseName();
     void pictureUploadNeedsCloudAddress();
+    void logsHoldNoBodiesOrKeys();
 
 private:
     void pointAtServer(YaloHttpThread &client);
@@ -570,6 +578,35 @@ void TstYaloHttpThread::pictureUploadNeedsCloudAddress()
     QVERIFY(init.wait(5000));
     QCOMPARE(server->requests().size(), 1);
     QCOMPARE(server->requests().first().path, QByteArray("/yalo/sys/details"));
+}
+
+void TstYaloHttpThread::logsHoldNoBodiesOrKeys()
+{
+    server->setReply("/yalo/sys/details", 200,
+                     R"({"code":1,"deviceinfo":{"storename":"Green","storecontact":"Li Lei","storemobile":"13812345678"}})");
+    YaloHttpThread client;
+    pointAtServer(client);
+    client.setCloudAddress(server->url("/").toString());
+    g_logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+
+    QSignalSpy store(&client, &YaloHttpThread::storeInfoReply);
+    client.requestDeviceDetails();
+    const bool stored = store.wait(5000);
+    // The cloud answers 404: the failure is logged without the address, which holds the key.
+    QSignalSpy received(server, &LoopbackHttpServer::requestReceived);
+    client.requestCloudToken();
+    const bool asked = received.wait(5000);
+    QTRY_VERIFY_WITH_TIMEOUT(g_logged.join('\n').contains("HTTP request failed"), 5000);
+    qInstallMessageHandler(previous);
+
+    QVERIFY(stored);
+    QVERIFY(asked);
+    QVERIFY(server->requests().last().path.startsWith("/peloapi/index.php/api/token/get/"));
+    const QString logged = g_logged.join('\n');
+    QVERIFY2(!logged.contains("13812345678") && !logged.contains("Li Lei"), qPrintable(logged));
+    QVERIFY2(!logged.contains("token/get"), qPrintable(logged));
+    QVERIFY2(logged.contains("bytes"), qPrintable(logged));
 }
 
 QTEST_MAIN(TstYaloHttpThread)

@@ -73,6 +73,9 @@ private slots:
     void threadsWriteWholeRecords();
     void messageFromInsideTheHandler();
     void fatalRecordReachesDisk();
+    void newFileOwnerOnly();
+    void logExcerpt_data();
+    void logExcerpt();
 
 private:
     QTemporaryDir *workDir = nullptr;
@@ -296,6 +299,38 @@ void TstLogHandler::fatalRecordReachesDisk()
     QCOMPARE(files.size(), 1);
     const QByteArray content = readAll(logDir + '/' + files.first());
     QVERIFY2(content.startsWith("[Fatal] [") && content.endsWith("]: the end\n\r\n"), content.constData());
+}
+
+void TstLogHandler::newFileOwnerOnly()
+{
+    logDebug("first");
+    const QString path = logDir + "/yalo_20260510_120000.log";
+    QCOMPARE(readAll(path).isEmpty(), false);
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QCOMPARE(QFile::permissions(path) & others, QFileDevice::Permissions());
+}
+
+void TstLogHandler::logExcerpt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("maxBytes");
+    QTest::addColumn<QString>("excerpt");
+
+    QTest::newRow("short text whole")      << "hello" << 1024 << "hello";
+    QTest::newRow("exactly the limit")     << QString(8, 'x') << 8 << QString(8, 'x');
+    QTest::newRow("cut with its size")     << QString(10, 'x') << 8 << QString(8, 'x') + "... (10 bytes)";
+    // "苹" is three bytes: a cut inside it goes back to its start.
+    QTest::newRow("cut on a character")    << QStringLiteral("ab苹果") << 4 << "ab... (8 bytes)";
+    QTest::newRow("1 KiB of a large text") << QString(40000, 'y') << 1024 << QString(1024, 'y') + "... (40000 bytes)";
+}
+
+void TstLogHandler::logExcerpt()
+{
+    QFETCH(QString, text);
+    QFETCH(int, maxBytes);
+    QFETCH(QString, excerpt);
+    QCOMPARE(::logExcerpt(text, maxBytes), excerpt);
 }
 
 // The child of fatalRecordReachesDisk: logs one fatal message in the folder

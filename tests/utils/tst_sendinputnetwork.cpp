@@ -29,6 +29,16 @@ bool sendWhenConnected(YaloSendInput &link, const QString &code)
 
 // The POS network link on loopback, on free ports handed over through the
 // environment (YALO_POS_PORT, YALO_POS_REPLY_PORT).
+namespace {
+
+QStringList g_logged;
+void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    g_logged << message;
+}
+
+} // namespace
+
 class TstSendInputNetwork : public QObject
 {
     Q_OBJECT
@@ -47,6 +57,7 @@ private slots:
     void messages_data();
     void messages();
     void udpTriggerAndReply();
+    void largeMessageLoggedShort();
 
 private:
     std::unique_ptr<YaloSendInput> makeLink(int trigger, int output);
@@ -323,6 +334,21 @@ void TstSendInputNetwork::udpTriggerAndReply()
     QTRY_VERIFY(pos.hasPendingDatagrams());
     QCOMPARE(pos.receiveDatagram().data(), QByteArray(R"({"type":"AiRecognition","data":["9"],"sjc":77})"));
     QVERIFY(!link->isUdpBound());
+}
+
+void TstSendInputNetwork::largeMessageLoggedShort()
+{
+    // A message the link cannot take is logged, but never more than 1 KiB of it.
+    auto link = makeLink(0, 1);
+    const QByteArray message = R"({"data":[")" + QByteArray(60000, 'x') + R"("]})";
+    g_logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+    link->ReciveNetworkData(message);
+    qInstallMessageHandler(previous);
+    QCOMPARE(g_logged.size(), 1);
+    QVERIFY(g_logged.first().startsWith("unknow json:"));
+    QVERIFY2(g_logged.first().toUtf8().size() < 1100, qPrintable(g_logged.first().left(100)));
+    QVERIFY(g_logged.first().endsWith(QStringLiteral("(%1 bytes)").arg(message.size())));
 }
 
 QTEST_MAIN(TstSendInputNetwork)
