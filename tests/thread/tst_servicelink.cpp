@@ -126,12 +126,16 @@ void TstServiceLink::repliesOfTheCore()
     QVERIFY(upload.wait(5000));
     QCOMPARE(upload.first().first().toBool(), false);
 
+    // The export goes into a folder under a name the service chooses.
+    QTemporaryDir packs;
     QSignalSpy exported(&client, &YaloHttpThread::exportAiDataReply);
-    client.requestExportGallery(QDir(shared->workingDirectory()).filePath(QStringLiteral("gallery.pack")));
+    client.requestExportGallery(packs.path());
     QVERIFY(exported.wait(5000));
     QCOMPARE(exported.first().first().toBool(), true);
+    const QStringList written = QDir(packs.path()).entryList(QDir::Files);
+    QCOMPARE(written.size(), 1);
     QSignalSpy restored(&client, &YaloHttpThread::restoreAiDataReply);
-    client.requestRestoreGallery(QDir(shared->workingDirectory()).filePath(QStringLiteral("gallery.pack")));
+    client.requestRestoreGallery(QDir(packs.path()).filePath(written.first()));
     QVERIFY(restored.wait(5000));
     QCOMPARE(restored.first().first().toBool(), true);
     client.requestRestoreGallery(QDir(shared->workingDirectory()).filePath(QStringLiteral("missing.pack")));
