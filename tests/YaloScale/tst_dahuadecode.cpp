@@ -15,7 +15,11 @@ const QString kWeighed = QStringLiteral("称重");
 const QString kCounted = QStringLiteral("计件");
 
 // Four records as a back-office program downloads them one after another,
-// each with its own code, price and name.
+// each with its own code, price and name. The messages follow the public
+// description of the DaHua scale protocol ("大华电子秤客户端开发详解",
+// download.csdn.net/download/xie1015/10259478): every message begins with "!0"
+// and a command letter and ends with its own end string, and a sender writes
+// the next message without waiting, so one TCP read can hold several.
 QList<QByteArray> fourRecords()
 {
     return {dahuaStandard("0001", "0000101", "001250", '0', "007", "16011602"),
