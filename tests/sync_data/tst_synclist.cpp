@@ -8,9 +8,9 @@
 
 #include <memory>
 
-#include "hubstandin.h"
 #include "screenshot.h"
 #include "sqlite.h"
+#include "stubhub.h"
 #include "syncdata.h"
 #include "syncdevice.h"
 #include "synclist.h"
@@ -57,7 +57,7 @@ private:
     QTemporaryDir dir;
     QString previous;
     std::unique_ptr<SqLite> store;
-    std::unique_ptr<HubStandIn> hub;
+    std::unique_ptr<StubHub> hub;
 };
 
 void TstSyncList::initTestCase()
@@ -67,7 +67,9 @@ void TstSyncList::initTestCase()
     previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
     store = std::make_unique<SqLite>();
-    hub = std::make_unique<HubStandIn>(store.get());
+    hub = std::make_unique<StubHub>();
+    hub->sqLite = store.get();
+    hub->loadStyleTable();
     auto setRow = [this](const QString &row, const QString &text) {
         store->updateSqlValue(QStringLiteral("k = ?"), QStringLiteral("v = ?"), QStringLiteral("db"), {text, row});
     };

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "hubstandin.h"
 #include "sqlite.h"
+#include "stubhub.h"
 #include "syncdata.h"
 #include "synclistener.h"
 
@@ -114,7 +114,7 @@ private:
     QTemporaryDir dir;
     QString previous;
     std::unique_ptr<SqLite> store;
-    std::unique_ptr<HubStandIn> hub;
+    std::unique_ptr<StubHub> hub;
     std::unique_ptr<SyncListener> first;
     std::unique_ptr<SyncListener> second;
 };
@@ -125,7 +125,9 @@ void TstSyncListener::initTestCase()
     previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
     store = std::make_unique<SqLite>();
-    hub = std::make_unique<HubStandIn>(store.get());
+    hub = std::make_unique<StubHub>();
+    hub->sqLite = store.get();
+    hub->loadStyleTable();
 }
 
 void TstSyncListener::cleanupTestCase()
