@@ -1,11 +1,13 @@
 #include "hubparts.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 
 #include "catalogue.h"
 #include "managerwidget.h"
 #include "sendinput.h"
 #include "serialthread.h"
+#include "synclistener.h"
 #include "yalohttpthread.h"
 
 // Parts register here as they are built; an empty entry means the hub runs
@@ -14,6 +16,18 @@ static HubParts makeParts()
 {
     HubParts parts;
     parts.createHttpThread = [] { return new YaloHttpThread; };
+    parts.createSyncListener = []() -> QObject * {
+        auto *listener = new SyncListener;
+        ManagerWidget *hub = ManagerWidget::instance();
+        QObject::connect(listener, &SyncListener::serviceExitRequested, hub, &ManagerWidget::exitService);
+        QObject::connect(listener, &SyncListener::logoReceived, hub, &ManagerWidget::newTrayIcon);
+        // The end of a sync rebuilds the main windows with the new settings.
+        QObject::connect(listener, &SyncListener::syncEnded, hub, [hub] {
+            hub->loadLanguage();
+            QCoreApplication::exit(888);
+        });
+        return listener;
+    };
     parts.createSendInput = [] {
         auto *sendInput = new YaloSendInput;
         // Labels of a pick read their product from the catalogue; network

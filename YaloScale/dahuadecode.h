@@ -7,10 +7,15 @@
 class Validator;
 
 // DaHua TM text records: asks its record validators in a fixed order and
-// forwards the frame to the first one that finds a record end.
+// forwards each record to the first one that finds its end. A chunk may
+// hold several records (a sender that writes without waiting, or TCP
+// joining writes) and a record may end in a later chunk.
 class YALOSCALE_EXPORT DaHuaDecode : public TransferDecode
 {
 public:
+    // An unfinished record longer than this is dropped.
+    static const int kPendingLimit = 16 * 1024;
+
     DaHuaDecode();
     ~DaHuaDecode() override;
 
@@ -21,7 +26,18 @@ public:
     int protocolType() override;
     QList<ScaleData> parseData(QByteArray data) override;
 
+    // The chunk cut into messages, each beginning at its "!0" header; bytes
+    // before the first header are dropped, and a chunk without any header is
+    // one message.
+    static QList<QByteArray> splitMessages(const QByteArray &data);
+
 private:
+    bool continues(const QByteArray &data) const;
+
     QList<Validator *> validators;      // owned
-    Validator *current = nullptr;       // last validator that analysed a frame
+    Validator *current = nullptr;       // last validator that analysed a message
+    QByteArray pending;                 // an unfinished last message of earlier chunks
+    QByteArray work;                    // pending plus the chunk under way
+    QList<ScaleData> decoded;           // one per analysed message of the chunk
+    QString replies;                    // their replies, in order
 };

@@ -73,13 +73,25 @@ bool DecoderChain::normalize(const ScaleData &record, ScaleData *out)
     *out = record;
     out->plu = normalizeCode(record.plu);
     out->id = normalizeCode(record.id);
-    out->name = record.name.simplified();
+    out->name = cappedName(record.name.simplified());
     bool ok = false;
     double price = record.unitprice.toDouble(&ok);
     if (!ok || !std::isfinite(price))
         price = 0;
     out->unitprice = QString::number(price, 'f', 3);
     return true;
+}
+
+// No decoder hands the host a name longer than kNameLimit characters,
+// whatever the sender put in the field; a surrogate pair is never cut.
+QString DecoderChain::cappedName(const QString &name)
+{
+    if (name.size() <= kNameLimit)
+        return name;
+    int size = kNameLimit;
+    if (name.at(size - 1).isHighSurrogate())
+        --size;
+    return name.left(size);
 }
 
 QString DecoderChain::normalizeCode(const QString &code)

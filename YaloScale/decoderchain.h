@@ -24,7 +24,10 @@ public:
     void release();
     int locked() const { return current; }
 
+    static const int kNameLimit = 255;      // characters of a product name, at most
+
     static QString normalizeCode(const QString &code);
+    static QString cappedName(const QString &name);
     // Normalised copy of a decoded record; false when it has no item code.
     static bool normalize(const ScaleData &record, ScaleData *out);
 

@@ -3,6 +3,8 @@
 #include <QXmlStreamReader>
 #include <QtDebug>
 
+#include <cctype>
+
 #include "framebytes.h"
 #include "scaleconstants.h"
 
@@ -12,6 +14,8 @@ const int kLongRecordSize = 424;
 const int kShortRecordSize = 68;
 const int kMinimumXmlSize = 104;
 const QByteArray kMessageStart("<Message>");
+const int kRequestIdLimit = 128;
+const int kHeaderScan = 4096;       // the request id stands in the message's header
 const QByteArray kXmlStart("<?xml");
 const QByteArray kMessageEnd("</Message>");
 }
@@ -59,7 +63,15 @@ bool ToledoDecode::isMatch(QByteArray data)
         matched = true;
         return true;
     }
+    // A new message never carries the unfinished rest of an earlier one.
+    const QByteArray lead = data.trimmed();
+    if (lead.startsWith(kXmlStart) || (lead.startsWith(kMessageStart) && xmlBuffer.left(kHeaderScan).contains(kMessageStart))) {
+        xmlBuffer.clear();
+        scanned = 0;
+    }
     xmlBuffer.append(data);
+    if (!xmlStarted())
+        xmlBuffer = trimmedFront(xmlBuffer);     // white space between messages
     if (xmlStarted()) {
         if (xmlBuffer.size() > xmlBufferLimit) {
             qWarning() << "toledo xml message dropped at" << xmlBuffer.size() << "bytes";
@@ -74,10 +86,25 @@ bool ToledoDecode::isMatch(QByteArray data)
     return false;
 }
 
+QByteArray ToledoDecode::trimmedFront(const QByteArray &bytes)
+{
+    int i = 0;
+    while (i < bytes.size() && isspace(static_cast<unsigned char>(bytes.at(i))))
+        ++i;
+    return bytes.mid(i);
+}
+
 bool ToledoDecode::analysis(QByteArray data)
 {
     if (xmlMode) {
-        replyText = QStringLiteral("<Message><ARTSCommonHeader MessageType=\"Response\"/></Message>");
+        takeMessages();
+        replyText.clear();
+        // Each finished message is answered with its own request id; a
+        // chunk that finishes none is answered for the message under way.
+        for (const QByteArray &message : qAsConst(finished))
+            replyText += responseFor(requestId(message.left(kHeaderScan)));
+        if (finished.isEmpty())
+            replyText = responseFor(requestId(xmlBuffer.left(kHeaderScan)));
         return true;
     }
     const int n = data.size();
@@ -95,12 +122,12 @@ bool ToledoDecode::analysis(QByteArray data)
 QList<ScaleData> ToledoDecode::parseData(QByteArray data)
 {
     if (xmlMode) {
-        if (!xmlStarted() || !xmlBuffer.endsWith(kMessageEnd))
-            return {};
         QList<ScaleData> records;
-        if (xmlBuffer.size() >= kMinimumXmlSize)
-            records = parseXml(xmlBuffer);
-        xmlBuffer.clear();
+        for (const QByteArray &message : qAsConst(finished)) {
+            if (message.size() >= kMinimumXmlSize)
+                records += parseXml(message);
+        }
+        finished.clear();
         return records;
     }
     if (data.size() <= 5)
@@ -165,12 +192,70 @@ ScaleData ToledoDecode::readShortRecord(const QByteArray &frame, int offset)
     return data;
 }
 
+// Moves every finished message (up to its "</Message>") out of the buffer.
+// What follows a message is kept only when it begins the next one; white
+// space after the closing tag, such as a pretty printer's line end, is dropped.
+void ToledoDecode::takeMessages()
+{
+    finished.clear();
+    if (scanned > xmlBuffer.size())
+        scanned = 0;
+    for (;;) {
+        if (!xmlStarted()) {
+            xmlBuffer.clear();
+            scanned = 0;
+            return;
+        }
+        // Only the text that came since the last look can hold the end.
+        const int end = xmlBuffer.indexOf(kMessageEnd, qMax(0, scanned - kMessageEnd.size()));
+        if (end < 0) {
+            scanned = xmlBuffer.size();
+            return;
+        }
+        const int size = end + kMessageEnd.size();
+        finished << xmlBuffer.left(size);
+        xmlBuffer = trimmedFront(xmlBuffer.mid(size));
+        scanned = 0;
+    }
+}
+
+// The request's id, from a RequestID element or attribute; empty when none.
+QString ToledoDecode::requestId(const QByteArray &xml)
+{
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QStringRef attribute = reader.attributes().value(QLatin1String("RequestID"));
+        if (!attribute.isEmpty())
+            return attribute.toString().left(kRequestIdLimit);
+        if (reader.name() == QLatin1String("RequestID"))
+            return reader.readElementText().trimmed().left(kRequestIdLimit);
+    }
+    return QString();
+}
+
+// The fixed Response message; with a request id it also says "OK" for that
+// request, as senders that match replies to requests expect. Characters go
+// out as UTF-8 bytes, one character per byte.
+QString ToledoDecode::responseFor(const QString &id)
+{
+    if (id.isEmpty())
+        return QStringLiteral("<Message><ARTSCommonHeader MessageType=\"Response\"/></Message>");
+    const QByteArray text = "<Message><ARTSCommonHeader MessageType=\"Response\">"
+                            "<Response ResponseCode=\"OK\"><RequestID>"
+        + id.toHtmlEscaped().toUtf8()
+        + "</RequestID></Response></ARTSCommonHeader></Message>";
+    return FrameBytes::latin1Text(text);
+}
+
 QList<ScaleData> ToledoDecode::parseXml(const QByteArray &xml)
 {
     QList<ScaleData> records;
     QXmlStreamReader reader(xml);
     ScaleData record;
     bool priceTaken = false;
+    bool sellByTaken = false;       // a SellBy offset wins over a BestBefore one
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::EndElement) {
@@ -180,6 +265,7 @@ QList<ScaleData> ToledoDecode::parseXml(const QByteArray &xml)
                 records << record;
                 record = ScaleData();
                 priceTaken = false;
+                sellByTaken = false;
             }
             continue;
         }
@@ -205,8 +291,13 @@ QList<ScaleData> ToledoDecode::parseXml(const QByteArray &xml)
                 priceTaken = true;
             }
         } else if (name == QLatin1String("DateOffset")) {
-            if (attributes.value(QLatin1String("Type")) == QLatin1String("SellBy"))
+            const QStringRef type = attributes.value(QLatin1String("Type"));
+            if (type == QLatin1String("SellBy")) {
                 record.ddl = reader.readElementText().toInt();
+                sellByTaken = true;
+            } else if (type == QLatin1String("BestBefore") && !sellByTaken) {
+                record.ddl = reader.readElementText().toInt();
+            }
         }
     }
     return records;

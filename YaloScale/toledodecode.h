@@ -24,12 +24,20 @@ public:
     static ScaleData readLongRecord(const QByteArray &frame, int offset);
     static ScaleData readShortRecord(const QByteArray &frame, int offset);
 
+    // The request id of a message and the reply that carries it.
+    static QString requestId(const QByteArray &xml);
+    static QString responseFor(const QString &id);
+
 private:
     bool xmlStarted() const;
+    void takeMessages();
+    static QByteArray trimmedFront(const QByteArray &bytes);
 
     QString replyText;
     bool complete = false;
     bool xmlMode = false;       // set by the first XML message, for good
-    QByteArray xmlBuffer;       // XML text collected so far
+    QByteArray xmlBuffer;       // XML text of the message under way
+    QList<QByteArray> finished; // messages finished by the chunk under way
+    int scanned = 0;            // bytes of xmlBuffer already searched for the end
     int xmlBufferLimit;
 };

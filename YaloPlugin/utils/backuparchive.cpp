@@ -1,4 +1,5 @@
 #include "backuparchive.h"
+#include "zipentrynames.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -8,7 +9,6 @@
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <zlib.h>
 #include <QtGui/private/qzipreader_p.h>
 #include <QtGui/private/qzipwriter_p.h>
@@ -30,80 +30,6 @@ QString asideName(const QString &relative)
     if (relative == serviceStoreFile)
         return QStringLiteral("YALO_Service_gRPC/yalo_old.db");
     return {};
-}
-
-quint32 le32(const QByteArray &data, int at)
-{
-    return qFromLittleEndian<quint32>(data.constData() + at);
-}
-
-quint16 le16(const QByteArray &data, int at)
-{
-    return qFromLittleEndian<quint16>(data.constData() + at);
-}
-
-// One entry of an archive's central directory, as stored there.
-struct ZipEntry
-{
-    QString name;
-    quint16 flags = 0;
-    quint16 method = 0;
-    quint32 crc = 0;
-    quint32 compressedSize = 0;
-    quint32 size = 0;
-    quint32 localOffset = 0;
-    bool symLink = false;
-};
-
-// The central directory read by hand: Qt's reader hands out names with
-// leading dots and slashes stripped, which would hide a hostile name instead
-// of refusing it, and it has no way to read an entry in pieces. False when
-// the directory cannot be read.
-bool readDirectory(QFile &file, QList<ZipEntry> *entries)
-{
-    // The end record is in the last 22 bytes plus at most a 64 KiB comment.
-    const qint64 tailSize = qMin<qint64>(file.size(), 22 + 0xffff);
-    if (tailSize < 22 || !file.seek(file.size() - tailSize))
-        return false;
-    const QByteArray tail = file.read(tailSize);
-    int end = -1;
-    for (int at = tail.size() - 22; at >= 0; --at) {
-        if (le32(tail, at) == 0x06054b50u) {
-            end = at;
-            break;
-        }
-    }
-    if (end < 0)
-        return false;
-    const int count = le16(tail, end + 10);
-    const quint32 directorySize = le32(tail, end + 12);
-    const quint32 directoryOffset = le32(tail, end + 16);
-    if (qint64(directoryOffset) + directorySize > file.size() || !file.seek(directoryOffset))
-        return false;
-    const QByteArray directory = file.read(directorySize);
-    int at = 0;
-    for (int i = 0; i < count; ++i) {
-        if (at + 46 > directory.size() || le32(directory, at) != 0x02014b50u)
-            return false;
-        const int nameLength = le16(directory, at + 28);
-        const int skip = 46 + nameLength + le16(directory, at + 30) + le16(directory, at + 32);
-        if (at + skip > directory.size())
-            return false;
-        ZipEntry entry;
-        entry.flags = le16(directory, at + 8);
-        entry.method = le16(directory, at + 10);
-        entry.crc = le32(directory, at + 16);
-        entry.compressedSize = le32(directory, at + 20);
-        entry.size = le32(directory, at + 24);
-        const quint32 attributes = le32(directory, at + 38);
-        entry.localOffset = le32(directory, at + 42);
-        // Unix modes are kept in the high half of the external attributes.
-        entry.symLink = (directory.at(at + 5) == 3) && ((attributes >> 16) & 0170000u) == 0120000u;
-        entry.name = QString::fromLocal8Bit(directory.mid(at + 46, nameLength));
-        entries->append(entry);
-        at += skip;
-    }
-    return true;
 }
 
 // What a restore may write: exactly what the backup itself holds. Folder
@@ -132,9 +58,9 @@ bool extractEntry(QFile &zip, const ZipEntry &entry, const QString &target)
     if (!zip.seek(entry.localOffset))
         return false;
     const QByteArray header = zip.read(30);
-    if (header.size() != 30 || le32(header, 0) != 0x04034b50u)
+    if (header.size() != 30 || zipLe32(header, 0) != 0x04034b50u)
         return false;
-    const qint64 dataStart = qint64(entry.localOffset) + 30 + le16(header, 26) + le16(header, 28);
+    const qint64 dataStart = qint64(entry.localOffset) + 30 + zipLe16(header, 26) + zipLe16(header, 28);
     if (dataStart + entry.compressedSize > zip.size() || !zip.seek(dataStart))
         return false;
     if (entry.method == 0 && entry.compressedSize != entry.size)
@@ -415,7 +341,7 @@ bool BackupArchive::restore(const QString &archiveName)
 
     QFile zip(zipPath);
     QList<ZipEntry> entries;
-    if (!zip.open(QIODevice::ReadOnly) || !readDirectory(zip, &entries) || entries.isEmpty()) {
+    if (!zip.open(QIODevice::ReadOnly) || !readZipDirectory(zip, &entries) || entries.isEmpty()) {
         qDebug() << "Failed to open ZIP file for reading: " << zipPath;
         return false;
     }

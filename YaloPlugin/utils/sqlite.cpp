@@ -678,9 +678,14 @@ QString SqLite::exportCsv(const QString &table)
 // whose field count differs from the header's.
 bool SqLite::importCsv(const QString &table, QStringList &codes, QStringList &names)
 {
+    return importCsv(table, table + QStringLiteral(".csv"), codes, names);
+}
+
+bool SqLite::importCsv(const QString &table, const QString &filePath, QStringList &codes, QStringList &names)
+{
     if (!isPlainName(table))
         return false;
-    QFile file(table + QStringLiteral(".csv"));
+    QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) {
         qDebug() << "importCsv: cannot open" << file.fileName();
         return false;

@@ -89,6 +89,8 @@ public:
     // Whole-table transfer as "<table>.csv" in the working directory.
     QString exportCsv(const QString &table);
     bool importCsv(const QString &table, QStringList &codes, QStringList &names);
+    // The same from a file of another name or folder.
+    bool importCsv(const QString &table, const QString &filePath, QStringList &codes, QStringList &names);
 
     bool isOpen();
 

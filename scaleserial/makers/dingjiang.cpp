@@ -1,5 +1,12 @@
 // 顶尖: acknowledgements of tare and zero, and 16-byte frames
-// 01 02 <state> <weight 7> <unit 2> ? 03 04 ?.
+// 01 02 <state> <weight 7> <unit 2> <check> 03 04 ?.
+//
+// The weight frame is the one published for these scales' serial output as
+// "SOH STX STA SIGN WEIGHT UNIT BCC ETX EOT" (for example the Gram ZFOC
+// series manual, "Read current weight", and the CAS SW-II manual, "RS-232C
+// Protocol"): BCC is the exclusive or of every byte from STA up to the byte
+// before BCC, that is offsets 2 to 11 here, and stands at offset 12, before
+// ETX (03) and EOT (04).
 #include "serialport.h"
 
 #include "framescan.h"
@@ -11,6 +18,14 @@ using framescan::ByteStyle;
 unsigned char zeroAckBinary[] = {0x80, 0x0E, 0x3E, 0x00, 0x09, 0x00, 0x00, 0xF7};
 unsigned char zeroAckText[] = {'<', 'Z', 'K', '>', '\t'};
 unsigned char tareAckText[] = {'<', 'T', 'K', '>', '\t'};
+
+unsigned checkByte(const std::string &frame)
+{
+    unsigned bcc = 0;
+    for (std::size_t i = 2; i < 12; ++i)
+        bcc ^= framescan::byteAt(frame, i);
+    return bcc;
+}
 
 bool parse(std::string &src, SerialData &out)
 {
@@ -48,6 +63,11 @@ bool parse(std::string &src, SerialData &out)
         return false;
     }
     if (src[2] == 'F') {
+        src.erase(0, 15);
+        return false;
+    }
+    if (checkByte(src) != framescan::byteAt(src, 12)) {
+        framescan::reject(src, "bcc check : false ===============", ByteStyle::SignExtended);
         src.erase(0, 15);
         return false;
     }

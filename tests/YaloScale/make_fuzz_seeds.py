@@ -130,7 +130,20 @@ def rongta_record(layout, name):
     return bytes(r)
 
 
+def pretty(action, request_id, items=b''):
+    return (b'<?xml version="1.0" encoding="UTF-8"?>\r\n<Message>\r\n'
+            b'  <ARTSCommonHeader MessageType="Request" ActionCode="' + action + b'">\r\n'
+            b'    <RequestID>' + request_id + b'</RequestID>\r\n  </ARTSCommonHeader>\r\n'
+            + items + b'</Message>\r\n')
+
+
+PRETTY_ITEM = ('  <Item>\r\n    <PLU>12</PLU>\r\n    <AlternativeItemID>0000456</AlternativeItemID>\r\n'
+               '    <Description Type="ItemName">西瓜</Description>\r\n'
+               '    <ItemPrice UnitOfMeasureCode="KGM">12.50</ItemPrice>\r\n'
+               '    <DateOffset Type="BestBefore">4</DateOffset>\r\n  </Item>\r\n').encode('utf-8')
+
 version = b'\x0e\x01' + bytes(13) + b'RONGTA_PV2.0'
+FOUR = dahua() + dahua(plu=b"0002", name=b"1603") + dahua(plu=b"0003") + dahua(plu=b"0004", name=b"160416051606")
 seeds = {
     'dahua_standard': chunks(dahua()),
     'dahua_two_frames': chunks(dahua(), RELEASE, dahua(plu=b"0002")),
@@ -138,6 +151,9 @@ seeds = {
     'dahua_yunguo': chunks(dahua(name=b"1601", end=b"") + b"00C160100D160100E\r\n"),
     'dahua_hui': chunks(b"!0O01", dahua(name=b"B1602", end=b"C"), dahua(name=b"B1601", end=b"CDE\r\n\x03")),
     'dahua_zhonglun': chunks(b"!0Z01", b"!0N01", dahua(name=b"", end=b"") + b"C1601D1601E\r\n"),
+    'dahua_four_in_one': chunks(FOUR),
+    'dahua_split': chunks(FOUR[:150], FOUR[150:260], FOUR[260:]),
+    'toledo_pretty_pair': chunks(pretty(b'DeleteAll', b'1')[:-2], b'\r\n' + pretty(b'Write', b'2', PRETTY_ITEM)),
     'toledo_ack': chunks(bytes.fromhex('020000000001020304'), bytes.fromhex('020000000010010304')),
     'toledo_long': chunks(toledo(0xA8, 1, toledo_long(1234, b'0000123', '西瓜', 1234567, 0, 5))),
     'toledo_short': chunks(toledo(0x44, 2, toledo_short(7, b'  12 34', gbk('苹 果'), 1250, 0x20, 258)

@@ -1,8 +1,10 @@
 #include <QtTest>
+#include <QTcpSocket>
 
 #include "dahuadecode.h"
 #include "owvalidator.h"
 #include "scalefixtures.h"
+#include "scaleserver.h"
 #include "standardvalidator.h"
 
 using ScaleFixtures::dahuaStandard;
@@ -11,6 +13,24 @@ namespace {
 const QByteArray kStandardReply = QByteArray("0v0001a0\r\n\x03", 11);
 const QString kWeighed = QStringLiteral("称重");
 const QString kCounted = QStringLiteral("计件");
+
+// Four records as a back-office program downloads them one after another,
+// each with its own code, price and name. The messages follow the public
+// description of the DaHua scale protocol ("大华电子秤客户端开发详解",
+// download.csdn.net/download/xie1015/10259478): every message begins with "!0"
+// and a command letter and ends with its own end string, and a sender writes
+// the next message without waiting, so one TCP read can hold several.
+QList<QByteArray> fourRecords()
+{
+    return {dahuaStandard("0001", "0000101", "001250", '0', "007", "16011602"),
+            dahuaStandard("0002", "0000102", "000300", '1', "010", "1603"),
+            dahuaStandard("0003", "0000103", "009990", '0', "002", "16041605"),
+            dahuaStandard("0004", "0000104", "000050", '2', "030", "160616071608")};
+}
+
+const QStringList kFourDecoded{
+    QStringLiteral("0001|0000101|啊阿|12.5|称重|7||"), QStringLiteral("0002|0000102|埃|3|计件|10||"),
+    QStringLiteral("0003|0000103|挨哎|99.9|称重|2||"), QStringLiteral("0004|0000104|唉哀皑|0.5|计件|30||")};
 }
 
 class TstDaHuaDecode : public QObject
@@ -24,6 +44,10 @@ private slots:
     void frames();
     void replyFollowsEarlierFrame();
     void failedFrameKeepsCurrent();
+    void chunks_data();
+    void chunks();
+    void fourRecordsInOneTcpWrite();
+    void splitRecordOverTcp();
 };
 
 void TstDaHuaDecode::standardEnd()
@@ -178,6 +202,84 @@ void TstDaHuaDecode::failedFrameKeepsCurrent()
     const DecodeResult failed = ScaleFixtures::run(decoder, "!0V0001A0000123001250");
     QVERIFY(failed.matched && !failed.analysed);
     QCOMPARE(decoder.response(), QStringLiteral("!0v0001a"));
+}
+
+// Records as they come off a TCP connection: several in one read, or one
+// read ending inside a record. Each record is decoded with its own fields
+// and answered once.
+void TstDaHuaDecode::chunks_data()
+{
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<QList<int>>("recordsPerChunk");
+    QTest::addColumn<QStringList>("records");
+
+    const QList<QByteArray> four = fourRecords();
+    const QByteArray all = four.at(0) + four.at(1) + four.at(2) + four.at(3);
+    using L = QList<QByteArray>;
+    using N = QList<int>;
+    QTest::newRow("four records in one chunk") << L{all} << N{4} << kFourDecoded;
+    QTest::newRow("split inside the name")
+        << L{four.at(0).left(84), four.at(0).mid(84)} << N{0, 1} << QStringList(kFourDecoded.mid(0, 1));
+    // A record that ends at its last "C" is a layout of its own, so a read
+    // that ends after the name's "C" already holds a whole record.
+    QTest::newRow("split inside the end mark")
+        << L{four.at(0).left(91), four.at(0).mid(91)} << N{1, 0} << QStringList(kFourDecoded.mid(0, 1));
+    QTest::newRow("split after the header")
+        << L{four.at(0).left(3), four.at(0).mid(3)} << N{0, 1} << QStringList(kFourDecoded.mid(0, 1));
+    const int cut = four.at(0).size() + four.at(1).size() + 40;
+    QTest::newRow("two and a half, then the rest")
+        << L{all.left(cut), all.mid(cut)} << N{2, 2} << kFourDecoded;
+    QTest::newRow("unfinished record given up for other data")
+        << L{four.at(0).left(60), "<Message>", four.at(1)} << N{0, 0, 1} << QStringList(kFourDecoded.mid(1, 1));
+    QTest::newRow("unfinished record ended by the next header")
+        << L{four.at(0).left(60), four.at(1)} << N{0, 1} << QStringList(kFourDecoded.mid(1, 1));
+}
+
+void TstDaHuaDecode::chunks()
+{
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(QList<int>, recordsPerChunk);
+    DaHuaDecode decoder;
+    QList<ScaleData> records;
+    for (int i = 0; i < chunks.size(); ++i) {
+        const DecodeResult result = ScaleFixtures::run(decoder, chunks.at(i));
+        QCOMPARE(result.records.size(), recordsPerChunk.at(i));
+        QCOMPARE(result.reply, kStandardReply.repeated(recordsPerChunk.at(i)));
+        records += result.records;
+    }
+    QTEST(ScaleFixtures::describe(records), "records");
+}
+
+void TstDaHuaDecode::fourRecordsInOneTcpWrite()
+{
+    LoopbackScale scale;
+    QTcpSocket client;
+    client.connectToHost(QHostAddress(QHostAddress::LocalHost), scale.server().listeningTcpPorts().at(0));
+    QVERIFY(client.waitForConnected(3000));
+    const QList<QByteArray> four = fourRecords();
+    client.write(four.at(0) + four.at(1) + four.at(2) + four.at(3));
+    QByteArray replies;
+    QTRY_VERIFY_WITH_TIMEOUT((replies += client.readAll()).size() >= 4 * kStandardReply.size(), 10000);
+    QCOMPARE(replies, kStandardReply.repeated(4));
+    client.disconnectFromHost();
+    QCOMPARE(ScaleFixtures::describe(scale.nextBatch()), ScaleFixtures::normalised(kFourDecoded));
+}
+
+void TstDaHuaDecode::splitRecordOverTcp()
+{
+    LoopbackScale scale;
+    QTcpSocket client;
+    client.connectToHost(QHostAddress(QHostAddress::LocalHost), scale.server().listeningTcpPorts().at(0));
+    QVERIFY(client.waitForConnected(3000));
+    const QByteArray record = fourRecords().at(2);
+    client.write(record.left(50));
+    QVERIFY(client.waitForBytesWritten(3000));
+    client.write(record.mid(50));
+    QByteArray reply;
+    QTRY_VERIFY_WITH_TIMEOUT((reply += client.readAll()).size() >= kStandardReply.size(), 10000);
+    QCOMPARE(reply, kStandardReply);
+    client.disconnectFromHost();
+    QCOMPARE(ScaleFixtures::describe(scale.nextBatch()), ScaleFixtures::normalised(QStringList(kFourDecoded.mid(2, 1))));
 }
 
 QTEST_GUILESS_MAIN(TstDaHuaDecode)

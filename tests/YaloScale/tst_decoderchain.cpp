@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "decoderchain.h"
+#include "scalefixtures.h"
 #include "transferdecode.h"
 
 namespace {
@@ -66,6 +67,10 @@ private slots:
     void lockUntilRelease();
     void noDecoderKeepsNullReply();
     void destroysDecoders();
+    void longNamesCapped_data();
+    void longNamesCapped();
+    void cappedName_data();
+    void cappedName();
 };
 
 void TstDecoderChain::defaultRecord()
@@ -236,6 +241,62 @@ void TstDecoderChain::destroysDecoders()
                             new ScriptedDecoder(QStringLiteral("b"), &log)});
     }
     QCOMPARE(log, (QStringList{"a:deleted", "b:deleted"}));
+}
+
+// A name far longer than any scale's field reaches the host cut to 255
+// characters, from every decoder that reads names of open length (the
+// Aclas, RongTa and Toledo binary names end with their fields).
+void TstDecoderChain::longNamesCapped_data()
+{
+    using ScaleFixtures::hex;
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<QString>("start");
+
+    QTest::newRow("DaHua area codes")
+        << ScaleFixtures::dahuaStandard("0001", "0000123", "001250", '0', "007", QByteArray("1601").repeated(400))
+        << QStringLiteral("啊啊");
+    QTest::newRow("Toledo xml")
+        << QByteArray("<Message><Item><PLU>5</PLU><Description Type=\"ItemName\">" + QByteArray(20000, 'N')
+                      + "</Description></Item></Message>")
+        << "NN";
+    QByteArray sigang(34, '\0');
+    sigang.replace(0, 2, hex("F1 25"));
+    sigang[18] = 2;
+    sigang.replace(20, 3, hex("00 01 23"));
+    for (int i = 0; i < 4; ++i)
+        sigang += char(0x17) + (char(200) + QByteArray(200, 'S')) + '\0';
+    sigang += hex("0C 00");
+    QTest::newRow("Teraoka text blocks") << sigang << "SS";
+}
+
+void TstDecoderChain::longNamesCapped()
+{
+    QFETCH(QByteArray, frame);
+    QFETCH(QString, start);
+    DecoderChain chain;
+    QList<ScaleData> records;
+    QString reply;
+    QVERIFY(chain.dispatch(frame, &records, &reply));
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.first().name.size(), DecoderChain::kNameLimit);
+    QVERIFY(records.first().name.startsWith(start));
+}
+
+void TstDecoderChain::cappedName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("size");
+    const QString emoji = QString::fromUcs4(U"\U0001F34E");
+    QTest::newRow("short kept") << "apple" << 5;
+    QTest::newRow("exactly the limit") << QString(255, QLatin1Char('x')) << 255;
+    QTest::newRow("over the limit") << QString(29000, QLatin1Char('x')) << 255;
+    QTest::newRow("surrogate pair not cut") << QString(254, QLatin1Char('x')) + emoji << 254;
+}
+
+void TstDecoderChain::cappedName()
+{
+    QFETCH(QString, name);
+    QTEST(DecoderChain::cappedName(name).size(), "size");
 }
 
 QTEST_GUILESS_MAIN(TstDecoderChain)

@@ -77,6 +77,45 @@ const QByteArray kFullItem =
     "<ItemPrice UnitOfMeasureCode=\"PCE\">9</ItemPrice>"
     "<DateOffset Type=\"SellBy\">3</DateOffset>";
 
+// A message as public bPlus senders write it: JDOM's pretty format (two
+// blanks of indent, CR LF line ends, one after the closing tag too), a
+// request id in the ARTS common header, and items with the shelf life as a
+// BestBefore offset.
+QByteArray pretty(const QByteArray &action, const QByteArray &requestId, const QByteArray &items)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+           "<Message>\r\n"
+           "  <ARTSCommonHeader MessageType=\"Request\" ActionCode=\"" + action + "\">\r\n"
+           "    <RequestID>" + requestId + "</RequestID>\r\n"
+           "  </ARTSCommonHeader>\r\n"
+           + items +
+           "</Message>\r\n";
+}
+
+QByteArray prettyItem(const QByteArray &plu, const QByteArray &code, const QByteArray &name,
+                      const QByteArray &price, const QByteArray &days)
+{
+    return "  <Item>\r\n"
+           "    <PLU>" + plu + "</PLU>\r\n"
+           "    <AlternativeItemID>" + code + "</AlternativeItemID>\r\n"
+           "    <Description Type=\"ItemName\">" + name + "</Description>\r\n"
+           "    <ItemPrice UnitOfMeasureCode=\"KGM\">" + price + "</ItemPrice>\r\n"
+           "    <DateOffset Type=\"BestBefore\">" + days + "</DateOffset>\r\n"
+           "  </Item>\r\n";
+}
+
+QByteArray okReply(const QByteArray &requestId)
+{
+    return "<Message><ARTSCommonHeader MessageType=\"Response\"><Response ResponseCode=\"OK\">"
+           "<RequestID>" + requestId + "</RequestID></Response></ARTSCommonHeader></Message>";
+}
+
+const QByteArray kDeleteAll = pretty("DeleteAll", "20260101-0001", "");
+const QByteArray kWrite = pretty("Write", "20260101-0002",
+                                 prettyItem("12", "0000456", "西瓜", "12.50", "4")
+                                 + prettyItem("13", "0000457", "Pear", "3.20", "10"));
+const QStringList kWriteRecords{"12|0000456|西瓜|12.50|称重|4||", "13|0000457|Pear|3.20|称重|10||"};
+
 } // namespace
 
 class TstToledoDecode : public QObject
@@ -92,6 +131,9 @@ private slots:
     void binaryAfterXmlGetsResponse();
     void chunkNotStartingMessageRefused();
     void xmlBufferCapped();
+    void prettyDeleteAllThenWrite_data();
+    void prettyDeleteAllThenWrite();
+    void prettyDeleteAllThenWriteOverTcp();
 };
 
 // One chunk on a fresh decoder: the reply and the records as decoded.
@@ -169,8 +211,20 @@ void TstToledoDecode::frames_data()
     QTest::newRow("xml of 103 bytes has no records")
         << QByteArray("<Message><Item><PLU>1</PLU></Item>").append(QByteArray(103 - 34 - 10, ' ')).append("</Message>")
         << kResponse << QStringList();
-    QTest::newRow("xml with a line end after it is not complete")
-        << QByteArray(message(item("<PLU>1</PLU>")) + "\r\n") << kResponse << QStringList();
+    QTest::newRow("xml with a line end after it")
+        << QByteArray(message(item("<PLU>1</PLU>")) + "\r\n") << kResponse
+        << QStringList{"1|1|||" + QString() + "|-1||"};
+    QTest::newRow("xml shelf life as best before")
+        << message(item("<PLU>1</PLU><DateOffset Type=\"BestBefore\">10</DateOffset>")) << kResponse
+        << QStringList{"1|1|||" + QString() + "|10||"};
+    QTest::newRow("xml sell by wins over best before")
+        << message(item("<PLU>1</PLU><DateOffset Type=\"BestBefore\">10</DateOffset>"
+                        "<DateOffset Type=\"SellBy\">3</DateOffset><DateOffset Type=\"BestBefore\">9</DateOffset>"))
+        << kResponse << QStringList{"1|1|||" + QString() + "|3||"};
+    QTest::newRow("xml request id answered OK")
+        << QByteArray("<Message><ARTSCommonHeader MessageType=\"Request\"><RequestID>R&amp;1</RequestID>"
+                      "</ARTSCommonHeader>" + item("<PLU>1</PLU>") + "</Message>")
+        << okReply("R&amp;1") << QStringList{"1|1|||" + QString() + "|-1||"};
 }
 
 void TstToledoDecode::frames()
@@ -266,6 +320,68 @@ void TstToledoDecode::xmlBufferCapped()
     QVERIFY(!run(decoder, item("<PLU>1</PLU>") + "</Message>").matched);
     QCOMPARE(describe(run(decoder, message(item("<PLU>2</PLU>"))).records),
              (QStringList{"2|2|||" + QString() + "|-1||"}));
+}
+
+// The DeleteAll and the Write of one download, as they reach the emulator:
+// each on its own, both in one write, or the line end of the first arriving
+// with the second. Each message gets its records and its own request id.
+void TstToledoDecode::prettyDeleteAllThenWrite_data()
+{
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<QList<QByteArray>>("replies");
+    QTest::addColumn<QStringList>("records");
+
+    const QByteArray deleteReply = okReply("20260101-0001");
+    const QByteArray writeReply = okReply("20260101-0002");
+    using L = QList<QByteArray>;
+    QTest::newRow("one message per chunk")
+        << L{kDeleteAll, kWrite} << L{deleteReply, writeReply} << kWriteRecords;
+    QTest::newRow("both in one chunk")
+        << L{kDeleteAll + kWrite} << L{deleteReply + writeReply} << kWriteRecords;
+    QTest::newRow("line end with the next message")
+        << L{kDeleteAll.chopped(2), "\r\n" + kWrite} << L{deleteReply, writeReply} << kWriteRecords;
+    QTest::newRow("write split inside an item")
+        << L{kDeleteAll, kWrite.left(300), kWrite.mid(300)}
+        << L{deleteReply, writeReply, writeReply} << kWriteRecords;
+    QTest::newRow("unfinished message dropped by the next")
+        << L{kDeleteAll.left(150), kWrite} << L{deleteReply, writeReply} << kWriteRecords;
+}
+
+void TstToledoDecode::prettyDeleteAllThenWrite()
+{
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(QList<QByteArray>, replies);
+    ToledoDecode decoder;
+    QList<ScaleData> records;
+    for (int i = 0; i < chunks.size(); ++i) {
+        const DecodeResult result = run(decoder, chunks.at(i));
+        QVERIFY(result.analysed);
+        QCOMPARE(result.reply, replies.at(i));
+        records += result.records;
+    }
+    QTEST(describe(records), "records");
+    // Nothing of these messages is left to spoil the next one.
+    QCOMPARE(describe(run(decoder, message(item("<PLU>6</PLU>"))).records),
+             (QStringList{"6|6|||" + QString() + "|-1||"}));
+}
+
+// One connection per message, as public senders do it.
+void TstToledoDecode::prettyDeleteAllThenWriteOverTcp()
+{
+    LoopbackScale scale;
+    const quint16 port = scale.server().listeningTcpPorts().at(0);
+    for (const QByteArray &requestId : {QByteArray("20260101-0001"), QByteArray("20260101-0002")}) {
+        QTcpSocket client;
+        client.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+        QVERIFY(client.waitForConnected(3000));
+        client.write(requestId.endsWith('1') ? kDeleteAll : kWrite);
+        const QByteArray expected = okReply(requestId);
+        QByteArray reply;
+        QTRY_VERIFY_WITH_TIMEOUT((reply += client.readAll()).size() >= expected.size(), 10000);
+        QCOMPARE(reply, expected);
+        client.disconnectFromHost();
+    }
+    QCOMPARE(describe(scale.nextBatch()), normalised(kWriteRecords));
 }
 
 QTEST_GUILESS_MAIN(TstToledoDecode)

@@ -90,9 +90,23 @@ const QByteArray toledo = QByteArray("\x02+001.234kg 1\r\n");
 const QByteArray dibao = QByteArray("\x02  1.23\r");
 const QByteArray dahua = QByteArray("\n\r001234 ");
 
-QByteArray dingjiang(char state)
+// SOH STX STA SIGN WEIGHT UNIT BCC ETX EOT and one byte more; BCC is the
+// exclusive or of STA up to the unit (offsets 2 to 11).
+QByteArray dingjiang(char state, const QByteArray &weight = "  1.234")
 {
-    return bytes({0x01, 0x02}) + state + QByteArray("  1.234kgx") + bytes({0x03, 0x04}) + "y";
+    const QByteArray body = state + weight + "kg";
+    char check = 0;
+    for (char c : body)
+        check ^= c;
+    return bytes({0x01, 0x02}) + body + check + bytes({0x03, 0x04}) + "y";
+}
+
+// A good frame with one weight digit changed on the way.
+QByteArray dingjiangCorrupted()
+{
+    QByteArray frame = dingjiang('S');
+    frame[7] = '5';
+    return frame;
 }
 
 QByteArray longfly(int flags, int tareLow, int tareHigh, int netLow, int netHigh)
@@ -190,6 +204,8 @@ void TstFrameParsers::parse_data()
     row("DJ junk before", MakerDingJiang, inReads("\x05zz" + dingjiang('S'), 8), true, "  1.234", "kg", "", true, 3, "");
     row("DJ rejected state F", MakerDingJiang, {dingjiang('F')}, false, "", "", "", false, 0, "y");
     row("DJ bad end bytes", MakerDingJiang, {dingjiang('S').replace(13, 1, "\x07")}, false, "", "", "", false, 0, "y");
+    row("DJ corrupted weight digit refused", MakerDingJiang, {dingjiangCorrupted()}, false, "", "", "", false, 0, "y");
+    row("DJ good frame after a corrupted one", MakerDingJiang, L{dingjiangCorrupted(), dingjiang('S', " 12.500")}, true, " 12.500", "kg", "", true, 3, "");
     row("DJ tare done", MakerDingJiang, {"xx<TK>\t"}, true, "", "", "", false, 1, "");
     row("DJ zero done", MakerDingJiang, {"<ZK>\t"}, true, "", "", "", false, 2, "");
     row("DJ binary zero done", MakerDingJiang, {bytes({0x80, 0x0E, 0x3E, 0x00, 0x09, 0x00, 0x00, 0xF7})}, true, "", "", "", false, 2, "");

@@ -53,9 +53,14 @@ QByteArray bytes(std::initializer_list<int> values)
     return result;
 }
 
+// 顶尖 frame; the byte before 03 04 is the exclusive or of "S  1.234kg".
 QByteArray dingjiangFrame()
 {
-    return bytes({0x01, 0x02}) + "S  1.234kgx" + bytes({0x03, 0x04}) + "y";
+    const QByteArray body = "S  1.234kg";
+    char check = 0;
+    for (char c : body)
+        check ^= c;
+    return bytes({0x01, 0x02}) + body + check + bytes({0x03, 0x04}) + "y";
 }
 
 } // namespace

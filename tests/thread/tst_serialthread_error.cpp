@@ -24,7 +24,8 @@ void TstSerialThreadError::errorAfterReadsKeepFailing()
     QVERIFY2(pair.isReady(), qPrintable(pair.errorString()));
     ScaleSimulator scale(pair.secondPath());
     QVERIFY(scale.start());
-    const QByteArray frame = QByteArray("\x01\x02S  1.000kgx\x03\x04y", 16);
+    // 顶尖 frame; \x70 is the exclusive or of "S  1.000kg".
+    const QByteArray frame = QByteArray("\x01\x02S  1.000kg\x70\x03\x04y", 16);
     scale.send(frame + frame);
 
     SerialThread thread(QStringLiteral("DJ"), QStringLiteral("COM5"), 9600);

@@ -1,0 +1,63 @@
+#include "syncdevice.h"
+#include "ui_syncdevice.h"
+
+#include <QTimer>
+
+namespace {
+const int kStepMs = 30;
+}
+
+SyncDevice::SyncDevice(const QString &text, QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::SyncDevice)
+    , timer(new QTimer(this))
+{
+    ui->setupUi(this);
+    ui->label_device->setText(text);
+    connect(timer, &QTimer::timeout, this, &SyncDevice::step);
+}
+
+SyncDevice::~SyncDevice()
+{
+    delete ui;
+}
+
+void SyncDevice::startProgress()
+{
+    progress = 0;
+    ui->pushButton_enable->setText(QStringLiteral("0%"));
+    timer->start(kStepMs);
+    repaint();   // the sends that follow keep the GUI thread busy
+}
+
+void SyncDevice::step()
+{
+    ui->pushButton_enable->setText(QStringLiteral("%1%").arg(progress));
+    ++progress;
+    if (progress > 99)
+        timer->stop();
+}
+
+bool SyncDevice::isIdle() const
+{
+    return !timer->isActive();
+}
+
+QString SyncDevice::address() const
+{
+    return ui->label_device->text().section(QLatin1Char('-'), 0, 0);
+}
+
+QString SyncDevice::selectedIp() const
+{
+    return ui->pushButton_enable->isChecked() ? address() : QString();
+}
+
+bool SyncDevice::finishIfIp(const QString &ip)
+{
+    if (address() != ip)
+        return false;
+    timer->stop();
+    ui->pushButton_enable->setText(tr("完成"));
+    return true;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+namespace Ui {
+class SyncDevice;
+}
+
+class QTimer;
+
+// One device of the sync list: "address-scale number" and a switch that says
+// whether the device receives the next sync; while the sync runs the switch
+// shows a percentage, then "完成".
+class SyncDevice : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SyncDevice(const QString &text, QWidget *parent = nullptr);
+    ~SyncDevice() override;
+
+    void startProgress();
+    bool isIdle() const;
+    // The device's address while the switch is on, else empty.
+    QString selectedIp() const;
+    // Marks the row done when it is the row of ip.
+    bool finishIfIp(const QString &ip);
+
+private:
+    void step();
+    QString address() const;
+
+    Ui::SyncDevice *ui;
+    QTimer *timer;      // child; 30 ms while the row animates
+    int progress = 0;   // 0 to 100
+};

@@ -1,0 +1,299 @@
+#include "synclist.h"
+#include "ui_synclist.h"
+
+#include <QCloseEvent>
+#include <QDebug>
+#include <QFile>
+#include <QGraphicsDropShadowEffect>
+#include <QListWidgetItem>
+#include <QNetworkDatagram>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include "hubinterface.h"
+#include "reminderlabel.h"
+#include "sqlite.h"
+#include "syncdata.h"
+#include "syncdevice.h"
+#include "waiting.h"
+#include "yalohttpthread.h"
+#include "yalomessagebox.h"
+
+namespace {
+
+const int kSearchPauseMs = 2000;
+const QSize kRowSize(323, 60);
+
+QString settingsRow(const QString &row)
+{
+    HubInterface *hub = HubInterface::instance();
+    SqLite *store = hub ? hub->store() : nullptr;
+    if (!store)
+        return QString();
+    const SqlRows rows = store->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = ?"), QStringLiteral("db"), {row});
+    return rows.isEmpty() || rows.first().isEmpty() ? QString() : rows.first().first().toString();
+}
+
+void toast(QWidget *parent, const QString &text)
+{
+    new ReminderLabel(text, parent, true, 1500, 0);
+}
+
+} // namespace
+
+SyncList::SyncList(QWidget *parent, const QList<QHostAddress> &searchAddresses)
+    : QWidget(parent)
+    , ui(new Ui::SyncList)
+    , udpSocket(new QUdpSocket(this))
+    , findTimer(new QTimer(this))
+    , searchTargets(searchAddresses)
+{
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_NoMousePropagation);
+    setAttribute(Qt::WA_TranslucentBackground);
+    if (HubInterface *hub = HubInterface::instance())
+        setStyleSheet(hub->styleSheet(QStringLiteral("SyncList")));
+    if (parent)
+        move((parent->width() - width()) / 2, (parent->height() - height()) / 2);
+
+    connect(findTimer, &QTimer::timeout, this, &SyncList::endSearchPause);
+    if (HubInterface *hub = HubInterface::instance()) {
+        if (YaloHttpThread *client = hub->serviceClient())
+            connect(client, &YaloHttpThread::syncDataReply, this, &SyncList::sendSyncEnd);
+    }
+    connect(udpSocket, &QUdpSocket::readyRead, this, &SyncList::readAnswers);
+    on_pushButton_find_clicked();
+
+    auto *shadow = new QGraphicsDropShadowEffect(ui->frame_back);
+    shadow->setBlurRadius(4);
+    shadow->setColor(QColor(176, 196, 232, 255));
+    shadow->setOffset(0, 2);
+    ui->frame_back->setGraphicsEffect(shadow);
+
+    if (ui->pushButton_sync->text() != QStringLiteral("同步")) {
+        // Longer texts stand one under the other.
+        ui->gridLayout->addWidget(ui->radioButton_data, 1, 0);
+        ui->gridLayout->addWidget(ui->radioButton_goods, 2, 0);
+    }
+    show();
+}
+
+SyncList::~SyncList()
+{
+    delete ui;
+}
+
+bool SyncList::anyAnimating() const
+{
+    for (int i = 0; i < ui->listWidget_device->count(); ++i) {
+        auto *row = qobject_cast<SyncDevice *>(ui->listWidget_device->itemWidget(ui->listWidget_device->item(i)));
+        if (row && !row->isIdle())
+            return true;
+    }
+    return false;
+}
+
+void SyncList::on_pushButton_close_clicked()
+{
+    if (anyAnimating()) {
+        toast(this, tr("同步未完成"));
+        return;
+    }
+    closeAllowed = true;
+    emit closeSignal();
+}
+
+bool SyncList::isSyncFinished()
+{
+    if (closeAllowed)
+        return true;
+    if (anyAnimating()) {
+        toast(this, tr("同步未完成"));
+        return false;
+    }
+    return true;
+}
+
+void SyncList::closeEvent(QCloseEvent *event)
+{
+    emit closeSignal();
+    QWidget::closeEvent(event);
+}
+
+void SyncList::on_pushButton_find_clicked()
+{
+    for (int i = ui->listWidget_device->count() - 1; i >= 0; --i) {
+        QListWidgetItem *item = ui->listWidget_device->item(i);
+        auto *row = qobject_cast<SyncDevice *>(ui->listWidget_device->itemWidget(item));
+        if (row && row->isIdle()) {
+            ui->listWidget_device->removeItemWidget(item);
+            delete row;
+            delete item;
+        }
+    }
+    knownIps.clear();
+    for (int i = 0; i < ui->listWidget_device->count(); ++i) {
+        auto *row = qobject_cast<SyncDevice *>(ui->listWidget_device->itemWidget(ui->listWidget_device->item(i)));
+        if (row)
+            knownIps.insert(row->selectedIp());
+    }
+    if (!waiting) {
+        waiting = new Waiting(this);
+        setEnabled(false);
+        waiting->setText(QString());
+        waiting->show();
+        findTimer->start(kSearchPauseMs);
+    }
+    for (const QHostAddress &target : qAsConst(searchTargets))
+        udpSocket->writeDatagram(makeSyncHeader(SyncSearch, 0, false), target, SyncData::port());
+}
+
+void SyncList::endSearchPause()
+{
+    findTimer->stop();
+    if (waiting) {
+        waiting->close();
+        waiting = nullptr;
+        setEnabled(true);
+    }
+}
+
+void SyncList::readAnswers()
+{
+    while (udpSocket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = udpSocket->receiveDatagram();
+        if (!datagram.isValid())
+            break;
+        const QByteArray data = datagram.data();
+        qDebug() << "sync list:::" << datagram.senderAddress() << datagram.senderPort() << data.left(100);
+        SyncHeader header;
+        if (!SyncData::readHeader(data, &header))
+            continue;
+        const QString address = SyncData::deviceAddress(datagram.senderAddress());
+        if (header.type == SyncSearch) {
+            if (knownIps.contains(address))
+                continue;
+            knownIps.insert(address);
+            const int length = qBound(0, header.length, qMax(0, data.size() - SyncHeader::size));
+            const QString text = QString::fromUtf8(data.mid(SyncHeader::size, length));
+            qDebug() << "sql:" << text << "len:" << length;
+            auto *row = new SyncDevice(address + QLatin1Char('-') + text.section(QLatin1Char(':'), 0, 0));
+            auto *item = new QListWidgetItem(ui->listWidget_device);
+            item->setSizeHint(kRowSize);
+            ui->listWidget_device->setItemWidget(item, row);
+        } else if (header.type == SyncEnd && syncStarted && endsSent.removeOne(address)) {
+            // Only a device this dialog asked answers for itself.
+            finishDevice(address);
+        }
+    }
+}
+
+void SyncList::on_pushButton_sync_clicked()
+{
+    syncStarted = true;
+    QStringList devices;
+    for (int i = 0; i < ui->listWidget_device->count(); ++i) {
+        auto *row = qobject_cast<SyncDevice *>(ui->listWidget_device->itemWidget(ui->listWidget_device->item(i)));
+        if (!row || row->selectedIp().isEmpty())
+            continue;
+        row->startProgress();
+        devices << row->selectedIp();
+        qDebug() << "ips:" << row->selectedIp();
+    }
+    if (devices.isEmpty()) {
+        toast(this, tr("未选择设备"));
+        return;
+    }
+    aiDataRequested = false;
+    const bool system = ui->radioButton_system->isChecked();
+    const bool goods = ui->radioButton_goods->isChecked();
+    const bool data = ui->radioButton_data->isChecked();
+    if (system)
+        sendConfiguration(devices);
+    if (goods)
+        sendProducts(devices);
+    if (data) {
+        aiDataRequested = true;
+        HubInterface *hub = HubInterface::instance();
+        YaloHttpThread *client = hub ? hub->serviceClient() : nullptr;
+        for (const QString &device : qAsConst(devices)) {
+            if (client)
+                client->requestSyncAll(device);
+        }
+    }
+    if (!system && !goods && !data) {
+        for (const QString &device : qAsConst(devices))
+            finishDevice(device);
+    } else if (!aiDataRequested) {
+        for (const QString &device : qAsConst(devices))
+            sendSyncEnd(device);
+    }
+}
+
+void SyncList::sendConfiguration(const QStringList &devices)
+{
+    const QString systemSet = SyncData::outgoingText(SyncSystemSet, settingsRow(QStringLiteral("system_set")));
+    const QString customTitle = settingsRow(QStringLiteral("custom_title"));
+    const QString logoPath = settingsRow(QStringLiteral("logo_path"));
+    const QString weightSet = SyncData::outgoingText(SyncWeightSet, settingsRow(QStringLiteral("weight_set")));
+    const QString filterSku = settingsRow(QStringLiteral("filter_sku"));
+    const QString nolearnKey = settingsRow(QStringLiteral("nolearn_key"));
+    const QString aiSet = SyncData::outgoingText(SyncAiSet, settingsRow(QStringLiteral("ai_set")));
+    const QString cropImagePos = settingsRow(QStringLiteral("crop_image_pos"));
+    const QString priceChangeSku = settingsRow(QStringLiteral("default_price_change_sku"));
+    const QString showSetting = settingsRow(QStringLiteral("show_setting"));
+    const QString scaleTypeIndex = settingsRow(QStringLiteral("selected_scale_type_index"));
+    const bool logoExists = !logoPath.isEmpty() && QFile::exists(logoPath);
+    const quint16 port = SyncData::port();
+    for (const QString &device : devices) {
+        sendSqlData(device, port, SyncSystemSet, systemSet);
+        if (logoExists) {
+            sendSqlData(device, port, SyncLogoPath, logoPath);
+            sendSqlData(device, port, SyncCustomTitle, customTitle);
+            sendLogoData(device, port, SyncLogo, logoPath.mid(2));   // "./plugins/logo/…" without "./"
+        }
+        sendSqlData(device, port, SyncWeightSet, weightSet);
+        sendSqlData(device, port, SyncAiSet, aiSet);
+        sendSqlData(device, port, SyncCropImagePos, cropImagePos);
+        sendSqlData(device, port, SyncFilterSku, filterSku);
+        sendSqlData(device, port, SyncNolearnKey, nolearnKey);
+        sendSqlData(device, port, SyncDefaultPriceChangeSku, priceChangeSku);
+        sendSqlData(device, port, SyncShowSetting, showSetting);
+        sendSqlData(device, port, SyncSelectedScaleTypeIndex, scaleTypeIndex);
+    }
+}
+
+void SyncList::sendProducts(const QStringList &devices)
+{
+    const QString filterKey = settingsRow(QStringLiteral("filter_key"));
+    HubInterface *hub = HubInterface::instance();
+    SqLite *store = hub ? hub->store() : nullptr;
+    for (const QString &device : devices) {
+        sendSqlData(device, SyncData::port(), SyncFilterKey, filterKey);
+        const QString csv = store ? store->exportCsv(QStringLiteral("pr")) : QString();
+        sendGoodsData(device, SyncData::port(), SyncGoods, csv);
+    }
+}
+
+void SyncList::sendSyncEnd(const QString &ip)
+{
+    endsSent << ip;
+    udpSocket->writeDatagram(makeSyncHeader(SyncEnd, 0, false), QHostAddress(ip), SyncData::port());
+}
+
+void SyncList::finishDevice(const QString &ip)
+{
+    for (int i = 0; i < ui->listWidget_device->count(); ++i) {
+        auto *row = qobject_cast<SyncDevice *>(ui->listWidget_device->itemWidget(ui->listWidget_device->item(i)));
+        if (row && row->finishIfIp(ip))
+            return;
+    }
+}
+
+void SyncList::on_pushButton_setting_detail_clicked()
+{
+    new YaloMessageBox(tr("基本设置、称重设置、商品管理以及AI设置的设置项，除了基本设置的秤号。"), 1, 0,
+                       tr("配置信息详情"));
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QWidget>
+
+namespace Ui {
+class SyncList;
+}
+
+class QTimer;
+class QUdpSocket;
+class Waiting;
+
+// The device list of device sync: finds the other devices on the network,
+// lists each with a switch, and sends the chosen items (configuration,
+// catalogue, recognition data) to the switched-on ones. A child of the
+// settings window; deletes itself when closed.
+class SyncList : public QWidget
+{
+    Q_OBJECT
+public:
+    // searchAddresses: where the search goes (the broadcast address).
+    explicit SyncList(QWidget *parent = nullptr,
+                      const QList<QHostAddress> &searchAddresses = {QHostAddress(QHostAddress::Broadcast)});
+    ~SyncList() override;
+
+    bool isSyncFinished();
+    void sendSyncEnd(const QString &ip);
+    void finishDevice(const QString &ip);
+
+signals:
+    void closeSignal();
+
+private slots:
+    void on_pushButton_close_clicked();
+    void on_pushButton_find_clicked();
+    void on_pushButton_sync_clicked();
+    void on_pushButton_setting_detail_clicked();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void readAnswers();
+    void endSearchPause();
+    bool anyAnimating() const;
+    void sendConfiguration(const QStringList &devices);
+    void sendProducts(const QStringList &devices);
+
+    Ui::SyncList *ui;
+    QUdpSocket *udpSocket;
+    QPointer<Waiting> waiting;
+    QTimer *findTimer;
+    bool aiDataRequested = false;
+    QSet<QString> knownIps;
+    bool syncStarted = false;
+    bool closeAllowed = false;
+    QList<QHostAddress> searchTargets;
+    QStringList endsSent;       // one entry per end of sync not yet answered
+};

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QStringList>
+
+#include "syncdata.h"
+
+class QTimer;
+class QUdpSocket;
+class SqLite;
+
+// The receiving end of device sync: answers other devices' searches and ends
+// of sync, stores received settings rows, replaces the catalogue from a
+// received CSV file and unpacks the logo and learned-data archives. Runs in
+// the GUI thread.
+//
+// Other devices are not authenticated, so apart from the search nothing is
+// taken from a device whose address is not on this device's allow-list: the
+// `system_set` key `sync_peers`, addresses separated by "," (empty by
+// default: this device takes no sync until the clerk lists its peers).
+class SyncListener : public QObject
+{
+    Q_OBJECT
+public:
+    static const qint64 maxFileSize = 64 * 1024 * 1024;      // bytes of one received file
+    static const qint64 maxExtractedSize = 512 * 1024 * 1024; // bytes unpacked from one archive
+    static const int silenceMs = 5000;                       // a transfer without chunks is dropped
+
+    // port: the device sync port; root: the program folder received files go
+    // to; address: the address listened on (all of this computer's).
+    explicit SyncListener(QObject *parent = nullptr, quint16 port = SyncData::port(),
+                          const QString &root = QStringLiteral("."),
+                          const QHostAddress &address = QHostAddress(QHostAddress::AnyIPv4));
+    ~SyncListener() override;
+
+    bool isListening() const;
+    quint16 localPort() const;
+    bool isReceivingFile() const { return receivingFile; }
+    // This computer's addresses (the self filter); by default its interfaces'.
+    void setOwnAddresses(const QStringList &addresses) { ownAddresses = addresses; }
+    void setSilenceTimeout(int ms);
+
+    // Applies one item: a text (data = its bytes) or a finished file transfer
+    // (data = the file name), received from address:port.
+    void receiveSyncData(const QString &address, quint16 port, int type, QByteArray &data);
+
+    // Received settings text with this device's own keys put back (or left
+    // out when this device has none) and the sender's "_other" copies removed.
+    static QString mergedSettings(int type, const QString &received, const QString &local);
+    // Extracts the entries of zipPath under root; every entry must lie in
+    // folder (such as "plugins/logo/"), else nothing is extracted.
+    static bool extractArchive(const QString &zipPath, const QString &root, const QString &folder);
+
+signals:
+    void syncData(QStringList &skuList, QStringList &nameList);
+    // The learned data arrived: the service must let go of its files.
+    void serviceExitRequested();
+    void logoReceived();
+    // The sender's end of sync: the front end rebuilds its windows.
+    void syncEnded();
+    // Every item this listener took or refused, for whoever watches.
+    void itemHandled(int type, bool applied);
+
+private:
+    void readyReadSlot();
+    void btLearnSlot(bool result);
+    void abandon();
+    void readHeaderDatagram(const QByteArray &datagram, const QString &address, quint16 port);
+    bool readChunk(const QByteArray &datagram, const QString &address, quint16 port);
+    void announce(const SyncHeader &header, const QByteArray &payload, const QString &address, quint16 port);
+    void finishFile(const QString &address, quint16 port);
+    bool isAllowed(const QString &address) const;
+    void answer(const QString &address, quint16 port, int type, const QString &text);
+    QString localRow(const QString &row) const;
+    QString path(const QString &relative) const;
+    void resetTransfer();
+
+    QUdpSocket *listenSocket = nullptr;
+    bool receivingFile = false;
+    qint64 fileSize = 0;
+    int fileType = 0;
+    int receivedCount = 0;
+    QString fileName;
+    QHash<int, QByteArray> chunks;
+    QString modelChecksum;
+    QTimer *silenceTimer = nullptr;
+    QString rootDir;
+    QStringList ownAddresses;
+    QHostAddress senderAddress;     // the announcer of the transfer under way
+    quint16 senderPort = 0;
+};

@@ -1,0 +1,223 @@
+#include <QtTest>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+
+#include "syncdata.h"
+
+namespace {
+
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+// A device at the far end: takes every datagram sent to it.
+class Receiver
+{
+public:
+    Receiver() { socket.bind(QHostAddress(QHostAddress::LocalHost), 0); }
+    quint16 port() const { return socket.localPort(); }
+    // The next count datagrams, fewer after a time-out.
+    QList<QByteArray> take(int count)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (queue.size() < count && clock.elapsed() < 10000) {
+            if (!socket.hasPendingDatagrams() && !socket.waitForReadyRead(200))
+                continue;
+            while (socket.hasPendingDatagrams())
+                queue << socket.receiveDatagram().data();
+        }
+        const QList<QByteArray> taken = queue.mid(0, count);
+        queue = queue.mid(taken.size());
+        return taken;
+    }
+
+private:
+    QUdpSocket socket;
+    QList<QByteArray> queue;
+};
+
+} // namespace
+
+// The header and chunk layouts and the senders, over loopback.
+class TstSyncData : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void header_data();
+    void header();
+    void readHeader_data();
+    void readHeader();
+    void chunkLayout();
+    void chunkCount_data();
+    void chunkCount();
+    void sqlText_data();
+    void sqlText();
+    void outgoingText_data();
+    void outgoingText();
+    void goodsFile();
+    void logoFile();
+
+private:
+    QTemporaryDir dir;
+};
+
+void TstSyncData::init()
+{
+    QVERIFY(dir.isValid());
+    QDir::setCurrent(dir.path());
+}
+
+void TstSyncData::header_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("flag");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("settings row") << 2 << 5 << false << hex("59414C4F 00000000 00000002 00000005 00000000");
+    QTest::newRow("announcement") << 32 << 11 << true << hex("59414C4F 00000000 00000020 0000000B 00000001");
+    QTest::newRow("end of sync") << 0x100000 << 0 << false << hex("59414C4F 00000000 00100000 00000000 00000000");
+}
+
+void TstSyncData::header()
+{
+    QFETCH(int, type);
+    QFETCH(int, length);
+    QFETCH(bool, flag);
+    QTEST(makeSyncHeader(type, length, flag), "bytes");
+}
+
+void TstSyncData::readHeader_data()
+{
+    QTest::addColumn<QByteArray>("datagram");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("type");
+    QTest::newRow("whole") << makeSyncHeader(4, 0, false) << true << 4;
+    QTest::newRow("bytes 5-7 not examined") << hex("59414C4F 00FFFFFF 00000008") << true << 8;
+    QTest::newRow("short: fields read as 0") << hex("59414C4F 00000000 0000") << true << 0;
+    QTest::newRow("fifth byte not zero") << hex("59414C4F 01000000 00000002") << false << 0;
+    QTest::newRow("other magic") << hex("59414C41 00000000 00000002") << false << 0;
+    QTest::newRow("shorter than 8 bytes") << hex("59414C4F 00") << false << 0;
+}
+
+void TstSyncData::readHeader()
+{
+    QFETCH(QByteArray, datagram);
+    SyncHeader header;
+    QTEST(SyncData::readHeader(datagram, &header), "accepted");
+    QTEST(header.type, "type");
+}
+
+void TstSyncData::chunkLayout()
+{
+    QCOMPARE(SyncData::chunk(1, 3, "ab"), hex("00000001 00000003 6162"));
+    QCOMPARE(SyncData::chunk(0, 1, QByteArray()), hex("00000000 00000001"));
+}
+
+void TstSyncData::chunkCount_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<int>("count");
+    QTest::newRow("empty file: one chunk") << qint64(0) << 1;
+    QTest::newRow("2500 bytes") << qint64(2500) << 3;
+    QTest::newRow("multiple of 1024 ends with an empty chunk") << qint64(2048) << 3;
+}
+
+void TstSyncData::chunkCount()
+{
+    QFETCH(qint64, size);
+    QTEST(SyncData::chunkCount(size), "count");
+}
+
+void TstSyncData::sqlText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("bytes");
+    QTest::newRow("empty") << QString() << 0;
+    QTest::newRow("length counts UTF-8 bytes") << QStringLiteral("{title:苹果;}") << 15;
+}
+
+void TstSyncData::sqlText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, bytes);
+    Receiver device;
+    sendSqlData(QStringLiteral("127.0.0.1"), device.port(), SyncCustomTitle, text);
+    const QList<QByteArray> got = device.take(1);
+    QCOMPARE(got.size(), 1);
+    QCOMPARE(got.first(), makeSyncHeader(SyncCustomTitle, bytes, false) + text.toUtf8());
+}
+
+void TstSyncData::outgoingText_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("scale number renamed")
+        << int(SyncSystemSet) << "{cur_scale_no:3;pluginMode:1;}" << "{cur_scale_no_other:3;pluginMode:1;}";
+    QTest::newRow("without the key unchanged") << int(SyncSystemSet) << "{pluginMode:1;}" << "{pluginMode:1;}";
+    QTest::newRow("virtual port renamed")
+        << int(SyncWeightSet) << "{isVirtualPort:1;}" << "{isVirtualPort_other:1;}";
+    QTest::newRow("ai keys renamed")
+        << int(SyncAiSet) << "{extracted_code:9;ai_data_last_upload_date:2026;}"
+        << "{extracted_code_other:9;ai_data_last_upload_date_other:2026;}";
+    QTest::newRow("other rows unchanged") << int(SyncFilterSku) << "{cur_scale_no:3;}" << "{cur_scale_no:3;}";
+}
+
+void TstSyncData::outgoingText()
+{
+    QFETCH(int, type);
+    QFETCH(QString, text);
+    QTEST(SyncData::outgoingText(type, text), "sent");
+}
+
+// A 2500-byte "pr.csv": the announcement, then chunks of 1024, 1024 and 452
+// bytes with count 3; the file is gone afterwards.
+void TstSyncData::goodsFile()
+{
+    QByteArray content;
+    for (int i = 0; i < 2500; ++i)
+        content.append(char('a' + i % 26));
+    QFile file(QStringLiteral("pr.csv"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+
+    Receiver device;
+    sendGoodsData(QStringLiteral("127.0.0.1"), device.port(), SyncGoods, QStringLiteral("pr.csv"));
+    const QList<QByteArray> got = device.take(4);
+    QCOMPARE(got.size(), 4);
+    QCOMPARE(got.at(0), makeSyncHeader(SyncGoods, 11, true) + "pr.csv:2500");
+    QCOMPARE(got.at(1), SyncData::chunk(0, 3, content.mid(0, 1024)));
+    QCOMPARE(got.at(2), SyncData::chunk(1, 3, content.mid(1024, 1024)));
+    QCOMPARE(got.at(3), SyncData::chunk(2, 3, content.mid(2048)));
+    QVERIFY(!QFile::exists(QStringLiteral("pr.csv")));
+}
+
+void TstSyncData::logoFile()
+{
+    QDir().mkpath(QStringLiteral("plugins/logo"));
+    QFile logo(QStringLiteral("plugins/logo/shop.png"));
+    QVERIFY(logo.open(QIODevice::WriteOnly));
+    logo.write(QByteArray(3000, 'p'));
+    logo.close();
+
+    Receiver device;
+    sendLogoData(QStringLiteral("127.0.0.1"), device.port(), SyncLogo, QStringLiteral("plugins/logo/shop.png"));
+    QList<QByteArray> got = device.take(1);
+    QCOMPARE(got.size(), 1);
+    SyncHeader header;
+    QVERIFY(SyncData::readHeader(got.first(), &header));
+    QCOMPARE(header.flag, 1);
+    const QString announcement = QString::fromUtf8(got.first().mid(SyncHeader::size));
+    QVERIFY2(announcement.startsWith(QLatin1String("logo.zip:")), qPrintable(announcement));
+    const int count = SyncData::chunkCount(announcement.section(QLatin1Char(':'), 1).toLongLong());
+    got = device.take(count);
+    QCOMPARE(got.size(), count);
+    QVERIFY(!QFile::exists(QStringLiteral("logo.zip")));
+}
+
+QTEST_GUILESS_MAIN(TstSyncData)
+#include "tst_syncdata.moc"
