@@ -1,9 +1,11 @@
 #include "mariadbfixture.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -33,7 +35,9 @@ QString installProgram()
 QStringList smallServerOptions()
 {
     QStringList options{QStringLiteral("--innodb-buffer-pool-size=8M"), QStringLiteral("--innodb-log-file-size=4M"),
-                        QStringLiteral("--innodb-flush-log-at-trx-commit=2"), QStringLiteral("--skip-name-resolve")};
+                        QStringLiteral("--innodb-flush-log-at-trx-commit=2"), QStringLiteral("--skip-name-resolve"),
+                        QStringLiteral("--open-files-limit=1024"), QStringLiteral("--max-connections=64"),
+                        QStringLiteral("--table-open-cache=200")};
     if (::geteuid() == 0)
         options << QStringLiteral("--user=root");   // mariadbd refuses to run as root otherwise
     return options;
@@ -44,6 +48,35 @@ quint16 freePort()
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
+}
+
+// Copies the folder's files and subfolders (a data folder: no links).
+bool copyFolder(const QString &from, const QString &to)
+{
+    QDir source(from);
+    if (!QDir().mkpath(to))
+        return false;
+    for (const QFileInfo &entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString target = QDir(to).filePath(entry.fileName());
+        if (entry.isDir() ? !copyFolder(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
+// Where a freshly installed data folder is kept for the next fixtures: in
+// the build folder, named after the server program's size and time, so
+// that an upgraded server makes a new one. Empty: no cache.
+QString templateFolder()
+{
+    const QString build = qEnvironmentVariable("YALO_BUILD_DIR");
+    if (build.isEmpty())
+        return QString();
+    const QFileInfo program(serverProgram());
+    return QStringLiteral("%1/mariadb-template-%2-%3")
+        .arg(build)
+        .arg(program.size())
+        .arg(program.lastModified().toSecsSinceEpoch());
 }
 
 QString tail(const QString &path)
@@ -104,10 +137,35 @@ bool MariaDbFixture::start(int timeoutMs)
 
 bool MariaDbFixture::install()
 {
+    const QString data = dir->filePath(QStringLiteral("data"));
+    const QString cache = templateFolder();
+    if (cache.isEmpty())
+        return installInto(data);
+    // One installation at a time; the others copy its result.
+    QLockFile lock(cache + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(300000)) {
+        error = QStringLiteral("the MariaDB template folder stays locked");
+        return false;
+    }
+    if (QFileInfo::exists(cache + QStringLiteral("/ready")))
+        return copyFolder(cache + QStringLiteral("/data"), data) || (error = QStringLiteral("copy failed"), false);
+    if (!installInto(data))
+        return false;
+    QDir(cache).removeRecursively();
+    if (copyFolder(data, cache + QStringLiteral("/data"))) {
+        QFile ready(cache + QStringLiteral("/ready"));
+        ready.open(QIODevice::WriteOnly);
+    }
+    return true;
+}
+
+bool MariaDbFixture::installInto(const QString &data)
+{
     QProcess installer;
     installer.setProcessChannelMode(QProcess::MergedChannels);
     installer.start(installProgram(), QStringList{QStringLiteral("--no-defaults"),
-                                                  QStringLiteral("--datadir=") + dir->filePath(QStringLiteral("data")),
+                                                  QStringLiteral("--datadir=") + data,
                                                   QStringLiteral("--auth-root-authentication-method=normal"),
                                                   QStringLiteral("--skip-test-db")}
                                           + smallServerOptions());

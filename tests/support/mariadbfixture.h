@@ -8,7 +8,8 @@
 #include <memory>
 
 // A private MariaDB server for tests: a data folder made by
-// mariadb-install-db in a temporary folder (on /dev/shm when there is one),
+// mariadb-install-db (once per build folder, then copied) in a temporary
+// folder (on /dev/shm when there is one),
 // mariadbd listening on a free port of 127.0.0.1 and on a unix socket in the
 // same folder. start() makes the database `database()` and the user `user()`
 // with `password()`, who may do anything in it. The server stops with the
@@ -46,6 +47,7 @@ public:
 
 private:
     bool install();
+    bool installInto(const QString &data);
     bool launch(int timeoutMs);
 
     std::unique_ptr<QTemporaryDir> dir;
