@@ -392,6 +392,11 @@ void Fetching::resetRefreshTimer(bool unchanged)
         refreshTimer->start(interval);
 }
 
+void Fetching::setTestTimeout(int ms)
+{
+    testTimer->setInterval(ms);
+}
+
 int refreshInterval()
 {
     FetchingData source;

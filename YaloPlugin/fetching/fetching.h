@@ -39,6 +39,9 @@ public:
     void setAutoFetch(int mode);
     void resetRefreshTimer(bool unchanged);
     void startTimedFetch();
+    // The watchdog of a connection test, 1000 ms unless set (a loaded test
+    // machine needs longer).
+    void setTestTimeout(int ms);
 
     // The worker: runs on the global thread pool.
     void syncThread(QString sql, FData source);

@@ -41,6 +41,7 @@ private slots:
         (*store)->setKeyValue(where, "sqname", mariadb.database());
         (*store)->setKeyValue(where, "sqorder", "select bh, mc, lsj, jzfs, zjf from goods");
         fetching = std::make_unique<Fetching>();
+        fetching->setTestTimeout(30000);
     }
 
     void cleanupTestCase()

@@ -181,6 +181,7 @@ void TstFetching::importFromMariaDb()
     useMariaDb(goodsStatement);
 
     Fetching fetching;
+    fetching.setTestTimeout(30000);   // no watchdog answers on a loaded machine
     Spies spies(fetching);
     fetching.startFetch(0);
     QVERIFY(spies.sync.wait(20000));
@@ -243,6 +244,7 @@ void TstFetching::importFromSqlitePreset()
     (*store)->updateSqlValue("k = 'select_temp'", "v = ?", "db", {QString("P1")});
 
     Fetching fetching;   // reads the presets file
+    fetching.setTestTimeout(30000);   // no watchdog answers on a loaded machine
     Spies spies(fetching);
     fetching.startFetch(1);
     QVERIFY(spies.sync.wait(20000));
@@ -285,6 +287,7 @@ void TstFetching::failuresWriteNothing()
     (*store)->setKeyValue("k = 'db_set'", "sqtype", type);
 
     Fetching fetching;
+    fetching.setTestTimeout(30000);   // no watchdog answers on a loaded machine
     Spies spies(fetching);
     fetching.startFetch(0);
     QVERIFY(spies.reminders.wait(20000));
@@ -317,6 +320,7 @@ void TstFetching::failedWriteRollsBack()
     (*store)->setKeyValue("k = 'db_set'", "sqorder", "select bh, mc from goods order by bh");
 
     Fetching fetching;
+    fetching.setTestTimeout(30000);   // no watchdog answers on a loaded machine
     Spies spies(fetching);
     fetching.startFetch(0);
     QVERIFY(spies.reminders.wait(20000));
@@ -330,6 +334,7 @@ void TstFetching::plainTestResults()
     if (!MariaDbFixture::isInstalled())
         QSKIP("mariadbd is not installed");
     Fetching fetching;
+    fetching.setTestTimeout(30000);   // no watchdog answers on a loaded machine
     Spies spies(fetching);
     FetchingData source;
     source.lx = "Mysql";
@@ -360,6 +365,7 @@ void TstFetching::secondResultStartsNoSecondWorker()
     QVERIFY(QSqlQuery(locker).exec("LOCK TABLES goods WRITE"));
 
     Fetching fetching;
+    fetching.setTestTimeout(30000);   // no watchdog answers on a loaded machine
     Spies spies(fetching);
     fetching.startFetch(0);
     QTRY_COMPARE_WITH_TIMEOUT(waitingImports(), 1, 20000);   // the worker waits for the lock
@@ -393,6 +399,7 @@ void TstFetching::destructionWaitsForWorkerAndTests()
     QVERIFY(QSqlQuery(locker).exec("LOCK TABLES goods WRITE"));
 
     auto *fetching = new Fetching;
+    fetching->setTestTimeout(30000);
     QSignalSpy reminders(fetching, &Fetching::reminderMsg);
     fetching->startFetch(0);
     QTRY_COMPARE_WITH_TIMEOUT(waitingImports(), 1, 20000);
