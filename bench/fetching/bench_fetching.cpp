@@ -4,7 +4,6 @@
 
 #include "fetching.h"
 #include "mariadbfixture.h"
-#include "standinhub.h"
 #include "tempstore.h"
 
 // Run by hand: build/bin/bench_fetching
@@ -29,9 +28,7 @@ private slots:
                                "INSERT INTO goods VALUES " + tuples.join(',')},
                               &failure),
                  qPrintable(failure));
-        store = std::make_unique<TempStore>();
-        hub.storeSet = store->get();
-        HubInterface::setInstance(&hub);
+        store = std::make_unique<TempStore>();   // with a stand-in hub that answers it
         const QString where = QStringLiteral("k = 'db_set'");
         (*store)->setKeyValue(where, "sqtype", "Mysql");
         (*store)->setKeyValue(where, "sqip", mariadb.host());
@@ -47,7 +44,6 @@ private slots:
     void cleanupTestCase()
     {
         fetching.reset();
-        HubInterface::setInstance(nullptr);
         store.reset();
     }
 
@@ -77,7 +73,6 @@ private:
     MariaDbFixture mariadb;
     std::unique_ptr<TempStore> store;
     std::unique_ptr<Fetching> fetching;
-    StandInHub hub;
 };
 
 QTEST_GUILESS_MAIN(BenchFetching)

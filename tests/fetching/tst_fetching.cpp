@@ -16,7 +16,6 @@
 #include "fetchingpresets.h"
 #include "loopbackhttpserver.h"
 #include "mariadbfixture.h"
-#include "standinhub.h"
 #include "tempstore.h"
 #include "yalohttpthread.h"
 
@@ -77,7 +76,6 @@ private:
     std::unique_ptr<TempStore> store;
     std::unique_ptr<LoopbackHttpServer> service;
     std::unique_ptr<YaloHttpThread> client;
-    StandInHub hub;
 };
 
 void TstFetching::initTestCase()
@@ -94,9 +92,7 @@ void TstFetching::init()
     service->setReply("/yalo/sys/thmbymultiname", 200, R"({"code":1,"data":{}})");
     client = std::make_unique<YaloHttpThread>();
     client->setServiceAddress("127.0.0.1", service->port());
-    hub.storeSet = store->get();
-    hub.client = client.get();
-    HubInterface::setInstance(&hub);
+    store->hub()->client = client.get();
     g_presetsText.clear();
     g_presetList.clear();
 
@@ -116,10 +112,9 @@ void TstFetching::init()
 
 void TstFetching::cleanup()
 {
-    HubInterface::setInstance(nullptr);
+    store.reset();
     client.reset();
     service.reset();
-    store.reset();
     QThreadPool::globalInstance()->waitForDone();
 }
 

@@ -5,7 +5,6 @@
 #include <QtTest>
 
 #include "fetchingpresets.h"
-#include "standinhub.h"
 #include "tempstore.h"
 
 namespace {
@@ -61,20 +60,16 @@ private slots:
 
 private:
     std::unique_ptr<TempStore> store;
-    StandInHub hub;
 };
 
 void TstFetchingPresets::init()
 {
-    store = std::make_unique<TempStore>();
-    hub.storeSet = store->get();
-    HubInterface::setInstance(&hub);
+    store = std::make_unique<TempStore>();   // with a stand-in hub that answers it
     reset();
 }
 
 void TstFetchingPresets::cleanup()
 {
-    HubInterface::setInstance(nullptr);
     store.reset();
     reset();
 }
