@@ -4,6 +4,7 @@
 #include <QMetaObject>
 
 #include "catalogue.h"
+#include "fetching.h"
 #include "managerwidget.h"
 #include "sendinput.h"
 #include "serialthread.h"
@@ -53,6 +54,7 @@ static HubParts makeParts()
             Qt::QueuedConnection);
         return sendInput;
     };
+    parts.createFetching = [] { return new Fetching; };
     parts.createSerialThread = [](const QString &type, const QString &port, int baud) {
         return new SerialThread(type, port, baud);
     };

@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+#include "fetching.h"
+
 class QObject;
 class QWidget;
 class SerialThread;
@@ -16,8 +18,8 @@ class YaloSendInput;
 // runs without that object. Tests replace entries to watch the order of
 // start-up and shut-down.
 //
-// The service client, the POS hand-off and the scale reader come with their
-// own types and the hub calls them through their headers. The other entries
+// The service client, the POS hand-off, the scale reader and the POS import
+// come with their own types and the hub calls them through their headers. The other entries
 // are parts not built yet: the hub reaches their objects through their
 // meta-objects (callPart), so a missing part costs nothing; each such entry
 // gets its own type when its part lands.
@@ -25,7 +27,7 @@ struct HubParts
 {
     std::function<YaloHttpThread *()> createHttpThread;
     std::function<QObject *()> createSyncListener;
-    std::function<QObject *()> createFetching;
+    std::function<Fetching *()> createFetching;
     std::function<YaloSendInput *()> createSendInput;
     // The scale reader runs in its own thread: scale type, port, baud rate.
     std::function<SerialThread *(const QString &type, const QString &port, int baud)> createSerialThread;

@@ -116,6 +116,32 @@ QList<QVariantList> buildProductRows(const QString &columns, const QList<QVarian
     return result;
 }
 
+void completeProductRows(const QStringList &columns, QList<QVariantList> &rows)
+{
+    const int zjf = columns.indexOf(QStringLiteral("zjf"));
+    const int tp = columns.indexOf(QStringLiteral("tp"));
+    const int dw = columns.indexOf(QStringLiteral("dw"));
+    const int mc = columns.indexOf(QStringLiteral("mc"));
+    const int jzfs = columns.indexOf(QStringLiteral("jzfs"));
+    if (rows.isEmpty() || (zjf < 0 && tp < 0 && dw < 0))
+        return;
+    auto blank = [](const QVariant &value) { return value.isNull() || value.toString().isEmpty(); };
+
+    const RowCompleter completer;
+    for (QVariantList &row : rows) {
+        const QString name = mc >= 0 ? row.value(mc).toString() : QString();
+        if (zjf >= 0 && zjf < row.size() && blank(row.at(zjf)))
+            row[zjf] = completer.mnemonic(name);
+        if (tp >= 0 && tp < row.size() && blank(row.at(tp))) {
+            const QString path = completer.picture(name);
+            if (!path.isEmpty())
+                row[tp] = path;
+        }
+        if (dw >= 0 && dw < row.size() && blank(row.at(dw)))
+            row[dw] = completer.unit(jzfs >= 0 ? row.value(jzfs).toString() : QString());
+    }
+}
+
 void saveProductList(const QList<GoodsLabelData> &products, QStringList &newCodes, QStringList &newNames)
 {
     SqLite *store = catalogueStore();

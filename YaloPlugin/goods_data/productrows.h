@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include "goodslabeldata.h"
 
@@ -18,6 +19,11 @@
 // column). A field counts as empty when its text is. No "mc": empty result.
 QList<QVariantList> buildProductRows(const QString &columns, const QList<QVariantList> &rows, bool useIndexMap,
                                      const QHash<QString, int> &indexMap);
+
+// The bound-value form: each row holds one value per name of `columns`. A
+// mnemonic, picture or unit that is null or empty is filled in place as
+// above; a picture stays empty when none is found.
+void completeProductRows(const QStringList &columns, QList<QVariantList> &rows);
 
 // Writes products received from a scale transfer and lists those `pr` did
 // not hold yet. A product already there keeps its price group and the

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <atomic>
 
+#include "fetching.h"
 #include "hubparts.h"
 #include "managerwidget.h"
 #include "sendinput.h"
@@ -61,6 +62,17 @@ public:
     }
     void sendQuitCommand() override { journal << "sendInput.sendQuitCommand"; }
     void setOutputDelay(int ms) override { journal << "sendInput.setOutputDelay " + QString::number(ms); }
+};
+
+// The real import engine, with its creation and deletion journalled.
+class JournalledFetching : public Fetching
+{
+public:
+    JournalledFetching()
+    {
+        journal << "create fetching";
+        connect(this, &QObject::destroyed, [] { journal << "delete fetching"; });
+    }
 };
 
 class FakeWindow : public QWidget
@@ -152,7 +164,7 @@ void TstManagerWidget::initTestCase()
     HubParts &parts = hubParts();
     parts.createHttpThread = [] { return new FakeClient; };
     parts.createSyncListener = [] { return new FakePart("sync"); };
-    parts.createFetching = [] { return new FakePart("fetching"); };
+    parts.createFetching = [] { return new JournalledFetching; };
     parts.createSendInput = [] { return new FakeSendInput; };
     parts.createSerialThread = [](const QString &type, const QString &port, int baud) -> SerialThread * {
         return new FakeReader(type, port, baud);

@@ -1,0 +1,426 @@
+#include "fetching.h"
+
+#include <QDebug>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTimer>
+#include <QtConcurrent>
+
+#include "dbtestthread.h"
+#include "fetchingpresets.h"
+#include "hubinterface.h"
+#include "posconnection.h"
+#include "productrows.h"
+#include "sqlite.h"
+#include "yalohttpthread.h"
+
+namespace {
+
+const QString fetchConnectionName = QStringLiteral("FetchDb");
+
+SqLite *productStore()
+{
+    HubInterface *hub = HubInterface::instance();
+    return hub ? hub->store() : nullptr;
+}
+
+} // namespace
+
+Fetching::Fetching(QObject *parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<QStringList>("QStringList&");
+    loadPresets();
+
+    testTimer = new QTimer(this);
+    testTimer->setInterval(1000);
+    connect(testTimer, &QTimer::timeout, this, &Fetching::onTestTimeout);
+
+    refreshTimer = new QTimer(this);
+    connect(refreshTimer, &QTimer::timeout, this, [this] { startFetch(1); });
+
+    qRegisterMetaType<QHash<QString, int>>();
+    qRegisterMetaType<QList<QVariantList>>();
+    connect(this, &Fetching::fetchFinish, this, &Fetching::onFetchFinish, Qt::QueuedConnection);
+
+    applyTimedFetchSwitch();
+}
+
+Fetching::~Fetching()
+{
+    stopping = true;
+    worker.waitForFinished();
+    for (const QPointer<DbTestThread> &test : qAsConst(tests)) {
+        if (test)
+            test->wait();
+    }
+}
+
+void Fetching::startFetch(int quiet)
+{
+    if (busy || paused)
+        return;
+    this->quiet = quiet != 0;
+    busy = true;
+    FetchingData source;
+    if (!readDataSource(source)) {
+        busy = false;
+        return;
+    }
+    importTest = startTest(source, true);
+}
+
+void Fetching::setPaused(bool paused)
+{
+    this->paused = paused;
+}
+
+void Fetching::testConnection(const FetchingData &source)
+{
+    const QStringList values = dbSetValues({QStringLiteral("sqmodel"), QStringLiteral("sqautomodel")});
+    const bool timed = (selectedPresetId().isEmpty() && values.at(0).toInt() != 0) || values.at(1).toInt() != 0;
+    startTest(source, timed);
+}
+
+quint64 Fetching::startTest(const FetchingData &source, bool watched)
+{
+    const quint64 test = ++lastTest;
+    auto *thread = new DbTestThread(this);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    // Each result is tied to its own test; it arrives in the GUI thread.
+    connect(thread, &DbTestThread::testDbSig, this, [this, test](bool ok) { onTestResult(test, ok); },
+            Qt::QueuedConnection);
+    thread->setInfo(DbTestInfo{source.ip, source.database, source.port.toInt(), source.account, source.pwd, source.lx});
+    tests.removeAll(nullptr);
+    tests << thread;
+    thread->start(QThread::InheritPriority);
+
+    // The watchdog stays with an import's test while that one runs.
+    const bool importWatched = importTest != 0 && watchedTest == importTest;
+    if (watched && !importWatched) {
+        watchedTest = test;
+        testTimer->start();
+    }
+    return test;
+}
+
+void Fetching::onTestResult(quint64 test, bool ok)
+{
+    if (test == watchedTest) {
+        testTimer->stop();
+        watchedTest = 0;
+    }
+    if (busy && test == importTest) {
+        importTest = 0;
+        if (ok) {
+            beginFetch();
+        } else {
+            busy = false;
+            emit reminderMsg(tr("取数失败"));
+        }
+        return;
+    }
+    // A plain test, or an import's test whose watchdog has already answered.
+    emit reminderMsg(ok ? tr("测试成功") : tr("测试失败"));
+    emit testRes(ok);
+    if (ok)
+        applyTimedFetchSwitch();
+}
+
+void Fetching::onTestTimeout()
+{
+    const quint64 test = watchedTest;
+    testTimer->stop();
+    if (test != 0)
+        onTestResult(test, false);
+}
+
+void Fetching::beginFetch()
+{
+    FetchingData source;
+    if (!readDataSource(source)) {
+        busy = false;
+        return;
+    }
+    if (!isSingleSelect(source.sqls)) {
+        qDebug() << "import: the statement is not a single SELECT; nothing is run";
+        busy = false;
+        emit reminderMsg(tr("取数失败"));
+        return;
+    }
+    worker = QtConcurrent::run(this, &Fetching::syncThread, source.sqls, source);
+}
+
+void Fetching::syncThread(QString sql, FData source)
+{
+    if (stopping)
+        return;
+    QStringList fields;
+    QHash<QString, int> fieldMap;
+    QList<QVariantList> values;
+    QStringList skuList;
+    QStringList nameList;
+    bool done = false;
+    bool opened = false;
+    {
+        QSqlDatabase database;
+        opened = openFetchDatabase(database, source);
+        if (opened) {
+            QSqlQuery query(database);
+            query.setForwardOnly(true);
+            query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);   // decimals as numbers
+            if (query.exec(sql)) {
+                const QSqlRecord record = query.record();
+                for (const char *name : {"mc", "zjf", "tp", "jzfs", "dw"})
+                    fieldMap.insert(QLatin1String(name), -1);
+                for (int c = 0; c < record.count(); ++c) {
+                    fields << record.fieldName(c);
+                    if (fieldMap.contains(record.fieldName(c)))
+                        fieldMap[record.fieldName(c)] = c;
+                }
+                // Texts and the code are trimmed; numbers and nulls stay as they are.
+                QVector<bool> trimmed(fields.size());
+                for (int c = 0; c < fields.size(); ++c)
+                    trimmed[c] = record.field(c).type() == QVariant::String;
+                if (!fields.isEmpty())
+                    trimmed[qMax(0, fields.indexOf(QStringLiteral("bh")))] = true;   // the code; the first column without "bh"
+                done = true;
+                while (query.next()) {
+                    if (stopping) {
+                        done = false;
+                        break;
+                    }
+                    QVariantList row;
+                    row.reserve(fields.size());
+                    for (int c = 0; c < fields.size(); ++c) {
+                        const QVariant value = query.value(c);
+                        row << ((trimmed.at(c) || value.type() == QVariant::String) ? QVariant(value.toString().trimmed())
+                                                                                     : value);
+                    }
+                    skuList << row.value(0).toString();
+                    nameList << row.value(1).toString();
+                    values << row;
+                }
+            } else {
+                qDebug() << "import: the statement failed:" << query.lastError().text();
+            }
+            query.clear();
+            database.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(fetchConnectionName);
+
+    if (stopping)
+        return;
+    if (!opened) {
+        qDebug() << "open db fail!";
+        emit reminderMsg(tr("数据库打开失败"));
+        busy = false;
+    } else if (!done) {
+        emit reminderMsg(tr("取数失败"));
+        busy = false;
+    } else {
+        emit fetchFinish(fields, fieldMap, values, skuList, nameList);
+    }
+}
+
+void Fetching::onFetchFinish(QStringList fields, QHash<QString, int> fieldMap, QList<QVariantList> values,
+                             QStringList skuList, QStringList nameList)
+{
+    Q_UNUSED(fieldMap)
+    SqLite *store = productStore();
+    if (!store) {
+        busy = false;
+        return;
+    }
+
+    // New products: the codes `pr` holds before this import, in one query.
+    QSet<QString> known;
+    for (const QList<QVariant> &row : store->selectSqlValue(QStringLiteral("bh"), QString(), QStringLiteral("pr")))
+        known.insert(row.value(0).toString());
+    QStringList newCodes;
+    QStringList newNames;
+    for (int i = 0; i < skuList.size(); ++i) {
+        const QString &code = skuList.at(i);
+        if (code.isEmpty() || known.contains(code))
+            continue;
+        known.insert(code);
+        newCodes << code;
+        newNames << nameList.value(i);
+    }
+
+    const int written = values.isEmpty() ? 0 : writeProducts(fields, values);
+    busy = false;
+    if (written < 0) {
+        emit reminderMsg(tr("取数失败"));
+        return;
+    }
+
+    if (!quiet || newCodes.size() > 10) {
+        quiet = true;
+        emit reminderMsg(tr("已接收商品数量：") + QString::number(written));
+    }
+    requestMissingPictures();
+    emit syncData(newCodes, newNames);
+}
+
+// Writes the rows into `pr` by their code: a new product gets the returned
+// columns, a product already there gets the returned columns updated and
+// keeps every other one (price group, picture, …). A null value counts as
+// not returned: a new product gets the column's default, a product already
+// there keeps its value. All rows or none: the number of rows written, or -1.
+int Fetching::writeProducts(const QStringList &columns, const QList<QVariantList> &rows)
+{
+    SqLite *store = productStore();
+    QHash<QString, QString> defaults;   // column -> its default expression in the schema
+    QStringList productColumns;
+    for (const QList<QVariant> &row : store->selectSqlValue(QStringLiteral("name,dflt_value"), QString(),
+                                                            QStringLiteral("pragma_table_info('pr')"))) {
+        productColumns << row.value(0).toString();
+        defaults.insert(row.value(0).toString(), row.value(1).toString());
+    }
+    // Column names come from the POS: only names of `pr`'s own columns are
+    // put into the statement.
+    for (const QString &column : columns) {
+        if (!productColumns.contains(column) || columns.count(column) != 1) {
+            qDebug() << "import: the result column" << column << "is not a product column; nothing written";
+            return -1;
+        }
+    }
+    const int code = columns.indexOf(QStringLiteral("bh"));
+    if (code < 0) {
+        qDebug() << "import: the result has no column bh; nothing written";
+        return -1;
+    }
+
+    QList<QVariantList> accepted;
+    accepted.reserve(rows.size());
+    for (const QVariantList &row : rows) {
+        if (row.value(code).toString().isEmpty())
+            qDebug() << "import: a product without a code is left out";
+        else
+            accepted << row;
+    }
+    completeProductRows(columns, accepted);
+    const int picture = columns.indexOf(QStringLiteral("tp"));
+
+    QStringList inserted;
+    QStringList updated;
+    for (const QString &column : columns) {
+        const QString fallback = defaults.value(column);
+        inserted << (fallback.isEmpty() ? QStringLiteral("?") : QStringLiteral("coalesce(?,%1)").arg(fallback));
+        if (column != QLatin1String("bh"))
+            updated << QStringLiteral("%1=coalesce(?,%1)").arg(column);
+    }
+    QString statement = QStringLiteral("insert into pr (%1) values (%2)")
+                            .arg(columns.join(QLatin1Char(',')), inserted.join(QLatin1Char(',')));
+    statement += updated.isEmpty() ? QStringLiteral(" on conflict(bh) do nothing")
+                                   : QStringLiteral(" on conflict(bh) do update set ") + updated.join(QLatin1Char(','));
+
+    QList<QPair<QString, QVariantList>> statements;
+    statements.reserve(accepted.size());
+    for (QVariantList row : qAsConst(accepted)) {
+        if (picture >= 0 && row.at(picture).toString().isEmpty())
+            row[picture] = QVariant();   // no picture found: keep the one the product has
+        QVariantList binds = row;
+        for (int c = 0; c < columns.size(); ++c) {
+            if (c != code)
+                binds << row.at(c);
+        }
+        statements << qMakePair(statement, binds);
+    }
+    if (!store->execSqlValues(statements)) {
+        qDebug() << "import: writing the products failed; nothing written";
+        return -1;
+    }
+    return accepted.size();
+}
+
+void Fetching::requestMissingPictures()
+{
+    HubInterface *hub = HubInterface::instance();
+    SqLite *store = productStore();
+    if (!hub || !store)
+        return;
+    QStringList names;
+    for (const QList<QVariant> &row :
+         store->selectSqlValue(QStringLiteral("mc"), QStringLiteral("tp = '' or tp is NULL"), QStringLiteral("pr")))
+        names << row.value(0).toString();
+    if (names.isEmpty() || names.first().isEmpty())
+        return;
+    if (YaloHttpThread *service = hub->serviceClient())
+        service->requestThumbnailsByNames(names, hub->isChinese() ? QStringLiteral("zh") : QStringLiteral("en"));
+}
+
+void Fetching::applyTimedFetchSwitch()
+{
+    const QStringList values =
+        dbSetValues({QStringLiteral("sqmodel"), QStringLiteral("sqpostype"), QStringLiteral("sqautomodel")});
+    const QString deciding = values.at(1).toInt() != 0 ? values.at(0) : values.at(2);
+    if (deciding.toInt() == 1)
+        startTimedFetch();
+    else
+        refreshTimer->stop();
+}
+
+void Fetching::startTimedFetch()
+{
+    startFetch(1);
+    const int interval = refreshInterval();
+    if (interval > 0)
+        refreshTimer->start(interval);
+}
+
+void Fetching::setAutoFetch(int mode)
+{
+    if (mode == 1)
+        startTimedFetch();
+    else
+        refreshTimer->stop();
+}
+
+void Fetching::resetRefreshTimer(bool unchanged)
+{
+    if (unchanged)
+        return;
+    refreshTimer->stop();
+    const int interval = refreshInterval();
+    if (interval > 0)
+        refreshTimer->start(interval);
+}
+
+void Fetching::setTestTimeout(int ms)
+{
+    testTimer->setInterval(ms);
+}
+
+int refreshInterval()
+{
+    FetchingData source;
+    if (!readDataSource(source))
+        return -1;
+    const int code = source.frequ;
+    if (code <= 5)
+        return code * 60000;
+    if (code == 6)
+        return 600000;
+    if (code == 7)
+        return 1800000;
+    if (code <= 10)
+        return (code - 7) * 3600000;
+    if (code == 11)
+        return 21600000;
+    return -1;
+}
+
+bool openFetchDatabase(QSqlDatabase &database, FData &source)
+{
+    database = addPosConnection(fetchConnectionName,
+                                PosConnection{source.lx, source.ip, source.port, source.database, source.account,
+                                              source.pwd},
+                                PosConnectionUse::Import);
+    return openPosConnection(database, PosConnectionUse::Import);
+}

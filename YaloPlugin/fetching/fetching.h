@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariantList>
+#include <atomic>
+
+#include "fetchingdata.h"
+
+class QTimer;
+class DbTestThread;
+
+// Brings the shop's product master data from the POS program's database into
+// the product table `pr`: on the refresh timer or by hand, it tests the
+// connection on a thread of its own, runs the data source's statement on the
+// global thread pool on a read-only connection, and writes the rows in the
+// GUI thread. One instance, made by the hub at start-up.
+class Fetching : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Fetching(QObject *parent = nullptr);
+    // Waits for the worker and the running connection tests.
+    ~Fetching() override;
+
+    // Starts an import cycle unless one is under way or imports are paused;
+    // `quiet` 0 announces the number of products received.
+    void startFetch(int quiet);
+    void setPaused(bool paused);
+    // A connection test; its result comes as testRes unless it belongs to
+    // an import.
+    void testConnection(const FetchingData &source);
+    // 1 switches timed fetching on, anything else off.
+    void setAutoFetch(int mode);
+    void resetRefreshTimer(bool unchanged);
+    void startTimedFetch();
+    // The watchdog of a connection test, 1000 ms unless set (a loaded test
+    // machine needs longer).
+    void setTestTimeout(int ms);
+
+    // The worker: runs on the global thread pool.
+    void syncThread(QString sql, FData source);
+
+signals:
+    void reminderMsg(QString msg);
+    void testRes(bool succ);
+    void syncData(QStringList &skuList, QStringList &nameList);
+    // From the worker: the result's column names in order, the index of
+    // "mc", "zjf", "tp", "jzfs" and "dw" (-1 when missing), the rows as lists
+    // of values, and per row its first and second value as text (code, name).
+    void fetchFinish(QStringList fields, QHash<QString, int> fieldMap, QList<QVariantList> values,
+                     QStringList skuList, QStringList nameList);
+
+private:
+    quint64 startTest(const FetchingData &source, bool watched);
+    void onTestResult(quint64 test, bool ok);
+    void onTestTimeout();
+    void beginFetch();
+    void onFetchFinish(QStringList fields, QHash<QString, int> fieldMap, QList<QVariantList> values,
+                       QStringList skuList, QStringList nameList);
+    void applyTimedFetchSwitch();
+    int writeProducts(const QStringList &columns, const QList<QVariantList> &rows);
+    void requestMissingPictures();
+
+    std::atomic_bool busy{false};       // an import cycle is under way
+    QTimer *testTimer = nullptr;        // watchdog of a connection test, 1000 ms
+    QTimer *refreshTimer = nullptr;     // timed fetching
+    std::atomic_bool stopping{false};   // set by the destructor; the worker gives up at its next row
+    bool paused = false;
+    bool quiet = true;
+
+    quint64 lastTest = 0;               // tests are numbered from 1
+    quint64 importTest = 0;             // the test that belongs to the running import; 0 when none
+    quint64 watchedTest = 0;            // the test testTimer watches; 0 when none
+    QList<QPointer<DbTestThread>> tests;
+    QFuture<void> worker;
+};
+
+// The refresh interval of the data source in force, in milliseconds; -1 for
+// none (frequency code above 11, or the selected preset is gone).
+int refreshInterval();
+// Opens the connection "FetchDb" (of the calling thread) to the data source,
+// read-only; false when it does not open.
+bool openFetchDatabase(QSqlDatabase &database, FData &source);

@@ -1,0 +1,235 @@
+#include "fetchingpresets.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextCodec>
+
+#include "hubinterface.h"
+#include "qaesencryption.h"
+#include "sqlite.h"
+
+QString g_presetsText;
+FetchingDataList g_presetList;
+
+namespace {
+
+const char defaultPresetsKey[] = "tevrazo582";
+
+SqLite *settingsStore()
+{
+    HubInterface *hub = HubInterface::instance();
+    return hub ? hub->store() : nullptr;
+}
+
+// The document's top-level object when its "ok" is the boolean true.
+bool readDocument(QJsonObject &object)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(g_presetsText.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return false;
+    object = document.object();
+    const QJsonValue ok = object.value(QStringLiteral("ok"));
+    return ok.isBool() && ok.toBool();
+}
+
+QString textField(const QJsonObject &object, const char *key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    return value.isString() ? value.toString() : QString();
+}
+
+void writePresetsFile()
+{
+    QFile file(presetsFileName());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qDebug() << "presets: cannot write" << presetsFileName();
+        return;
+    }
+    file.write(encryptPresets(g_presetsText.toUtf8()));
+}
+
+QAESEncryption presetsCipher()
+{
+    return QAESEncryption(QAESEncryption::AES_128, QAESEncryption::ECB, QAESEncryption::ZERO);
+}
+
+} // namespace
+
+QString presetsFileName()
+{
+    return QStringLiteral("freq.os");
+}
+
+QByteArray presetsKey()
+{
+    QString key;
+    if (SqLite *store = settingsStore())
+        key = store->selectKeyValues({QStringLiteral("presetsKey")}, QStringLiteral("v"),
+                                     QStringLiteral("k = 'system_set'"), QStringLiteral("db"))
+                  .value(0);
+    return key.isEmpty() ? QByteArray(defaultPresetsKey) : key.toUtf8();
+}
+
+void loadPresets()
+{
+    QFile file(presetsFileName());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    g_presetsText = decryptPresets(bytes);
+    g_presetList = parsePresets();
+}
+
+FetchingDataList parsePresets()
+{
+    FetchingDataList presets;
+    QJsonObject object;
+    if (!readDocument(object))
+        return presets;
+    for (const QJsonValue &element : object.value(QStringLiteral("data")).toArray()) {
+        const QJsonObject item = element.toObject();
+        FetchingData preset;
+        preset.rid = textField(item, "rid");
+        preset.mc = textField(item, "mc");
+        preset.lx = textField(item, "lx");
+        preset.ip = textField(item, "ip");
+        preset.port = textField(item, "port");
+        preset.account = textField(item, "account");
+        preset.pwd = textField(item, "pwd");
+        preset.database = textField(item, "database");
+        preset.sqls = textField(item, "sqls");
+        preset.frequ = item.value(QStringLiteral("frequ")).toInt(0);   // 0 unless a whole number
+        presets << preset;
+    }
+    return presets;
+}
+
+void findPresets(const QString &rid, FetchingDataList &output)
+{
+    if (rid.isEmpty()) {
+        output = g_presetList;
+        return;
+    }
+    for (const FetchingData &preset : qAsConst(g_presetList)) {
+        if (preset.rid == rid) {
+            output << preset;
+            return;
+        }
+    }
+}
+
+void writePreset(const FetchingData &record)
+{
+    QJsonObject object;
+    if (!readDocument(object))
+        return;
+    QJsonArray data = object.value(QStringLiteral("data")).toArray();
+    for (int i = 0; i < data.size(); ++i) {
+        QJsonObject item = data.at(i).toObject();
+        if (textField(item, "rid") == record.rid) {
+            item.insert(QStringLiteral("mc"), record.mc);
+            item.insert(QStringLiteral("lx"), record.lx);
+            item.insert(QStringLiteral("ip"), record.ip);
+            item.insert(QStringLiteral("port"), record.port);
+            item.insert(QStringLiteral("account"), record.account);
+            item.insert(QStringLiteral("pwd"), record.pwd);
+            item.insert(QStringLiteral("database"), record.database);
+            item.insert(QStringLiteral("sqls"), record.sqls);
+            item.insert(QStringLiteral("frequ"), record.frequ);
+        }
+        if (!item.contains(QStringLiteral("frequ")))
+            item.insert(QStringLiteral("frequ"), 5);
+        data.replace(i, item);
+    }
+    object.insert(QStringLiteral("data"), data);
+    g_presetsText = QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    g_presetList = parsePresets();
+    writePresetsFile();
+}
+
+void applyPresetsText(const QString &text, bool silent)
+{
+    g_presetsText = text;
+    FetchingDataList previous;
+    if (!silent)
+        findPresets(selectedPresetId(), previous);   // still the list of the previous document
+    if (previous.isEmpty()) {
+        FetchingData placeholder;
+        placeholder.rid = QStringLiteral("-1");
+        previous << placeholder;
+    }
+    writePreset(previous.first());
+}
+
+QByteArray encryptPresets(const QByteArray &plain)
+{
+    return presetsCipher().encode(plain, presetsKey());
+}
+
+QString decryptPresets(const QByteArray &cipher)
+{
+    if (cipher.isEmpty() || cipher.size() % 16 != 0)
+        return QString();
+    const QByteArray plain =
+        QAESEncryption::removePadding(presetsCipher().decode(cipher, presetsKey()), QAESEncryption::ZERO);
+    // A wrong key gives bytes that are no UTF-8 text: read as unreadable.
+    QTextCodec::ConverterState state(QTextCodec::ConvertInvalidToNull);
+    const QString text = QTextCodec::codecForName("UTF-8")->toUnicode(plain.constData(), plain.size(), &state);
+    return state.invalidChars == 0 ? text : QString();
+}
+
+// ---- connection settings --------------------------------------------------
+
+QString selectedPresetId()
+{
+    SqLite *store = settingsStore();
+    if (!store)
+        return QString();
+    return store->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = 'select_temp'"), QStringLiteral("db"))
+        .value(0)
+        .value(0)
+        .toString();
+}
+
+QStringList dbSetValues(const QStringList &keys)
+{
+    SqLite *store = settingsStore();
+    QStringList values;
+    if (store)
+        values = store->selectKeyValues(keys, QStringLiteral("v"), QStringLiteral("k = 'db_set'"),
+                                        QStringLiteral("db"));
+    while (values.size() < keys.size())
+        values << QString();
+    return values;
+}
+
+bool readDataSource(FetchingData &source)
+{
+    const QString selected = selectedPresetId();
+    if (!selected.isEmpty()) {
+        FetchingDataList found;
+        findPresets(selected, found);
+        if (found.isEmpty())
+            return false;
+        source = found.first();
+        return true;
+    }
+    const QStringList values = dbSetValues({QStringLiteral("sqtype"), QStringLiteral("sqip"), QStringLiteral("sqname"),
+                                            QStringLiteral("sqport"), QStringLiteral("sqid"), QStringLiteral("sqps"),
+                                            QStringLiteral("sqorder"), QStringLiteral("sqfrequ")});
+    source = FetchingData();
+    source.lx = values.at(0);
+    source.ip = values.at(1);
+    source.database = values.at(2);
+    source.port = values.at(3);
+    source.account = values.at(4);
+    source.pwd = values.at(5);
+    source.sqls = values.at(6);
+    source.frequ = values.at(7).toInt();
+    return true;
+}
