@@ -89,21 +89,21 @@ void TstStyledLook::styledLook_data()
         auto *dialog = new ShowPictures(parent);
         dialog->initStyle();
         return dialog;
-    }) << "pushButton_close" << QColor(0, 108, 76) << "pushButton_take" << "goods_data_showpictures_styled";
+    }) << "pushButton_close" << QColor(0, 108, 76) << "pushButton_take" << "goods_data_styledlook_showpictures";
     QTest::newRow("DeleteRecord") << OpenStyled([](QWidget *parent) {
         auto *dialog = new DeleteRecord(QStringLiteral("10023"), QStringLiteral("红富士苹果"), parent);
         return dialog;   // applies its sheet itself
-    }) << "pushButton_close" << QColor(2, 105, 75) << "" << "goods_data_deleterecord_styled";
+    }) << "pushButton_close" << QColor(2, 105, 75) << "" << "goods_data_styledlook_deleterecord";
     QTest::newRow("PriceChange") << OpenStyled([](QWidget *parent) {
         auto *dialog = new ChangePrice(17, parent);
         dialog->initStyle();
         return dialog;
-    }) << "pushButton" << QColor(1, 127, 94) << "pushButton_temp" << "goods_data_changeprice_styled";
+    }) << "pushButton" << QColor(1, 127, 94) << "pushButton_temp" << "goods_data_styledlook_changeprice";
     QTest::newRow("GoodsNew") << OpenStyled([](QWidget *parent) {
         auto *dialog = new GoodsNew(parent, nullptr);
         dialog->initStyle();
         return dialog;
-    }) << "pushButton" << QColor(0, 108, 76) << "pushButton_ok" << "goods_data_goodsnew_styled";
+    }) << "pushButton" << QColor(0, 108, 76) << "pushButton_ok" << "goods_data_styledlook_goodsnew";
 }
 
 void TstStyledLook::styledLook()
