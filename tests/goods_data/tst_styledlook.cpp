@@ -12,7 +12,6 @@
 #include "deleterecord.h"
 #include "fontsetup.h"
 #include "goodsnew.h"
-#include "managerwidget.h"
 #include "screenshot.h"
 #include "showpictures.h"
 #include "tempstore.h"
@@ -59,12 +58,12 @@ private:
 void TstStyledLook::initTestCase()
 {
     FontSetup::install();
-    ManagerWidget::instance()->initStyleSheet();
 }
 
 void TstStyledLook::init()
 {
     store = std::make_unique<TempStore>();
+    store->hub()->loadStyleTable();
     page = std::make_unique<QWidget>();
     page->setGeometry(0, 0, 1024, 768);
     page->show();
