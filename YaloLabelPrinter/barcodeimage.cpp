@@ -50,13 +50,10 @@ QImage BarcodeImage::draw(const QString &text, BarcodeType format, int width, in
         return QImage();
     try {
         if (format == BarcodeType::EAN13) {
-            QImage image;
             try {
-                image = ean13(text, width, height, hri, fontSize);
+                return ean13(text, width, height, hri, fontSize);
             } catch (const std::exception &) {
             }
-            if (!image.isNull())
-                return image;
             // A code the scale cannot print as EAN-13 still gets a barcode.
             return other(text, BarcodeType::Code128, width, height, hri, fontSize);
         }
@@ -84,8 +81,12 @@ QImage BarcodeImage::ean13(const QString &text, int width, int height, int hri, 
         band = hri == 3 ? 2 * (fontSize + 2) : fontSize + 2;
         left = fontSize;
     }
-    // Whole pixels per module.
+    // Whole pixels per module. The writer runs first so that a text it refuses
+    // throws (and is drawn as Code 128) even where the width is too small.
     const ZXing::BitMatrix matrix = encode(text, BarcodeType::EAN13, (width / 95) * 95, total - band);
+    // A symbol that does not fit at one dot per module is not drawn.
+    if (width > 0 && width < 95)
+        return QImage();
     if (matrix.width() <= 0 || matrix.height() <= 0)
         return QImage();
     if (hri == 0)
@@ -139,13 +140,29 @@ QImage BarcodeImage::other(const QString &text, BarcodeType format, int width, i
 {
     const bool qr = format == BarcodeType::QRCode;
     const int total = height > 0 ? height : (qr ? width : 68);
-    // Code 128 at its narrowest, one pixel per module, then stretched.
-    const ZXing::BitMatrix matrix = encode(text, format, qr ? width : 0, total);
+    ZXing::BitMatrix matrix = encode(text, format, qr ? width : 0, total);
     if (matrix.width() <= 0 || matrix.height() <= 0)
         return QImage();
-    QImage image = matrixImage(matrix);
-    if (width > 0 && total > 0)
-        image = image.scaled(width, total, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QImage image;
+    if (qr) {
+        image = matrixImage(matrix);
+        if (width > 0 && total > 0)
+            image = image.scaled(width, total, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    } else {
+        // A linear symbol is drawn at a whole number of dots per module, the most that fit in the
+        // width: stretching by a fraction makes bars of unequal width that scanners misread.
+        if (width > 0) {
+            const int modules = matrix.width();   // the narrowest symbol has one dot per module
+            const int dotsPerModule = width / modules;
+            if (dotsPerModule < 1)
+                return QImage();
+            if (dotsPerModule > 1)
+                matrix = encode(text, format, dotsPerModule * modules, total);
+            if (matrix.width() != dotsPerModule * modules)
+                return QImage();
+        }
+        image = matrixImage(matrix);
+    }
     if (qr || hri == 0)
         return image;
 

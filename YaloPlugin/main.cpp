@@ -10,6 +10,7 @@
 #include "managerwidget.h"
 #include "shellservices.h"
 #include "singleapplication.h"
+#include "stopsignals.h"
 #include "sqlite.h"
 #include "utils.h"
 
@@ -30,6 +31,9 @@ int main(int argc, char *argv[])
         app.killPreviousInstance();
         app.newLocalServer();
     }
+
+    // A stop request from outside ends the event loop, and the loop below shuts down in order.
+    StopSignals::install();
 
     for (const QString &path : {QStringLiteral("./plugins"), QStringLiteral("./libs"),
                                 QStringLiteral("./YALO_Service_gRPC")})

@@ -81,7 +81,10 @@ void ManagerWidget::init()
                             .value(0)
                             .value(0)
                             .toString();
-    if (tts.isEmpty() || tts.toInt() != 0) {
+    if ((tts.isEmpty() || tts.toInt() != 0) && QTextToSpeech::availableEngines().isEmpty()) {
+        // No speech plug-in installed: the engine would only complain.
+        qInfo() << "no speech engine: announcements are silent";
+    } else if (tts.isEmpty() || tts.toInt() != 0) {
         // Cleared while the engine is made: a crash there switches speech off.
         ttsReady = false;
         CrashReport::beginTtsCreation();

@@ -1,5 +1,6 @@
 #include "yalo_grpc.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -16,6 +17,9 @@ namespace yalo_grpc {
 namespace {
 
 constexpr long defaultTimeoutMs = 60000;
+// Longer settings are cut to a day: added to the clock's present they would
+// overflow its range, and the deadline would lie in the past.
+constexpr long maxTimeoutMs = 24L * 60 * 60 * 1000;
 // A camera picture can be larger than gRPC's default 4 MiB receive limit.
 constexpr int maxReceiveBytes = 64 * 1024 * 1024;
 const char notInit[] = "{error: not init}";
@@ -34,9 +38,9 @@ std::chrono::milliseconds callTimeout()
     const char *text = std::getenv("YALO_GRPC_TIMEOUT_MS");
     if (text && *text) {
         char *end = nullptr;
-        const long value = std::strtol(text, &end, 10);
-        if (*end == '\0' && value > 0)
-            return std::chrono::milliseconds(value);
+        const long value = std::strtol(text, &end, 10);   // LONG_MAX when out of range
+        if (end != text && *end == '\0' && value > 0)
+            return std::chrono::milliseconds(std::min(value, maxTimeoutMs));
     }
     return std::chrono::milliseconds(defaultTimeoutMs);
 }

@@ -12,7 +12,7 @@
 // two picture functions, or "{error: not init}" before Init.
 //
 // Every call gives up after YALO_GRPC_TIMEOUT_MS milliseconds (environment,
-// read by Init; default 60000); a call that fails or runs out of time gives
+// read by Init; default 60000, at most a day); a call that fails or runs out of time gives
 // code 0 and "<gRPC status code>:<gRPC message>".
 namespace yalo_grpc {
 

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "hubinterface.h"
+#include "windowtranslucency.h"
 
 YaloMessageBox::YaloMessageBox(const QString &content, int buttons, int countdown, const QString &title,
                                QWidget *parent)
@@ -14,7 +15,7 @@ YaloMessageBox::YaloMessageBox(const QString &content, int buttons, int countdow
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_NoMousePropagation);
-    setAttribute(Qt::WA_TranslucentBackground);
+    WindowTranslucency::apply(this);
     setWindowModality(Qt::ApplicationModal);
 
     auto *shadow = new QGraphicsDropShadowEffect(ui->widget_background);

@@ -6,6 +6,7 @@
 #include "pricegroups.h"
 #include "reminderlabel.h"
 #include "yalomessagebox.h"
+#include "windowtranslucency.h"
 
 AddPriceGroup::AddPriceGroup(QWidget *parent)
     : QWidget(parent), ui(new Ui::AddPriceGroup)
@@ -43,7 +44,7 @@ void AddPriceGroup::build(QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
     setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_TranslucentBackground);
+    WindowTranslucency::apply(this);
     auto *shadow = new QGraphicsDropShadowEffect(ui->widget_background);
     shadow->setBlurRadius(4);
     shadow->setColor(QColor(176, 196, 232, 255));

@@ -7,6 +7,7 @@
 #include "hubinterface.h"
 #include "reminderlabel.h"
 #include "sqlite.h"
+#include "windowtranslucency.h"
 
 ChangePrice::ChangePrice(int flags, QWidget *parent)
     : QWidget(parent), ui(new Ui::ChangePrice)
@@ -14,7 +15,7 @@ ChangePrice::ChangePrice(int flags, QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
     setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_TranslucentBackground);
+    WindowTranslucency::apply(this);
 
     connect(ui->widget_title, &MoveWidget::moveEventSig, this, [this](QPoint delta) { move(pos() - delta); });
     connect(ui->widget, &NineKey::keyEndEventSig, this, &ChangePrice::valueEntered);

@@ -80,6 +80,9 @@ void ClickGoods::setGoods(const FLDATA &data, bool showPicture)
                               ? tr("%1元/%2").arg(goods.priceText, unit)
                               : tr("%1元/%2%3").arg(goods.priceText, QString::number(goods.count), unit);
 
+    // The name is measured in the font the style sheet gives it, which a card
+    // not yet shown has not received.
+    ui->label_name->ensurePolished();
     ui->label_name->setText(wrapName(goods.name, QFontMetrics(ui->label_name->font()), showPicture));
     ui->label_price->setText(price);
     ui->label_id->setText(goods.code);

@@ -11,6 +11,7 @@
 #include "reminderlabel.h"
 #include "sqlite.h"
 #include "yalohttpthread.h"
+#include "windowtranslucency.h"
 
 DeleteRecord::DeleteRecord(const QString &bh, const QString &name, QWidget *parent)
     : QWidget(parent), ui(new Ui::DeleteRecord), code(bh), hasParent(parent != nullptr)
@@ -20,7 +21,7 @@ DeleteRecord::DeleteRecord(const QString &bh, const QString &name, QWidget *pare
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_NoMousePropagation);
     setWindowModality(Qt::ApplicationModal);
-    setAttribute(Qt::WA_TranslucentBackground);
+    WindowTranslucency::apply(this);
     if (parent)
         move((parent->width() - width()) / 2, (parent->height() - height()) / 2);
     ui->label_name->setText(name);

@@ -19,6 +19,7 @@
 #include "reminderlabel.h"
 #include "sqlite.h"
 #include "yalomessagebox.h"
+#include "windowtranslucency.h"
 
 std::function<void(GoodsNew *, bool)> GoodsNew::openPictureSource;
 std::function<void(GoodsNew *, QWidget *)> GoodsNew::openCamera;
@@ -67,7 +68,7 @@ GoodsNew::GoodsNew(QWidget *parent, GoodsLabel *tile)
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_NoMousePropagation);
-    setAttribute(Qt::WA_TranslucentBackground);
+    WindowTranslucency::apply(this);
     if (standalone)
         setWindowModality(Qt::ApplicationModal);
 

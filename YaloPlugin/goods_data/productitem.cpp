@@ -60,7 +60,9 @@ void ProductItem::showProduct()
         ui->label_icon->setPixmap(
             picture.scaled(ui->label_icon->size(), Qt::KeepAspectRatio, Qt::FastTransformation));
     ui->label_icon->setAlignment(Qt::AlignCenter);
-    ui->label_name->setText(product.mc);
+    ui->label_name->setToolTip(product.mc);
+    ui->label_name->installEventFilter(this);
+    fitName();
     ui->label_sku->setText(product.bh);
     ui->label_unit_price->setText(tr("￥%1/%2").arg(product.lsj, product.dw));
 
@@ -72,6 +74,16 @@ void ProductItem::showProduct()
     badge->show();
     badge->raise();
     placeBadge();
+}
+
+void ProductItem::fitName()
+{
+    // The label shrinks its font only so far; a name still too long is cut
+    // at its end instead of at both edges of the centred text.
+    QLabel *label = ui->label_name;
+    label->ensurePolished();
+    const int room = label->contentsRect().width();
+    label->setText(room > 0 ? QFontMetrics(label->font()).elidedText(product.mc, Qt::ElideRight, room) : product.mc);
 }
 
 void ProductItem::placeBadge()
@@ -110,6 +122,10 @@ void ProductItem::on_pushButton_add_clicked()
 
 bool ProductItem::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ui->label_name && event->type() == QEvent::Resize) {
+        fitName();
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched == ui->widget_add || watched == ui->widget_show) {
         if (event->type() == QEvent::MouseButtonPress) {
             const Qt::MouseButtons buttons = static_cast<QMouseEvent *>(event)->buttons();

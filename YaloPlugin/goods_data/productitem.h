@@ -40,6 +40,7 @@ private:
     void build();
     void applyLook();
     void placeBadge();
+    void fitName();
 
     Ui::ProductItem *ui;
     GoodsLabelData product;

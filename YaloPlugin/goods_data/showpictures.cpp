@@ -6,6 +6,7 @@
 #include "goodsnew.h"
 #include "hubinterface.h"
 #include "takepictures.h"
+#include "windowtranslucency.h"
 
 ShowPictures::ShowPictures(QWidget *parent)
     : QWidget(parent), ui(new Ui::ShowPictures)
@@ -13,7 +14,7 @@ ShowPictures::ShowPictures(QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_TranslucentBackground);
+    WindowTranslucency::apply(this);
     if (parent)
         move((parent->width() - width()) / 2, (parent->height() - height()) / 2);
 

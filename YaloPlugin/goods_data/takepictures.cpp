@@ -69,7 +69,9 @@ TakePictures::TakePictures(QWidget *parent)
     if (http) {
         connect(http, &YaloHttpThread::streamReply, this, &TakePictures::frameArrived);
         connect(http, &YaloHttpThread::openCameraFailed, this, &TakePictures::cameraFailed);
-        connect(http, &YaloHttpThread::cameraIsBusy, this, &QWidget::close);
+        // No listed camera opens (in use, or a picture folder without a picture):
+        // the clerk is told, not left with a dialog that just vanished.
+        connect(http, &YaloHttpThread::cameraIsBusy, this, &TakePictures::cameraFailed);
         http->requestCapture();
     }
     // Next frame only after the last one was shown, and only while the camera is open.

@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "hubinterface.h"
+#include "windowtranslucency.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ NineKey::~NineKey()
 
 void NineKey::build(Kind kind, bool)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    WindowTranslucency::apply(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_NoMousePropagation);
     if (kind == Kind::Embedded)

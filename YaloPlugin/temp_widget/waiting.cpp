@@ -1,5 +1,6 @@
 #include "waiting.h"
 #include "ui_waiting.h"
+#include "windowtranslucency.h"
 
 #include <QMovie>
 
@@ -9,7 +10,7 @@ Waiting::Waiting(QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_TranslucentBackground);
+    WindowTranslucency::apply(this);
 
     movie = new QMovie(QStringLiteral(":/image/setting/loading2.gif"));
     movie->setScaledSize(ui->label_gif->size());

@@ -204,6 +204,8 @@ QString YaloHttpThread::jsonEscaped(const QString &text)
 void YaloHttpThread::httpFinishedSlot(QNetworkReply *reply)
 {
     const int kind = reply->request().attribute(kindAttribute).toInt();
+    if (kind == KindSetCropArea)
+        cropSetFinished();
     if (reply->error() != QNetworkReply::NoError) {
         // The error text holds the address, and a cloud address may hold a key.
         qDebug() << "HTTP request failed: kind" << kind << "error" << int(reply->error()) << "status"
@@ -562,7 +564,21 @@ void YaloHttpThread::requestOpenCamera(int id)
 
 void YaloHttpThread::requestCropArea()
 {
+    if (cropSetsInFlight > 0) {
+        cropAskWaiting = true;
+        return;
+    }
     sendGetRequest(QStringLiteral("cam/croparea"), KindCropArea);
+}
+
+void YaloHttpThread::cropSetFinished()
+{
+    if (cropSetsInFlight > 0)
+        --cropSetsInFlight;
+    if (cropSetsInFlight == 0 && cropAskWaiting) {
+        cropAskWaiting = false;
+        sendGetRequest(QStringLiteral("cam/croparea"), KindCropArea);
+    }
 }
 
 void YaloHttpThread::requestSetCropArea(int x, int y, int w, int h)
@@ -572,6 +588,7 @@ void YaloHttpThread::requestSetCropArea(int x, int y, int w, int h)
     query.addQueryItem(QStringLiteral("y"), QString::number(y));
     query.addQueryItem(QStringLiteral("w"), QString::number(w));
     query.addQueryItem(QStringLiteral("h"), QString::number(h));
+    ++cropSetsInFlight;
     sendGetRequest(QStringLiteral("cam/setcroparea"), KindSetCropArea, query);
 }
 

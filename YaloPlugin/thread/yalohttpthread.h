@@ -209,5 +209,10 @@ private:
     int requestTimeoutMs = 15000;
     QString cloudAddress;
     quint64 pendingLearnSerial = 0;   // the recognition the learn pair belongs to; 0: none
+    // Crop settings keep their order: a question for the crop area waits for
+    // the settings sent before it, which may travel on another connection.
+    int cropSetsInFlight = 0;
+    bool cropAskWaiting = false;
+    void cropSetFinished();
     quint64 lastRecognitionSerial = 0;
 };

@@ -273,6 +273,11 @@ bool BackupArchive::writeArchive(const QString &name) const
         QFile::setPermissions(partPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         auto addFile = [&](const QString &relative) {
             QFile file(path(relative));
+            // Before the first run made it (the service's store, saved pictures) there is nothing to pack.
+            if (!QFileInfo::exists(file.fileName())) {
+                qDebug() << "backup: not there yet:" << relative;
+                return;
+            }
             if (!QFileInfo(file.fileName()).isFile() || !file.open(QIODevice::ReadOnly)) {
                 qDebug() << "zip error:" << relative;
                 return;
@@ -294,8 +299,10 @@ bool BackupArchive::writeArchive(const QString &name) const
                 else
                     qDebug() << "zip error:" << relative;
             }
-        } else {
+        } else if (pictures.exists()) {
             qDebug() << "zip error:" << pictureFolder;
+        } else {
+            qDebug() << "backup: not there yet:" << pictureFolder;
         }
         addFile(serviceStoreFile);
         zip.close();

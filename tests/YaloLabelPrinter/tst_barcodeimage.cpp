@@ -72,6 +72,8 @@ private slots:
     void refusedEan13FallsBackToCode128();
     void code128Size_data();
     void code128Size();
+    void linearCodesWholeDotsPerModule_data();
+    void linearCodesWholeDotsPerModule();
     void qrSize_data();
     void qrSize();
     void emptyTextLeavesPictureAlone();
@@ -182,7 +184,8 @@ void TstBarcodeImage::refusedEan13FallsBackToCode128()
     QFETCH(QString, text);
     QPixmap picture;
     QVERIFY(YaloLabelPrinter::createBarcode(text, BarcodeType::EAN13, 240, 0, picture, 0, 15));
-    QCOMPARE(picture.size(), QSize(240, 68));
+    const int modules = BarcodeImage::draw(text, BarcodeType::Code128, 0, 0, 0, 15).width();
+    QCOMPARE(picture.size(), QSize(240 / modules * modules, 68));
     const Decoded decoded = decode(picture.toImage());
     QCOMPARE(decoded.format, ZXing::BarcodeFormat::Code128);
     QCOMPARE(decoded.text, text);
@@ -195,12 +198,15 @@ void TstBarcodeImage::code128Size_data()
     QTest::addColumn<int>("height");
     QTest::addColumn<int>("hri");
     QTest::addColumn<QSize>("size");
-    QTest::newRow("no digits, default height") << "2210001005159" << 240 << 0 << 0 << QSize(240, 68);
-    QTest::newRow("digits below") << "2210001005159" << 240 << 0 << 2 << QSize(242, 85);
-    QTest::newRow("digits above") << "2210001005159" << 240 << 50 << 1 << QSize(242, 67);
-    QTest::newRow("digits above and below") << "2210001005159" << 240 << 0 << 3 << QSize(242, 102);
-    QTest::newRow("one character with digits") << "A" << 100 << 40 << 2 << QSize(102, 57);
-    QTest::newRow("unknown hri value, no band") << "ABC" << 100 << 40 << 7 << QSize(102, 40);
+    // "2210001005159" takes 123 modules, "A" 46 and "ABC" 68: the bars take
+    // the most whole dots per module that fit in the width.
+    QTest::newRow("no digits, default height") << "2210001005159" << 240 << 0 << 0 << QSize(123, 68);
+    QTest::newRow("digits below") << "2210001005159" << 250 << 0 << 2 << QSize(248, 85);
+    QTest::newRow("digits above") << "2210001005159" << 250 << 50 << 1 << QSize(248, 67);
+    QTest::newRow("digits above and below") << "2210001005159" << 400 << 0 << 3 << QSize(371, 102);
+    QTest::newRow("one character with digits") << "A" << 100 << 40 << 2 << QSize(94, 57);
+    QTest::newRow("unknown hri value, no band") << "ABC" << 100 << 40 << 7 << QSize(70, 40);
+    QTest::newRow("no width, narrowest") << "ABC" << 0 << 40 << 0 << QSize(68, 40);
 }
 
 void TstBarcodeImage::code128Size()
@@ -212,15 +218,72 @@ void TstBarcodeImage::code128Size()
     QFETCH(QSize, size);
     const QImage image = BarcodeImage::draw(text, BarcodeType::Code128, width, height, hri, 15);
     QCOMPARE(image.size(), size);
-    // The bars keep the full given width: the symbol starts and ends with a bar.
+    // The symbol starts and ends with a bar.
     const int barLeft = hri ? 1 : 0;
+    const int barWidth = hri ? image.width() - 2 : image.width();
     const int barRow = (hri == 1 || hri == 3) ? 17 + 5 : 5;
     QVERIFY(dark(image, barLeft, barRow));
-    QVERIFY(dark(image, barLeft + width - 1, barRow));
+    QVERIFY(dark(image, barLeft + barWidth - 1, barRow));
     if (hri == 0)
         QCOMPARE(decode(image).text, text);
     if (hri == 2)
         QVERIFY(anyDark(image, QRect(0, image.height() - 17, image.width(), 17)));
+}
+
+void TstBarcodeImage::linearCodesWholeDotsPerModule_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("fits");
+    const int code128 = int(BarcodeType::Code128);
+    const int ean13 = int(BarcodeType::EAN13);
+    const QString digits = QStringLiteral("2210001005159");           // 123 modules as Code 128
+    const QString long21 = QStringLiteral("ABCDEFGHIJKLMNOPQRSTU");   // 266 modules
+    for (int width : {95, 123, 200, 240, 300, 500}) {
+        QTest::addRow("EAN-13 at %d", width) << ean13 << digits << width << true;
+        QTest::addRow("Code 128 digits at %d", width) << code128 << digits << width << (width >= 123);
+        QTest::addRow("Code 128, 21 characters at %d", width) << code128 << long21 << width << (width >= 266);
+    }
+    QTest::newRow("EAN-13 narrower than its modules") << ean13 << digits << 94 << false;
+    QTest::newRow("Code 128, 21 characters at 0.9 dots") << code128 << long21 << 240 << false;
+    QTest::newRow("Code 128, 21 characters at 2 dots") << code128 << long21 << 532 << true;
+    QTest::newRow("letters for EAN drawn as Code 128") << ean13 << "22100010051A" << 240 << true;
+}
+
+void TstBarcodeImage::linearCodesWholeDotsPerModule()
+{
+    QFETCH(int, format);
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QFETCH(bool, fits);
+
+    QPixmap picture(7, 3);
+    const qint64 key = picture.cacheKey();
+    const bool drawn = YaloLabelPrinter::createBarcode(text, BarcodeType(format), width, 60, picture, 0, 15);
+    QCOMPARE(drawn, fits);
+    if (!fits) {
+        QCOMPARE(picture.cacheKey(), key);
+        return;
+    }
+
+    // The narrowest symbol has one dot per module; the drawn one repeats each module k times.
+    const QImage narrow = BarcodeImage::draw(text, BarcodeType(format), 0, 60, 0, 15);
+    const int modules = narrow.width();
+    const int k = width / modules;
+    QVERIFY(k >= 1);
+    const QImage image = picture.toImage();
+    QCOMPARE(image.size(), QSize(k * modules, 60));
+    for (int module = 0; module < modules; ++module)
+        for (int dot = 0; dot < k; ++dot)
+            QVERIFY2(dark(image, module * k + dot, 30) == dark(narrow, module, 30),
+                     qPrintable(QStringLiteral("module %1 dot %2").arg(module).arg(dot)));
+
+    const Decoded decoded = decode(image);
+    QCOMPARE(decoded.text, text);
+    // The bit values of BarcodeType are zxing's own; a refused EAN text comes back as Code 128.
+    const bool ean = format == int(BarcodeType::EAN13) && text.at(text.size() - 1).isDigit();
+    QCOMPARE(int(decoded.format), ean ? int(ZXing::BarcodeFormat::EAN13) : int(ZXing::BarcodeFormat::Code128));
 }
 
 void TstBarcodeImage::qrSize_data()

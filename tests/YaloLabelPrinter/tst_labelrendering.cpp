@@ -54,7 +54,9 @@ LabelPrint label40x30(const QString &barcode = QStringLiteral("2210001005159"))
     return label;
 }
 
-// A Code 128 element of exactly width x height dots: it starts and ends with a bar.
+// A Code 128 element of width x height dots: it starts and ends with a bar.
+// Bars take whole dots per module, so the placement tests use the text "A"
+// (46 modules) at 92 dots, two dots per module.
 LabelPrintItem bars(int x, int y, int width, int height, int rotate = 0)
 {
     LabelPrintItem item;
@@ -146,13 +148,13 @@ void TstLabelRendering::elementPlacement_data()
     QTest::addColumn<int>("offsetY");
     QTest::addColumn<int>("rotate");
     QTest::addColumn<QRect>("box");
-    QTest::newRow("at its place") << 0 << 0 << 0 << QRect(50, 60, 100, 20);
-    QTest::newRow("positive margin shifts right") << 2 << 0 << 0 << QRect(66, 60, 100, 20);
-    QTest::newRow("negative margin does not shift") << -2 << 0 << 0 << QRect(50, 60, 100, 20);
-    QTest::newRow("positive vertical margin shifts down") << 0 << 1 << 0 << QRect(50, 68, 100, 20);
-    QTest::newRow("quarter turn keeps the top-left corner") << 0 << 0 << 90 << QRect(50, 60, 20, 100);
-    QTest::newRow("three quarter turn keeps the top-left corner") << 0 << 0 << 270 << QRect(50, 60, 20, 100);
-    QTest::newRow("half turn in place") << 0 << 0 << 180 << QRect(50, 60, 100, 20);
+    QTest::newRow("at its place") << 0 << 0 << 0 << QRect(50, 60, 92, 20);
+    QTest::newRow("positive margin shifts right") << 2 << 0 << 0 << QRect(66, 60, 92, 20);
+    QTest::newRow("negative margin does not shift") << -2 << 0 << 0 << QRect(50, 60, 92, 20);
+    QTest::newRow("positive vertical margin shifts down") << 0 << 1 << 0 << QRect(50, 68, 92, 20);
+    QTest::newRow("quarter turn keeps the top-left corner") << 0 << 0 << 90 << QRect(50, 60, 20, 92);
+    QTest::newRow("three quarter turn keeps the top-left corner") << 0 << 0 << 270 << QRect(50, 60, 20, 92);
+    QTest::newRow("half turn in place") << 0 << 0 << 180 << QRect(50, 60, 92, 20);
 }
 
 void TstLabelRendering::elementPlacement()
@@ -161,22 +163,22 @@ void TstLabelRendering::elementPlacement()
     QFETCH(int, offsetY);
     QFETCH(int, rotate);
     QFETCH(QRect, box);
-    LabelPrint label = label40x30();
+    LabelPrint label = label40x30(QStringLiteral("A"));
     label.offsetX = offsetX;
     label.offsetY = offsetY;
-    label.items << bars(50, 60, 100, 20, rotate);
+    label.items << bars(50, 60, 92, 20, rotate);
     QCOMPARE(inkBox(LabelSceneRenderer::render(label)), box);
 }
 
 void TstLabelRendering::labelRotationTurnsContent()
 {
-    LabelPrint label = label40x30();
-    label.items << bars(10, 20, 100, 20);
+    LabelPrint label = label40x30(QStringLiteral("A"));
+    label.items << bars(10, 20, 92, 20);
     const QImage upright = LabelSceneRenderer::render(label);
     label.rotate = 90;
     const QImage turned = LabelSceneRenderer::render(label);
     // Clockwise: the label's top edge becomes the right edge.
-    QCOMPARE(inkBox(turned), QRect(240 - 40, 10, 20, 100));
+    QCOMPARE(inkBox(turned), QRect(240 - 40, 10, 20, 92));
     QCOMPARE(turned, upright.transformed(QTransform().rotate(90)));
 }
 
@@ -185,7 +187,8 @@ void TstLabelRendering::barcodeElements_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("barcode");
     QTest::addColumn<QRect>("box");
-    QTest::newRow("upper-case TXT is a barcode") << "TXT" << "12345" << QRect(10, 10, 240, 68);
+    // "12345" takes 79 modules: three dots each in the 240 dots of a wrapped element.
+    QTest::newRow("upper-case TXT is a barcode") << "TXT" << "12345" << QRect(10, 10, 237, 68);
     QTest::newRow("no barcode text draws nothing") << "tm" << "" << QRect();
 }
 
@@ -211,7 +214,8 @@ void TstLabelRendering::barcodeElementsShareContent()
     second.value = QStringLiteral("something else");
     label.items << first << second;
     const QImage image = LabelSceneRenderer::render(label);
-    QCOMPARE(inkBox(image, QRect(0, 0, 320, 60)), QRect(0, 0, 150, 40));
+    // 112 modules: one dot each in 150 dots.
+    QCOMPARE(inkBox(image, QRect(0, 0, 320, 60)), QRect(0, 0, 112, 40));
     QCOMPARE(image.copy(0, 0, 150, 40), image.copy(0, 100, 150, 40));
 }
 
@@ -259,10 +263,11 @@ void TstLabelRendering::testLabelWidgetRenderer()
     QVERIFY(!inkBox(image, QRect(98, 4, 135, 32)).isNull());
 
     // This renderer does not turn anything.
-    label.items = {bars(50, 60, 100, 20, 90)};
+    label.barcode = QStringLiteral("A");
+    label.items = {bars(50, 60, 92, 20, 90)};
     label.items[0].height = 20;
     label.rotate = 90;
-    QCOMPARE(inkBox(LabelWidgetRenderer::render(label)), QRect(50, 60, 100, 20));
+    QCOMPARE(inkBox(LabelWidgetRenderer::render(label)), QRect(50, 60, 92, 20));
 }
 
 void TstLabelRendering::sameBitmapOnEveryScreen_data()

@@ -99,15 +99,22 @@ void TstClickGoods::wrapName()
     QCOMPARE(ClickGoods::wrapName(name, metrics, showPicture), expected);
 }
 
-// Whatever the font: at most three lines without a picture, two with one,
-// each line within the card's width.
+// A card filled before it is shown: at most three lines without a picture,
+// two with one, each line within the card's width in the font it is shown in.
 void TstClickGoods::wrapNameGeometry()
 {
-    ClickGoods card(40, 25, 20);
-    const QFontMetrics metrics(part<QLabel>(&card, "label_name")->font());
-    const QString name = QStringLiteral("新疆阿克苏冰糖心红富士苹果特级大果精品礼盒装 五斤 包邮到家");
+    FLDATA data;
+    data.name = QStringLiteral("新疆阿克苏冰糖心红富士苹果特级大果精品礼盒装 五斤 包邮到家");
+    data.priceText = QStringLiteral("12.88");
+    data.count = 1;
     for (bool picture : {false, true}) {
-        const QStringList lines = ClickGoods::wrapName(name, metrics, picture).split('\n');
+        ClickGoods card(40, 25, 20);
+        card.setGoods(data, picture);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        const QLabel *label = part<QLabel>(&card, "label_name");
+        const QFontMetrics metrics(label->font());
+        const QStringList lines = label->text().split('\n');
         QCOMPARE(lines.size(), picture ? 2 : 3);
         for (const QString &line : lines) {
             QVERIFY2(metrics.horizontalAdvance(line) <= ClickGoods::nameWidth, qPrintable(line));

@@ -336,9 +336,25 @@ void TstOneToManyWidget::screenshot()
     const int id = group("水果");
     group("蔬菜");
     addProducts(9, id);
+    store->get()->insertSqlValues("bh,mc,lsj,dw,groupId",
+                                  {QVariantList{"long1", "新疆阿克苏冰糖心红富士苹果特级大果精品礼盒装", 9.9, "个", id}},
+                                  "pr");
     open();
     choose(1);
     QVERIFY(!saveScreenshot(page, "goods_data_onetomanywidget").isEmpty());
+    // From the 1024-pixel screens up the page and its tool rows stay within the
+    // screen's free area; every name stays within its tile.
+    const int room = QGuiApplication::screens().first()->availableGeometry().width();
+    if (room >= 1024) {
+        QVERIFY(page->width() <= room);
+        for (const char *row : {"widget_tool", "widget_tool_2"})
+            QVERIFY2(page->findChild<QWidget *>(row)->minimumSizeHint().width() <= room, row);
+    }
+    for (QLabel *name : page->findChildren<QLabel *>("label_name")) {
+        if (name->isVisible())
+            QVERIFY2(name->fontMetrics().horizontalAdvance(name->text()) <= name->contentsRect().width(),
+                     qPrintable(name->text()));
+    }
 }
 
 QTEST_MAIN(TstOneToManyWidget)

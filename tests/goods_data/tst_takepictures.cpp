@@ -217,12 +217,14 @@ void TstTakePictures::cameraTroubleCloses()
     QVERIFY(openMessageBox());
     QVERIFY(answerMessageBox(true));
 
-    // Listed cameras that are all busy: closed without a message.
+    // Listed cameras of which none opens (busy, or a picture folder still
+    // empty): closed, and the clerk is told.
     server->setReply("/yalo/cam/list", 200, R"({"code":1,"cameralist":[{"id":0},{"id":1}]})");
     server->setReply("/yalo/cam/open", 200, R"({"code":0})");
     QPointer<TakePictures> busy(open());
     QTRY_VERIFY_WITH_TIMEOUT(busy.isNull(), 5000);
-    QVERIFY(!openMessageBox());
+    QVERIFY(openMessageBox());
+    QVERIFY(answerMessageBox(true));
 }
 
 QTEST_MAIN(TstTakePictures)

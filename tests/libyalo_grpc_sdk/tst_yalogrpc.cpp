@@ -530,6 +530,28 @@ void TstYaloGrpc::deadlineEndsSilentCall()
     QCOMPARE(bytes(pending.get()), bytes(versionJson("late")));
 }
 
+void TstYaloGrpc::hugeTimeoutStillWaits_data()
+{
+    QTest::addColumn<QByteArray>("timeout");
+    QTest::newRow("beyond the clock's range") << QByteArray("9223372036854775");
+    QTest::newRow("beyond a long") << QByteArray("99999999999999999999999");
+}
+
+void TstYaloGrpc::hugeTimeoutStillWaits()
+{
+    QFETCH(QByteArray, timeout);
+    qputenv("YALO_GRPC_TIMEOUT_MS", timeout);
+    yalo_grpc::Init(server->target());
+    qunsetenv("YALO_GRPC_TIMEOUT_MS");
+    // The call waits for the held-back answer instead of failing at once.
+    service.holdBack("GetVersion");
+    service.setReply("GetVersion", versionReply("patient"));
+    auto pending = std::async(std::launch::async, [] { return yalo_grpc::GetVersion(); });
+    QTRY_COMPARE_WITH_TIMEOUT(service.waitingCount(), 1, 10000);
+    service.release();
+    QCOMPARE(bytes(pending.get()), bytes(versionJson("patient")));
+}
+
 void TstYaloGrpc::concurrentCalls()
 {
     service.setReply("GetVersion", versionReply("3.5.0"));

@@ -28,6 +28,8 @@ private slots:
     void unimplementedOperation_data();
     void unimplementedOperation();
     void deadlineEndsSilentCall();
+    void hugeTimeoutStillWaits_data();
+    void hugeTimeoutStillWaits();
     void concurrentCalls();
     void initWhileCallsRun();
     void cleanup();

@@ -197,6 +197,9 @@ void TstNineKey::rememberedSelectionIsReplacedEverywhere()
     parent.show();
     auto *pad = new NineKey(0, 0, QStringLiteral("去皮"), 0, &parent, false);
     QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    // On a real display only the active window's widgets take the focus.
+    parent.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&parent));
     pad->setText(QStringLiteral("1212"));
     QLineEdit *edit = line(pad);
     edit->setFocus();
@@ -246,6 +249,8 @@ void TstNineKey::hardwareTypingReportedOnlyByOk()
     parent.show();
     auto *pad = new NineKey(0, 0, QStringLiteral("去皮"), 0, &parent, false);
     QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    parent.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&parent));
     KeyLog log;
     log.attach(pad);
     QTest::keyClicks(line(pad), QStringLiteral("308"));
@@ -291,6 +296,8 @@ void TstNineKey::passwordPromptMasksInputAndLogsNothing()
 
     QPointer<NineKey> pad = new NineKey(QStringLiteral("密码"), nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(pad.data()));
+    pad->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(pad.data()));
     QCOMPARE(pad->windowModality(), Qt::ApplicationModal);
     QLineEdit *edit = line(pad);
     QCOMPARE(edit->echoMode(), QLineEdit::Password);

@@ -67,6 +67,7 @@ private slots:
     void captureSizeDecidesCameraState();
     void silentServiceTimesOut();
     void learnPairWaitsForItsOwnRecognition();
+    void cropAskWaitsForCropSet();
     void failedSyncKeepsAddressQueued();
     void scaleProtocolLists_data();
     void scaleProtocolLists();
@@ -347,6 +348,32 @@ void TstYaloHttpThread::learnPairWaitsForItsOwnRecognition()
             learn = request;
     }
     QCOMPARE(decodedQuery(learn.query), QStringLiteral("sku_id=1003&productname=梨"));
+}
+
+void TstYaloHttpThread::cropAskWaitsForCropSet()
+{
+    // The crop setting hangs until the client gives it up; the question sent
+    // right after it must not overtake it on another connection.
+    server->setSilent("/yalo/cam/setcroparea");
+    server->setReply("/yalo/cam/croparea", 200, R"({"code":1,"x":1,"y":2,"w":10,"h":12})");
+    YaloHttpThread client;
+    pointAtServer(client);
+    client.setRequestTimeout(1000);
+    QSignalSpy failed(&client, &YaloHttpThread::serviceConnectError);
+    QSignalSpy area(&client, &YaloHttpThread::areaReply);
+    int failuresAtAnswer = -1;
+    connect(&client, &YaloHttpThread::areaReply, this, [&] { failuresAtAnswer = failed.count(); });
+    client.requestSetCropArea(1, 2, 10, 12);
+    client.requestCropArea();
+    QVERIFY(area.wait(10000));
+    QCOMPARE(failuresAtAnswer, 1);
+    QCOMPARE(server->requestCount("/yalo/cam/croparea"), 1);
+    QCOMPARE(area.first().mid(0, 4), (QVariantList{1, 2, 10, 12}));
+
+    // With nothing in flight the question goes at once.
+    client.requestCropArea();
+    QVERIFY(area.wait(10000));
+    QCOMPARE(failed.count(), 1);
 }
 
 void TstYaloHttpThread::failedSyncKeepsAddressQueued()

@@ -78,6 +78,7 @@ private slots:
     void surplusAbove();
 
     void archive_entriesInOrder();
+    void archive_firstStartWithoutErrors();
     void pruning_data();
     void pruning();
 
@@ -241,6 +242,25 @@ void TstBackupArchive::archive_entriesInOrder()
     QCOMPARE(zip.fileData(QStringLiteral("db/pelo.db")), read(QStringLiteral("db/pelo.db")));
     QCOMPARE(zip.fileData(QStringLiteral("YALO_Service_gRPC/yalo.db")),
              read(QStringLiteral("YALO_Service_gRPC/yalo.db")));
+}
+
+void TstBackupArchive::archive_firstStartWithoutErrors()
+{
+    // Before the first run the service's store and the picture folder do not exist yet.
+    makeDatabase(QStringLiteral("db/pelo.db"), QStringLiteral("front"));
+    static QStringList *sink = nullptr;
+    QStringList logged;
+    sink = &logged;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &message) { sink->append(message); });
+    const bool written = archive->backupToday();
+    qInstallMessageHandler(previous);
+    QVERIFY(written);
+    for (const QString &line : qAsConst(logged))
+        QVERIFY2(!line.contains(QLatin1String("zip error")), qPrintable(line));
+    QZipReader zip(file(QStringLiteral("backup/20261213")));
+    QCOMPARE(zip.count(), 1);
+    QCOMPARE(zip.fileInfoList().value(0).filePath, QStringLiteral("db/pelo.db"));
 }
 
 void TstBackupArchive::pruning_data()

@@ -1,0 +1,111 @@
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+bool listening(quint16 port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return socket.waitForConnected(2000);
+}
+
+bool portFree(quint16 port)
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, port);
+}
+
+bool processAlive(qint64 pid)
+{
+    // A zombie still answers kill(); its state in /proc says it has ended.
+    QFile status(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray stat = status.readAll();
+    const int close = stat.lastIndexOf(')');
+    return close > 0 && stat.mid(close + 2, 1) != "Z";
+}
+
+} // namespace
+
+// The front end as its own process, in a program folder with a stand-in
+// service: a stop request from outside takes the ordered shut-down, which
+// ends the service and frees its port.
+class TstStopSignal : public QObject
+{
+    Q_OBJECT
+private slots:
+    void stopSignalEndsService_data();
+    void stopSignalEndsService();
+};
+
+void TstStopSignal::stopSignalEndsService_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void TstStopSignal::stopSignalEndsService()
+{
+    QFETCH(int, signal);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QDir dir(folder.path());
+    QVERIFY(dir.mkpath(QStringLiteral("YALO_Service_gRPC")));
+    QVERIFY(QFile::copy(QStringLiteral(FRONTEND_PATH), dir.filePath(QStringLiteral("YaloPlugin"))));
+    QVERIFY(QFile::copy(QStringLiteral(FAKESERVICE_PATH), dir.filePath(QStringLiteral("YALO_Service_gRPC/YALOService"))));
+
+    const quint16 port = freePort();
+    QVERIFY(port != 0);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("YALO_SERVICE_PORT"), QString::number(port));
+    environment.insert(QStringLiteral("YALO_SERVICE_WS_PORT"), QString::number(freePort()));
+    environment.insert(QStringLiteral("YALO_POS_PORT"), QString::number(freePort()));
+    environment.insert(QStringLiteral("YALO_POS_REPLY_PORT"), QString::number(freePort()));
+    environment.insert(QStringLiteral("YALO_SENDINPUT_KEY_SUFFIX"), QStringLiteral("_stop%1").arg(port));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+
+    QProcess frontEnd;
+    frontEnd.setProcessEnvironment(environment);
+    frontEnd.setProcessChannelMode(QProcess::ForwardedChannels);
+    frontEnd.start(dir.filePath(QStringLiteral("YaloPlugin")), QStringList());
+    QVERIFY(frontEnd.waitForStarted(10000));
+
+    // The hub starts its service a little after its own start; the service notes its pid.
+    const QString starts = dir.filePath(QStringLiteral("YALO_Service_gRPC/starts"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(starts), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(listening(port), 30000);
+    QFile startsFile(starts);
+    QVERIFY(startsFile.open(QIODevice::ReadOnly));
+    const qint64 servicePid = startsFile.readLine().split(' ').value(0).toLongLong();
+    QVERIFY(servicePid > 0);
+    QVERIFY(processAlive(servicePid));
+
+    QCOMPARE(::kill(pid_t(frontEnd.processId()), signal), 0);
+    QVERIFY(frontEnd.waitForFinished(60000));
+    QCOMPARE(frontEnd.exitStatus(), QProcess::NormalExit);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!processAlive(servicePid), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(portFree(port), 20000);
+}
+
+QTEST_GUILESS_MAIN(TstStopSignal)
+#include "tst_stopsignal.moc"
