@@ -3,6 +3,7 @@
 #include <QMetaObject>
 
 #include "catalogue.h"
+#include "floatingwidget.h"
 #include "managerwidget.h"
 #include "sendinput.h"
 #include "serialthread.h"
@@ -42,6 +43,7 @@ static HubParts makeParts()
     parts.createSerialThread = [](const QString &type, const QString &port, int baud) {
         return new SerialThread(type, port, baud);
     };
+    parts.createFloatingWidget = [] { return new FloatingWidget; };
     return parts;
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 
+class FloatingWidget;
 class QObject;
 class QWidget;
 class SerialThread;
@@ -32,7 +33,7 @@ struct HubParts
     // Main windows; `starting`: shown while the service starts, `rebuild`:
     // made again after a language or sync change.
     std::function<QWidget *(bool starting, bool rebuild)> createMainWidget;
-    std::function<QWidget *()> createFloatingWidget;
+    std::function<FloatingWidget *()> createFloatingWidget;
     std::function<QWidget *(bool starting, bool rebuild)> createScaleWidget;
     std::function<QWidget *()> createSettingWidget;
     std::function<QWidget *()> createFastLearning;
