@@ -70,5 +70,9 @@ public:
     virtual void startSendInput() = 0;
     virtual void openPositionWidget() = 0;
     virtual void showMainWidget() = 0;    // the panel or the scale front end, by mode
+    // Hides the side panel and shows its launcher (or ends the loop when the
+    // launcher is off); without force nothing happens while the panel is
+    // locked on top or another window is open.
+    virtual void hideMainWidget(bool force) = 0;
     virtual void newSettingWidget() = 0;  // opens the settings window
 };

@@ -5,6 +5,7 @@
 
 #include "catalogue.h"
 #include "fetching.h"
+#include "floatingwidget.h"
 #include "managerwidget.h"
 #include "sendinput.h"
 #include "serialthread.h"
@@ -58,6 +59,7 @@ static HubParts makeParts()
     parts.createSerialThread = [](const QString &type, const QString &port, int baud) {
         return new SerialThread(type, port, baud);
     };
+    parts.createFloatingWidget = [] { return new FloatingWidget; };
     return parts;
 }
 

@@ -5,6 +5,7 @@
 
 #include "fetching.h"
 
+class FloatingWidget;
 class QObject;
 class QWidget;
 class SerialThread;
@@ -34,7 +35,7 @@ struct HubParts
     // Main windows; `starting`: shown while the service starts, `rebuild`:
     // made again after a language or sync change.
     std::function<QWidget *(bool starting, bool rebuild)> createMainWidget;
-    std::function<QWidget *()> createFloatingWidget;
+    std::function<FloatingWidget *()> createFloatingWidget;
     std::function<QWidget *(bool starting, bool rebuild)> createScaleWidget;
     std::function<QWidget *()> createSettingWidget;
     std::function<QWidget *()> createFastLearning;

@@ -16,6 +16,7 @@
 #include "barcodeoutput.h"
 #include "crashreport.h"
 #include "httpclient.h"
+#include "floatingwidget.h"
 #include "hubcalls.h"
 #include "hubparts.h"
 #include "programlauncher.h"

@@ -13,6 +13,7 @@
 #include "serialthread.h"
 #include "yalohttpthread.h"
 
+class FloatingWidget;
 class QProcess;
 class QTextToSpeech;
 class QTranslator;
@@ -54,7 +55,7 @@ public:
     SerialThread *scaleReader() const override { return serialThread; }
     YaloSendInput *sendInput() const override { return posLink; }
     QWidget *mainWidget() const override { return panel; }
-    QWidget *floatingWidget() const override { return launcher; }
+    QWidget *floatingWidget() const override;
     QWidget *scaleWidget() const override { return scaleFront; }
     QWidget *settingWidget() const override { return settingWindow; }
     QWidget *dialogParent() const override;
@@ -63,7 +64,7 @@ public:
     SqLite *getSqLite() const { return sqLite; }
     void setSqLite(SqLite *store) { sqLite = store; }
     QWidget *getMainWidget() const { return panel; }
-    QWidget *getFloatingWidget() const { return launcher; }
+    FloatingWidget *getFloatingWidget() const;
     QWidget *getScaleWidget() const { return scaleFront; }
     SerialThread *getSerialThread() const { return serialThread; }
     QObject *getSyncListener() const { return syncListener; }
@@ -120,7 +121,7 @@ public:
     // ---- main windows ----
     // The panel, or the scale front end in mode 1.
     void showMainWidget() override;
-    void hideMainWidget(bool force);
+    void hideMainWidget(bool force) override;
     void showScaleWidget();
     void changePluginMode(int oldMode, int newMode);
     void reboot();
@@ -175,7 +176,7 @@ private:
     void sendFollowUpRequests();
 
     QPointer<QWidget> panel;                 // the side panel (main widget)
-    QPointer<QWidget> launcher;              // the panel's floating launcher
+    QPointer<FloatingWidget> launcher;       // the panel's floating launcher
     SqLite *sqLite = nullptr;
     SerialThread *serialThread = nullptr;
     QPointer<QObject> syncListener;

@@ -5,11 +5,22 @@
 #include <QMetaObject>
 #include <QWidget>
 
+#include "floatingwidget.h"
 #include "hubcalls.h"
 #include "hubparts.h"
 #include "sqlite.h"
 #include "trayicon.h"
 #include "utils.h"
+
+FloatingWidget *ManagerWidget::getFloatingWidget() const
+{
+    return launcher;
+}
+
+QWidget *ManagerWidget::floatingWidget() const
+{
+    return launcher;
+}
 
 void ManagerWidget::createMainWindows(bool starting, bool rebuild)
 {

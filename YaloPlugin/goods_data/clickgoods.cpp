@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QGraphicsDropShadowEffect>
 
+#include "namewrap.h"
 #include "productrows.h"
 
 ClickGoods::ClickGoods(int nameFontSize, int priceFontSize, int codeFontSize, QWidget *parent)
@@ -27,49 +28,7 @@ ClickGoods::~ClickGoods()
 
 QString ClickGoods::wrapName(const QString &name, const QFontMetrics &metrics, bool showPicture)
 {
-    if (name.isEmpty() || metrics.horizontalAdvance(name) <= nameWidth)
-        return name;
-
-    // A zero-width first character would give no line length: count it as 1 px.
-    const int firstWidth = qMax(1, metrics.horizontalAdvance(name.at(0)));
-    const int perLine = qMax(1, nameWidth / firstWidth - 1);
-    const int half = perLine / 2;
-    const int fullLines = showPicture ? 1 : 2;
-    const int length = name.size();
-    QString text;
-    int position = 0;
-    int lines = 0;
-    for (;;) {
-        const QString piece = name.mid(position, perLine);
-        const int blank = piece.indexOf(QLatin1Char(' '));
-        int next;
-        if (blank != -1 && blank > half) {
-            text += piece.left(blank);
-            next = position + blank + 1;
-        } else {
-            text += piece;
-            next = position + piece.size();
-        }
-        while (next < length && name.at(next) == QLatin1Char(' '))
-            ++next;
-        position = next;
-        ++lines;
-        if (lines == fullLines) {
-            if (position < length) {
-                const QString rest = name.mid(position);
-                const int width = metrics.horizontalAdvance(rest) <= nameWidth
-                                      ? nameWidth
-                                      : nameWidth - metrics.horizontalAdvance(QStringLiteral("..."));
-                text += QLatin1Char('\n') + metrics.elidedText(rest, Qt::ElideRight, width);
-            }
-            break;
-        }
-        if (position >= length)
-            break;
-        if (lines == 1)
-            text += QLatin1Char('\n');
-    }
-    return text;
+    return ::wrapName(name, metrics, nameWidth, showPicture ? 1 : 2);
 }
 
 void ClickGoods::setGoods(const FLDATA &data, bool showPicture)

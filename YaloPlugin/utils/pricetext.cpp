@@ -31,3 +31,22 @@ QString formatPrice(double value)
                                           QStringLiteral("k = 'weight_set'"), QStringLiteral("db"));
     return formatPrice(value, settings.value(0), settings.value(1));
 }
+
+double unitFactor(const QString &unit)
+{
+    static const struct {
+        const char *first;
+        const char *second;
+        double factor;
+    } table[] = {
+        {"斤", "500g", 2.0},
+        {"g", "克", 1000.0},
+        {"两", "50g", 20.0},
+        {"磅", "lb", 2.20462262185},
+    };
+    for (const auto &row : table) {
+        if (unit == QString::fromUtf8(row.first) || unit == QString::fromUtf8(row.second))
+            return row.factor;
+    }
+    return 1.0;
+}

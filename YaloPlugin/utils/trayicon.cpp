@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QSystemTrayIcon>
 
+#include "floatingwidget.h"
 #include "hubcalls.h"
 #include "hubinterface.h"
 #include "sqlite.h"
@@ -58,8 +59,10 @@ void TrayIcon::showMain()
     HubInterface *hub = HubInterface::instance();
     if (!hub)
         return;
-    if (hub->pluginMode() != 1)
-        callPart(hub->floatingWidget(), "setMainShown", Q_ARG(bool, true));
+    if (hub->pluginMode() != 1) {
+        if (auto *launcher = qobject_cast<FloatingWidget *>(hub->floatingWidget()))
+            launcher->setMainShown(true);
+    }
     hub->showMainWidget();   // the scale front end in mode 1
 }
 

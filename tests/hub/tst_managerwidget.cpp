@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -12,6 +13,7 @@
 #include <atomic>
 
 #include "fetching.h"
+#include "floatingwidget.h"
 #include "hubparts.h"
 #include "managerwidget.h"
 #include "sendinput.h"
@@ -172,7 +174,12 @@ void TstManagerWidget::initTestCase()
     parts.createMainWidget = [](bool starting, bool rebuild) {
         return new FakeWindow(QString("main %1%2").arg(int(starting)).arg(int(rebuild)));
     };
-    parts.createFloatingWidget = [] { return new FakeWindow("floating"); };
+    parts.createFloatingWidget = [] {
+        journal << "create floating";
+        auto *launcher = new FloatingWidget;
+        QObject::connect(launcher, &QObject::destroyed, [] { journal << "delete floating"; });
+        return launcher;
+    };
     parts.createScaleWidget = [](bool starting, bool rebuild) {
         return new FakeWindow(QString("scale %1%2").arg(int(starting)).arg(int(rebuild)));
     };
@@ -212,10 +219,10 @@ void TstManagerWidget::readings_reachMainWindows()
 {
     auto *reader = static_cast<FakeReader *>(hub->getSerialThread());
     auto *main = static_cast<FakeWindow *>(hub->getMainWidget());
-    auto *floating = static_cast<FakeWindow *>(hub->getFloatingWidget());
+    FloatingWidget *floating = hub->getFloatingWidget();
     reader->emitReading();
     QTRY_COMPARE(main->readings, 1);
-    QTRY_COMPARE(floating->readings, 1);
+    QTRY_COMPARE(floating->findChild<QLabel *>("label_weight")->text(), QString("1.500"));
 }
 
 void TstManagerWidget::hideMainWidget_rules()

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QList>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -78,6 +79,7 @@ public:
     int sendInputStarts = 0;
     int positionWidgetOpens = 0;
     int mainWidgetShows = 0;
+    QList<bool> mainWidgetHides;              // the force argument of each request
     int settingWidgetOpens = 0;
 
     // ---- HubInterface ----
@@ -115,6 +117,7 @@ public:
     void startSendInput() override { ++sendInputStarts; }
     void openPositionWidget() override { ++positionWidgetOpens; }
     void showMainWidget() override { ++mainWidgetShows; }
+    void hideMainWidget(bool force) override { mainWidgetHides << force; }
     void newSettingWidget() override { ++settingWidgetOpens; }
 
 private:
