@@ -1,0 +1,278 @@
+#include "labelpixmapitem.h"
+
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QPixmap>
+
+#include "yalolabelprinter.h"
+
+LabelPixmapItem::LabelPixmapItem(QString text)
+    : text(std::move(text))
+{
+    initItem();
+    item.tmlx = QStringLiteral("Code128");
+    item.hri = 0;
+    item.value = QStringLiteral("barcode");
+    item.barcode_height = 0;
+    item.width = 240;
+    item.height = 68;
+    item.font_size = 15;
+    item.scale = 1.0f;
+    item.type = QStringLiteral("tm");
+    item.field = QStringLiteral("tm");
+    item.barcode_index = 0;
+    useLinearSteps();
+    scaleIndex = 1;
+    format = Code128;
+    redraw();
+    setTransformOriginPoint(pictureRect().center());
+}
+
+LabelPixmapItem::LabelPixmapItem(QString text, const LabelPrintItem &stored)
+    : text(std::move(text))
+{
+    initItem();
+    item = stored;
+    scaleList.clear();
+    const bool rotated = item.rotate != 0;
+    if (item.tmlx == QLatin1String("QR")) {
+        if (item.w_wrap == 1)
+            item.width = 96;
+        useQrSteps();
+        scaleIndex = scaleList.indexOf(item.scale);
+        format = QRCode;
+        item.barcode_index = 2;
+    } else if (item.tmlx == QLatin1String("EAN") || item.tmlx == QLatin1String("Code128")) {
+        if (item.w_wrap == 1 || rotated)
+            item.width = 240;
+        item.height = 68;
+        item.barcode_height = 68;
+        useLinearSteps();
+        scaleIndex = scaleList.indexOf(item.scale);
+        const bool ean = item.tmlx == QLatin1String("EAN") && (this->text.size() == 12 || this->text.size() == 13);
+        format = ean ? EAN13 : Code128;
+        item.barcode_index = ean ? 1 : 0;
+    } else {
+        // An unknown kind is drawn as Code 128 at its stored size, with the
+        // Code 128 steps.
+        useLinearSteps();
+        scaleIndex = scaleList.indexOf(item.scale);
+        format = Code128;
+    }
+    if (item.h_wrap == 0)
+        item.height = item.barcode_height;
+    if (item.rotate != 0)
+        setItemRotation(item.rotate);
+    if (scaleIndex == -1)
+        scaleIndex = 1;
+    redraw();
+    place();
+    setTransformOriginPoint(pictureRect().center());
+}
+
+void LabelPixmapItem::initItem()
+{
+    setFlags(ItemIsMovable | ItemIsSelectable | ItemSendsGeometryChanges);
+    item = LabelPrintItem();
+    item.font_size = 11;
+    item.w_wrap = 1;
+    item.h_wrap = 1;
+    item.scale = 1.0f;
+}
+
+void LabelPixmapItem::useLinearSteps()
+{
+    scaleList = {0.875f, 1.0f, 1.125f, 1.25f, 1.375f};
+}
+
+void LabelPixmapItem::useQrSteps()
+{
+    scaleList = {0.8f, 1.0f, 1.2f, 1.4f, 1.6f, 1.8f, 2.0f};
+}
+
+void LabelPixmapItem::redraw()
+{
+    QPixmap picture;
+    const int width = static_cast<int>(item.width * item.scale);
+    const int height = static_cast<int>(item.height * item.scale);
+    if (!YaloLabelPrinter::createBarcode(text, format, width, height, picture, item.hri, item.font_size))
+        return;
+    setPixmap(picture);
+    setTransformOriginPoint(pictureRect().center());
+    updateOffset();
+}
+
+// The picture's own box in dots. The bounding rectangle of a selectable
+// pixmap item has a half-dot margin for the selection outline, which is not
+// part of the element.
+QRectF LabelPixmapItem::pictureRect() const
+{
+    return QRectF(QPointF(0, 0), pixmap().size());
+}
+
+void LabelPixmapItem::updateOffset()
+{
+    const QRectF box = pictureRect();
+    offset = item.rotate % 180 != 0 ? static_cast<int>((box.width() - box.height()) * 0.5) : 0;
+}
+
+void LabelPixmapItem::place()
+{
+    setPos(item.x - offset, item.y + offset);
+}
+
+int LabelPixmapItem::getShowWidth() const
+{
+    const QRectF box = pictureRect();
+    return static_cast<int>(offset != 0 ? box.height() : box.width());
+}
+
+int LabelPixmapItem::getShowHeight() const
+{
+    const QRectF box = pictureRect();
+    return static_cast<int>(offset != 0 ? box.width() : box.height());
+}
+
+void LabelPixmapItem::setItemX(int x)
+{
+    item.x = x;
+    setX(x - offset);
+}
+
+void LabelPixmapItem::setItemY(int y)
+{
+    item.y = y;
+    setY(y + offset);
+}
+
+void LabelPixmapItem::setItemRotation(int degrees)
+{
+    item.rotate = degrees;
+    setRotation(degrees);
+    updateOffset();
+}
+
+void LabelPixmapItem::setItemWidth(int width)
+{
+    const bool qr = format == QRCode;
+    if (width > 0) {
+        item.width = width;
+        if (qr)
+            item.height = width;
+        item.w_wrap = 0;
+    } else {
+        item.width = qr ? 96 : 240;
+        if (qr)
+            item.height = 96;
+        item.w_wrap = 1;
+    }
+    redraw();
+    place();
+}
+
+void LabelPixmapItem::setItemHeight(int height)
+{
+    if (height > 0) {
+        item.height = height;
+        item.barcode_height = height;
+        item.h_wrap = 0;
+    } else {
+        item.height = 68;
+        item.h_wrap = 1;
+    }
+    redraw();
+    place();
+}
+
+void LabelPixmapItem::setFontSize(int size)
+{
+    item.font_size = size;
+    redraw();
+}
+
+void LabelPixmapItem::setHri(int hri)
+{
+    item.hri = hri;
+    redraw();
+}
+
+void LabelPixmapItem::setEnable(bool on)
+{
+    item.enable = on ? 1 : 0;
+}
+
+void LabelPixmapItem::setBarcodeKind(int kind)
+{
+    item.w_wrap = 1;
+    item.h_wrap = 1;
+    if (kind == 0 || kind == 1) {
+        item.tmlx = kind == 0 ? QStringLiteral("Code128") : QStringLiteral("EAN");
+        item.value = QStringLiteral("barcode");
+        item.width = 240;
+        item.height = 68;
+        item.hri = 0;
+        item.font_size = 15;
+        item.barcode_index = kind;
+        format = kind == 0 ? Code128 : EAN13;
+        useLinearSteps();
+    } else if (kind == 2) {
+        item.tmlx = QStringLiteral("QR");
+        item.value = QStringLiteral("qrcode");
+        item.width = 96;
+        item.height = 96;
+        item.barcode_index = 2;
+        format = QRCode;
+        useQrSteps();
+    }
+    if (kind >= 0 && kind <= 2) {
+        item.scale = 1.0f;
+        scaleIndex = 1;
+    }
+    redraw();
+}
+
+QString LabelPixmapItem::changeScale(bool up)
+{
+    if (scaleList.isEmpty())
+        return QString::number(item.scale, 'f', 3);
+    if (up && scaleIndex + 1 < scaleList.size())
+        ++scaleIndex;
+    else if (!up && scaleIndex > 0)
+        --scaleIndex;
+    const float step = scaleList.at(scaleIndex);
+    if (item.scale != step) {
+        item.scale = step;
+        redraw();
+    }
+    return QString::number(step, 'f', 3);
+}
+
+void LabelPixmapItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (event->buttons() == Qt::LeftButton)
+        pressed = 1;
+    QGraphicsPixmapItem::mousePressEvent(event);
+}
+
+void LabelPixmapItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (pressed == 1)
+        emit clickedSig(order);
+    pressed = 0;
+    QGraphicsPixmapItem::mouseReleaseEvent(event);
+}
+
+QVariant LabelPixmapItem::itemChange(GraphicsItemChange change, const QVariant &value)
+{
+    if (change == ItemPositionChange && scene()) {
+        const QPointF proposed = value.toPointF();
+        const QRectF area = scene()->sceneRect();
+        const QRectF box = pictureRect();
+        const qreal x = qMax(area.x() - offset, qMin(proposed.x(), area.x() + area.width() - box.width() + offset));
+        const qreal y = qMax(area.y() + offset, qMin(proposed.y(), area.y() + area.height() - box.height() - offset));
+        item.x = static_cast<int>(x + offset);
+        item.y = static_cast<int>(y - offset);
+        return QPointF(x, y);
+    }
+    return QGraphicsPixmapItem::itemChange(change, value);
+}

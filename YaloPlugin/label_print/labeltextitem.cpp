@@ -1,0 +1,273 @@
+#include "labeltextitem.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QTextDocument>
+#include <QTextOption>
+
+namespace {
+
+const char *const fieldCodeTable[] = {
+    "",          "mc",         "bh",         "tm",        "dysj",          "rq",
+    "sj",        "lsj",        "cz",         "tare",      "zj",            "dw",
+    "bzq",       "yxq",        "mdmc",       "plu",       "AddUpCount",    "AddUpPrice",
+    "scaleName", "originalPrice", "originalAmount", "part1", "part2", "part3",
+    "part4",     "part5",      "part6",      "part7",     "part8",
+};
+constexpr int fieldCount = 29;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("LabelTextItem", text);
+}
+
+} // namespace
+
+QString LabelTextItem::fieldCode(int row)
+{
+    if (row < 0 || row >= fieldCount)
+        return QString();
+    return QString::fromLatin1(fieldCodeTable[row]);
+}
+
+QString LabelTextItem::sampleText(int row)
+{
+    switch (row) {
+    case 0: return tr("文本");
+    case 1: return tr("红心火龙果");
+    case 2: return QStringLiteral("100001");
+    case 3: return QStringLiteral("2210001005159");
+    case 4: return QStringLiteral("1997-01-01 00:00:00");
+    case 5: return QStringLiteral("1997-01-01");
+    case 6: return QStringLiteral("00:00:00");
+    case 7: return tr("6.89元/kg");
+    case 8: return QStringLiteral("12.555kg");
+    case 9: return QStringLiteral("3.12");
+    case 10: return tr("86.54元");
+    case 11: return QStringLiteral("kg");
+    case 12: return QStringLiteral("20");
+    case 13: return QStringLiteral("2021-11-23");
+    case 14: return tr("门店名称");
+    case 15: return QStringLiteral("0001");
+    case 16: return QStringLiteral("99");
+    case 17: return QStringLiteral("999");
+    case 18: return QStringLiteral("01");
+    case 19: return QStringLiteral("8.8");
+    case 20: return QStringLiteral("88.8");
+    case 21: return tr("段落1");
+    case 22: return tr("段落2");
+    case 23: return tr("段落3");
+    case 24: return tr("段落4");
+    case 25: return tr("段落5");
+    case 26: return tr("段落6");
+    case 27: return tr("段落7");
+    case 28: return tr("段落8");
+    default: return QString();
+    }
+}
+
+int LabelTextItem::fieldRow(const QString &code)
+{
+    if (code.isEmpty())
+        return 0;
+    for (int row = 1; row < fieldCount; ++row) {
+        if (code == QLatin1String(fieldCodeTable[row]))
+            return row;
+    }
+    return 0;
+}
+
+LabelTextItem::LabelTextItem(int row)
+    : fieldIndex(row)
+{
+    initItem();
+    fillTables();
+    item.value = sampleTexts.value(row);
+    item.field = fieldCodes.value(row);
+    item.type = QStringLiteral("txt");
+    item.font_size = 15;
+    item.width = 0;
+    item.w_wrap = 1;
+    if (row == 7 || row == 8 || row == 10)
+        item.enable = 1;
+    setFont(QFont(QStringLiteral("微软雅黑"), item.font_size));
+    setPlainText(item.value);
+    applyWrap();
+    recentre();
+}
+
+LabelTextItem::LabelTextItem(const LabelPrintItem &stored)
+{
+    initItem();
+    fillTables();
+    item = stored;
+    fieldIndex = fieldIndexes.value(item.field, 0);
+    setFont(QFont(QStringLiteral("微软雅黑"), item.font_size));
+    setPlainText(item.value);
+    if (fieldIndex == 7 || fieldIndex == 8 || fieldIndex == 10)
+        setShowUnit(item.enable != 0);
+    applyWrap();
+    recentre();
+    if (item.rotate != 0)
+        setItemRotation(item.rotate);
+    place();
+}
+
+void LabelTextItem::initItem()
+{
+    setFlags(ItemIsMovable | ItemIsSelectable | ItemSendsGeometryChanges);
+    item = LabelPrintItem();
+    item.font_size = 11;
+    item.w_wrap = 1;
+    item.h_wrap = 1;
+    item.scale = 1.0f;
+}
+
+void LabelTextItem::fillTables()
+{
+    for (int row = 0; row < fieldCount; ++row) {
+        sampleTexts.insert(row, sampleText(row));
+        fieldCodes.insert(row, fieldCode(row));
+        if (row > 0)
+            fieldIndexes.insert(fieldCode(row), row);
+    }
+}
+
+void LabelTextItem::applyWrap()
+{
+    QTextOption option = document()->defaultTextOption();
+    if (item.w_wrap == 1 || item.width <= 0) {
+        option.setWrapMode(QTextOption::NoWrap);
+        document()->setDefaultTextOption(option);
+        setTextWidth(-1);
+    } else {
+        option.setWrapMode(QTextOption::WrapAnywhere);
+        document()->setDefaultTextOption(option);
+        setTextWidth(item.width);
+    }
+}
+
+void LabelTextItem::recentre()
+{
+    setTransformOriginPoint(boundingRect().center());
+}
+
+void LabelTextItem::updateOffset()
+{
+    const QRectF box = boundingRect();
+    offset = item.rotate % 180 != 0 ? static_cast<int>((box.width() - box.height()) * 0.5) : 0;
+}
+
+void LabelTextItem::place()
+{
+    setPos(item.x - offset, item.y + offset);
+}
+
+int LabelTextItem::getShowWidth() const
+{
+    const QRectF box = boundingRect();
+    return static_cast<int>(offset != 0 ? box.height() : box.width());
+}
+
+int LabelTextItem::getShowHeight() const
+{
+    const QRectF box = boundingRect();
+    return static_cast<int>(offset != 0 ? box.width() : box.height());
+}
+
+void LabelTextItem::setItemX(int x)
+{
+    item.x = x;
+    setX(x - offset);
+}
+
+void LabelTextItem::setItemY(int y)
+{
+    item.y = y;
+    setY(y + offset);
+}
+
+void LabelTextItem::setItemRotation(int degrees)
+{
+    item.rotate = degrees;
+    setRotation(degrees);
+    updateOffset();
+}
+
+void LabelTextItem::setItemWidth(int width)
+{
+    if (width <= 0) {
+        item.width = 0;
+        item.w_wrap = 1;
+    } else {
+        item.width = width;
+        item.w_wrap = 0;
+    }
+    applyWrap();
+    recentre();
+    updateOffset();
+    place();
+}
+
+void LabelTextItem::setFontSize(int size)
+{
+    item.font_size = size;
+    QFont shown = font();
+    shown.setPointSize(size);
+    setFont(shown);
+    recentre();
+}
+
+void LabelTextItem::setShowUnit(bool on)
+{
+    item.enable = on ? 1 : 0;
+    if (fieldIndex == 8)
+        setPlainText(on ? QStringLiteral("12.555kg") : QStringLiteral("12.555"));
+    else if (fieldIndex == 10)
+        setPlainText(on ? tr("86.54元") : QStringLiteral("86.54"));
+    else if (fieldIndex == 7)
+        setPlainText(on ? tr("6.89元/kg") : QStringLiteral("6.89"));
+    item.value = toPlainText();
+    if (item.w_wrap == 1)
+        adjustSize();
+    recentre();
+}
+
+void LabelTextItem::setText(const QString &text)
+{
+    item.value = text;
+    setPlainText(text);
+    recentre();
+}
+
+void LabelTextItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (event->buttons() == Qt::LeftButton)
+        pressed = 1;
+    QGraphicsTextItem::mousePressEvent(event);
+}
+
+void LabelTextItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (pressed == 1)
+        emit clickedSig(order);
+    pressed = 0;
+    QGraphicsTextItem::mouseReleaseEvent(event);
+}
+
+QVariant LabelTextItem::itemChange(GraphicsItemChange change, const QVariant &value)
+{
+    if (change == ItemPositionChange && scene()) {
+        const QPointF proposed = value.toPointF();
+        const QRectF area = scene()->sceneRect();
+        const QRectF box = boundingRect();
+        const qreal x = qMax(area.x() - offset, qMin(proposed.x(), area.x() + area.width() - box.width() + offset));
+        const qreal y = qMax(area.y() + offset, qMin(proposed.y(), area.y() + area.height() - box.height() - offset));
+        item.x = static_cast<int>(x + offset);
+        item.y = static_cast<int>(y - offset);
+        return QPointF(x, y);
+    }
+    return QGraphicsTextItem::itemChange(change, value);
+}

@@ -1,0 +1,437 @@
+#include <QComboBox>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+#include "barcodeoutput.h"
+#include "cupsfixture.h"
+#include "fileprinter.h"
+#include "labeledit.h"
+#include "labelpixmapitem.h"
+#include "labeltextitem.h"
+#include "screenshot.h"
+#include "stubhub.h"
+#include "yalolabelprinter.h"
+
+// The label editor on a 40 x 30 mm label (320 x 240 dots), with the real
+// scene, the real items and the real form.
+class TstLabelEdit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void newEditor();
+    void labelSize_data();
+    void labelSize();
+    void listRows();
+    void removeKeepsCaptionsAndSelectsLast();
+    void paragraphButton();
+    void replaceByTypeAndField();
+    void loadSkipsUnknownTypes();
+    void positionClamps_data();
+    void positionClamps();
+    void widthFollowsRotation();
+    void eanNeedsTwelveOrThirteenCharacters();
+    void testPrintReachesPrinter();
+    void screenshot();
+
+private:
+    template<typename T>
+    T *child(const char *name) const
+    {
+        T *found = editor->findChild<T *>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("no widget %s", name);
+        return found;
+    }
+    QStringList rows() const;
+    void click(const char *name) const { child<QAbstractButton>(name)->click(); }
+    void setSamplePattern(bool flag, int codeLength, int totalLength, bool check);
+
+    StubHub hub;
+    QPointer<LabelEdit> editor;
+};
+
+void TstLabelEdit::initTestCase()
+{
+    QFont::insertSubstitution(QStringLiteral("微软雅黑"), QStringLiteral("WenQuanYi Micro Hei"));
+    hub.loadStyleTable();
+}
+
+void TstLabelEdit::setSamplePattern(bool flag, int codeLength, int totalLength, bool check)
+{
+    g_barcodeHasFlag = flag;
+    g_pieceFormat = QStringLiteral("22");
+    g_weighingFormat = QStringLiteral("21");
+    g_barcodeCheckDigit = check;
+    g_barcodeFieldKind[0] = 1;   // W, the product code
+    g_barcodeFieldLength[0] = codeLength;
+    g_barcodeFieldDecimals[0] = 0;
+    g_barcodeFieldKind[1] = 2;   // E, the total
+    g_barcodeFieldLength[1] = totalLength;
+    g_barcodeFieldDecimals[1] = 2;
+    g_barcodeFieldKind[2] = 0;
+    g_lineFeed = QStringLiteral("\r\n");
+}
+
+void TstLabelEdit::init()
+{
+    // 22 + 5 code digits + 5 total digits + check digit: an EAN-13 sample.
+    setSamplePattern(true, 5, 5, true);
+    editor = new LabelEdit;
+}
+
+void TstLabelEdit::cleanup()
+{
+    delete editor;
+    g_barcodeFieldKind[0] = g_barcodeFieldKind[1] = g_barcodeFieldKind[2] = 0;
+    g_barcodeHasFlag = false;
+    g_barcodeCheckDigit = false;
+}
+
+QStringList TstLabelEdit::rows() const
+{
+    auto *list = child<QListWidget>("listWidget_element");
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+void TstLabelEdit::newEditor()
+{
+    QCOMPARE(editor->getSampleBarcode().size(), 13);
+    QCOMPARE(editor->getView()->size(), QSize(320, 240));
+    QCOMPARE(editor->getScene()->sceneRect(), QRectF(0, 0, 320, 240));
+    QCOMPARE(child<QLineEdit>("lineEdit_width")->text(), QStringLiteral("40"));
+    QCOMPARE(child<QLineEdit>("lineEdit_height")->text(), QStringLiteral("30"));
+    QVERIFY(child<QPushButton>("pushButton_delete")->isHidden());
+    QVERIFY(child<QPushButton>("pushButton_count")->isHidden());
+    QCOMPARE(child<QComboBox>("comboBox_feild")->count(), 28);
+    // The property page is refused while there is no element.
+    click("toolButton_property");
+    QCOMPARE(child<QStackedWidget>("stackedWidget")->currentIndex(), 0);
+    QVERIFY(child<QToolButton>("toolButton_base")->isChecked());
+    bool toast = false;
+    for (QLabel *label : editor->findChildren<QLabel *>())
+        toast = toast || label->text() == QStringLiteral("请添加标签元素");
+    QVERIFY(toast);
+}
+
+void TstLabelEdit::labelSize_data()
+{
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<QSize>("canvas");
+    QTest::newRow("widest") << "150" << "30" << QSize(1200, 240);
+    QTest::newRow("highest") << "40" << "100" << QSize(320, 800);
+    QTest::newRow("too wide") << "151" << "30" << QSize(320, 240);
+    QTest::newRow("zero") << "0" << "0" << QSize(320, 240);
+    QTest::newRow("not a number") << "ab" << "30" << QSize(320, 240);
+}
+
+void TstLabelEdit::labelSize()
+{
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    QFETCH(QSize, canvas);
+    child<QLineEdit>("lineEdit_width")->setText(width);
+    child<QLineEdit>("lineEdit_height")->setText(height);
+    QCOMPARE(editor->getView()->size(), canvas);
+    QCOMPARE(editor->getScene()->sceneRect().size(), QSizeF(canvas));
+}
+
+void TstLabelEdit::listRows()
+{
+    click("pushButton_barcode");
+    click("pushButton_text");
+    click("pushButton_barcode");
+    QCOMPARE(rows(), (QStringList{"条码-1", "条码-2", "文本"}));
+    click("pushButton_qrcode");
+    QCOMPARE(rows(), (QStringList{"条码-1", "条码-2", "二维码-3", "文本"}));
+    click("pushButton_weight");
+    QCOMPARE(rows(), (QStringList{"条码-1", "条码-2", "二维码-3", "文本", "12.555kg"}));
+    QCOMPARE(child<QStackedWidget>("stackedWidget")->currentIndex(), 3);
+    auto *list = child<QListWidget>("listWidget_element");
+    QCOMPARE(list->currentRow(), 4);
+
+    // Clicking on the canvas makes an element current and highlights its row.
+    const QList<QGraphicsItem *> items = editor->getScene()->items(Qt::AscendingOrder);
+    LabelPixmapItem *second = nullptr;
+    LabelTextItem *text = nullptr;
+    for (QGraphicsItem *item : items) {
+        if (auto *barcode = dynamic_cast<LabelPixmapItem *>(item); barcode && barcode->getOrder() == 1)
+            second = barcode;
+        if (auto *t = dynamic_cast<LabelTextItem *>(item); t && t->getOrder() == 0)
+            text = t;
+    }
+    QVERIFY(second && text);
+    second->emitClicked();
+    QCOMPARE(list->currentRow(), 1);
+    text->emitClicked();
+    QCOMPARE(list->currentRow(), 3);
+
+    // Typing the content renames the element's row.
+    child<QLineEdit>("lineEdit_value")->setText(QStringLiteral("Hello"));
+    QCOMPARE(rows().at(3), QStringLiteral("Hello"));
+    QCOMPARE(text->getItem().value, QStringLiteral("Hello"));
+}
+
+void TstLabelEdit::removeKeepsCaptionsAndSelectsLast()
+{
+    click("pushButton_barcode");
+    click("pushButton_barcode");
+    click("pushButton_text");
+    click("pushButton_name");
+    // The first barcode becomes current through the list.
+    click("toolButton_element");
+    auto *list = child<QListWidget>("listWidget_element");
+    list->setCurrentRow(0);
+    emit list->itemClicked(list->item(0));
+    click("pushButton_item_remove");
+    QCOMPARE(rows(), (QStringList{"条码-2", "文本", "红心火龙果"}));
+    // The last text element is current now.
+    QCOMPARE(list->currentRow(), 2);
+    click("pushButton_item_remove");
+    click("pushButton_item_remove");
+    QCOMPARE(rows(), (QStringList{"条码-2"}));
+    click("pushButton_barcode");
+    QCOMPARE(rows(), (QStringList{"条码-2", "条码-2"}));
+    click("pushButton_item_remove");
+    click("pushButton_item_remove");
+    QVERIFY(rows().isEmpty());
+    QCOMPARE(child<QStackedWidget>("stackedWidget")->currentIndex(), 0);
+    QVERIFY(editor->getScene()->items().isEmpty());
+}
+
+void TstLabelEdit::paragraphButton()
+{
+    auto *button = child<QPushButton>("pushButton_part_5");
+    button->setFocus();
+    button->click();
+    QCOMPARE(rows(), (QStringList{"段落5"}));
+    const QList<QGraphicsItem *> items = editor->getScene()->items();
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(static_cast<LabelTextItem *>(items.first())->getItem().field, QStringLiteral("part5"));
+}
+
+void TstLabelEdit::replaceByTypeAndField()
+{
+    click("pushButton_barcode");
+    click("pushButton_text");
+    auto *type = child<QComboBox>("comboBox_type");
+    QCOMPARE(type->currentIndex(), 0);
+    QVERIFY(child<QComboBox>("comboBox_feild")->isHidden());
+    type->setCurrentIndex(1);
+    QCOMPARE(rows(), (QStringList{"条码-1", "红心火龙果"}));
+    child<QComboBox>("comboBox_feild")->setCurrentIndex(22);   // "段落3"
+    QCOMPARE(rows(), (QStringList{"条码-1", "段落3"}));
+    child<QComboBox>("comboBox_feild")->setCurrentIndex(7);    // "重量/数量"
+    QCOMPARE(rows().last(), QStringLiteral("12.555kg"));
+    QVERIFY(!child<QPushButton>("pushButton_show_unit")->isHidden());
+    QVERIFY(child<QPushButton>("pushButton_show_unit")->isChecked());
+    QVERIFY(child<QPushButton>("pushButton_check_bit")->isHidden());
+}
+
+void TstLabelEdit::loadSkipsUnknownTypes()
+{
+    LabelPrint label;
+    label.id = 7;
+    label.name = QStringLiteral("Stored");
+    label.width = 50;
+    label.height = 40;
+    label.type = 2;
+    label.rotate = 180;
+    LabelPrintItem text;
+    text.type = QStringLiteral("txt");
+    text.field = QStringLiteral("mc");
+    text.value = QStringLiteral("Apple");
+    text.font_size = 15;
+    LabelPrintItem barcode;
+    barcode.type = QStringLiteral("tm");
+    barcode.tmlx = QStringLiteral("EAN");
+    barcode.value = QStringLiteral("barcode");
+    barcode.x = 20;
+    barcode.y = 100;
+    LabelPrintItem strange = text;
+    strange.type = QStringLiteral("xyz");
+    label.items = {text, barcode, strange};
+
+    click("pushButton_text");   // an earlier element goes
+    editor->loadLabel(label, false);
+    QCOMPARE(rows().size(), 2);
+    QCOMPARE(rows().first(), QStringLiteral("条码-1"));
+    QCOMPARE(editor->getView()->size(), QSize(400, 320));
+    QCOMPARE(child<QComboBox>("comboBox_label_type")->currentIndex(), 1);
+    QCOMPARE(child<QComboBox>("comboBox_rotate")->currentText(), QStringLiteral("180"));
+    QVERIFY(!child<QPushButton>("pushButton_delete")->isHidden());
+    // The first barcode element is current and shown.
+    QCOMPARE(child<QListWidget>("listWidget_element")->currentRow(), 0);
+    QCOMPARE(child<QLineEdit>("lineEdit_item_x")->text(), QStringLiteral("20"));
+    QCOMPARE(child<QComboBox>("comboBox_barcode")->currentIndex(), 1);
+}
+
+void TstLabelEdit::positionClamps_data()
+{
+    QTest::addColumn<QString>("rotate");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("turned barcode at 300") << "90" << "300" << "252";
+    QTest::newRow("negative") << "0" << "-5" << "0";
+    QTest::newRow("inside") << "0" << "30" << "30";
+    QTest::newRow("flat barcode at 300") << "0" << "300" << "80";
+    QTest::newRow("not a number") << "0" << "x" << "0";
+}
+
+void TstLabelEdit::positionClamps()
+{
+    QFETCH(QString, rotate);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    click("pushButton_barcode");
+    child<QComboBox>("comboBox_item_rotate")->setCurrentText(rotate);
+    auto *x = child<QLineEdit>("lineEdit_item_x");
+    x->setText(typed);
+    QCOMPARE(x->text(), shown);
+    const QList<QGraphicsItem *> items = editor->getScene()->items();
+    QCOMPARE(static_cast<LabelPixmapItem *>(items.first())->getItem().x, shown.toInt());
+    // "-" at 0 gives -1, which the slot turns back into 0.
+    x->setText(QStringLiteral("0"));
+    click("pushButton_x_reduce");
+    QCOMPARE(x->text(), QStringLiteral("0"));
+}
+
+void TstLabelEdit::widthFollowsRotation()
+{
+    click("pushButton_text");
+    auto *width = child<QLineEdit>("lineEdit_item_width");
+    child<QLineEdit>("lineEdit_item_x")->setText(QStringLiteral("272"));
+    QCOMPARE(child<QLineEdit>("lineEdit_item_x")->text(), QStringLiteral("272"));
+    // 10 mm at x 272 on a 40 mm label leaves 48 dots: the box shows 6.
+    width->setText(QStringLiteral("10"));
+    QCOMPARE(width->text(), QStringLiteral("6"));
+    LabelTextItem *item = static_cast<LabelTextItem *>(editor->getScene()->items().first());
+    QCOMPARE(item->getItem().width, 48);
+    width->setText(QString());
+    QCOMPARE(item->getItem().w_wrap, 1);
+
+    // Turned by 90, the width is limited by the label height and y.
+    child<QLineEdit>("lineEdit_item_x")->setText(QStringLiteral("0"));
+    child<QComboBox>("comboBox_item_rotate")->setCurrentText(QStringLiteral("90"));
+    child<QLineEdit>("lineEdit_item_y")->setText(QStringLiteral("100"));
+    const int y = child<QLineEdit>("lineEdit_item_y")->text().toInt();
+    width->setText(QStringLiteral("35"));   // 280 dots
+    QCOMPARE(item->getItem().width, 240 - y);
+    QCOMPARE(width->text(), QString::number((240 - y) / 8));
+}
+
+void TstLabelEdit::eanNeedsTwelveOrThirteenCharacters()
+{
+    // 22 + 11 code digits + 5 total digits: 18 characters.
+    delete editor;
+    setSamplePattern(true, 11, 5, false);
+    editor = new LabelEdit;
+    QCOMPARE(editor->getSampleBarcode().size(), 18);
+    click("pushButton_barcode");
+    auto *kind = child<QComboBox>("comboBox_barcode");
+    kind->setCurrentIndex(1);
+    QCOMPARE(kind->currentIndex(), 0);
+    const QList<QGraphicsItem *> items = editor->getScene()->items();
+    auto *item = static_cast<LabelPixmapItem *>(items.first());
+    QCOMPARE(item->getItem().tmlx, QStringLiteral("Code128"));
+    bool toast = false;
+    for (QLabel *label : editor->findChildren<QLabel *>())
+        toast = toast || label->text() == QStringLiteral("条码格式不支持该类型");
+    QVERIFY(toast);
+    // A QR code is always allowed: its rows go, the scale starts at 1.
+    kind->setCurrentIndex(2);
+    QCOMPARE(item->getItem().tmlx, QStringLiteral("QR"));
+    QVERIFY(child<QComboBox>("comboBox_hri")->isHidden());
+    QVERIFY(child<QComboBox>("comboBox_fontSize")->isHidden());
+    QVERIFY(child<QLineEdit>("lineEdit_item_height")->isHidden());
+    QCOMPARE(child<QLineEdit>("lineEdit_item_scale")->text(), QStringLiteral("1.000"));
+}
+
+void TstLabelEdit::testPrintReachesPrinter()
+{
+    QTemporaryDir folder;
+    CupsFixture cups;
+    if (!cups.start())
+        QSKIP(qPrintable(QStringLiteral("no private CUPS scheduler here: ") + cups.errorString()));
+    FilePrinter device(folder.filePath(QStringLiteral("label")));
+    QVERIFY(device.listen());
+    QVERIFY2(cups.addQueue(QStringLiteral("label"), device.deviceUri()), qPrintable(cups.errorString()));
+    YaloLabelPrinter printer(QStringLiteral("label"), 0, 0, 0, 0);
+    hub.printer = &printer;
+
+    click("pushButton_barcode");
+    child<QLineEdit>("lineEdit_item_y")->setText(QStringLiteral("150"));
+    click("pushButton_text");
+    child<QLineEdit>("lineEdit_item_x")->setText(QStringLiteral("20"));
+    child<QLineEdit>("lineEdit_item_y")->setText(QStringLiteral("20"));
+
+    const LabelPrint sent = editor->buildTestLabel();
+    QCOMPARE(sent.id, -1);
+    QCOMPARE(sent.type, 0);
+    QCOMPARE(sent.barcode, QStringLiteral("2210001005159"));
+    QCOMPARE(sent.items.size(), 2);
+    QCOMPARE(sent.items.at(0).type, QStringLiteral("txt"));   // text elements first
+    QCOMPARE(sent.items.at(1).type, QStringLiteral("tm"));
+    QCOMPARE(sent.items.at(1).y, 150);
+
+    click("pushButton_test");
+    QVERIFY(device.waitForJobs(1));
+    const QByteArray job = device.job(0);
+    QVERIFY2(job.startsWith("SIZE 40 mm,30 mm\nGAP 2 mm, 0 mm\nCLS\nBITMAP 0,0,40,240,0,"), job.left(80).constData());
+    QVERIFY(job.endsWith("\nPRINT 1\n"));
+    QCOMPARE(job.size(), qsizetype(QByteArray("SIZE 40 mm,30 mm\nGAP 2 mm, 0 mm\nCLS\nBITMAP 0,0,40,240,0,").size()
+                                   + 40 * 240 + QByteArray("\nPRINT 1\n").size()));
+
+    // The same elements printed straight through the library give the same bytes.
+    LabelPrint expected;
+    expected.id = -1;
+    expected.width = 40;
+    expected.height = 30;
+    expected.barcode = QStringLiteral("2210001005159");
+    expected.items = sent.items;
+    QVERIFY(printer.printLabel(expected));
+    QVERIFY(device.waitForJobs(2));
+    QCOMPARE(device.job(1), job);
+    // Something is drawn: the bitmap is not blank.
+    QVERIFY(job.count(char(0xff)) < 40 * 240);
+    hub.printer = nullptr;
+}
+
+void TstLabelEdit::screenshot()
+{
+    // A common till screen; the editor fills whatever screen it opens on.
+    // The editor fills the screen it opens on.
+    QVERIFY(QTest::qWaitForWindowExposed(editor));
+    click("pushButton_text");
+    child<QLineEdit>("lineEdit_item_x")->setText(QStringLiteral("16"));
+    child<QLineEdit>("lineEdit_item_y")->setText(QStringLiteral("8"));
+    click("pushButton_barcode");
+    child<QComboBox>("comboBox_barcode")->setCurrentIndex(1);
+    child<QLineEdit>("lineEdit_item_x")->setText(QStringLiteral("16"));
+    child<QLineEdit>("lineEdit_item_y")->setText(QStringLiteral("60"));
+    click("pushButton_qrcode");
+    child<QLineEdit>("lineEdit_item_x")->setText(QStringLiteral("216"));
+    child<QLineEdit>("lineEdit_item_y")->setText(QStringLiteral("140"));
+    QCOMPARE(rows(), (QStringList{"条码-1", "二维码-2", "文本"}));
+    saveScreenshot(editor, QStringLiteral("labeledit"));
+}
+
+QTEST_MAIN(TstLabelEdit)
+#include "tst_labeledit.moc"
