@@ -75,6 +75,7 @@ void TstAddParagraph::editChangesOneRow()
     for (int i = 1; i <= 5; ++i)
         store->insertSqlValue(QStringLiteral("part1"), QVariantList{QStringLiteral("p%1").arg(i)}, QStringLiteral("paragraph"));
     store->insertSqlValue(QStringLiteral("bh, mc, paragraphId"), QVariantList{"1", "苹果", 5}, QStringLiteral("pr"));
+    store.hub()->loadStyleTable();
     const QStringList parts{"x\"", "'", "%9", "\\", "e", "f", "g", "h"};
     auto *editor = new AddParagraph;
     editor->setEditData(5, QStringList{"p5", "", "", "", "", "", "", ""});
@@ -140,6 +141,7 @@ void TstAddParagraph::deleteUnlinksProducts()
 void TstAddParagraph::cancelWritesNothing()
 {
     TempStore store;
+    store.hub()->loadStyleTable();
     auto *editor = new AddParagraph;
     saveScreenshot(editor, QStringLiteral("addparagraph_new"));
     QSignalSpy closed(editor, &AddParagraph::closeSig);
