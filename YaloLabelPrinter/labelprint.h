@@ -31,4 +31,15 @@ public:
     QString image_base64;
     QString format;
     QList<LabelPrintItem> items;
+
+    // The template's texts in their documented layouts; they only format.
+    // Defined by the front end (label_print/labeltemplatetext.cpp), which
+    // stores and exchanges templates; the printer never needs them.
+    // Column list of an insert into `labelTemplete` goes to `columns`; the
+    // result is its VALUES text (texts in double quotes, format in single).
+    QString getInsertValues(QString &columns) const;
+    QString getUpdateSet() const;   // SET text of an update of the row
+    // The template JSON: keys "bh", "bq", "lang", "mc", "rotation", "source",
+    // "type"; "bq" a JSON text of the size, offsets and elements.
+    QString toJson() const;
 };

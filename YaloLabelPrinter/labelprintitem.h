@@ -32,4 +32,7 @@ public:
     QString type;            // "txt" for a text; anything else is a barcode
     QString value;
     QString tmlx;            // "EAN", "Code128" or "QR"
+
+    // The element's JSON object in the template JSON (see LabelPrint::toJson).
+    QString toJson() const;
 };

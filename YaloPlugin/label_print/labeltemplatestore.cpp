@@ -1,0 +1,192 @@
+#include "labeltemplatestore.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "hubinterface.h"
+#include "sendinput.h"
+#include "sqlite.h"
+
+namespace {
+
+SqLite *hubStore()
+{
+    HubInterface *hub = HubInterface::instance();
+    return hub ? hub->store() : nullptr;
+}
+
+int firstInt(const SqlRows &rows)
+{
+    return rows.isEmpty() || rows.first().isEmpty() ? 0 : rows.first().first().toInt();
+}
+
+// The id the next template row takes: above every id in use and every id the
+// table has handed out before (its ids are never reused).
+int nextTemplateId(SqLite *store)
+{
+    const int highest = firstInt(store->selectSqlValue(QStringLiteral("max(id)"), QString(),
+                                                       QStringLiteral("labelTemplete")));
+    const int handedOut = firstInt(store->selectSqlValue(QStringLiteral("seq"), QStringLiteral("name = ?"),
+                                                         QStringLiteral("sqlite_sequence"),
+                                                         {QStringLiteral("labelTemplete")}));
+    return qMax(highest, handedOut) + 1;
+}
+
+} // namespace
+
+LabelTemplateStore::Statement LabelTemplateStore::insertStatement(const LabelPrint &label, int id)
+{
+    // The documented column list, with the id chosen beforehand so that the
+    // element rows of the same transaction can name it.
+    return {QStringLiteral("insert into labelTemplete (id, rid, grid, device_id, name, type, size, width, height, "
+                           "language, image_path, image_base64, format, public, rotate, offsetX, offsetY) "
+                           "values (%1)")
+                .arg(SqLite::placeholders(17)),
+            {id, label.rid, label.grid, label.device_id, label.name, label.type, label.size, label.width,
+             label.height, label.language, label.image_path, label.image_base64, label.format, label.isPublic,
+             label.rotate, label.offsetX, label.offsetY}};
+}
+
+LabelTemplateStore::Statement LabelTemplateStore::updateStatement(const LabelPrint &label)
+{
+    return {QStringLiteral("update labelTemplete set name = ?, type = ?, size = ?, width = ?, height = ?, "
+                           "language = ?, image_path = ?, image_base64 = ?, format = ?, apply = ?, rotate = ?, "
+                           "offsetX = ?, offsetY = ? where id = ?"),
+            {label.name, label.type, label.size, label.width, label.height, label.language, label.image_path,
+             label.image_base64, label.format, label.apply, label.rotate, label.offsetX, label.offsetY,
+             label.id}};
+}
+
+LabelTemplateStore::Statement LabelTemplateStore::itemStatement(const LabelPrintItem &item, int labelId)
+{
+    return {QStringLiteral("insert into labelTempleteItem (label_id, field, font_size, type, value, width, height, "
+                           "w_wrap, h_wrap, x, y, rotate, scale, hri, barcode_height, enable, tmlx, public) "
+                           "values (%1)")
+                .arg(SqLite::placeholders(18)),
+            {labelId, item.field, item.font_size, item.type, item.value, item.width, item.height, item.w_wrap,
+             item.h_wrap, item.x, item.y, item.rotate, QString::number(double(item.scale), 'g', 6), item.hri,
+             QString::number(item.barcode_height), item.enable, item.tmlx, item.is_public}};
+}
+
+QString LabelTemplateStore::previewPath(int id)
+{
+    return QStringLiteral("img/label_private/label_%1.png").arg(id);
+}
+
+bool LabelTemplateStore::isPreviewPath(const QString &path)
+{
+    if (path.isEmpty() || QDir::isAbsolutePath(path) || path.contains(QLatin1Char('\\')))
+        return false;
+    const QString clean = QDir::cleanPath(path);
+    return clean == path && clean.startsWith(QLatin1String("img/")) && !clean.split(QLatin1Char('/')).contains(QStringLiteral(".."));
+}
+
+bool LabelTemplateStore::nameTaken(const QString &name, int isPublic, int ownId)
+{
+    SqLite *store = hubStore();
+    if (!store)
+        return false;
+    const SqlRows rows = store->selectSqlValue(QStringLiteral("id"), QStringLiteral("name = ? and public = ?"),
+                                               QStringLiteral("labelTemplete"), {name, isPublic});
+    for (const QList<QVariant> &row : rows) {
+        if (!row.isEmpty() && !row.first().toString().isEmpty() && row.first().toInt() != ownId)
+            return true;
+    }
+    return false;
+}
+
+QString LabelTemplateStore::notice(SaveResult result)
+{
+    switch (result) {
+    case SaveResult::Saved: return QCoreApplication::translate("LabelEdit", "保存成功");
+    case SaveResult::NoElements: return QCoreApplication::translate("LabelEdit", "请添加标签元素");
+    case SaveResult::NameTaken: return QCoreApplication::translate("LabelEdit", "标签名称已存在");
+    case SaveResult::Failed: break;
+    }
+    return QCoreApplication::translate("LabelEdit", "保存失败");
+}
+
+LabelTemplateStore::SaveResult LabelTemplateStore::save(LabelPrint &label, bool isStored, int loadedType,
+                                                        const QImage &preview)
+{
+    if (label.items.isEmpty())
+        return SaveResult::NoElements;
+    SqLite *store = hubStore();
+    if (!store)
+        return SaveResult::Failed;
+
+    LabelPrint saved = label;
+    saved.isPublic = saved.isPublic == 1 ? 1 : 0;
+    QByteArray png;
+    if (!preview.isNull()) {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        preview.save(&buffer, "PNG");
+        saved.image_base64 = QString::fromLatin1(png.toBase64());
+    }
+    saved.format = saved.toJson();
+    if (nameTaken(saved.name, saved.isPublic, isStored ? saved.id : -1)) {
+        label = saved;   // the record keeps what was filled in
+        return SaveResult::NameTaken;
+    }
+
+    QList<Statement> statements;
+    if (isStored) {
+        if (saved.type != loadedType && saved.apply != 0) {
+            statements << Statement(QStringLiteral("update labelTemplete set apply = 0 where apply = 1 and type = ?"),
+                                    {saved.type});
+        }
+        statements << updateStatement(saved);
+        statements << Statement(QStringLiteral("delete from labelTempleteItem where label_id = ?"), {saved.id});
+    } else {
+        saved.id = nextTemplateId(store);
+        saved.apply = 0;   // a new template is never the applied one
+        statements << insertStatement(saved, saved.id);
+    }
+    for (const LabelPrintItem &item : qAsConst(saved.items))
+        statements << itemStatement(item, saved.id);
+    saved.image_path = previewPath(saved.id);
+    statements << Statement(QStringLiteral("update labelTemplete set image_path = ? where id = ?"),
+                            {saved.image_path, saved.id});
+
+    if (!store->execSqlValues(statements)) {
+        qWarning() << "label template" << saved.id << "not saved";
+        return SaveResult::Failed;
+    }
+    label = saved;
+    if (!png.isEmpty()) {
+        QDir().mkpath(QStringLiteral("img/label_private"));
+        QFile file(saved.image_path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(png) != png.size())
+            qWarning() << "label preview not written:" << saved.image_path;
+    }
+    return SaveResult::Saved;
+}
+
+bool LabelTemplateStore::remove(const LabelPrint &label)
+{
+    HubInterface *hub = HubInterface::instance();
+    SqLite *store = hubStore();
+    if (!store)
+        return false;
+    if (label.apply != 0 && hub && hub->sendInput()) {
+        if (label.type == 0)
+            hub->sendInput()->clearLabelTemplateType0();
+        else if (label.type == 2)
+            hub->sendInput()->clearLabelTemplateType2();
+    }
+    const bool removed = store->execSqlValues(
+        {Statement(QStringLiteral("delete from labelTemplete where id = ?"), {label.id}),
+         Statement(QStringLiteral("delete from labelTempleteItem where label_id = ?"), {label.id})});
+    if (!removed)
+        return false;
+    if (isPreviewPath(label.image_path))
+        QFile::remove(label.image_path);
+    else if (!label.image_path.isEmpty())
+        qWarning() << "label preview outside img/ left alone:" << label.image_path;
+    return true;
+}

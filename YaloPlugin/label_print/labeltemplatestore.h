@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariantList>
+
+#include "labelprint.h"
+
+// Writes label templates into `labelTemplete` and their elements into
+// `labelTempleteItem` of the hub's store. Every value is bound; a save or a
+// delete is one transaction, so a failure leaves the rows as they were.
+class LabelTemplateStore
+{
+public:
+    enum class SaveResult {
+        Saved,
+        NoElements,    // "请添加标签元素"
+        NameTaken,     // "标签名称已存在"
+        Failed,        // the store refused; nothing written
+    };
+
+    // Saves `label` as filled from the canvas. `isStored`: the row `label.id`
+    // exists and is rewritten with all its elements; otherwise a new row is
+    // made and `label.id` becomes its id. `loadedType` is the type the
+    // template had when loaded: an applied template that changes type takes
+    // the applied place of its new type. `preview` (when not null) becomes
+    // image_base64 and the file "img/label_private/label_<id>.png".
+    static SaveResult save(LabelPrint &label, bool isStored, int loadedType, const QImage &preview);
+    // Deletes the row, its elements and its preview file; an applied
+    // template is first dropped from the print cache.
+    static bool remove(const LabelPrint &label);
+
+    // Whether another template (not `ownId`) with the same `public` value has the name.
+    static bool nameTaken(const QString &name, int isPublic, int ownId);
+    // The notice for a save result.
+    static QString notice(SaveResult result);
+
+    // Bound forms of the documented texts (LabelPrint::getInsertValues,
+    // getUpdateSet, the element rows): statement and its values.
+    using Statement = QPair<QString, QVariantList>;
+    static Statement insertStatement(const LabelPrint &label, int id);
+    static Statement updateStatement(const LabelPrint &label);
+    static Statement itemStatement(const LabelPrintItem &item, int labelId);
+
+    static QString previewPath(int id);   // "img/label_private/label_<id>.png"
+    // Whether a stored preview path is a relative path inside "img/".
+    static bool isPreviewPath(const QString &path);
+};
