@@ -5,7 +5,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "../goods_data/dialogprobe.h"
+#include "dialogprobe.h"
 #include "addparagraph.h"
 #include "screenshot.h"
 #include "tempstore.h"

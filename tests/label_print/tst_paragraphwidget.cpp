@@ -5,7 +5,7 @@
 #include <QTableWidget>
 #include <QtTest>
 
-#include "../goods_data/dialogprobe.h"
+#include "dialogprobe.h"
 #include "addparagraph.h"
 #include "paragraphwidget.h"
 #include "screenshot.h"
