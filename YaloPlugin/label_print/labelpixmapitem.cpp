@@ -1,4 +1,5 @@
 #include "labelpixmapitem.h"
+#include "labelitemgeometry.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
@@ -112,25 +113,22 @@ QRectF LabelPixmapItem::pictureRect() const
 
 void LabelPixmapItem::updateOffset()
 {
-    const QRectF box = pictureRect();
-    offset = item.rotate % 180 != 0 ? static_cast<int>((box.width() - box.height()) * 0.5) : 0;
+    offset = LabelItemGeometry::rotationOffset(item.rotate, pictureRect());
 }
 
 void LabelPixmapItem::place()
 {
-    setPos(item.x - offset, item.y + offset);
+    setPos(LabelItemGeometry::scenePosition(item, offset));
 }
 
 int LabelPixmapItem::getShowWidth() const
 {
-    const QRectF box = pictureRect();
-    return static_cast<int>(offset != 0 ? box.height() : box.width());
+    return LabelItemGeometry::shownSize(pictureRect(), offset).width();
 }
 
 int LabelPixmapItem::getShowHeight() const
 {
-    const QRectF box = pictureRect();
-    return static_cast<int>(offset != 0 ? box.width() : box.height());
+    return LabelItemGeometry::shownSize(pictureRect(), offset).height();
 }
 
 void LabelPixmapItem::setItemX(int x)

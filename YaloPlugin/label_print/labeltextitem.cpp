@@ -1,4 +1,5 @@
 #include "labeltextitem.h"
+#include "labelitemgeometry.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -156,25 +157,22 @@ void LabelTextItem::recentre()
 
 void LabelTextItem::updateOffset()
 {
-    const QRectF box = boundingRect();
-    offset = item.rotate % 180 != 0 ? static_cast<int>((box.width() - box.height()) * 0.5) : 0;
+    offset = LabelItemGeometry::rotationOffset(item.rotate, boundingRect());
 }
 
 void LabelTextItem::place()
 {
-    setPos(item.x - offset, item.y + offset);
+    setPos(LabelItemGeometry::scenePosition(item, offset));
 }
 
 int LabelTextItem::getShowWidth() const
 {
-    const QRectF box = boundingRect();
-    return static_cast<int>(offset != 0 ? box.height() : box.width());
+    return LabelItemGeometry::shownSize(boundingRect(), offset).width();
 }
 
 int LabelTextItem::getShowHeight() const
 {
-    const QRectF box = boundingRect();
-    return static_cast<int>(offset != 0 ? box.width() : box.height());
+    return LabelItemGeometry::shownSize(boundingRect(), offset).height();
 }
 
 void LabelTextItem::setItemX(int x)
