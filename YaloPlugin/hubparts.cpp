@@ -6,6 +6,7 @@
 #include "managerwidget.h"
 #include "sendinput.h"
 #include "serialthread.h"
+#include "settingwidget.h"
 #include "yalohttpthread.h"
 
 // Parts register here as they are built; an empty entry means the hub runs
@@ -39,6 +40,7 @@ static HubParts makeParts()
             Qt::QueuedConnection);
         return sendInput;
     };
+    parts.createSettingWidget = [] { return new SettingWidget; };
     parts.createSerialThread = [](const QString &type, const QString &port, int baud) {
         return new SerialThread(type, port, baud);
     };

@@ -6,6 +6,7 @@
 class QObject;
 class QWidget;
 class SerialThread;
+class SettingWidget;
 class YaloHttpThread;
 class YaloSendInput;
 
@@ -34,7 +35,7 @@ struct HubParts
     std::function<QWidget *(bool starting, bool rebuild)> createMainWidget;
     std::function<QWidget *()> createFloatingWidget;
     std::function<QWidget *(bool starting, bool rebuild)> createScaleWidget;
-    std::function<QWidget *()> createSettingWidget;
+    std::function<SettingWidget *()> createSettingWidget;
     std::function<QWidget *()> createFastLearning;
     std::function<QWidget *(QWidget *mainWidget)> createPositionWidget;
 };

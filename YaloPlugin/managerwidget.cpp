@@ -18,6 +18,7 @@
 #include "httpclient.h"
 #include "hubcalls.h"
 #include "hubparts.h"
+#include "settingwidget.h"
 #include "programlauncher.h"
 #include "shellservices.h"
 #include "sqlite.h"

@@ -7,6 +7,7 @@
 
 #include "hubcalls.h"
 #include "hubparts.h"
+#include "settingwidget.h"
 #include "sqlite.h"
 #include "trayicon.h"
 #include "utils.h"
@@ -32,6 +33,16 @@ void ManagerWidget::deleteMainWindows()
     deleteObject(scaleFront);
     deleteObject(panel);
     deleteObject(launcher);
+}
+
+QWidget *ManagerWidget::settingWidget() const
+{
+    return settingWindow.data();
+}
+
+SettingWidget *ManagerWidget::getSettingWidget() const
+{
+    return settingWindow.data();
 }
 
 void ManagerWidget::createSettingWidget()
@@ -152,7 +163,11 @@ void ManagerWidget::reboot()
 
     newTrayIcon();
     emit rebootSet();
-    callPart(settingWindow, "retranslate");
+    // A change between modes 0 and 2 keeps the windows; the mode holds from now.
+    if (!stored.isEmpty())
+        mode = stored.toInt();
+    if (settingWindow)
+        settingWindow->retranslate();
     newSettingWidget();
 }
 
@@ -162,8 +177,8 @@ void ManagerWidget::newSettingWidget()
     otherWindowOpen = true;
     settingOpen = true;
     createSettingWidget();
-    if (settingWindow && !callPart(settingWindow, "showSetting"))
-        settingWindow->show();
+    if (settingWindow)
+        settingWindow->showSetting();
     showedSettingWidget = settingWindow;
     if (mode != 1)
         callPart(panel, "hideSoftKey");

@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -79,6 +81,11 @@ public:
     int positionWidgetOpens = 0;
     int mainWidgetShows = 0;
     int settingWidgetOpens = 0;
+    int settingWidgetCloses = 0;
+    int scaleWidgetShows = 0;
+    QList<QPair<int, int>> pluginModeChanges;   // (old, new) of each rebuild asked for
+    int languageLoads = 0;
+    QString versionText = QStringLiteral("3.5.0");
 
     // ---- HubInterface ----
     SqLite *store() const override { return sqLite; }
@@ -116,6 +123,21 @@ public:
     void openPositionWidget() override { ++positionWidgetOpens; }
     void showMainWidget() override { ++mainWidgetShows; }
     void newSettingWidget() override { ++settingWidgetOpens; }
+
+    void settingWidgetClosed() override
+    {
+        ++settingWidgetCloses;
+        otherWindowOpen = false;
+    }
+    void showScaleWidget() override { ++scaleWidgetShows; }
+    void changePluginMode(int oldMode, int newMode) override
+    {
+        pluginModeChanges.append({oldMode, newMode});
+        mode = newMode;
+    }
+    void setPluginMode(int newMode) override { mode = newMode; }
+    void loadLanguage() override { ++languageLoads; }
+    QString version() const override { return versionText; }
 
 private:
     HubInterface *previous;
