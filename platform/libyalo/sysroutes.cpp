@@ -4,6 +4,7 @@
 
 #include "corecontext.h"
 #include "jsonreply.h"
+#include "shopinfo.h"
 
 #include <httplib.h>
 
@@ -18,10 +19,11 @@ void details(const httplib::Request &, httplib::Response &response)
     auto &allocator = document.GetAllocator();
     document.AddMember("code", codeReady, allocator);
     document.AddMember("msg", "success", allocator);
+    const ShopInfo shop = ShopInfo::get();
     rapidjson::Value store(rapidjson::kObjectType);
-    store.AddMember("storename", "", allocator);
-    store.AddMember("storecontact", "", allocator);
-    store.AddMember("storemobile", "", allocator);
+    store.AddMember("storename", rapidjson::Value(shop.name.c_str(), allocator), allocator);
+    store.AddMember("storecontact", rapidjson::Value(shop.contact.c_str(), allocator), allocator);
+    store.AddMember("storemobile", rapidjson::Value(shop.mobile.c_str(), allocator), allocator);
     document.AddMember("deviceinfo", store, allocator);
     replyJson(response, document);
 }
