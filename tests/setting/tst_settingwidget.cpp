@@ -25,6 +25,7 @@
 #include "sqlite.h"
 #include "storesinformation.h"
 #include "tempstore.h"
+#include "useragreement.h"
 #include "waiting.h"
 #include "yalohttpthread.h"
 #include "yalomessagebox.h"
@@ -521,6 +522,9 @@ void TstSettingWidget::screenshots()
 {
     for (const QString &language : {QStringLiteral("qt_zh_CN.qm"), QStringLiteral("qt_en.qm")}) {
         store->get()->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("language"), language);
+        // A window of its usual size rather than the test screen's.
+        store->get()->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("setting_fullscreen"),
+                                  QStringLiteral("0"));
         QTranslator translator;
         const bool english = language == QLatin1String("qt_en.qm");
         if (english)
@@ -528,13 +532,22 @@ void TstSettingWidget::screenshots()
         QCoreApplication::installTranslator(&translator);
         SettingWidget *w = makeWindow();
         QVERIFY(w);
-        w->setFixedSize(1280, 800);
         w->showSetting();
         w->setFixedSize(1280, 800);
         QCoreApplication::processEvents();
         QVERIFY(!saveScreenshot(w, english ? QStringLiteral("settingwidget_system_en")
                                            : QStringLiteral("settingwidget_system_zh"))
                      .isEmpty());
+        if (!english) {
+            QTest::mousePress(child<QWidget>(w, "widget_r"), Qt::LeftButton);
+            auto *dialog = w->findChild<StoresInformation *>();
+            QVERIFY(dialog);
+            QVERIFY(!saveScreenshot(dialog, QStringLiteral("storesinformation")).isEmpty());
+            w->closeSubWindows();
+            auto *agreement = new UserAgreement(w);
+            QVERIFY(!saveScreenshot(agreement, QStringLiteral("useragreement")).isEmpty());
+            QVERIFY(!saveScreenshot(w, QStringLiteral("settingwidget_useragreement")).isEmpty());
+        }
         delete window.data();
         QCoreApplication::removeTranslator(&translator);
     }
