@@ -75,4 +75,16 @@ public:
     // locked on top or another window is open.
     virtual void hideMainWidget(bool force) = 0;
     virtual void newSettingWidget() = 0;  // opens the settings window
+
+    // ---- settings window ----
+    // The settings window was left: the other-window and settings flags clear.
+    virtual void settingWidgetClosed() = 0;
+    virtual void showScaleWidget() = 0;
+    // Rebuilds the main windows for a change into or out of mode 1.
+    virtual void changePluginMode(int oldMode, int newMode) = 0;
+    // A change between modes 0 and 2: the windows stay, the mode holds at once.
+    virtual void setPluginMode(int mode) = 0;
+    // Installs the translator of the stored `language`.
+    virtual void loadLanguage() = 0;
+    virtual QString version() const = 0;
 };

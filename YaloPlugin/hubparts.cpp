@@ -10,6 +10,7 @@
 #include "sendinput.h"
 #include "serialthread.h"
 #include "synclistener.h"
+#include "settingwidget.h"
 #include "yalohttpthread.h"
 
 // Parts register here as they are built; an empty entry means the hub runs
@@ -56,6 +57,7 @@ static HubParts makeParts()
         return sendInput;
     };
     parts.createFetching = [] { return new Fetching; };
+    parts.createSettingWidget = [] { return new SettingWidget; };
     parts.createSerialThread = [](const QString &type, const QString &port, int baud) {
         return new SerialThread(type, port, baud);
     };

@@ -9,6 +9,7 @@ class FloatingWidget;
 class QObject;
 class QWidget;
 class SerialThread;
+class SettingWidget;
 class YaloHttpThread;
 class YaloSendInput;
 
@@ -37,7 +38,7 @@ struct HubParts
     std::function<QWidget *(bool starting, bool rebuild)> createMainWidget;
     std::function<FloatingWidget *()> createFloatingWidget;
     std::function<QWidget *(bool starting, bool rebuild)> createScaleWidget;
-    std::function<QWidget *()> createSettingWidget;
+    std::function<SettingWidget *()> createSettingWidget;
     std::function<QWidget *()> createFastLearning;
     std::function<QWidget *(QWidget *mainWidget)> createPositionWidget;
 };

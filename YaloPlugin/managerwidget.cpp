@@ -19,6 +19,7 @@
 #include "floatingwidget.h"
 #include "hubcalls.h"
 #include "hubparts.h"
+#include "settingwidget.h"
 #include "programlauncher.h"
 #include "shellservices.h"
 #include "sqlite.h"

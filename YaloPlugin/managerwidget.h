@@ -18,6 +18,7 @@ class QProcess;
 class QTextToSpeech;
 class QTranslator;
 class SqLite;
+class SettingWidget;
 class Speaker;
 class ServiceReadiness;
 class TrayIcon;
@@ -57,7 +58,7 @@ public:
     QWidget *mainWidget() const override { return panel; }
     QWidget *floatingWidget() const override;
     QWidget *scaleWidget() const override { return scaleFront; }
-    QWidget *settingWidget() const override { return settingWindow; }
+    QWidget *settingWidget() const override;
     QWidget *dialogParent() const override;
 
     // ---- accessors ----
@@ -70,7 +71,7 @@ public:
     QObject *getSyncListener() const { return syncListener; }
     QObject *getFetching() const { return fetching; }
     QTextToSpeech *getTextToSpeech() const { return textToSpeech; }
-    QWidget *getSettingWidget() const { return settingWindow; }
+    SettingWidget *getSettingWidget() const;
     YaloLabelPrinter *getLabelPrinter() const { return printer; }
     YaloSendInput *getSendInput() const { return posLink; }
     YaloHttpThread *getHttpThread() const { return httpThread; }
@@ -103,7 +104,7 @@ public:
     // ---- style sheets, language, units, settings migration ----
     void initStyleSheet();
     QString getStyleSheet(QString name);
-    void loadLanguage();
+    void loadLanguage() override;
     bool isChinese() const override { return chinese; }
     void checkVersion();
     void initUnitMap();
@@ -122,11 +123,13 @@ public:
     // The panel, or the scale front end in mode 1.
     void showMainWidget() override;
     void hideMainWidget(bool force) override;
-    void showScaleWidget();
-    void changePluginMode(int oldMode, int newMode);
+    void showScaleWidget() override;
+    void changePluginMode(int oldMode, int newMode) override;
+    void setPluginMode(int newMode) override { mode = newMode; }
+    QString version() const override { return getVersion(); }
     void reboot();
     void newSettingWidget() override;
-    void settingWidgetClosed();
+    void settingWidgetClosed() override;
     void newFastLearning(bool styled);
     void closeFastLearning();
     void openPositionWidget() override;
@@ -181,9 +184,9 @@ private:
     SerialThread *serialThread = nullptr;
     QPointer<QObject> syncListener;
     QPointer<QObject> fetching;
-    QPointer<QWidget> showedSettingWidget;   // the settings window as last shown
+    QPointer<SettingWidget> showedSettingWidget;   // the settings window as last shown
     QTextToSpeech *textToSpeech = nullptr;
-    QPointer<QWidget> settingWindow;         // created 1000 ms after start
+    QPointer<SettingWidget> settingWindow;   // created 1000 ms after start, or on demand
     QPointer<QWidget> fastLearning;
     YaloLabelPrinter *printer = nullptr;
     QPointer<QWidget> scaleFront;            // the scale front end

@@ -8,6 +8,7 @@
 #include "floatingwidget.h"
 #include "hubcalls.h"
 #include "hubparts.h"
+#include "settingwidget.h"
 #include "sqlite.h"
 #include "trayicon.h"
 #include "utils.h"
@@ -43,6 +44,16 @@ void ManagerWidget::deleteMainWindows()
     deleteObject(scaleFront);
     deleteObject(panel);
     deleteObject(launcher);
+}
+
+QWidget *ManagerWidget::settingWidget() const
+{
+    return settingWindow.data();
+}
+
+SettingWidget *ManagerWidget::getSettingWidget() const
+{
+    return settingWindow.data();
 }
 
 void ManagerWidget::createSettingWidget()
@@ -163,7 +174,11 @@ void ManagerWidget::reboot()
 
     newTrayIcon();
     emit rebootSet();
-    callPart(settingWindow, "retranslate");
+    // A change between modes 0 and 2 keeps the windows; the mode holds from now.
+    if (!stored.isEmpty())
+        mode = stored.toInt();
+    if (settingWindow)
+        settingWindow->retranslate();
     newSettingWidget();
 }
 
@@ -173,8 +188,8 @@ void ManagerWidget::newSettingWidget()
     otherWindowOpen = true;
     settingOpen = true;
     createSettingWidget();
-    if (settingWindow && !callPart(settingWindow, "showSetting"))
-        settingWindow->show();
+    if (settingWindow)
+        settingWindow->showSetting();
     showedSettingWidget = settingWindow;
     if (mode != 1)
         callPart(panel, "hideSoftKey");

@@ -19,6 +19,7 @@
 #include "sendinput.h"
 #include "serialthread.h"
 #include "sqlite.h"
+#include "settingwidget.h"
 #include "trayicon.h"
 #include "yalohttpthread.h"
 
@@ -183,7 +184,12 @@ void TstManagerWidget::initTestCase()
     parts.createScaleWidget = [](bool starting, bool rebuild) {
         return new FakeWindow(QString("scale %1%2").arg(int(starting)).arg(int(rebuild)));
     };
-    parts.createSettingWidget = [] { return new FakeWindow("setting"); };
+    parts.createSettingWidget = [] {
+        auto *window = new SettingWidget;
+        journal << "create setting";
+        QObject::connect(window, &QObject::destroyed, [] { journal << "delete setting"; });
+        return window;
+    };
     {
         // Stored in grams; the reader is handed kilograms.
         SqLite earlier;

@@ -10,6 +10,8 @@
 #include <QList>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -81,6 +83,11 @@ public:
     int mainWidgetShows = 0;
     QList<bool> mainWidgetHides;              // the force argument of each request
     int settingWidgetOpens = 0;
+    int settingWidgetCloses = 0;
+    int scaleWidgetShows = 0;
+    QList<QPair<int, int>> pluginModeChanges;   // (old, new) of each rebuild asked for
+    int languageLoads = 0;
+    QString versionText = QStringLiteral("3.5.0");
 
     // ---- HubInterface ----
     SqLite *store() const override { return sqLite; }
@@ -119,6 +126,21 @@ public:
     void showMainWidget() override { ++mainWidgetShows; }
     void hideMainWidget(bool force) override { mainWidgetHides << force; }
     void newSettingWidget() override { ++settingWidgetOpens; }
+
+    void settingWidgetClosed() override
+    {
+        ++settingWidgetCloses;
+        otherWindowOpen = false;
+    }
+    void showScaleWidget() override { ++scaleWidgetShows; }
+    void changePluginMode(int oldMode, int newMode) override
+    {
+        pluginModeChanges.append({oldMode, newMode});
+        mode = newMode;
+    }
+    void setPluginMode(int newMode) override { mode = newMode; }
+    void loadLanguage() override { ++languageLoads; }
+    QString version() const override { return versionText; }
 
 private:
     HubInterface *previous;

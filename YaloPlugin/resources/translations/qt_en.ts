@@ -91,4 +91,295 @@
         <translation>Exit</translation>
     </message>
 </context>
+<context>
+    <name>SettingWidget</name>
+    <message>
+        <source>本地时间</source>
+        <translation>Local time</translation>
+    </message>
+    <message>
+        <source>秤号：</source>
+        <translation>Scale No.:</translation>
+    </message>
+    <message>
+        <source>传秤时间：</source>
+        <translation>Scale transfer:</translation>
+    </message>
+    <message>
+        <source>设置向导</source>
+        <translation>Guide</translation>
+    </message>
+    <message>
+        <source>基本设置</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>称重设置</source>
+        <translation>Scale</translation>
+    </message>
+    <message>
+        <source>商品管理</source>
+        <translation>Goods</translation>
+    </message>
+    <message>
+        <source>取数设置</source>
+        <translation>Data</translation>
+    </message>
+    <message>
+        <source>标签条码</source>
+        <translation>Label</translation>
+    </message>
+    <message>
+        <source>AI设置</source>
+        <translation>AI</translation>
+    </message>
+    <message>
+        <source>返回</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>门店信息</source>
+        <translation>Store information</translation>
+    </message>
+    <message>
+        <source>门店名称：</source>
+        <translation>Store name:</translation>
+    </message>
+    <message>
+        <source>联系人：</source>
+        <translation>Contact:</translation>
+    </message>
+    <message>
+        <source>联系电话：</source>
+        <translation>Phone:</translation>
+    </message>
+    <message>
+        <source>请输入</source>
+        <translation>Please enter</translation>
+    </message>
+    <message>
+        <source>条码生成设置</source>
+        <translation>Barcode generation</translation>
+    </message>
+    <message>
+        <source>常用条码样式：</source>
+        <translation>Common barcode patterns:</translation>
+    </message>
+    <message>
+        <source>选择更多条码样式：</source>
+        <translation>More barcode patterns:</translation>
+    </message>
+    <message>
+        <source>自定义条码样式：</source>
+        <translation>Custom barcode pattern:</translation>
+    </message>
+    <message>
+        <source>模式设置</source>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <source>收银输入</source>
+        <translation>POS input</translation>
+    </message>
+    <message>
+        <source>标签打印模式</source>
+        <translation>Label printing</translation>
+    </message>
+    <message>
+        <source>双打印模式</source>
+        <translation>Double printing</translation>
+    </message>
+    <message>
+        <source>弹窗触发模式</source>
+        <translation>Pop-up trigger</translation>
+    </message>
+    <message>
+        <source>触发模式：</source>
+        <translation>Trigger mode:</translation>
+    </message>
+    <message>
+        <source>称重触发</source>
+        <translation>Weighing</translation>
+    </message>
+    <message>
+        <source>TCP通信触发</source>
+        <translation>TCP trigger</translation>
+    </message>
+    <message>
+        <source>UDP通信触发</source>
+        <translation>UDP trigger</translation>
+    </message>
+    <message>
+        <source>标签条码输出</source>
+        <translation>Barcode output</translation>
+    </message>
+    <message>
+        <source>条码后缀：</source>
+        <translation>Barcode suffix:</translation>
+    </message>
+    <message>
+        <source>类型：</source>
+        <translation>Type:</translation>
+    </message>
+    <message>
+        <source>条码输出延时(ms)：</source>
+        <translation>Output delay (ms):</translation>
+    </message>
+    <message>
+        <source>字符串输出</source>
+        <translation>String output</translation>
+    </message>
+    <message>
+        <source>键盘输出</source>
+        <translation>Keyboard output</translation>
+    </message>
+    <message>
+        <source>TCP通信输出</source>
+        <translation>TCP output</translation>
+    </message>
+    <message>
+        <source>UDP通信输出</source>
+        <translation>UDP output</translation>
+    </message>
+    <message>
+        <source>回车</source>
+        <translation>Enter</translation>
+    </message>
+    <message>
+        <source>换行</source>
+        <translation>Line feed</translation>
+    </message>
+    <message>
+        <source>回车+换行</source>
+        <translation>Enter + line feed</translation>
+    </message>
+    <message>
+        <source>无回车</source>
+        <translation>No suffix</translation>
+    </message>
+    <message>
+        <source>窗口设置</source>
+        <translation>Window</translation>
+    </message>
+    <message>
+        <source>显示浮窗：</source>
+        <translation>Floating button:</translation>
+    </message>
+    <message>
+        <source>开启窗口移动：</source>
+        <translation>Movable window:</translation>
+    </message>
+    <message>
+        <source>设置界面全屏：</source>
+        <translation>Full-screen settings:</translation>
+    </message>
+    <message>
+        <source>首页展示总价：</source>
+        <translation>Show total price:</translation>
+    </message>
+    <message>
+        <source>隐藏任务栏：</source>
+        <translation>Hide task bar:</translation>
+    </message>
+    <message>
+        <source>设备系统信息</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>IP地址：</source>
+        <translation>IP address:</translation>
+    </message>
+    <message>
+        <source>语言设置</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>语言：</source>
+        <translation>Language:</translation>
+    </message>
+    <message>
+        <source>焦点设置</source>
+        <translation>Focus</translation>
+    </message>
+    <message>
+        <source>焦点定位：</source>
+        <translation>Focus point:</translation>
+    </message>
+    <message>
+        <source>定位焦点</source>
+        <translation>Locate focus</translation>
+    </message>
+    <message>
+        <source>备份</source>
+        <translation>Backup</translation>
+    </message>
+    <message>
+        <source>备份文件：</source>
+        <translation>Backup file:</translation>
+    </message>
+    <message>
+        <source>恢复</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>密码设置</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>密码设置：</source>
+        <translation>Settings password:</translation>
+    </message>
+    <message>
+        <source>系统</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>版本更新</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>查看日志</source>
+        <translation>View log</translation>
+    </message>
+    <message>
+        <source>用户体验计划</source>
+        <translation>User experience program</translation>
+    </message>
+    <message>
+        <source>自定义</source>
+        <translation>Customise</translation>
+    </message>
+    <message>
+        <source>条码输出固定为kg：</source>
+        <translation>Barcode weight always in kg:</translation>
+    </message>
+    <message>
+        <source>确定要退出吗？是否继续？</source>
+        <translation>Exit the program?</translation>
+    </message>
+    <message>
+        <source>语言切换中</source>
+        <translation>Switching language</translation>
+    </message>
+    <message>
+        <source>是否切换为弹窗模式？</source>
+        <translation>Switch to pop-up mode?</translation>
+    </message>
+    <message>
+        <source>是否切换为标签打印模式（条码秤模式）？</source>
+        <translation>Switch to label printing mode (barcode scale)?</translation>
+    </message>
+    <message>
+        <source>是否切换为双打印模式？</source>
+        <translation>Switch to double printing mode?</translation>
+    </message>
+    <message>
+        <source>请手动连接秤，是否跳转至秤连接设置。</source>
+        <translation>Please connect the scale. Go to the scale connection settings?</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,426 @@
+#include "settingwidget.h"
+#include "ui_settingwidget.h"
+
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QMovie>
+#include <QScreen>
+#include <QScrollBar>
+#include <QScroller>
+#include <QSpacerItem>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QUrl>
+
+#include "barcodeoutput.h"
+#include "httpclient.h"
+#include "hubinterface.h"
+#include "mylineedit.h"
+#include "ninekey.h"
+#include "reminderlabel.h"
+#include "sendinput.h"
+#include "serialthread.h"
+#include "sqlite.h"
+#include "storesinformation.h"
+#include "useragreement.h"
+#include "utils.h"
+#include "waiting.h"
+#include "yalohttpthread.h"
+#include "yalomessagebox.h"
+
+const QStringList g_languageFiles{QStringLiteral("qt_zh_CN.qm"), QStringLiteral("qt_en.qm")};
+
+namespace {
+
+const QString systemSet = QStringLiteral("k = 'system_set'");
+
+YaloHttpThread *serviceClient()
+{
+    HubInterface *hub = HubInterface::instance();
+    return hub ? hub->serviceClient() : nullptr;
+}
+
+SqLite *store()
+{
+    HubInterface *hub = HubInterface::instance();
+    return hub ? hub->store() : nullptr;
+}
+
+void toast(QWidget *over, const QString &text, bool wordWrap)
+{
+    new ReminderLabel(text, over, wordWrap, 1500, 0);
+}
+
+} // namespace
+
+SettingWidget::SettingWidget(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::SettingWidget)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    if (!QGuiApplication::screens().isEmpty()) {
+        const QRect available = QGuiApplication::screens().first()->availableGeometry();
+        setGeometry(available);
+        setFixedWidth(available.width());
+    }
+    ui->verticalLayout_94->insertWidget(0, ui->frame_barcode);
+    // The settings password is kept as a salted hash: its note names none.
+    ui->label_37->hide();
+    initSystemSetting();
+    QTimer::singleShot(10, this, &SettingWidget::initSettingSlot);
+
+    httpList << new Http << new Http;
+    mask = new QWidget(this);
+    mask->resize(size());
+    mask->move(0, 0);
+    mask->setStyleSheet(QStringLiteral("background-color:rgba(0, 0, 0,80%);"));
+    mask->hide();
+    hide();
+    for (Http *client : qAsConst(httpList))
+        connect(client, &Http::requestError, this, &SettingWidget::hideWaiting);
+}
+
+SettingWidget::~SettingWidget()
+{
+    qDeleteAll(httpList);
+    delete guideMovie;
+    delete ui;
+    qDebug() << "~SettingWidget() done!";
+}
+
+void SettingWidget::initSettingSlot()
+{
+    qDebug() << "initSettingSlot";
+    const QList<QWidget *> editPages{ui->page_system, ui->page_ai, ui->page_guide, ui->page_label_print,
+                                     ui->page_scale};
+    for (QWidget *page : editPages) {
+        for (QLineEdit *edit : page->findChildren<QLineEdit *>()) {
+            if (!edit->objectName().contains(QLatin1String("nokey")))
+                edit->installEventFilter(this);
+        }
+    }
+    for (QWidget *page : {ui->page_system, ui->page_guide, ui->page_ai}) {
+        for (QComboBox *combo : page->findChildren<QComboBox *>())
+            combo->installEventFilter(this);
+        for (QRadioButton *radio : page->findChildren<QRadioButton *>())
+            radio->installEventFilter(this);
+        for (QPushButton *button : page->findChildren<QPushButton *>())
+            button->installEventFilter(this);
+    }
+    // The weighing, product, data-source, AI, guide and label pages fill
+    // themselves here once they are built.
+    delete guideMovie;
+    guideMovie = new QMovie(ui->comboBox_language->currentIndex() == 0
+                                ? QStringLiteral(":/image/setting/area_guide.gif")
+                                : QStringLiteral(":/image/setting/area_guide_en.gif"));
+    ui->label_scale_area->setMovie(guideMovie);
+    ui->label_guide_scale_area->setMovie(guideMovie);
+    pageReady = true;
+    QScroller::grabGesture(ui->scrollArea_goods->viewport(), QScroller::LeftMouseButtonGesture);
+}
+
+void SettingWidget::showSetting()
+{
+    if (YaloHttpThread *client = serviceClient()) {
+        connect(client, &YaloHttpThread::storeInfoReply, this, &SettingWidget::storeInfoSlot,
+                Qt::UniqueConnection);
+        client->requestDeviceDetails();
+    }
+    show();
+    raise();
+    connectReplies();
+    ui->pushButton_system->setChecked(true);
+    prepareWindow();
+}
+
+void SettingWidget::prepareWindow()
+{
+    setFullScreen((modeButtonGroup && modeButtonGroup->checkedId() == 1) || ui->pushButton_fullscreen->isChecked());
+    if (SqLite *db = store())
+        ui->label_scale_data_date->setText(
+            db->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = 'scale_time'"), QStringLiteral("db"))
+                .value(0)
+                .value(0)
+                .toString());
+    if (HubInterface *hub = HubInterface::instance())
+        ui->label_version_2->setText(hub->version());
+    ui->stackedWidget->setCurrentIndex(0);
+    ui->scrollArea_system->verticalScrollBar()->setValue(0);
+    if (ui->frame_3other->y() + ui->frame_3other->height() + 40 > ui->stackedWidget->height()) {
+        QLayout *layout = ui->frame_3other->parentWidget()->layout();
+        const int at = layout ? layout->indexOf(ui->frame_3other) : -1;
+        if (at >= 0 && at + 1 < layout->count()) {
+            if (QSpacerItem *spacer = layout->itemAt(at + 1)->spacerItem()) {
+                spacer->changeSize(0, 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+                layout->invalidate();
+            }
+        }
+    }
+    ui->verticalLayout_94->insertWidget(0, ui->frame_barcode);
+    mask->resize(size());
+}
+
+void SettingWidget::setFullScreen(bool on)
+{
+    if (on)
+        showFullScreen();
+    else
+        showNormal();
+}
+
+void SettingWidget::switchPage(int index)
+{
+    closeSubWindows();
+    if (guideMovie)
+        guideMovie->stop();
+    ui->stackedWidget->setCurrentIndex(index);
+    switch (index) {
+    case 0:
+        if (YaloHttpThread *client = serviceClient())
+            client->requestDeviceDetails();
+        break;
+    case 5:
+        ui->verticalLayout_23->insertWidget(0, ui->frame_barcode);
+        break;
+    case 6:
+        ui->verticalLayout_94->insertWidget(0, ui->frame_barcode);
+        break;
+    default:
+        break;
+    }
+}
+
+void SettingWidget::closeSubWindows()
+{
+    if (nineKey) {
+        nineKey->close();
+        nineKey = nullptr;
+    }
+    if (storesInformation) {
+        storesInformation->close();
+        storesInformation = nullptr;
+    }
+}
+
+void SettingWidget::on_pushButton_back_clicked()
+{
+    ui->scrollArea_goods->verticalScrollBar()->setValue(0);
+    ui->scrollArea_public_label->verticalScrollBar()->setValue(0);
+    ui->scrollArea_private_label->verticalScrollBar()->setValue(0);
+    closeSubWindows();
+    disconnectReplies();
+    HubInterface *hub = HubInterface::instance();
+    if (hub)
+        hub->settingWidgetClosed();
+
+    const int opened = openedPluginMode;
+    const int chosen = modeButtonGroup->checkedId();
+    if (hub) {
+        if (opened != chosen && (opened == 1 || chosen == 1)) {
+            hub->changePluginMode(opened, chosen);
+            openedPluginMode = chosen;
+        } else if (opened == 1) {
+            hub->showScaleWidget();
+        } else {
+            // Between modes 0 and 2 the side panel stays; it re-reads its
+            // settings when shown.
+            if (opened != chosen)
+                hub->setPluginMode(chosen);
+            if (QWidget *panel = hub->mainWidget())
+                QMetaObject::invokeMethod(panel, "setReloadOnShow", Qt::DirectConnection, Q_ARG(bool, true));
+            hub->showMainWidget();
+        }
+    }
+    hide();
+    if (YaloHttpThread *client = serviceClient()) {
+        client->requestDeviceDetails();
+        client->requestCropArea();
+    }
+}
+
+void SettingWidget::on_pushButton_exit_clicked()
+{
+    auto *box = new YaloMessageBox(tr("确定要退出吗？是否继续？"), 3, 0,
+                                   QCoreApplication::translate("YaloMessageBox", "提示"));
+    connect(box, &YaloMessageBox::enterSig, box, [] { QCoreApplication::exit(166); }, Qt::DirectConnection);
+}
+
+void SettingWidget::applyWindowIcon()
+{
+    QString path;
+    if (SqLite *db = store())
+        path = db->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = 'logo_path'"), QStringLiteral("db"))
+                   .value(0)
+                   .value(0)
+                   .toString();
+    setWindowIcon(QIcon(!path.isEmpty() && QFileInfo::exists(path) ? path
+                                                                    : QStringLiteral(":/image/yalo_brand_logo.ico")));
+}
+
+// ---- service wiring and busy overlay ----
+
+void SettingWidget::connectReplies()
+{
+    YaloHttpThread *client = serviceClient();
+    if (!client)
+        return;
+    connect(client, &YaloHttpThread::openCameraFailed, this, &SettingWidget::openCameraFailedSlot,
+            Qt::UniqueConnection);
+    connect(client, &YaloHttpThread::cameraIsBusy, this, &SettingWidget::cameraIsBusySlot, Qt::UniqueConnection);
+    connect(client, &YaloHttpThread::syncProductsCount, this, &SettingWidget::syncDataCountSlot,
+            Qt::UniqueConnection);
+    HubInterface *hub = HubInterface::instance();
+    if (SerialThread *reader = hub ? hub->scaleReader() : nullptr)
+        connect(reader, &SerialThread::serialConn, this, &SettingWidget::scaleConnectSlot, Qt::UniqueConnection);
+    client->requestCameraList();
+}
+
+void SettingWidget::disconnectReplies()
+{
+    if (YaloHttpThread *client = serviceClient()) {
+        disconnect(client, &YaloHttpThread::openCameraFailed, this, &SettingWidget::openCameraFailedSlot);
+        disconnect(client, &YaloHttpThread::cameraIsBusy, this, &SettingWidget::cameraIsBusySlot);
+        disconnect(client, &YaloHttpThread::upgradeInfoReply, this, nullptr);
+        disconnect(client, &YaloHttpThread::storeInfoReply, this, nullptr);
+        disconnect(client, &YaloHttpThread::btProgressReply, this, nullptr);
+        disconnect(client, &YaloHttpThread::checkNewModelUpdateReply, this, nullptr);
+        disconnect(client, &YaloHttpThread::modelUpdateReply, this, nullptr);
+        disconnect(client, &YaloHttpThread::cameraReply, this, nullptr);
+        disconnect(client, &YaloHttpThread::preLearnReply, this, nullptr);
+        disconnect(client, &YaloHttpThread::getFreqReply, this, nullptr);
+        disconnect(client, &YaloHttpThread::exportAiDataReply, this, nullptr);
+        disconnect(client, &YaloHttpThread::restoreAiDataReply, this, nullptr);
+        disconnect(client, &YaloHttpThread::syncPrelearnProductList, this, nullptr);
+        disconnect(client, &YaloHttpThread::syncProductsCount, this, nullptr);
+    }
+    HubInterface *hub = HubInterface::instance();
+    if (SerialThread *reader = hub ? hub->scaleReader() : nullptr) {
+        disconnect(reader, &SerialThread::serialData1, this, nullptr);
+        disconnect(reader, &SerialThread::serialData2, this, nullptr);
+        disconnect(reader, &SerialThread::serialConnectSuccess, this, nullptr);
+        disconnect(reader, &SerialThread::serialAutoConnectFailed, this, nullptr);
+        disconnect(reader, &SerialThread::serialConn, this, nullptr);
+    }
+}
+
+void SettingWidget::showWaiting(const QString &text)
+{
+    if (waiting)
+        return;
+    waiting = new Waiting(this);
+    waiting->setText(text);
+    mask->resize(size());
+    mask->show();
+    mask->raise();
+    waiting->show();
+    waiting->raise();
+    waiting->move(width() / 2 - waiting->width() / 2, height() / 2 - waiting->height() / 2);
+}
+
+void SettingWidget::hideWaiting()
+{
+    QMutexLocker lock(&waitMutex);
+    if (!waiting)
+        return;
+    mask->hide();
+    waiting->close();
+    waiting = nullptr;
+}
+
+void SettingWidget::openCameraFailedSlot()
+{
+    new YaloMessageBox(tr("摄像头未捕捉到画面，请检测摄像头插头是否松动后重启软件。"), 1, 0,
+                       QCoreApplication::translate("YaloMessageBox", "提示"));
+}
+
+void SettingWidget::cameraIsBusySlot()
+{
+    toast(this, tr("摄像头被其他应用程序占用"), false);
+}
+
+void SettingWidget::syncDataCountSlot(int count)
+{
+    toast(this, QStringLiteral("%1%2").arg(tr("已接收商品数量："), QString::number(count)), false);
+}
+
+// ---- keypad and presses ----
+
+bool SettingWidget::event(QEvent *e)
+{
+    if (e->type() == QEvent::MouseButtonPress)
+        closeSubWindows();
+    return QWidget::event(e);
+}
+
+bool SettingWidget::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() != QEvent::MouseButtonPress || !isEnabled())
+        return QWidget::eventFilter(watched, e);
+    if (handleStorePanelPress(watched))
+        return true;
+    closeSubWindows();
+    auto *field = qobject_cast<MyLineEdit *>(watched);
+    if (field && !field->toolTip().isEmpty()) {
+        const QPoint anchor = field->mapToGlobal(QPoint(0, 0));
+        auto *key = new NineKey(anchor.x(), anchor.y(), field->whatsThis(), field->width() + 5, this, false);
+        nineKey = key;
+        key->setText(field->text());
+        static const QStringList noDot{"lineEdit_scale", "lineEdit_piecework", "lineEdit_weighting",
+                                       "lineEdit_port", "lineEdit_aweigh", "lineEdit_preset_tare"};
+        if (noDot.contains(field->objectName()))
+            key->setDotEnabled(false);
+        connect(field, &QLineEdit::textEdited, key, &NineKey::setText);
+        connect(field, &QLineEdit::returnPressed, this, &SettingWidget::closeSubWindows);
+        connect(key, &NineKey::enterEventSig, field, [field](QString &text) { field->slotSetText(text); });
+        connect(key, &NineKey::keyEndEventSig, this, [this](QString &) { closeSubWindows(); });
+        connect(key, &NineKey::closeEventSig, this, &SettingWidget::closeSubWindows);
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+// ---- language ----
+
+void SettingWidget::on_comboBox_language_currentIndexChanged(int index)
+{
+    if (index < 0 || index >= g_languageFiles.size())
+        return;
+    writeSystem(QStringLiteral("language"), g_languageFiles.at(index));
+    if (!pageReady)
+        return;
+    showWaiting(tr("语言切换中"));
+    if (HubInterface *hub = HubInterface::instance())
+        hub->loadLanguage();
+    disconnectReplies();
+    QTimer::singleShot(200, this, [] { QCoreApplication::exit(888); });
+}
+
+void SettingWidget::retranslate()
+{
+    pageReady = false;
+    ui->retranslateUi(this);
+    QTimer::singleShot(10, this, [this] {
+        initSystemSetting();
+        delete guideMovie;
+        guideMovie = new QMovie(ui->comboBox_language->currentIndex() == 0
+                                    ? QStringLiteral(":/image/setting/area_guide.gif")
+                                    : QStringLiteral(":/image/setting/area_guide_en.gif"));
+        ui->label_scale_area->setMovie(guideMovie);
+        ui->label_guide_scale_area->setMovie(guideMovie);
+        hideWaiting();
+        pageReady = true;
+    });
+}
+
+Waiting *SettingWidget::waitingBox() const
+{
+    return waiting.data();
+}

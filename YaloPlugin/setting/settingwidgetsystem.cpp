@@ -1,0 +1,499 @@
+// The system page of the settings window: its fill, the store information
+// flow, the simple switches, and the rules that tie plug-in mode, trigger
+// mode and output channel together.
+
+#include "settingwidget.h"
+#include "ui_settingwidget.h"
+
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGridLayout>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QUrl>
+
+#include "barcodeoutput.h"
+#include "hubinterface.h"
+#include "reminderlabel.h"
+#include "sendinput.h"
+#include "serialthread.h"
+#include "sqlite.h"
+#include "storesinformation.h"
+#include "useragreement.h"
+#include "utils.h"
+#include "yalohttpthread.h"
+#include "yalomessagebox.h"
+
+namespace {
+
+const QString systemSet = QStringLiteral("k = 'system_set'");
+
+// Item data role that enables (33) or disables (0) an item of a combo box.
+constexpr int itemEnableRole = Qt::UserRole - 1;
+
+void setItemEnabled(QComboBox *combo, int index, bool enabled)
+{
+    combo->setItemData(index, enabled ? 33 : 0, itemEnableRole);
+}
+
+QString suffixText(int lineFeed)
+{
+    switch (lineFeed) {
+    case 1:
+        return QStringLiteral("\r");
+    case 2:
+        return QStringLiteral("\n\r");
+    case 3:
+        return QString();
+    default:
+        return QStringLiteral("\n");
+    }
+}
+
+void setSwitch(QAbstractButton *button, const QString &value, bool emptyMeansOn)
+{
+    button->setChecked(value.isEmpty() ? emptyMeansOn : value.toInt() != 0);
+}
+
+QString promptTitle()
+{
+    return QCoreApplication::translate("YaloMessageBox", "提示");
+}
+
+} // namespace
+
+void SettingWidget::writeSystem(const QString &key, const QString &value)
+{
+    HubInterface *hub = HubInterface::instance();
+    if (SqLite *db = hub ? hub->store() : nullptr)
+        db->setKeyValue(systemSet, key, value);
+}
+
+void SettingWidget::writeSwitch(const QString &key, bool on)
+{
+    writeSystem(key, on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void SettingWidget::initSystemSetting()
+{
+    // Button groups are made once; each button belongs to one group.
+    if (!navigationGroup) {
+        navigationGroup = new QButtonGroup(this);
+        const QList<QAbstractButton *> pages{ui->pushButton_system, ui->pushButton_scales, ui->pushButton_commodity,
+                                             ui->pushButton_normal, ui->pushButton_ai,     ui->pushButton_guide,
+                                             ui->pushButton_label_print};
+        for (int i = 0; i < pages.size(); ++i)
+            navigationGroup->addButton(pages.at(i), i);
+        connect(navigationGroup, &QButtonGroup::idClicked, this, &SettingWidget::switchPage);
+
+        barcodeButtonGroup = new QButtonGroup(this);
+        const QList<QAbstractButton *> quick{ui->pushButton_a, ui->pushButton_b, ui->pushButton_c, ui->pushButton_d,
+                                             ui->pushButton_e, ui->pushButton_f, ui->pushButton_g};
+        for (int i = 0; i < quick.size(); ++i)
+            barcodeButtonGroup->addButton(quick.at(i), i);
+
+        modeButtonGroup = new QButtonGroup(this);
+        modeButtonGroup->addButton(ui->toolButton_pos, 0);
+        modeButtonGroup->addButton(ui->toolButton_label_print, 1);
+        modeButtonGroup->addButton(ui->toolButton_double_print, 2);
+        connect(modeButtonGroup, &QButtonGroup::idClicked, this,
+                &SettingWidget::mode_toolButton_clicked);
+    }
+
+    HubInterface *hub = HubInterface::instance();
+    SqLite *db = hub ? hub->store() : nullptr;
+    static const QStringList keys{"weighting",     "piecework",     "isfloat",        "ismove",
+                                  "istotalprice",  "output_type",   "line_feed_type", "cur_scale_type",
+                                  "cur_scale_port", "cur_scale_baud", "cur_scale_no",  "store_info",
+                                  "contact",       "phone",         "language",       "check_bit",
+                                  "setting_fullscreen", "barcode_format", "barcode_button_index", "hide_taskbar",
+                                  "isPassword",    "triggerMode",   "pluginMode",     "outputDelay",
+                                  "outputFixedKg"};
+    QStringList values = db ? db->selectKeyValues(keys, QStringLiteral("v"), systemSet, QStringLiteral("db"))
+                            : QStringList();
+    while (values.size() < keys.size())
+        values << QString();
+    auto value = [&](const char *key) { return values.at(keys.indexOf(QLatin1String(key))); };
+    auto numberOr = [&](const char *key, int fallback) {
+        const QString text = value(key);
+        return text.isEmpty() ? fallback : text.toInt();
+    };
+
+    ui->lineEdit_weighting->setText(value("weighting").isEmpty() ? QStringLiteral("22") : value("weighting"));
+    ui->lineEdit_piecework->setText(value("piecework").isEmpty() ? QStringLiteral("22") : value("piecework"));
+    setSwitch(ui->pushButton_float_open, value("isfloat"), true);
+    setSwitch(ui->pushButton_move_open, value("ismove"), true);
+    setSwitch(ui->pushButton_show_total, value("istotalprice"), true);
+    ui->comboBox_type->setCurrentIndex(numberOr("output_type", 1));
+    ui->comboBox_line_feed->setCurrentIndex(numberOr("line_feed_type", 0));
+
+    // Ports and scale number (the weighing page's fields).
+    const QString portList = db ? db->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = 'serial_port'"),
+                                                     QStringLiteral("db"))
+                                          .value(0)
+                                          .value(0)
+                                          .toString()
+                                : QString();
+    ui->comboBox_port->clear();
+    ui->comboBox_port->addItems(portList.split(QLatin1Char(',')));
+    ui->comboBox_port->setCurrentText(value("cur_scale_port").isEmpty() ? QStringLiteral("COM2")
+                                                                        : value("cur_scale_port"));
+    ui->comboBox_brate->setCurrentText(value("cur_scale_baud").isEmpty() ? QStringLiteral("9600")
+                                                                         : value("cur_scale_baud"));
+    ui->lineEdit_scale->setText(value("cur_scale_no").isEmpty() ? QStringLiteral("01") : value("cur_scale_no"));
+    ui->label_scale_num->setText(ui->lineEdit_scale->text());
+
+    const QVector<QString> addresses = getLocalIpList();
+    const QString address = addresses.isEmpty() ? QString() : addresses.last();
+    ui->lineEdit_nokey_ipaddr->setText(address);
+    ui->label_ip_2->setText(address);
+
+    storeInfo = {value("store_info"), value("contact"), value("phone")};
+    ui->lineEdit_nokey_store_info->setText(storeInfo[0]);
+    ui->lineEdit_nokey_contact->setText(storeInfo[1]);
+    ui->lineEdit_nokey_phone->setText(storeInfo[2]);
+
+    languageIndex = qMax(0, g_languageFiles.indexOf(value("language")));
+    placeForLanguage(languageIndex);
+    if (db)
+        db->updateSqlValue(QStringLiteral("k = 'selected_language_index'"), QStringLiteral("v = ?"),
+                           QStringLiteral("db"), {QString::number(languageIndex)});
+    ui->comboBox_language->setCurrentIndex(languageIndex);
+
+    ui->comboBox_check->setCurrentIndex(numberOr("check_bit", 1));
+    const bool fullScreen = value("setting_fullscreen").isEmpty() || value("setting_fullscreen").toInt() != 0;
+    ui->pushButton_fullscreen->setChecked(fullScreen);
+
+    setSwitch(ui->pushButton_hide_taskbar, value("hide_taskbar"), false);
+    setSwitch(ui->pushButton_setting_password, value("isPassword"), false);
+    const int trigger = numberOr("triggerMode", 0);
+    if (ui->comboBox_trigger_mode->currentIndex() == trigger)
+        applyTriggerControls(trigger);   // no change signal: apply the enabling rules directly
+    ui->comboBox_trigger_mode->setCurrentIndex(trigger);
+    allowOutputTypes(trigger);
+
+    const int mode = qBound(0, numberOr("pluginMode", 0), 2);
+    modeButtonGroup->button(mode)->setChecked(true);
+    openedPluginMode = mode;
+    confirmedPluginMode = mode;
+    applyModeFrames(mode);
+
+    ui->comboBox_output_delay->setCurrentText(value("outputDelay").isEmpty() ? QStringLiteral("20")
+                                                                             : value("outputDelay"));
+    setSwitch(ui->pushButton_output_kg, value("outputFixedKg"), false);
+
+    ui->widget_r->installEventFilter(this);
+    ui->label_version->setText((hub ? hub->version() : QString()) + QStringLiteral(" (AI)"));
+    applyWindowIcon();
+
+    ui->comboBox_backup->clear();
+    ui->comboBox_backup->addItems(QDir(QStringLiteral("backup")).entryList(QDir::Files, QDir::NoSort));
+    ui->comboBox_backup->setCurrentIndex(ui->comboBox_backup->count() - 1);
+}
+
+void SettingWidget::placeForLanguage(int index)
+{
+    const bool english = index != 0;
+    auto place = [](QGridLayout *grid, QWidget *widget, int row, int column) {
+        grid->removeWidget(widget);
+        grid->addWidget(widget, row, column);
+    };
+    place(ui->gridLayout_13, ui->pushButton_e, english ? 2 : 0, english ? 1 : 2);
+    place(ui->gridLayout_13, ui->pushButton_f, english ? 3 : 1, english ? 0 : 2);
+    place(ui->gridLayout_20, ui->widget_price_change, english ? 2 : 0, english ? 1 : 2);
+    place(ui->gridLayout_20, ui->widget_zero_price, english ? 3 : 1, english ? 0 : 2);
+    ui->frame_barcode->setStyleSheet(english ? QStringLiteral("QPushButton{min-height: 50px;}") : QString());
+    place(ui->gridLayout_27, ui->widget_fullscreen, english ? 2 : 0, english ? 0 : 2);
+    ui->gridLayout_37->setRowMinimumHeight(0, english ? 50 : 0);
+    ui->comboBox_trigger_mode->setMinimumWidth(english ? 220 : 0);
+    place(ui->gridLayout_34, ui->widget_auto_fetch_method, english ? 1 : 0, english ? 0 : 2);
+    if (!english)
+        place(ui->gridLayout_66, ui->label_version, 0, 0);
+    else if (width() <= 1280)
+        place(ui->gridLayout_66, ui->label_version, 1, 1);
+}
+
+// ---- store information ----
+
+void SettingWidget::storeInfoSlot(const QString &name, const QString &contact, const QString &tel)
+{
+    storeInfo = {name, contact, tel};
+    ui->lineEdit_nokey_store_info->setText(name);
+    ui->lineEdit_nokey_contact->setText(contact);
+    ui->lineEdit_nokey_phone->setText(tel);
+}
+
+void SettingWidget::on_lineEdit_nokey_store_info_textChanged(const QString &text)
+{
+    if (!pageReady)
+        return;
+    storeInfo[0] = text;
+    writeSystem(QStringLiteral("store_info"), text);
+}
+
+void SettingWidget::on_lineEdit_nokey_contact_textChanged(const QString &text)
+{
+    if (!pageReady)
+        return;
+    storeInfo[1] = text;
+    writeSystem(QStringLiteral("contact"), text);
+}
+
+void SettingWidget::on_lineEdit_nokey_phone_textChanged(const QString &text)
+{
+    if (!pageReady)
+        return;
+    storeInfo[2] = text;
+    writeSystem(QStringLiteral("phone"), text);
+}
+
+bool SettingWidget::handleStorePanelPress(QObject *watched)
+{
+    if (watched != ui->widget_r)
+        return false;
+    closeSubWindows();
+    auto *dialog = new StoresInformation(this, storeInfo.data());
+    storesInformation = dialog;
+    connect(dialog, &StoresInformation::closeEventSig, this, &SettingWidget::closeSubWindows);
+    connect(
+        dialog, &StoresInformation::enterEventSig, this,
+        [this] {
+            ui->lineEdit_nokey_store_info->setText(storeInfo[0]);
+            ui->lineEdit_nokey_contact->setText(storeInfo[1]);
+            ui->lineEdit_nokey_phone->setText(storeInfo[2]);
+            HubInterface *hub = HubInterface::instance();
+            if (YaloHttpThread *client = hub ? hub->serviceClient() : nullptr)
+                client->requestSetShopInfo(storeInfo[0], storeInfo[1], storeInfo[2]);
+        },
+        Qt::DirectConnection);
+    return true;
+}
+
+// ---- barcode flags and switches ----
+
+void SettingWidget::on_lineEdit_weighting_textChanged(const QString &text)
+{
+    if (!pageReady)
+        return;
+    writeSystem(QStringLiteral("weighting"), text);
+    g_weighingFormat = text;
+}
+
+void SettingWidget::on_lineEdit_piecework_textChanged(const QString &text)
+{
+    if (!pageReady)
+        return;
+    writeSystem(QStringLiteral("piecework"), text);
+    g_pieceFormat = text;
+}
+
+void SettingWidget::on_comboBox_check_currentIndexChanged(int index)
+{
+    ui->label_checkcode_show->setText(index == 1 ? QStringLiteral("1") : QString());
+    writeSystem(QStringLiteral("check_bit"), QString::number(index));
+}
+
+void SettingWidget::on_pushButton_float_open_clicked()
+{
+    writeSwitch(QStringLiteral("isfloat"), ui->pushButton_float_open->isChecked());
+}
+
+void SettingWidget::on_pushButton_move_open_clicked()
+{
+    writeSwitch(QStringLiteral("ismove"), ui->pushButton_move_open->isChecked());
+}
+
+void SettingWidget::on_pushButton_show_total_clicked()
+{
+    writeSwitch(QStringLiteral("istotalprice"), ui->pushButton_show_total->isChecked());
+}
+
+void SettingWidget::on_pushButton_setting_password_clicked()
+{
+    writeSwitch(QStringLiteral("isPassword"), ui->pushButton_setting_password->isChecked());
+}
+
+void SettingWidget::on_pushButton_hide_taskbar_clicked()
+{
+    // The task bar is the platform's; here only the setting is kept.
+    writeSwitch(QStringLiteral("hide_taskbar"), ui->pushButton_hide_taskbar->isChecked());
+}
+
+void SettingWidget::on_pushButton_fullscreen_clicked(bool checked)
+{
+    writeSwitch(QStringLiteral("setting_fullscreen"), checked);
+    setFullScreen(checked);
+    ui->scrollArea_system->verticalScrollBar()->setValue(0);
+    prepareWindow();
+    ui->pushButton_fullscreen->setChecked(checked);
+}
+
+void SettingWidget::on_pushButton_focus_clicked()
+{
+    if (HubInterface *hub = HubInterface::instance())
+        hub->openPositionWidget();
+}
+
+void SettingWidget::on_pushButton_log_clicked()
+{
+    const QString folder = QDir::currentPath() + QStringLiteral("/YALO_Service_gRPC/YALOLog/");
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        new ReminderLabel(tr("权限不足，拒绝访问"), this, true, 1500, 0);
+}
+
+void SettingWidget::on_pushButton_user_ep_clicked()
+{
+    // Two clicks within 180 ms open the agreement.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const bool second = lastAgreementClick != 0 && now - lastAgreementClick <= 180;
+    lastAgreementClick = second ? 0 : now;
+    if (!second)
+        return;
+    mask->resize(size());
+    mask->show();
+    mask->raise();
+    auto *agreement = new UserAgreement(this);
+    connect(agreement, &UserAgreement::cancel, mask, &QWidget::hide);
+}
+
+void SettingWidget::scaleConnectSlot(bool succ)
+{
+    if (succ) {
+        new ReminderLabel(tr("秤连接成功"), this, true, 1500, 0);
+    } else {
+        ui->label_guide_weight->setText(tr("无数据"));
+        ui->label_weight->setText(tr("无数据"));
+        new ReminderLabel(tr("秤连接失败"), this, true, 1500, 0);
+    }
+    scaleTestRunning = false;
+}
+
+// ---- plug-in mode, trigger and output ----
+
+void SettingWidget::applyModeFrames(int mode)
+{
+    const bool notLabel = mode != 1;
+    for (QWidget *frame : {static_cast<QWidget *>(ui->frame_5output), static_cast<QWidget *>(ui->frame_window_setting),
+                           static_cast<QWidget *>(ui->frame_focus), static_cast<QWidget *>(ui->frame_virtual_port),
+                           static_cast<QWidget *>(ui->frame_guide_position),
+                           static_cast<QWidget *>(ui->frame_guide_bcode_output)})
+        frame->setEnabled(notLabel);
+    ui->frame_trigger->setEnabled(mode == 0);
+    ui->frame_trigger_guide->setEnabled(mode == 0);
+    if (mode == 1)
+        setFullScreen(true);
+}
+
+void SettingWidget::applyTriggerControls(int trigger)
+{
+    const bool weighing = trigger == 0;
+    const QList<QWidget *> controls{ui->pushButton_show_total,   ui->pushButton_focus,      ui->frame_6interface,
+                                    ui->frame_virtual_port,      ui->frame_1amount,         ui->frame_3decimal,
+                                    ui->frame_show_weight_unit,  ui->comboBox_steady_type,  ui->pushButton_price_change,
+                                    ui->pushButton_discount,     ui->pushButton_price_0,    ui->pushButton_price_0_tip,
+                                    ui->lineEdit_aweigh,         ui->comboBox_zero_rec,     ui->pushButton_guide_focus,
+                                    ui->frame_guide_amount};
+    for (QWidget *control : controls)
+        control->setEnabled(weighing);
+    ui->label_guide_output_note->setVisible(weighing);
+    for (int item = 2; item <= 6 && item < ui->comboBox_tts_type->count(); ++item)
+        setItemEnabled(ui->comboBox_tts_type, item, weighing);
+}
+
+void SettingWidget::allowOutputTypes(int trigger)
+{
+    for (int item = 0; item < ui->comboBox_type->count(); ++item) {
+        const bool allowed = trigger == 0 ? item <= 1 : item == trigger + 1;
+        setItemEnabled(ui->comboBox_type, item, allowed);
+    }
+}
+
+void SettingWidget::mode_toolButton_clicked(int index)
+{
+    if (index == confirmedPluginMode)
+        return;
+    static const char *const questions[] = {QT_TR_NOOP("是否切换为弹窗模式？"),
+                                            QT_TR_NOOP("是否切换为标签打印模式（条码秤模式）？"),
+                                            QT_TR_NOOP("是否切换为双打印模式？")};
+    auto *box = new YaloMessageBox(tr(questions[index]), 3, 0, promptTitle());
+    connect(box, &YaloMessageBox::cancelSig, this, [this] {
+        if (QAbstractButton *button = modeButtonGroup->button(confirmedPluginMode))
+            button->setChecked(true);
+    });
+    connect(box, &YaloMessageBox::enterSig, this, [this, index] {
+        confirmedPluginMode = index;
+        applyModeFrames(index);
+        if (index != 0 && ui->comboBox_trigger_mode->currentIndex() != 0)
+            ui->comboBox_trigger_mode->setCurrentIndex(0);
+        writeSystem(QStringLiteral("pluginMode"), QString::number(index));
+    });
+}
+
+void SettingWidget::on_comboBox_trigger_mode_currentIndexChanged(int index)
+{
+    applyTriggerControls(index);
+    if (index != 0 && ui->comboBox_tts_type->currentIndex() > 1)
+        ui->comboBox_tts_type->setCurrentIndex(1);
+    if (!pageReady || index == g_triggerMode)
+        return;
+
+    g_triggerMode = index;
+    HubInterface *hub = HubInterface::instance();
+    if (YaloSendInput *link = hub ? hub->sendInput() : nullptr)
+        link->ChangeTriggerMode();
+    writeSystem(QStringLiteral("triggerMode"), QString::number(index));
+
+    allowOutputTypes(index);
+    if (index == 1 || index == 2) {
+        if (SerialThread *reader = hub ? hub->scaleReader() : nullptr)
+            reader->setRunRet(0);
+        ui->comboBox_type->setCurrentIndex(index + 1);
+    } else {
+        ui->comboBox_type->setCurrentIndex(1);
+        ui->comboBox_line_feed->setCurrentIndex(0);
+        if (ui->stackedWidget->currentIndex() == 0) {
+            auto *box = new YaloMessageBox(tr("请手动连接秤，是否跳转至秤连接设置。"), 3, 0, promptTitle());
+            connect(box, &YaloMessageBox::enterSig, this, [this] {
+                ui->scrollArea_scale->verticalScrollBar()->setValue(0);
+                ui->pushButton_scales->click();
+            });
+        }
+    }
+}
+
+void SettingWidget::on_comboBox_type_currentIndexChanged(int value)
+{
+    if (pageReady) {
+        if ((value == 2 || value == 3) && barcodeButtonGroup->checkedId() != 6)
+            ui->pushButton_g->click();
+        if (value > 1)
+            ui->comboBox_line_feed->setCurrentIndex(3);
+        g_outputType = value;
+    }
+    writeSystem(QStringLiteral("output_type"), QString::number(value));
+}
+
+void SettingWidget::on_comboBox_line_feed_currentIndexChanged(int value)
+{
+    g_lineFeed = suffixText(value);
+    writeSystem(QStringLiteral("line_feed_type"), QString::number(value));
+}
+
+void SettingWidget::on_comboBox_output_delay_currentIndexChanged(const QString &text)
+{
+    if (!pageReady)
+        return;
+    HubInterface *hub = HubInterface::instance();
+    if (YaloSendInput *link = hub ? hub->sendInput() : nullptr)
+        link->setOutputDelay(text.toInt());
+    writeSystem(QStringLiteral("outputDelay"), text);
+}
+
+void SettingWidget::on_pushButton_output_kg_clicked(bool checked)
+{
+    g_outputFixedKg = checked;
+    writeSwitch(QStringLiteral("outputFixedKg"), checked);
+}

@@ -1,0 +1,557 @@
+// The settings window on a fresh store, with the stand-in service on loopback
+// and a stand-in hub: its reply wiring while shown, back and the plug-in mode
+// rule, exit, the system page fill, the store dialog, the mode, trigger and
+// output rules, the POS listener after a network trigger, and the language
+// switch.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTranslator>
+#include <QUdpSocket>
+#include <QtTest>
+#include <memory>
+
+#include "barcodeoutput.h"
+#include "ninekey.h"
+#include "reminderlabel.h"
+#include "screenshot.h"
+#include "sendinput.h"
+#include "servicefixture.h"
+#include "settingwidget.h"
+#include "sqlite.h"
+#include "storesinformation.h"
+#include "tempstore.h"
+#include "useragreement.h"
+#include "waiting.h"
+#include "yalohttpthread.h"
+#include "yalomessagebox.h"
+
+namespace {
+
+QList<YaloMessageBox *> openBoxes()
+{
+    QList<YaloMessageBox *> boxes;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<YaloMessageBox *>(w); box && box->isVisible())
+            boxes << box;
+    }
+    return boxes;
+}
+
+// Answers every open yes/no box; returns how many there were.
+int answerBoxes(bool ok)
+{
+    const auto boxes = openBoxes();
+    for (YaloMessageBox *box : boxes) {
+        auto *button = box->findChild<QPushButton *>(ok ? QStringLiteral("pushButton_ok")
+                                                        : QStringLiteral("pushButton_cancel"));
+        if (button)
+            button->click();
+    }
+    QCoreApplication::processEvents();
+    return boxes.size();
+}
+
+int toastsWith(QWidget *window, const QString &text)
+{
+    int count = 0;
+    for (ReminderLabel *label : window->findChildren<ReminderLabel *>())
+        count += label->text() == text ? 1 : 0;
+    return count;
+}
+
+template<typename T = QWidget>
+T *child(QWidget *window, const char *name)
+{
+    return window->findChild<T *>(QLatin1String(name));
+}
+
+QString systemText(SqLite *db)
+{
+    return db->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = 'system_set'"), QStringLiteral("db"))
+        .value(0)
+        .value(0)
+        .toString();
+}
+
+QString stored(SqLite *db, const QString &key)
+{
+    return SqLite::getValue(systemText(db), key);
+}
+
+QString enabledItems(QComboBox *combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemData(i, Qt::UserRole - 1).toInt() != 0 || !combo->itemData(i, Qt::UserRole - 1).isValid())
+            items << QString::number(i);
+    }
+    return items.join(QLatin1Char(','));
+}
+
+// Runs the program's main loop, as the exit-code loop does, until something
+// ends it; -1 after 10 s. (An exit ends every loop running then, and only
+// the main loop clears that for the loops that follow.)
+int runMainLoop()
+{
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    limit.start(10000);
+    return QCoreApplication::exec();
+}
+
+} // namespace
+
+class TstSettingWidget : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void fillFromEmptySystemSet();
+    void repliesOnlyWhileShown();
+    void backAppliesModeChange_data();
+    void backAppliesModeChange();
+    void exitEndsLoopWith166();
+    void keypadForMarkedFields();
+    void storeDialogStoresAndTellsService();
+    void modeTriggerOutput_data();
+    void modeTriggerOutput();
+    void networkTriggerListensForPos();
+    void languageSwitchKeepsSavedFields();
+    void screenshots();
+
+private:
+    // A window built on the current store; waits for its deferred page load.
+    SettingWidget *makeWindow();
+
+    ServiceFixture *service = nullptr;
+    std::unique_ptr<TempStore> store;
+    std::unique_ptr<YaloHttpThread> client;
+    QPointer<SettingWidget> window;
+    quint16 posPort = 0;
+};
+
+void TstSettingWidget::initTestCase()
+{
+    qRegisterMetaType<QString>("QString&");
+    qputenv("YALO_SENDINPUT_KEY_SUFFIX", "-settings-" + QByteArray::number(QCoreApplication::applicationPid()));
+    // The POS link on a port free for TCP and UDP alike.
+    for (int attempt = 0; attempt < 20 && posPort == 0; ++attempt) {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        QUdpSocket udpProbe;
+        if (udpProbe.bind(QHostAddress::LocalHost, probe.serverPort()))
+            posPort = probe.serverPort();
+    }
+    QVERIFY(posPort != 0);
+    QUdpSocket reply;
+    QVERIFY(reply.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    qputenv("YALO_POS_PORT", QByteArray::number(posPort));
+    qputenv("YALO_POS_REPLY_PORT", QByteArray::number(reply.localPort()));
+    QCOMPARE(YaloSendInput::listenPort(), posPort);
+
+    if (!QFileInfo::exists(ServiceProcess::programPath()))
+        QSKIP("YALOService is not built");
+    service = new ServiceFixture(1);
+    QCOMPARE(service->prepareModel(), QString());
+    QVERIFY(service->start());
+}
+
+void TstSettingWidget::cleanupTestCase()
+{
+    if (service)
+        service->process().stop();
+    delete service;
+}
+
+void TstSettingWidget::init()
+{
+    store = std::make_unique<TempStore>();
+    client = std::make_unique<YaloHttpThread>();
+    client->setServiceAddress(QStringLiteral("127.0.0.1"), service->port());
+    client->setWebSocketPort(service->webSocketPort());
+    client->setRequestTimeout(10000);
+    store->hub()->client = client.get();
+    g_triggerMode = 0;
+    g_outputType = 1;
+}
+
+void TstSettingWidget::cleanup()
+{
+    answerBoxes(false);
+    delete window.data();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<YaloMessageBox *>(w))
+            delete w;
+    client.reset();
+    store.reset();
+}
+
+SettingWidget *TstSettingWidget::makeWindow()
+{
+    window = new SettingWidget;
+    store->hub()->settings = window.data();
+    if (!QTest::qWaitFor([this] { return window->isPageReady(); }, 5000))
+        return nullptr;
+    return window;
+}
+
+void TstSettingWidget::fillFromEmptySystemSet()
+{
+    SqLite *db = store->get();
+    QCOMPARE(systemText(db), QStringLiteral("{}"));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_weighting")->text(), QStringLiteral("22"));
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_piecework")->text(), QStringLiteral("22"));
+    for (const char *on : {"pushButton_float_open", "pushButton_move_open", "pushButton_show_total",
+                           "pushButton_fullscreen"})
+        QVERIFY2(child<QAbstractButton>(w, on)->isChecked(), on);
+    for (const char *off : {"pushButton_hide_taskbar", "pushButton_setting_password", "pushButton_output_kg"})
+        QVERIFY2(!child<QAbstractButton>(w, off)->isChecked(), off);
+    QCOMPARE(child<QComboBox>(w, "comboBox_type")->currentText(), QStringLiteral("键盘输出"));
+    QCOMPARE(child<QComboBox>(w, "comboBox_line_feed")->currentText(), QStringLiteral("回车"));
+    QCOMPARE(child<QComboBox>(w, "comboBox_port")->currentText(), QStringLiteral("COM2"));
+    QCOMPARE(child<QComboBox>(w, "comboBox_brate")->currentText(), QStringLiteral("9600"));
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_scale")->text(), QStringLiteral("01"));
+    QCOMPARE(child<QComboBox>(w, "comboBox_check")->currentIndex(), 1);
+    QCOMPARE(child<QComboBox>(w, "comboBox_trigger_mode")->currentIndex(), 0);
+    QVERIFY(child<QAbstractButton>(w, "toolButton_pos")->isChecked());
+    QCOMPARE(child<QComboBox>(w, "comboBox_output_delay")->currentText(), QStringLiteral("20"));
+    QCOMPARE(child<QComboBox>(w, "comboBox_language")->currentIndex(), 0);
+    QCOMPARE(enabledItems(child<QComboBox>(w, "comboBox_type")), QStringLiteral("0,1"));
+    QVERIFY(child<QWidget>(w, "frame_trigger")->isEnabled());
+    QVERIFY(child<QWidget>(w, "frame_5output")->isEnabled());
+    // The password note names no password.
+    QVERIFY(child<QWidget>(w, "label_37")->isHidden());
+
+    // Only the keys written at every fill are stored; the flag digits wait
+    // for an edit.
+    QCOMPARE(stored(db, "weighting"), QString());
+    QCOMPARE(stored(db, "output_type"), QStringLiteral("1"));
+    QCOMPARE(stored(db, "line_feed_type"), QString());   // the fill left its index alone
+    child<QLineEdit>(w, "lineEdit_weighting")->setText(QStringLiteral("23"));
+    QCOMPARE(stored(db, "weighting"), QStringLiteral("23"));
+    QCOMPARE(g_weighingFormat, QStringLiteral("23"));
+}
+
+void TstSettingWidget::repliesOnlyWhileShown()
+{
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    QSignalSpy details(client.get(), &YaloHttpThread::storeInfoReply);
+    w->showSetting();
+    QVERIFY(details.wait(10000));
+    w->on_pushButton_back_clicked();
+    QVERIFY(!w->isVisible());
+    w->showSetting();
+    QVERIFY(w->isVisible());
+    QCOMPARE(store->hub()->settingWidgetCloses, 1);
+
+    const QString count = QStringLiteral("已接收商品数量：12");
+    emit client->syncProductsCount(12);
+    QCOMPARE(toastsWith(w, count), 1);
+    const QString busy = QStringLiteral("摄像头被其他应用程序占用");
+    emit client->cameraIsBusy();
+    QCOMPARE(toastsWith(w, busy), 1);
+    QString name = QStringLiteral("甲店"), contact = QStringLiteral("王"), tel = QStringLiteral("1");
+    emit client->storeInfoReply(name, contact, tel);
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_nokey_store_info")->text(), name);
+
+    // After back the replies leave the window alone.
+    w->on_pushButton_back_clicked();
+    emit client->syncProductsCount(12);
+    emit client->cameraIsBusy();
+    QString other = QStringLiteral("乙店");
+    emit client->storeInfoReply(other, contact, tel);
+    QCOMPARE(toastsWith(w, count), 1);
+    QCOMPARE(toastsWith(w, busy), 1);
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_nokey_store_info")->text(), name);
+    emit client->openCameraFailed();
+    QCOMPARE(openBoxes().size(), 0);
+}
+
+void TstSettingWidget::backAppliesModeChange_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("rebuilds");
+    QTest::newRow("0 to 1") << 0 << 1 << 1;
+    QTest::newRow("1 to 0") << 1 << 0 << 1;
+    QTest::newRow("0 to 2") << 0 << 2 << 0;
+    QTest::newRow("2 to 0") << 2 << 0 << 0;
+    QTest::newRow("unchanged") << 0 << 0 << 0;
+}
+
+void TstSettingWidget::backAppliesModeChange()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(int, rebuilds);
+    store->get()->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("pluginMode"), QString::number(from));
+    store->hub()->mode = from;
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    const char *buttons[] = {"toolButton_pos", "toolButton_label_print", "toolButton_double_print"};
+    child<QAbstractButton>(w, buttons[to])->click();
+    QCOMPARE(answerBoxes(true), from == to ? 0 : 1);
+    QCOMPARE(stored(store->get(), "pluginMode"), QString::number(to));
+    w->on_pushButton_back_clicked();
+
+    StubHub *hub = store->hub();
+    QCOMPARE(hub->pluginModeChanges.size(), rebuilds);
+    if (rebuilds)
+        QCOMPARE(hub->pluginModeChanges.first(), qMakePair(from, to));
+    QCOMPARE(hub->mode, to);
+    QCOMPARE(hub->scaleWidgetShows, from == 1 && to == 1 ? 1 : 0);
+    QCOMPARE(hub->mainWidgetShows, rebuilds ? 0 : 1);
+    // A second back without a change asks for nothing more.
+    w->showSetting();
+    w->on_pushButton_back_clicked();
+    QCOMPARE(hub->pluginModeChanges.size(), rebuilds);
+}
+
+void TstSettingWidget::exitEndsLoopWith166()
+{
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    child<QAbstractButton>(w, "pushButton_exit")->click();
+    QCOMPARE(answerBoxes(false), 1);   // cancel: nothing happens
+    QVERIFY(w->isVisible());
+
+    child<QAbstractButton>(w, "pushButton_exit")->click();
+    QCOMPARE(openBoxes().size(), 1);
+    QTimer::singleShot(0, [] { answerBoxes(true); });
+    QCOMPARE(runMainLoop(), 166);
+}
+
+void TstSettingWidget::keypadForMarkedFields()
+{
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    QLineEdit *weighting = child<QLineEdit>(w, "lineEdit_weighting");
+    QTest::mouseClick(weighting, Qt::LeftButton);
+    QList<NineKey *> keys = w->findChildren<NineKey *>();
+    QCOMPARE(keys.size(), 1);
+    QPointer<NineKey> first = keys.first();
+
+    // Another keypad field closes the first keypad and opens its own.
+    QTest::mouseClick(child<QLineEdit>(w, "lineEdit_piecework"), Qt::LeftButton);
+    QTRY_VERIFY(!first);
+    QCOMPARE(w->findChildren<NineKey *>().size(), 1);
+
+    // A "nokey" field opens nothing; a press there closes the keypad.
+    QTest::mouseClick(child<QLineEdit>(w, "lineEdit_nokey_ipaddr"), Qt::LeftButton);
+    QTest::mouseClick(child<QWidget>(w, "pushButton_move_open"), Qt::LeftButton);
+    QTRY_COMPARE(w->findChildren<NineKey *>().size(), 0);
+}
+
+void TstSettingWidget::storeDialogStoresAndTellsService()
+{
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    const int before = service->requestCount(QStringLiteral("GET /yalo/sys/setshopinfo"));
+
+    // X after editing: nothing stored or sent.
+    QTest::mousePress(child<QWidget>(w, "widget_r"), Qt::LeftButton);
+    QPointer<StoresInformation> dialog = w->findChild<StoresInformation *>();
+    QVERIFY(dialog);
+    dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_name"))->setText(QStringLiteral("不要"));
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
+    QTRY_VERIFY(!dialog);
+    QCOMPARE(stored(store->get(), "store_info"), QString());
+
+    QTest::mousePress(child<QWidget>(w, "widget_r"), Qt::LeftButton);
+    dialog = w->findChild<StoresInformation *>();
+    QVERIFY(dialog);
+    dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_name"))->setText(QStringLiteral("鲜果店"));
+    dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_contact"))->setText(QStringLiteral("李四"));
+    dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_phone"))->setText(QStringLiteral("0571-123"));
+    QSignalSpy details(client.get(), &YaloHttpThread::storeInfoReply);
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_ok"))->click();
+    QTRY_VERIFY(!dialog);
+    QCOMPARE(stored(store->get(), "store_info"), QStringLiteral("鲜果店"));
+    QCOMPARE(stored(store->get(), "contact"), QStringLiteral("李四"));
+    QCOMPARE(stored(store->get(), "phone"), QStringLiteral("0571-123"));
+    QTRY_COMPARE_WITH_TIMEOUT(service->requestCount(QStringLiteral("GET /yalo/sys/setshopinfo")), before + 1,
+                              10000);
+    // The service keeps them: the device details asked for after its answer
+    // show them again.
+    auto reported = [&details] {
+        for (const auto &reply : details)
+            if (reply.at(0).toString() == QStringLiteral("鲜果店") && reply.at(2).toString() == "0571-123")
+                return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(reported(), 10000);
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_nokey_store_info")->text(), QStringLiteral("鲜果店"));
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_nokey_contact")->text(), QStringLiteral("李四"));
+}
+
+void TstSettingWidget::modeTriggerOutput_data()
+{
+    QTest::addColumn<int>("startTrigger");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("boxes");            // questions answered (mode: OK; scale: cancel)
+    QTest::addColumn<QString>("enabledTypes");  // output channel items left enabled
+    QTest::addColumn<QString>("keys");          // stored keys key=value;...
+    QTest::addColumn<bool>("outputFrame");
+    QTest::addColumn<bool>("triggerFrame");
+    QTest::addColumn<bool>("weighingControls");
+
+    QTest::newRow("trigger 1") << 0 << "trigger 1" << 0 << "2"
+                               << "triggerMode=1;output_type=2;line_feed_type=3" << true << true << false;
+    QTest::newRow("trigger 2") << 0 << "trigger 2" << 0 << "3"
+                               << "triggerMode=2;output_type=3;line_feed_type=3" << true << true << false;
+    QTest::newRow("trigger back to 0") << 1 << "trigger 0" << 1 << "0,1"
+                                       << "triggerMode=0;output_type=1;line_feed_type=0" << true << true << true;
+    QTest::newRow("mode 1 while trigger 2") << 2 << "mode 1" << 2 << "0,1"
+                                            << "pluginMode=1;triggerMode=0;output_type=1;line_feed_type=0" << false
+                                            << false << true;
+    QTest::newRow("mode 2 from 0") << 0 << "mode 2" << 1 << "0,1"
+                                   << "pluginMode=2;output_type=1" << true << false << true;
+    QTest::newRow("same trigger") << 1 << "trigger 1" << 0 << "2"
+                                  << "triggerMode=1;output_type=2" << true << true << false;
+}
+
+void TstSettingWidget::modeTriggerOutput()
+{
+    QFETCH(int, startTrigger);
+    QFETCH(QString, action);
+    QFETCH(int, boxes);
+    QFETCH(QString, enabledTypes);
+    QFETCH(QString, keys);
+    QFETCH(bool, outputFrame);
+    QFETCH(bool, triggerFrame);
+    QFETCH(bool, weighingControls);
+
+    SqLite *db = store->get();
+    const QString set = QStringLiteral("k = 'system_set'");
+    db->setKeyValue(set, QStringLiteral("triggerMode"), QString::number(startTrigger));
+    db->setKeyValue(set, QStringLiteral("output_type"), QString::number(startTrigger == 0 ? 1 : startTrigger + 1));
+    db->setKeyValue(set, QStringLiteral("line_feed_type"), startTrigger == 0 ? QStringLiteral("0") : QStringLiteral("3"));
+    g_triggerMode = startTrigger;
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+
+    const int target = action.rightRef(1).toInt();
+    if (action.startsWith(QLatin1String("trigger"))) {
+        child<QComboBox>(w, "comboBox_trigger_mode")->setCurrentIndex(target);
+        QCOMPARE(answerBoxes(false), boxes);
+    } else {
+        const char *buttons[] = {"toolButton_pos", "toolButton_label_print", "toolButton_double_print"};
+        child<QAbstractButton>(w, buttons[target])->click();
+        QCOMPARE(answerBoxes(true), 1);
+        QCOMPARE(answerBoxes(false), boxes - 1);   // the scale question after a forced trigger 0
+    }
+
+    QCOMPARE(enabledItems(child<QComboBox>(w, "comboBox_type")), enabledTypes);
+    for (const QString &pair : keys.split(QLatin1Char(';'))) {
+        const QString key = pair.section(QLatin1Char('='), 0, 0);
+        QCOMPARE(key + "=" + stored(db, key), pair);
+    }
+    QCOMPARE(child<QWidget>(w, "frame_5output")->isEnabled(), outputFrame);
+    QCOMPARE(child<QWidget>(w, "frame_trigger")->isEnabled(), triggerFrame);
+    QCOMPARE(child<QWidget>(w, "frame_6interface")->isEnabled(), weighingControls);
+    QCOMPARE(child<QWidget>(w, "lineEdit_aweigh")->isEnabled(), weighingControls);
+    QCOMPARE(g_triggerMode, stored(db, "triggerMode").toInt());
+    if (stored(db, "output_type").toInt() > 1)
+        QCOMPARE(g_lineFeed, QString());
+}
+
+void TstSettingWidget::networkTriggerListensForPos()
+{
+    auto link = std::make_unique<YaloSendInput>();
+    store->hub()->posLink = link.get();
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    child<QComboBox>(w, "comboBox_trigger_mode")->setCurrentIndex(1);
+    QVERIFY(link->isTcpListening());
+    QTcpSocket pos;
+    pos.connectToHost(QHostAddress::LocalHost, posPort);
+    QVERIFY(pos.waitForConnected(5000));
+    pos.disconnectFromHost();
+    store->hub()->posLink = nullptr;
+    delete window.data();
+}
+
+void TstSettingWidget::languageSwitchKeepsSavedFields()
+{
+    SqLite *db = store->get();
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    child<QLineEdit>(w, "lineEdit_weighting")->setText(QStringLiteral("25"));
+    child<QLineEdit>(w, "lineEdit_scale")->setText(QStringLiteral("07"));
+    const QString before = systemText(db);
+
+    child<QComboBox>(w, "comboBox_language")->setCurrentIndex(1);
+    QVERIFY(w->waitingBox());
+    QCOMPARE(store->hub()->languageLoads, 1);
+    QCOMPARE(stored(db, "language"), QStringLiteral("qt_en.qm"));
+    QCOMPARE(runMainLoop(), 888);
+
+    // The hub's rebuild re-translates the window and shows it again.
+    w->retranslate();
+    QVERIFY(!w->isPageReady());
+    QTRY_VERIFY(w->isPageReady());
+    QVERIFY(!w->waitingBox());
+    QString expected = before;
+    SqLite::setValue(expected, QStringLiteral("language"), QStringLiteral("qt_en.qm"));
+    QCOMPARE(systemText(db), expected);
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_weighting")->text(), QStringLiteral("25"));
+    QCOMPARE(child<QComboBox>(w, "comboBox_language")->currentIndex(), 1);
+}
+
+void TstSettingWidget::screenshots()
+{
+    for (const QString &language : {QStringLiteral("qt_zh_CN.qm"), QStringLiteral("qt_en.qm")}) {
+        store->get()->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("language"), language);
+        // A window of its usual size rather than the test screen's.
+        store->get()->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("setting_fullscreen"),
+                                  QStringLiteral("0"));
+        QTranslator translator;
+        const bool english = language == QLatin1String("qt_en.qm");
+        if (english)
+            translator.load(language, qEnvironmentVariable("YALO_BUILD_DIR") + QStringLiteral("/bin/translations"));
+        QCoreApplication::installTranslator(&translator);
+        SettingWidget *w = makeWindow();
+        QVERIFY(w);
+        w->showSetting();
+        w->setFixedSize(1280, 800);
+        QCoreApplication::processEvents();
+        QVERIFY(!saveScreenshot(w, english ? QStringLiteral("settingwidget_system_en")
+                                           : QStringLiteral("settingwidget_system_zh"))
+                     .isEmpty());
+        if (!english) {
+            QTest::mousePress(child<QWidget>(w, "widget_r"), Qt::LeftButton);
+            auto *dialog = w->findChild<StoresInformation *>();
+            QVERIFY(dialog);
+            QVERIFY(!saveScreenshot(dialog, QStringLiteral("storesinformation")).isEmpty());
+            w->closeSubWindows();
+            auto *agreement = new UserAgreement(w);
+            QVERIFY(!saveScreenshot(agreement, QStringLiteral("useragreement")).isEmpty());
+            QVERIFY(!saveScreenshot(w, QStringLiteral("settingwidget_useragreement")).isEmpty());
+        }
+        delete window.data();
+        QCoreApplication::removeTranslator(&translator);
+    }
+}
+
+QTEST_MAIN(TstSettingWidget)
+#include "tst_settingwidget.moc"
