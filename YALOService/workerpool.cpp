@@ -16,11 +16,15 @@ WorkerPool::~WorkerPool()
 
 void WorkerPool::enqueue(std::function<void()> fn)
 {
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        jobs.push_back(std::move(fn));
+    std::lock_guard<std::mutex> lock(mutex);
+    jobs.push_back(std::move(fn));
+    if (!idle.empty()) {
+        // Woken under the lock: the worker cannot end and take its Idle with it before.
+        Idle *worker = idle.back();
+        idle.pop_back();
+        worker->woken = true;
+        worker->wake.notify_one();
     }
-    changed.notify_one();
 }
 
 void WorkerPool::shutdown()
@@ -28,8 +32,12 @@ void WorkerPool::shutdown()
     {
         std::lock_guard<std::mutex> lock(mutex);
         stopping = true;
+        for (Idle *worker : idle) {
+            worker->woken = true;
+            worker->wake.notify_one();
+        }
+        idle.clear();
     }
-    changed.notify_all();
     for (std::thread &thread : threads) {
         if (thread.joinable())
             thread.join();
@@ -39,16 +47,22 @@ void WorkerPool::shutdown()
 void WorkerPool::work()
 {
     CrashHandler::prepareThread();
+    Idle self;
+    std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-        std::function<void()> job;
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [this] { return stopping || !jobs.empty(); });
-            if (jobs.empty())
-                return;
-            job = std::move(jobs.front());
+        if (!jobs.empty()) {
+            std::function<void()> job = std::move(jobs.front());
             jobs.pop_front();
+            lock.unlock();
+            job();
+            job = nullptr;
+            lock.lock();
+            continue;
         }
-        job();
+        if (stopping)
+            return;
+        self.woken = false;
+        idle.push_back(&self);
+        self.wake.wait(lock, [&self] { return self.woken; });
     }
 }
