@@ -63,6 +63,12 @@ public:
     void showMainWidget() override { ++showRequests; }
     void hideMainWidget(bool force) override { hideRequests << force; }
     void newSettingWidget() override {}
+    void settingWidgetClosed() override {}
+    void showScaleWidget() override {}
+    void changePluginMode(int, int) override {}
+    void setPluginMode(int) override {}
+    void loadLanguage() override {}
+    QString version() const override { return QStringLiteral("3.5.0"); }
 
     QHash<QString, QString> sheets;
     QHash<QString, QString> units;   // stored word -> shown text
