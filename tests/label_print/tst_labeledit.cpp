@@ -291,7 +291,7 @@ void TstLabelEdit::positionClamps_data()
     QTest::newRow("turned barcode at 300") << "90" << "300" << "252";
     QTest::newRow("negative") << "0" << "-5" << "0";
     QTest::newRow("inside") << "0" << "30" << "30";
-    QTest::newRow("flat barcode at 300") << "0" << "300" << "80";
+    QTest::newRow("flat barcode at 300") << "0" << "300" << "74";
     QTest::newRow("not a number") << "0" << "x" << "0";
 }
 
@@ -301,6 +301,8 @@ void TstLabelEdit::positionClamps()
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     click("pushButton_barcode");
+    // 246 dots: the new barcode's 123 modules at two dots each.
+    child<QLineEdit>("lineEdit_item_width")->setText(QStringLiteral("246"));
     child<QComboBox>("comboBox_item_rotate")->setCurrentText(rotate);
     auto *x = child<QLineEdit>("lineEdit_item_x");
     x->setText(typed);

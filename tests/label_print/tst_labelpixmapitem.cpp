@@ -36,7 +36,8 @@ void TstLabelPixmapItem::newElementDefaults()
     QCOMPARE(record.tmlx, QStringLiteral("Code128"));
     QCOMPARE(record.type, QStringLiteral("tm"));
     QCOMPARE(item.getBarcodeType(), Code128);
-    QCOMPARE(item.pixmap().size(), QSize(240, 68));
+    // 123 modules of Code 128 at a whole dot each fit the 240-dot element.
+    QCOMPARE(item.pixmap().size(), QSize(123, 68));
     QCOMPARE(item.pos(), QPointF(0, 0));
 }
 
@@ -46,11 +47,12 @@ void TstLabelPixmapItem::rotationOffset_data()
     QTest::addColumn<int>("offset");
     QTest::addColumn<QPointF>("position");
     QTest::addColumn<QSize>("shown");
-    QTest::newRow("0") << 0 << 0 << QPointF(10, 20) << QSize(240, 68);
-    QTest::newRow("90") << 90 << 86 << QPointF(-76, 106) << QSize(68, 240);
-    QTest::newRow("-90") << -90 << 86 << QPointF(-76, 106) << QSize(68, 240);
-    QTest::newRow("270") << 270 << 86 << QPointF(-76, 106) << QSize(68, 240);
-    QTest::newRow("180") << 180 << 0 << QPointF(10, 20) << QSize(240, 68);
+    // The element is 246 dots wide: its 123 modules take two dots each.
+    QTest::newRow("0") << 0 << 0 << QPointF(10, 20) << QSize(246, 68);
+    QTest::newRow("90") << 90 << 89 << QPointF(-79, 109) << QSize(68, 246);
+    QTest::newRow("-90") << -90 << 89 << QPointF(-79, 109) << QSize(68, 246);
+    QTest::newRow("270") << 270 << 89 << QPointF(-79, 109) << QSize(68, 246);
+    QTest::newRow("180") << 180 << 0 << QPointF(10, 20) << QSize(246, 68);
 }
 
 void TstLabelPixmapItem::rotationOffset()
@@ -62,6 +64,7 @@ void TstLabelPixmapItem::rotationOffset()
     QGraphicsScene scene(0, 0, 800, 800);
     auto *item = new LabelPixmapItem(QStringLiteral("2210001005159"));
     scene.addItem(item);
+    item->setItemWidth(246);
     item->setItemRotation(rotate);
     QCOMPARE(item->getOffset(), offset);
     item->setItemX(10);
@@ -79,7 +82,7 @@ void TstLabelPixmapItem::dragStopsAtEdges_data()
     QTest::addColumn<QPointF>("target");
     QTest::addColumn<QPoint>("record");
     QTest::newRow("left") << 0 << QPointF(-500, 50) << QPoint(0, 50);
-    QTest::newRow("right") << 0 << QPointF(900, 50) << QPoint(80, 50);
+    QTest::newRow("right") << 0 << QPointF(900, 50) << QPoint(74, 50);
     QTest::newRow("top") << 0 << QPointF(30, -500) << QPoint(30, 0);
     QTest::newRow("bottom") << 0 << QPointF(30, 900) << QPoint(30, 172);
     QTest::newRow("inside") << 0 << QPointF(30, 40) << QPoint(30, 40);
@@ -96,6 +99,7 @@ void TstLabelPixmapItem::dragStopsAtEdges()
     QGraphicsScene scene(0, 0, 320, 240);
     auto *item = new LabelPixmapItem(QStringLiteral("2210001005159"));
     scene.addItem(item);
+    item->setItemWidth(246);
     item->setItemRotation(rotate);
     item->setPos(target);
     QCOMPARE(QPoint(item->getItem().x, item->getItem().y), record);
@@ -142,9 +146,11 @@ void TstLabelPixmapItem::scaleSteps()
     QCOMPARE(got, texts);
     const float scale = texts.last().toFloat();
     QCOMPARE(item.getItem().scale, scale);
-    if (kind != 1) {   // EAN-13 keeps its module grid
-        const int width = item.getItem().width * scale;
+    const int width = item.getItem().width * scale;
+    if (kind == 2) {
         QVERIFY2(qAbs(item.pixmap().width() - width) <= 2, qPrintable(QString::number(item.pixmap().width())));
+    } else {   // a linear code keeps whole dots per module within the scaled width
+        QVERIFY2(item.pixmap().width() <= width, qPrintable(QString::number(item.pixmap().width())));
     }
     QVERIFY(item.pixmap().size() != base);
 }
