@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QPointer>
 #include <QTimer>
 #include <atomic>
 
@@ -293,13 +294,15 @@ void TstManagerWidget::reboot_rebuildsPanel()
 {
     QCOMPARE(hub->getPluginMode(), 0);
     QSignalSpy rebuilt(hub, &ManagerWidget::rebootSet);
-    TrayIcon *oldTray = hub->getTrayIcon();
+    // Watched through a guard: the new icon may take the old one's address.
+    QPointer<TrayIcon> oldTray = hub->getTrayIcon();
     journal.clear();
     hub->reboot();
     QCOMPARE(rebuilt.count(), 2);
     QVERIFY(journal.contains("create main 01"));
     QVERIFY(journal.contains("create floating"));
-    QVERIFY(hub->getTrayIcon() != oldTray);
+    QVERIFY(!oldTray);
+    QVERIFY(hub->getTrayIcon());
     QVERIFY(hub->isSettingOpen());
     QVERIFY(hub->isOtherWindowOpen());
     hub->settingWidgetClosed();
