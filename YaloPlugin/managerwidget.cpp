@@ -265,4 +265,8 @@ void ManagerWidget::newTrayIcon()
 {
     delete trayIcon;
     trayIcon = new TrayIcon;
+    connect(trayIcon, &TrayIcon::panelShownFromTray, this, [this] {
+        if (launcher)
+            launcher->setMainShown(true);
+    });
 }

@@ -6,7 +6,6 @@
 #include <QMetaObject>
 #include <QSystemTrayIcon>
 
-#include "floatingwidget.h"
 #include "hubcalls.h"
 #include "hubinterface.h"
 #include "sqlite.h"
@@ -59,10 +58,8 @@ void TrayIcon::showMain()
     HubInterface *hub = HubInterface::instance();
     if (!hub)
         return;
-    if (hub->pluginMode() != 1) {
-        if (auto *launcher = qobject_cast<FloatingWidget *>(hub->floatingWidget()))
-            launcher->setMainShown(true);
-    }
+    if (hub->pluginMode() != 1)
+        emit panelShownFromTray();
     hub->showMainWidget();   // the scale front end in mode 1
 }
 

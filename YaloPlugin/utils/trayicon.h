@@ -18,6 +18,11 @@ public:
     QSystemTrayIcon *trayObject() const { return tray; }
     QMenu *menu() const { return contextMenu; }
 
+signals:
+    // "显示主界面" chosen outside the scale front end: the launcher learns
+    // that the panel is shown (the hub connects it).
+    void panelShownFromTray();
+
 private:
     void showMain();
     void openSetting();
