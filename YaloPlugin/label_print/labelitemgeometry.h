@@ -32,4 +32,20 @@ inline QSize shownSize(const QRectF &box, int offset)
                        : QSize(static_cast<int>(box.width()), static_cast<int>(box.height()));
 }
 
+// A proposed scene position held so that the element's visual box (the item's
+// own `box`, turned about its centre by `offset`) stays inside `area`.
+inline QPointF clampedPosition(const QPointF &proposed, const QRectF &area, const QRectF &box, int offset)
+{
+    const qreal x = qMax(area.x() - offset, qMin(proposed.x(), area.x() + area.width() - box.width() + offset));
+    const qreal y = qMax(area.y() + offset, qMin(proposed.y(), area.y() + area.height() - box.height() - offset));
+    return QPointF(x, y);
+}
+
+// The stored corner for an item at scene position `position`.
+inline void storeCorner(LabelPrintItem &item, const QPointF &position, int offset)
+{
+    item.x = static_cast<int>(position.x() + offset);
+    item.y = static_cast<int>(position.y() - offset);
+}
+
 } // namespace LabelItemGeometry

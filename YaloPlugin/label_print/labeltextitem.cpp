@@ -258,14 +258,10 @@ void LabelTextItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 QVariant LabelTextItem::itemChange(GraphicsItemChange change, const QVariant &value)
 {
     if (change == ItemPositionChange && scene()) {
-        const QPointF proposed = value.toPointF();
-        const QRectF area = scene()->sceneRect();
-        const QRectF box = boundingRect();
-        const qreal x = qMax(area.x() - offset, qMin(proposed.x(), area.x() + area.width() - box.width() + offset));
-        const qreal y = qMax(area.y() + offset, qMin(proposed.y(), area.y() + area.height() - box.height() - offset));
-        item.x = static_cast<int>(x + offset);
-        item.y = static_cast<int>(y - offset);
-        return QPointF(x, y);
+        const QPointF position =
+            LabelItemGeometry::clampedPosition(value.toPointF(), scene()->sceneRect(), boundingRect(), offset);
+        LabelItemGeometry::storeCorner(item, position, offset);
+        return position;
     }
     return QGraphicsTextItem::itemChange(change, value);
 }
