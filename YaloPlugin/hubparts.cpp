@@ -6,6 +6,7 @@
 #include "catalogue.h"
 #include "fetching.h"
 #include "floatingwidget.h"
+#include "mainwidget.h"
 #include "managerwidget.h"
 #include "sendinput.h"
 #include "serialthread.h"
@@ -62,6 +63,8 @@ static HubParts makeParts()
         return new SerialThread(type, port, baud);
     };
     parts.createFloatingWidget = [] { return new FloatingWidget; };
+    // ---- side panel ----
+    parts.createMainWidget = [](bool starting, bool rebuild) { return new MainWidget(starting, rebuild); };
     return parts;
 }
 
