@@ -7,6 +7,7 @@
 #include "fetching.h"
 #include "floatingwidget.h"
 #include "managerwidget.h"
+#include "positionwidget.h"
 #include "sendinput.h"
 #include "serialthread.h"
 #include "synclistener.h"
@@ -62,6 +63,7 @@ static HubParts makeParts()
         return new SerialThread(type, port, baud);
     };
     parts.createFloatingWidget = [] { return new FloatingWidget; };
+    parts.createPositionWidget = [](QWidget *caller) { return new PositionWidget(caller); };
     return parts;
 }
 
