@@ -6,6 +6,7 @@
 #include "catalogue.h"
 #include "fetching.h"
 #include "floatingwidget.h"
+#include "mainwidget.h"
 #include "managerwidget.h"
 #include "positionwidget.h"
 #include "sendinput.h"
@@ -63,6 +64,9 @@ static HubParts makeParts()
         return new SerialThread(type, port, baud);
     };
     parts.createFloatingWidget = [] { return new FloatingWidget; };
+    // ---- side panel ----
+    parts.createMainWidget = [](bool starting, bool rebuild) { return new MainWidget(starting, rebuild); };
+    // ---- position picker ----
     parts.createPositionWidget = [](QWidget *caller) { return new PositionWidget(caller); };
     return parts;
 }

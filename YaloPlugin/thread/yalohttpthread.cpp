@@ -445,6 +445,7 @@ void YaloHttpThread::recognitionReply(const QByteArray &body, QNetworkReply *rep
         requestLearn(code, name);
     }
     QString text = bodyText(body);
+    emit recReplyFor(serial, text);
     emit recReply(text);
 }
 
@@ -602,8 +603,8 @@ void YaloHttpThread::requestCapture()
 
 // ---- ai/ -------------------------------------------------------------------
 
-void YaloHttpThread::requestRecognition(int top, int needRecImg, const QString &learnSkuId,
-                                        const QString &learnProductName)
+quint64 YaloHttpThread::requestRecognition(int top, int needRecImg, const QString &learnSkuId,
+                                           const QString &learnProductName)
 {
     const quint64 serial = ++lastRecognitionSerial;
     if (!learnSkuId.isEmpty()) {
@@ -617,6 +618,7 @@ void YaloHttpThread::requestRecognition(int top, int needRecImg, const QString &
     QNetworkRequest request = serviceRequest(QStringLiteral("ai/recognition"), KindRecognition, query);
     request.setAttribute(learnSerialAttribute, serial);
     networkManager->get(request);
+    return serial;
 }
 
 void YaloHttpThread::requestStudyRecognition()
