@@ -237,11 +237,11 @@ void MainWidget::openButtonChooser()
     chooser->show();
 }
 
-// A popup that hid itself 1 to 199 ms ago was closed by this very touch.
+// A popup that hid itself less than 200 ms ago was closed by this very touch.
 static bool justHidden(qint64 hiddenAt)
 {
     const qint64 since = QDateTime::currentMSecsSinceEpoch() - hiddenAt;
-    return since >= 1 && since <= 199;
+    return since >= 0 && since < 200;
 }
 
 static void togglePopup(QPushButton *button, QWidget *popup, qint64 hiddenAt, const QSize &size)

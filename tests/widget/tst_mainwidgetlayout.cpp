@@ -1,4 +1,5 @@
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -6,6 +7,8 @@
 #include <memory>
 
 #include "dialogprobe.h"
+#include "functionmenu.h"
+#include "positionwidget.h"
 #include "fontsetup.h"
 #include "mainwidget.h"
 #include "movewidget.h"
@@ -35,6 +38,10 @@ private slots:
     void pinByLongPress();
     void moveLimits();
     void resizeLimits();
+    void touchOnWeightZeroes_data();
+    void touchOnWeightZeroes();
+    void popupClosedBySameTouch();
+    void positionPickerOverPanel();
 
 private:
     template <typename T> T *child(const char *name) const { return panel->findChild<T *>(QLatin1String(name)); }
@@ -189,6 +196,74 @@ void TstMainWidgetLayout::resizeLimits()
     QCOMPARE(panel->height(), keyboard->isVisible() ? 420 : 465);
     emit handle->windowSizeChangedFinish();
     QCOMPARE(readIntPair(QStringLiteral("maining_size")), qMakePair(panel->width(), panel->height()));
+}
+
+void TstMainWidgetLayout::touchOnWeightZeroes_data()
+{
+    QTest::addColumn<int>("moves");
+    QTest::addColumn<QString>("tareAfter");
+    QTest::newRow("tap zeroes") << 0 << "(0)(kg)";
+    QTest::newRow("ten moves are still a tap") << 10 << "(0)(kg)";
+    QTest::newRow("a drag does not zero") << 11 << "(0.5)(kg)";
+}
+
+void TstMainWidgetLayout::touchOnWeightZeroes()
+{
+    QFETCH(int, moves);
+    QFETCH(QString, tareAfter);
+    panel = new MainWidget(false, false);
+    panel->show();
+    QString tare = QStringLiteral("0.5");
+    panel->tareEnteredSlot(tare);
+    auto *weight = child<QLabel>("label_gweight");
+    auto *tareLabel = child<QLabel>("label_tare_weight");
+    QCOMPARE(tareLabel->text(), QStringLiteral("(0.5)(kg)"));
+
+    QTest::mousePress(weight, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    for (int i = 0; i < moves; ++i) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(6 + i, 5), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(weight, &move);
+    }
+    QTest::mouseRelease(weight, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QCOMPARE(tareLabel->text(), tareAfter);
+}
+
+void TstMainWidgetLayout::popupClosedBySameTouch()
+{
+    panel = new MainWidget(false, false);
+    panel->show();
+    auto *button = child<QPushButton>("pushButton_function");
+    auto *menu = panel->findChild<FunctionMenu *>();
+    QVERIFY(menu);
+
+    button->click();
+    QVERIFY(button->isChecked());
+    QVERIFY(menu->isVisible());
+    QCOMPARE(menu->size(), QSize(230, 270));
+
+    // The touch on the button first closes the popup, then clicks the button.
+    menu->hide();
+    QVERIFY(!button->isChecked());
+    button->click();
+    QVERIFY(!button->isChecked());
+    QVERIFY(!menu->isVisible());
+}
+
+void TstMainWidgetLayout::positionPickerOverPanel()
+{
+    panel = new MainWidget(false, false);
+    panel->show();
+    panel->pushButton_point_clicked();
+    PositionWidget *picker = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<PositionWidget *>(top))
+            picker = found;
+    }
+    QVERIFY(picker);
+    QVERIFY(picker->isVisible());
+    QVERIFY(!panel->isVisible());
+    QVERIFY(store->hub()->otherWindowOpen);
+    delete picker;
 }
 
 QTEST_MAIN(TstMainWidgetLayout)

@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QPushButton>
 #include <QtTest>
 #include <memory>
 
@@ -45,6 +46,8 @@ private slots:
     void settingsPassword();
     void upgradeOffer_data();
     void upgradeOffer();
+    void pauseAsksFirst_data();
+    void pauseAsksFirst();
     void productCount();
     void preLearnResult_data();
     void preLearnResult();
@@ -169,6 +172,31 @@ void TstMainWidgetNotices::upgradeOffer()
     QString now = QStringLiteral("2");
     panel->upgradeInfoSlot(later, url, now);
     QCOMPARE(updaterCalls.size(), updaterRuns ? 1 : 0);
+}
+
+void TstMainWidgetNotices::pauseAsksFirst_data()
+{
+    QTest::addColumn<bool>("pausing");
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<bool>("pausedAfter");
+    QTest::newRow("pause confirmed") << true << true << true;
+    QTest::newRow("pause cancelled") << true << false << false;
+    QTest::newRow("resume confirmed") << false << true << false;
+    QTest::newRow("resume cancelled") << false << false << true;
+}
+
+void TstMainWidgetNotices::pauseAsksFirst()
+{
+    QFETCH(bool, pausing);
+    QFETCH(bool, confirm);
+    QFETCH(bool, pausedAfter);
+    auto *pause = panel->findChild<QPushButton *>(QStringLiteral("pushButton_pause"));
+    QVERIFY(pause);
+    panel->on_pushButton_pause_clicked(pausing);
+    QVERIFY(panel->isPopupOpen());
+    QVERIFY(answerMessageBox(confirm));
+    QCOMPARE(pause->isChecked(), pausedAfter);
+    QVERIFY(!panel->isPopupOpen());
 }
 
 void TstMainWidgetNotices::productCount()

@@ -111,9 +111,10 @@ void TstMainWidgetSearch::order()
 
 void TstMainWidgetSearch::atMostHundredRows()
 {
+    QList<QVariantList> rows;
     for (int i = 0; i < 120; ++i)
-        addProduct(QStringLiteral("9%1").arg(i, 3, 10, QLatin1Char('0')), QString(), QStringLiteral("桃"),
-                   QStringLiteral("t"));
+        rows.append({QStringLiteral("9%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("桃"), QStringLiteral("t")});
+    store->get()->insertSqlValues(QStringLiteral("bh,mc,zjf"), rows, QStringLiteral("pr"));
     QCOMPARE(codes(QStringLiteral("桃"), false, 0).size(), 100);
 }
 

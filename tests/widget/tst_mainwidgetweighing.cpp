@@ -10,6 +10,7 @@
 #include "mainwidget.h"
 #include "ninekey.h"
 #include "ptypair.h"
+#include "reminderlabel.h"
 #include "scalesimulator.h"
 #include "serialthread.h"
 #include "sqlite.h"
@@ -56,11 +57,13 @@ private slots:
     void scaleRange();
     void tareAndZeroReachScale();
     void tareKeypad();
+    void underWeightNoticeOncePerPlacement();
     void watchdogRestartsScaleThread();
 
 private:
     QString label(const char *name) const { return panel->findChild<QLabel *>(QLatin1String(name))->text(); }
     void setWeightSetting(const QString &key, const QString &value);
+    static void removeToasts();
 
     QTemporaryDir ports;
     std::unique_ptr<TempStore> store;
@@ -90,10 +93,19 @@ void TstMainWidgetWeighing::init()
                                       QStringLiteral("0")));
 }
 
+void TstMainWidgetWeighing::removeToasts()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (qobject_cast<ReminderLabel *>(top))
+            delete top;
+    }
+}
+
 void TstMainWidgetWeighing::cleanup()
 {
     delete panel;
     panel = nullptr;
+    removeToasts();
     store.reset();
 }
 
@@ -204,6 +216,42 @@ void TstMainWidgetWeighing::tareKeypad()
     emit keypad->keyEndEventSig(typed);
     QCOMPARE(panel->currentTare(), 0.5);
     QCOMPARE(label("label_gross"), QStringLiteral("净重"));
+}
+
+void TstMainWidgetWeighing::underWeightNoticeOncePerPlacement()
+{
+    auto notices = [] {
+        int count = 0;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *toast = qobject_cast<ReminderLabel *>(top);
+            if (toast && toast->text() == QStringLiteral("商品未达到AI识别重量"))
+                ++count;
+        }
+        return count;
+    };
+    panel = new MainWidget(false, false);
+    panel->serialData1Slot(reading("0.050", false));
+    // The first stable reading after an unstable one is not confirmed yet.
+    panel->serialData1Slot(reading("0.050"));
+    QCOMPARE(notices(), 0);
+    panel->serialData1Slot(reading("0.050"));
+    QCOMPARE(notices(), 1);
+    panel->serialData1Slot(reading("0.050"));
+    panel->serialData1Slot(reading("0.060", false));
+    panel->serialData1Slot(reading("0.060"));
+    panel->serialData1Slot(reading("0.060"));
+    QCOMPARE(notices(), 1);   // the first notice has not expired yet
+    delete panel;
+    panel = nullptr;
+    removeToasts();
+
+    // No notice while another window is open.
+    store->hub()->otherWindowOpen = true;
+    panel = new MainWidget(false, false);
+    panel->serialData1Slot(reading("0.060", false));
+    panel->serialData1Slot(reading("0.060"));
+    panel->serialData1Slot(reading("0.060"));
+    QCOMPARE(notices(), 0);
 }
 
 void TstMainWidgetWeighing::watchdogRestartsScaleThread()
