@@ -9,6 +9,7 @@
 #include "ninekey.h"
 #include "sqlite.h"
 #include "tempstore.h"
+#include "waiting.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ private slots:
     void pauseAsksFirst_data();
     void pauseAsksFirst();
     void productCount();
+    void relearnProgress();
     void preLearnResult_data();
     void preLearnResult();
 
@@ -208,6 +210,31 @@ void TstMainWidgetNotices::productCount()
     }
     panel->fetchSyncDataSlot();
     QCOMPARE(panel->findChild<QLabel *>(QStringLiteral("label_goods_number"))->text(), QStringLiteral("3"));
+}
+
+void TstMainWidgetNotices::relearnProgress()
+{
+    auto progressBox = [this] {
+        for (Waiting *box : panel->findChildren<Waiting *>()) {
+            if (box->isVisible())
+                return box;
+        }
+        return static_cast<Waiting *>(nullptr);
+    };
+    panel->show();
+    // A first progress of exactly 50 only asks again.
+    panel->btProgressSlot(50);
+    QVERIFY(!progressBox());
+    panel->btProgressSlot(30);
+    QVERIFY(progressBox());
+    QVERIFY(!panel->isEnabled());
+    panel->btProgressSlot(100);
+    QTRY_VERIFY(!progressBox());
+    QVERIFY(panel->isEnabled());
+    // Later replies change nothing.
+    panel->btProgressSlot(40);
+    QVERIFY(!progressBox());
+    QVERIFY(panel->isEnabled());
 }
 
 void TstMainWidgetNotices::preLearnResult_data()

@@ -1,7 +1,10 @@
+#include <QApplication>
 #include <QtTest>
 #include <memory>
 
+#include "deleterecord.h"
 #include "mainwidget.h"
+#include "mytablewidget.h"
 #include "sqlite.h"
 #include "tempstore.h"
 
@@ -21,6 +24,9 @@ private slots:
     void order_data();
     void order();
     void atMostHundredRows();
+    void typedTextShowsTiles_data();
+    void typedTextShowsTiles();
+    void learningRecordsBlockThePanel();
 
 private:
     QStringList codes(const QString &text, bool exact, int sort) const;
@@ -116,6 +122,49 @@ void TstMainWidgetSearch::atMostHundredRows()
         rows.append({QStringLiteral("9%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("桃"), QStringLiteral("t")});
     store->get()->insertSqlValues(QStringLiteral("bh,mc,zjf"), rows, QStringLiteral("pr"));
     QCOMPARE(codes(QStringLiteral("桃"), false, 0).size(), 100);
+}
+
+void TstMainWidgetSearch::typedTextShowsTiles_data()
+{
+    QTest::addColumn<QString>("exactSetting");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("tiles");
+    QTest::newRow("quote") << "0" << "O'Brien" << 1;
+    QTest::newRow("percent") << "0" << "50%" << 1;
+    QTest::newRow("contains") << "0" << "12" << 3;
+    QTest::newRow("exact number") << "1" << "0012" << 2;
+}
+
+void TstMainWidgetSearch::typedTextShowsTiles()
+{
+    QFETCH(QString, exactSetting);
+    QFETCH(QString, text);
+    QFETCH(int, tiles);
+    QVERIFY(store->get()->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("isProductSearchAly"),
+                                      exactSetting));
+    MainWidget panel(false, false);
+    panel.show();
+    panel.softKeyEditSlot(text);
+    auto *grid = panel.findChild<MyTableWidget *>(QStringLiteral("widget_image"));
+    QTRY_COMPARE(grid->count(), tiles);
+}
+
+void TstMainWidgetSearch::learningRecordsBlockThePanel()
+{
+    MainWidget panel(false, false);
+    panel.show();
+    QVERIFY(!panel.isPopupOpen());
+    panel.openLearningRecords(QStringLiteral("12"), QStringLiteral("苹果"));
+    DeleteRecord *dialog = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<DeleteRecord *>(top))
+            dialog = found;
+    }
+    QVERIFY(dialog);
+    QVERIFY(panel.isPopupOpen());
+    emit dialog->deleteRecordClosed(QStringLiteral("12"));
+    QVERIFY(!panel.isPopupOpen());
+    delete dialog;
 }
 
 QTEST_MAIN(TstMainWidgetSearch)
