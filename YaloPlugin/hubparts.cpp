@@ -8,6 +8,7 @@
 #include "floatingwidget.h"
 #include "mainwidget.h"
 #include "managerwidget.h"
+#include "positionwidget.h"
 #include "sendinput.h"
 #include "serialthread.h"
 #include "synclistener.h"
@@ -65,6 +66,8 @@ static HubParts makeParts()
     parts.createFloatingWidget = [] { return new FloatingWidget; };
     // ---- side panel ----
     parts.createMainWidget = [](bool starting, bool rebuild) { return new MainWidget(starting, rebuild); };
+    // ---- position picker ----
+    parts.createPositionWidget = [](QWidget *caller) { return new PositionWidget(caller); };
     return parts;
 }
 

@@ -7,6 +7,7 @@
 
 class FloatingWidget;
 class MainWidget;
+class PositionWidget;
 class QObject;
 class QWidget;
 class SerialThread;
@@ -41,7 +42,8 @@ struct HubParts
     std::function<QWidget *(bool starting, bool rebuild)> createScaleWidget;
     std::function<SettingWidget *()> createSettingWidget;
     std::function<QWidget *()> createFastLearning;
-    std::function<QWidget *(QWidget *mainWidget)> createPositionWidget;
+    // The position picker over `caller` (hidden while it is open; may be null).
+    std::function<PositionWidget *(QWidget *caller)> createPositionWidget;
 };
 
 // The process-wide table, filled with the parts that are built.
