@@ -9,6 +9,7 @@ class FloatingWidget;
 class PositionWidget;
 class QObject;
 class QWidget;
+class ScaleWidget;
 class SerialThread;
 class SettingWidget;
 class YaloHttpThread;
@@ -38,7 +39,7 @@ struct HubParts
     // made again after a language or sync change.
     std::function<QWidget *(bool starting, bool rebuild)> createMainWidget;
     std::function<FloatingWidget *()> createFloatingWidget;
-    std::function<QWidget *(bool starting, bool rebuild)> createScaleWidget;
+    std::function<ScaleWidget *(bool starting, bool rebuild)> createScaleWidget;
     std::function<SettingWidget *()> createSettingWidget;
     std::function<QWidget *()> createFastLearning;
     // The position picker over `caller` (hidden while it is open; may be null).

@@ -113,7 +113,7 @@ void ManagerWidget::showScaleWidget()
     if (!scaleFront)
         return;
     scaleFront->show();
-    callPart(scaleFront, "reloadSettings", Q_ARG(bool, true));
+    scaleFront->reloadSettings(true);
     scaleFront->raise();
 }
 
