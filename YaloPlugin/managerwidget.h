@@ -9,6 +9,7 @@
 
 #include "hubinterface.h"
 #include "labelprint.h"
+#include "scalewidget.h"
 #include "sendinput.h"
 #include "serialthread.h"
 #include "yalohttpthread.h"
@@ -66,7 +67,7 @@ public:
     void setSqLite(SqLite *store) { sqLite = store; }
     QWidget *getMainWidget() const { return panel; }
     FloatingWidget *getFloatingWidget() const;
-    QWidget *getScaleWidget() const { return scaleFront; }
+    ScaleWidget *getScaleWidget() const { return scaleFront; }
     SerialThread *getSerialThread() const { return serialThread; }
     QObject *getSyncListener() const { return syncListener; }
     QObject *getFetching() const { return fetching; }
@@ -189,7 +190,7 @@ private:
     QPointer<SettingWidget> settingWindow;   // created 1000 ms after start, or on demand
     QPointer<QWidget> fastLearning;
     YaloLabelPrinter *printer = nullptr;
-    QPointer<QWidget> scaleFront;            // the scale front end
+    QPointer<ScaleWidget> scaleFront;        // the scale front end
     QPointer<YaloSendInput> posLink;         // the POS hand-off
     QPointer<YaloHttpThread> httpThread;
     bool recognitionArmed = true;

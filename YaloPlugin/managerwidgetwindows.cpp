@@ -113,7 +113,7 @@ void ManagerWidget::showScaleWidget()
     if (!scaleFront)
         return;
     scaleFront->show();
-    callPart(scaleFront, "reloadSettings", Q_ARG(bool, true));
+    scaleFront->reloadSettings(true);
     scaleFront->raise();
 }
 
@@ -227,6 +227,11 @@ void ManagerWidget::closeFastLearning()
 
 void ManagerWidget::openPositionWidget()
 {
+    // The picker hides the window it was opened from: the settings window
+    // while it is open, else the side panel (none in the scale front end).
+    QWidget *caller = panel;
+    if (settingOpen && settingWindow)
+        caller = settingWindow;
     if (hubParts().createPositionWidget)
-        hubParts().createPositionWidget(panel);
+        hubParts().createPositionWidget(caller);
 }

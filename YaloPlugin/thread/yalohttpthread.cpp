@@ -445,7 +445,9 @@ void YaloHttpThread::recognitionReply(const QByteArray &body, QNetworkReply *rep
         requestLearn(code, name);
     }
     QString text = bodyText(body);
+    replyingSerial = reply->request().attribute(learnSerialAttribute).toULongLong();
     emit recReply(text);
+    replyingSerial = 0;
 }
 
 void YaloHttpThread::scaleProtocolsReply(const QByteArray &body)
