@@ -15,6 +15,7 @@
 
 #include "barcodeoutput.h"
 #include "camerapictures.h"
+#include "clerkroad.h"
 #include "cupsfixture.h"
 #include "fileprinter.h"
 #include "labeljob.h"
@@ -31,13 +32,6 @@ namespace {
 const QColor appleColour(230, 40, 200);   // the pictures of the two products' tiles
 const QColor berryColour(40, 200, 230);
 const QString systemRow = QStringLiteral("k = 'system_set'");
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 } // namespace
 
@@ -107,30 +101,12 @@ void TstScaleRoad::steadyWeightLabelsTheLearnedProduct()
     QVERIFY(program.learn(QStringLiteral("10022"), QStringLiteral("蓝莓")));
     QVERIFY(program.showOnCamera(seenAgain(firstGoods(), 7)));
 
-    // A steady 0.5 kg; the platter is emptied and loaded again until the
-    // front end (which may still be starting) shows the two tiles.
-    QRect apple, berry;
-    QImage shown;
-    QDeadlineTimer deadline(180000);
-    QDeadlineTimer reload(0);
-    while (!deadline.hasExpired() && program.isRunning()) {
-        if (reload.hasExpired()) {
-            scale.repeat(dingjiangFrame("0.000"));
-            settle(1500);
-            scale.repeat(dingjiangFrame("0.500"));
-            reload.setRemainingTime(20000);
-        }
-        settle(500);
-        shown = screen.grab();
-        apple = colourBox(shown, appleColour);
-        berry = colourBox(shown, berryColour);
-        if (!apple.isEmpty() && !berry.isEmpty())
-            break;
-    }
-    QVERIFY2(!apple.isEmpty() && !berry.isEmpty(), qPrintable(program.logTail()));
-    // The learned product comes first: left of (or above) the other one.
-    QVERIFY2(apple.center().y() < berry.top() || (apple.center().x() < berry.center().x() && apple.bottom() >= berry.top()),
-             qPrintable(QStringLiteral("apple %1,%2 berry %3,%4").arg(apple.x()).arg(apple.y()).arg(berry.x()).arg(berry.y())));
+    // A steady 0.5 kg: the learned product's tile comes first.
+    const TilesOnScreen tiles = layGoodsUntilTiles(scale, "0.500", screen, program, appleColour, berryColour);
+    QVERIFY2(tiles.found(), qPrintable(program.logTail()));
+    QVERIFY(tiles.firstComesFirst());
+    const QImage shown = tiles.screen;
+    const QRect apple = tiles.first;
     QDir().mkpath(screenshotFolder());
     shown.save(QDir(screenshotFolder()).filePath(QStringLiteral("system_scalefront_tiles.png")));
 
