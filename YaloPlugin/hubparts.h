@@ -10,6 +10,7 @@ class MainWidget;
 class PositionWidget;
 class QObject;
 class QWidget;
+class ScaleWidget;
 class SerialThread;
 class SettingWidget;
 class YaloHttpThread;
@@ -39,7 +40,7 @@ struct HubParts
     // made again after a language or sync change.
     std::function<MainWidget *(bool starting, bool rebuild)> createMainWidget;
     std::function<FloatingWidget *()> createFloatingWidget;
-    std::function<QWidget *(bool starting, bool rebuild)> createScaleWidget;
+    std::function<ScaleWidget *(bool starting, bool rebuild)> createScaleWidget;
     std::function<SettingWidget *()> createSettingWidget;
     std::function<QWidget *()> createFastLearning;
     // The position picker over `caller` (hidden while it is open; may be null).

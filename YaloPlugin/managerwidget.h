@@ -10,6 +10,7 @@
 #include "hubinterface.h"
 #include "labelprint.h"
 #include "mainwidget.h"
+#include "scalewidget.h"
 #include "sendinput.h"
 #include "serialthread.h"
 #include "yalohttpthread.h"
@@ -67,7 +68,7 @@ public:
     void setSqLite(SqLite *store) { sqLite = store; }
     MainWidget *getMainWidget() const { return panel; }
     FloatingWidget *getFloatingWidget() const;
-    QWidget *getScaleWidget() const { return scaleFront; }
+    ScaleWidget *getScaleWidget() const { return scaleFront; }
     SerialThread *getSerialThread() const { return serialThread; }
     QObject *getSyncListener() const { return syncListener; }
     QObject *getFetching() const override { return fetching; }
@@ -190,7 +191,7 @@ private:
     QPointer<SettingWidget> settingWindow;   // created 1000 ms after start, or on demand
     QPointer<QWidget> fastLearning;
     YaloLabelPrinter *printer = nullptr;
-    QPointer<QWidget> scaleFront;            // the scale front end
+    QPointer<ScaleWidget> scaleFront;        // the scale front end
     QPointer<YaloSendInput> posLink;         // the POS hand-off
     QPointer<YaloHttpThread> httpThread;
     bool recognitionArmed = true;

@@ -68,7 +68,7 @@ void ManagerWidget::createSettingWidget()
 
 QWidget *ManagerWidget::dialogParent() const
 {
-    return mode == 1 ? scaleFront.data() : panel.data();
+    return mode == 1 ? static_cast<QWidget *>(scaleFront.data()) : static_cast<QWidget *>(panel.data());
 }
 
 void ManagerWidget::showMainWidget()
@@ -114,7 +114,7 @@ void ManagerWidget::showScaleWidget()
     if (!scaleFront)
         return;
     scaleFront->show();
-    callPart(scaleFront, "reloadSettings", Q_ARG(bool, true));
+    scaleFront->reloadSettings(true);
     scaleFront->raise();
 }
 

@@ -446,7 +446,9 @@ void YaloHttpThread::recognitionReply(const QByteArray &body, QNetworkReply *rep
     }
     QString text = bodyText(body);
     emit recReplyFor(serial, text);
+    replyingSerial = serial;
     emit recReply(text);
+    replyingSerial = 0;
 }
 
 void YaloHttpThread::scaleProtocolsReply(const QByteArray &body)
