@@ -87,4 +87,13 @@ public:
     // Installs the translator of the stored `language`.
     virtual void loadLanguage() = 0;
     virtual QString version() const = 0;
+
+    // ---- system and weighing pages of the settings window ----
+    // The shut-down puts the named daily backup back before the restart.
+    virtual void setRestoreBackup(bool restore, QString archiveName) = 0;
+    // Rebuilds the tray icon from the stored logo and title.
+    virtual void newTrayIcon() = 0;
+    // Rebuilds the scale reader from the stored connection settings.
+    virtual void stopSerialThread() = 0;
+    virtual void startSerialThread() = 0;
 };

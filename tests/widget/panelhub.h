@@ -69,6 +69,11 @@ public:
     void setPluginMode(int) override {}
     void loadLanguage() override {}
     QString version() const override { return QStringLiteral("3.5.0"); }
+    // ---- system and weighing pages: not used by the panel ----
+    void setRestoreBackup(bool, QString) override {}
+    void newTrayIcon() override {}
+    void stopSerialThread() override {}
+    void startSerialThread() override {}
 
     QHash<QString, QString> sheets;
     QHash<QString, QString> units;   // stored word -> shown text
