@@ -116,6 +116,8 @@ void SettingWidget::initSettingSlot()
         for (QPushButton *button : page->findChildren<QPushButton *>())
             button->installEventFilter(this);
     }
+    connectBarcodeEditor();   // barcode format editor
+    initWeightSetting();      // weighing page
     // The weighing, product, data-source, AI, guide and label pages fill
     // themselves here once they are built.
     delete guideMovie;
@@ -409,6 +411,7 @@ void SettingWidget::retranslate()
     ui->retranslateUi(this);
     QTimer::singleShot(10, this, [this] {
         initSystemSetting();
+        initWeightSetting();   // weighing page
         delete guideMovie;
         guideMovie = new QMovie(ui->comboBox_language->currentIndex() == 0
                                     ? QStringLiteral(":/image/setting/area_guide.gif")

@@ -8,14 +8,18 @@
 #include <QWidget>
 #include <array>
 
+#include "serialdata.h"
+
 namespace Ui {
 class SettingWidget;
 }
 
 class Http;
+class QComboBox;
 class NineKey;
 class QButtonGroup;
 class QMovie;
+class QTimer;
 class StoresInformation;
 class Waiting;
 
@@ -88,6 +92,54 @@ public slots:
     void cameraIsBusySlot();
     void syncDataCountSlot(int count);
 
+    // ---- barcode format editor, update offer, backup restore, autostart, logo ----
+    void on_comboBox_barcode_format_currentIndexChanged(const QString &arg1);
+    void pushButton_barcode_format_clicked(int index);
+    void getCustomBarcodeFormat();
+    void analysisBarcodeFormatUI(QString barcodeFormat);
+    void initBarcodeLengthComboBox(QComboBox &lengthComboBox);
+    void on_comboBox_F_currentIndexChanged(int index);
+    void on_pushButton_update_clicked();
+    void upgradeInfoSlot(QString &ver, QString &url, QString &mode);
+    void on_pushButton_backup_reset_clicked();
+    void on_pushButton_startup_clicked(bool checked);
+    void on_pushButton_custom_logo_clicked();
+    void on_pushButton_custom_save_clicked();
+    void on_pushButton_custom_reset_clicked();
+    // ---- end of barcode format editor … logo ----
+
+    // ---- weighing page ----
+    void on_comboBox_digit_currentIndexChanged(int index);
+    void on_comboBox_decimal_type_currentIndexChanged(const QString &text);
+    void on_comboBox_tts_type_currentIndexChanged(int index);
+    void on_comboBox_steady_type_currentIndexChanged(int index);
+    void on_comboBox_stype_currentIndexChanged(const QString &text);
+    void on_comboBox_port_currentIndexChanged(const QString &text);
+    void on_comboBox_brate_currentIndexChanged(const QString &text);
+    void on_lineEdit_scale_textChanged(const QString &text);
+    void on_lineEdit_preset_tare_textChanged(const QString &text);
+    void on_comboBox_max_weight_currentIndexChanged(int index);
+    void on_comboBox_scale_type_currentIndexChanged(int index);
+    void on_comboBox_scale_trans_type_currentIndexChanged(int index);
+    void on_comboBox_scale_trans_type_type_currentIndexChanged(int index);
+    void on_pushButton_ctest_clicked();
+    void on_pushButton_create_port_clicked();
+    void installVirtualPort(QString portName);
+    void uninstallVirtualPort();
+    void on_pushButton_update_scale_clicked();
+    void serialData1Slot(const SerialData &data);
+    void serialData2Slot(const SerialData &data);
+    void scaleTransAdaptSlot(QList<QString> &list);
+
+public:
+    void initWeightSetting();
+    int maxWeight() const { return maxWeightGrams; }
+    // Tests shorten the virtual port check's tick and the connection test's
+    // wait; both are 1000 ms and 15000 ms otherwise.
+    void setPortCheckInterval(int ms) { portCheckInterval = ms; }
+    void setScaleTestTimeout(int ms) { scaleTestTimeout = ms; }
+    // ---- end of weighing page ----
+
 private:
     void initSystemSetting();
     bool handleStorePanelPress(QObject *watched);
@@ -98,6 +150,49 @@ private:
     void writeSystem(const QString &key, const QString &value);
     void writeSwitch(const QString &key, bool on);
     void setFullScreen(bool on);
+
+    // ---- barcode format editor, update offer, backup restore, autostart, logo ----
+    QComboBox *barcodeSlotList(const char *name, int slot) const;
+    void connectBarcodeEditor();
+    void uncheckBarcodeButton();
+    void loadBarcodeFormat();
+    void initStartupButton();
+    void loadCustomLogo();
+    int barcodeButtonIndex = -1;                      // quick button checked last; -1 none
+    QString customBarcodeFormat = QStringLiteral("0: FFC");
+    bool barcodeFormatUpdating = false;               // set while a pattern is shown in the editor
+    QString customLogoPath;                           // chosen, loaded or built-in logo
+    bool defaultLogo = true;                          // the built-in logo is in use
+    // ---- end of barcode format editor … logo ----
+
+    // ---- weighing page ----
+    void writeWeight(const QString &key, const QString &value);
+    void showUnitClickedLambda(int id);
+    void tareUnitClickedLambda(int id);
+    void virtualPortConfirmedLambda();
+    void virtualPortCreatedCheck();
+    void virtualPortRemovedCheck();
+    void startPortCheck(void (SettingWidget::*check)(), const QString &text);
+    void endPortCheck();
+    void updateScaleConfirmedLambda();
+    void transferLibraryDownloaded(bool ok);
+    void serialLibraryDownloaded(bool ok);
+    void replaceDll();
+    void showWeightText(const SerialData &data);
+    QButtonGroup *roundedButtonGroup = nullptr;       // rounding, ids 0..3
+    QButtonGroup *unitButtonGroup = nullptr;          // transfer unit: kilogram 0, jin 1
+    QButtonGroup *showUnitButtonGroup = nullptr;      // weight display unit, ids of the unit table
+    QButtonGroup *tareUnitButtonGroup = nullptr;      // tare input unit, same ids
+    int maxWeightGrams = 15000;                       // capacity of the chosen `max_weight`
+    QString virtualPortName;                          // the POS end of the virtual pair
+    int portCheckTicks = 0;
+    QTimer *portCheckTimer = nullptr;                 // the running check; deleted when it ends
+    int portCheckInterval = 1000;                     // ms per tick
+    bool transferLibraryReady = false;                // YaloScale downloaded and checked
+    bool serialLibraryReady = false;                  // scaleserial downloaded and checked
+    QTimer *scaleTestTimer = nullptr;                 // ends a test that gets no answer
+    int scaleTestTimeout = 15000;                     // ms
+    // ---- end of weighing page ----
 
     Ui::SettingWidget *ui;
     QPointer<NineKey> nineKey;                       // the open numeric keypad
