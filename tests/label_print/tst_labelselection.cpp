@@ -3,7 +3,9 @@
 // on the templates they select), applying across the tabs, removal and
 // closing.
 
+#include <QBuffer>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -256,9 +258,17 @@ void TstLabelSelection::closeAlwaysReports()
 void TstLabelSelection::screenshot()
 {
     TempStore store;
-    for (int i = 0; i < 11; ++i)
-        addTemplateRow(store.get(), {QStringLiteral("共享模板 %1").arg(i + 1), 0, 1, i == 3 ? 1 : 0, 1,
-                                     i % 2 ? 60 : 40, i % 2 ? 40 : 30});
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(Qt::lightGray);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    for (int i = 0; i < 11; ++i) {
+        TemplateRow row{QStringLiteral("共享模板 %1").arg(i + 1), 0, 1, i == 3 ? 1 : 0, 1, i % 2 ? 60 : 40, i % 2 ? 40 : 30};
+        row.imageBase64 = QString::fromLatin1(png.toBase64());
+        addTemplateRow(store.get(), row);
+    }
     auto *chooser = new LabelSelection(0);
     QVERIFY(QTest::qWaitForWindowExposed(chooser));
     auto *content = child<QWidget>(chooser, QStringLiteral("scrollAreaWidget_public_label"));

@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -551,10 +553,21 @@ void TstSettingWidgetLabels::screenshot()
     QVERIFY(w);
     w->showSetting();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    child<QStackedWidget>(w, QStringLiteral("stackedWidget"))
-        ->setCurrentWidget(child<QWidget>(w, QStringLiteral("page_label_print")));
+    child<QAbstractButton>(w, QStringLiteral("pushButton_label_print"))->click();
+    if (child<QStackedWidget>(w, QStringLiteral("stackedWidget"))->currentWidget()->objectName() != QLatin1String("page_label_print"))
+        child<QStackedWidget>(w, QStringLiteral("stackedWidget"))
+            ->setCurrentWidget(child<QWidget>(w, QStringLiteral("page_label_print")));
     QTRY_COMPARE(child<MyTableWidget>(w, QStringLiteral("widget_public_label"))->count(), 5);
     QVERIFY(!saveScreenshot(w, QStringLiteral("settingwidget_label")).isEmpty());
+    // Scrolled down to the active cards and the template lists.
+    QWidget *cards = child<QWidget>(w, QStringLiteral("frame_label_setting"));
+    for (QWidget *up = cards->parentWidget(); up; up = up->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(up)) {
+            area->verticalScrollBar()->setValue(cards->mapTo(area->widget(), QPoint(0, 0)).y());
+            break;
+        }
+    }
+    QVERIFY(!saveScreenshot(w, QStringLiteral("settingwidget_label_templates")).isEmpty());
 }
 
 QTEST_MAIN(TstSettingWidgetLabels)
