@@ -21,6 +21,7 @@
 
 #include "barcodeoutput.h"
 #include "httpclient.h"
+#include "labeltemplete.h"
 #include "hubinterface.h"
 #include "mylineedit.h"
 #include "ninekey.h"
@@ -126,6 +127,8 @@ void SettingWidget::initSettingSlot()
                                 : QStringLiteral(":/image/setting/area_guide_en.gif"));
     ui->label_scale_area->setMovie(guideMovie);
     ui->label_guide_scale_area->setMovie(guideMovie);
+    connectLabelPage();      // label page
+    initLabelSetting();      // label page
     pageReady = true;
     QScroller::grabGesture(ui->scrollArea_goods->viewport(), QScroller::LeftMouseButtonGesture);
 }
@@ -140,6 +143,7 @@ void SettingWidget::showSetting()
     show();
     raise();
     connectReplies();
+    QTimer::singleShot(10, this, &SettingWidget::reloadLabelTemplete);   // label page
     ui->pushButton_system->setChecked(true);
     prepareWindow();
 }
@@ -418,6 +422,9 @@ void SettingWidget::retranslate()
                                     : QStringLiteral(":/image/setting/area_guide_en.gif"));
         ui->label_scale_area->setMovie(guideMovie);
         ui->label_guide_scale_area->setMovie(guideMovie);
+        ui->widget_single_label->retranslateUi();   // label page
+        ui->widget_price_label->retranslateUi();
+        initLabelSetting();
         hideWaiting();
         pageReady = true;
     });

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
 #include <array>
 
@@ -16,6 +17,11 @@ class SettingWidget;
 
 class Http;
 class QComboBox;
+class LabelEdit;
+class LabelPrint;
+class LabelTemplateGrid;
+class LabelTemplete;
+class SharedTemplateDownload;
 class NineKey;
 class QButtonGroup;
 class QMovie;
@@ -92,6 +98,32 @@ public slots:
     void cameraIsBusySlot();
     void syncDataCountSlot(int count);
 
+    // ---- label page: printer, template lists, active templates, shared download ----
+    void initLabelSetting();
+    void on_comboBox_printer_currentIndexChanged(const QString &text);
+    void on_comboBox_printer_type_currentIndexChanged(int index);
+    void on_comboBox_printer_command_currentIndexChanged(int index);
+    void on_comboBox_printer_speed_currentIndexChanged(int index);
+    void on_comboBox_printer_density_currentIndexChanged(int index);
+    void on_pushButton_printer_test_clicked();
+    void reloadLabelTemplete();
+    void searchPublicTemplete();
+    void searchPrivateTemplete();
+    void publicTempleteScrolled(int value);
+    void privateTempleteScrolled(int value);
+    void on_pushButton_public_label_temp_clicked();
+    void on_pushButton_private_label_temp_clicked();
+    void on_pushButton_clear_lable_clicked();
+    void clearLabelTempletes();
+    void on_pushButton_paragraph_clicked();
+    void openTempleteEditor();
+    void newTempleteSaved(LabelPrint &label);
+    void selectLabelTemplete();
+    void removeApplySlot(int type);
+    void removeTempleteSlot(bool isApply, int type);
+    void applyTempleteSlot(LabelTemplete *label);
+    void on_pushButton_update_label_temp_clicked();
+    void updatePublicTemplete();
     // ---- barcode format editor, update offer, backup restore, autostart, logo ----
     void on_comboBox_barcode_format_currentIndexChanged(const QString &arg1);
     void pushButton_barcode_format_clicked(int index);
@@ -150,6 +182,14 @@ private:
     void writeSystem(const QString &key, const QString &value);
     void writeSwitch(const QString &key, bool on);
     void setFullScreen(bool on);
+    // ---- label page ----
+    void connectLabelPage();
+    void loadLabelTempletes(const QString &where, QList<LabelPrint> &list, const QVariantList &binds = {});
+    void showLabelTempletes(bool isPublic);
+    void searchLabelTempletes(bool isPublic);
+    void reloadPrivateTempletes();
+    void labelDownloadFinished(int result, int total, const QString &message);
+    void writePrintSetting(const QString &key, const QString &value);
 
     // ---- barcode format editor, update offer, backup restore, autostart, logo ----
     QComboBox *barcodeSlotList(const char *name, int slot) const;
@@ -212,4 +252,11 @@ private:
     int confirmedPluginMode = 0;                     // mode stored by the last confirmed change
     int languageIndex = 0;                           // index into g_languageFiles
     qint64 lastAgreementClick = 0;                   // ms since epoch, for the double click
+    // ---- label page ----
+    LabelTemplateGrid *publicLabelGrid = nullptr;    // shared templates (public = 1)
+    LabelTemplateGrid *privateLabelGrid = nullptr;   // own templates, after the add card
+    bool listLoading = false;                        // a list area is being rebuilt
+    QPointer<LabelEdit> newTempleteEditor;           // the editor last opened by the add card
+    SharedTemplateDownload *labelDownload = nullptr; // child of the window
+    QString deviceId;                                // this device towards the vendor cloud
 };
