@@ -87,4 +87,10 @@ public:
     // Installs the translator of the stored `language`.
     virtual void loadLanguage() = 0;
     virtual QString version() const = 0;
+
+    // ---- AI page ----
+    // Opens the fast learning window unless it is open; `styled`: with its style sheet.
+    virtual void newFastLearning(bool styled) = 0;
+    // Tells the service the codes of every product of the catalogue.
+    virtual void filterAbsentProductCode() = 0;
 };

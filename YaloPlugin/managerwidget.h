@@ -130,7 +130,7 @@ public:
     void reboot();
     void newSettingWidget() override;
     void settingWidgetClosed() override;
-    void newFastLearning(bool styled);
+    void newFastLearning(bool styled) override;
     void closeFastLearning();
     void openPositionWidget() override;
 
@@ -150,7 +150,7 @@ public:
 
     // ---- recognition service process and readiness (managerwidgetservice.cpp) ----
     void startService(bool restart);
-    void filterAbsentProductCode();
+    void filterAbsentProductCode() override;
     // The service client; set by start-up (tests set their own).
     void setHttpThread(YaloHttpThread *client) { httpThread = client; }
     ServiceReadiness *getServiceReadiness();

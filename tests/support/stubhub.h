@@ -142,6 +142,12 @@ public:
     void loadLanguage() override { ++languageLoads; }
     QString version() const override { return versionText; }
 
+    // ---- AI page ----
+    QList<bool> fastLearningOpens;            // the styled argument of each request
+    int absentCodeFilters = 0;
+    void newFastLearning(bool styled) override { fastLearningOpens << styled; }
+    void filterAbsentProductCode() override { ++absentCodeFilters; }
+
 private:
     HubInterface *previous;
 };

@@ -69,6 +69,8 @@ public:
     void setPluginMode(int) override {}
     void loadLanguage() override {}
     QString version() const override { return QStringLiteral("3.5.0"); }
+    void newFastLearning(bool) override {}
+    void filterAbsentProductCode() override {}
 
     QHash<QString, QString> sheets;
     QHash<QString, QString> units;   // stored word -> shown text
