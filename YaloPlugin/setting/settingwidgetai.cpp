@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "aicloudoperate.h"
+#include "ainolearn.h"
 #include "cropimage.h"
 #include "hubinterface.h"
 #include "ninekey.h"
@@ -556,12 +558,23 @@ void SettingWidget::on_pushButton_sync_data_clicked()
 
 void SettingWidget::on_pushButton_nlearn_clicked()
 {
+    new AiNoLearn(nullptr);
 }
 
 void SettingWidget::on_pushButton_upload_ai_data_clicked()
 {
+    mask->resize(size());
+    mask->show();
+    mask->raise();
+    auto *cloud = new AICloudOperate(this, 0);
+    connect(cloud, &AICloudOperate::cancel, mask, &QWidget::hide);
 }
 
 void SettingWidget::on_pushButton_download_ai_data_clicked()
 {
+    mask->resize(size());
+    mask->show();
+    mask->raise();
+    auto *cloud = new AICloudOperate(this, 1);
+    connect(cloud, &AICloudOperate::cancel, mask, &QWidget::hide);
 }
