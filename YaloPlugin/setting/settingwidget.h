@@ -10,6 +10,7 @@
 #include <array>
 
 #include "serialdata.h"
+#include "camerainfo.h"
 
 namespace Ui {
 class SettingWidget;
@@ -27,6 +28,7 @@ class QButtonGroup;
 class QMovie;
 class QTimer;
 class StoresInformation;
+class SyncList;
 class Waiting;
 
 // Translation files by the index of the language choice: 0 Chinese, 1 English.
@@ -171,6 +173,54 @@ public:
     void setPortCheckInterval(int ms) { portCheckInterval = ms; }
     void setScaleTestTimeout(int ms) { scaleTestTimeout = ms; }
     // ---- end of weighing page ----
+    // ---- AI page ----
+    void initAiSetting();
+    void on_lineEdit_nokey_ip_textChanged(const QString &text);
+    void on_lineEdit_port_textChanged(const QString &text);
+    void on_lineEdit_aweigh_textChanged(const QString &text);
+    void on_lineEdit_nokey_batch_textChanged(const QString &text);
+    void on_comboBox_model_currentIndexChanged(int index);
+    void on_comboBox_sleep_currentIndexChanged(const QString &text);
+    void on_comboBox_learn_currentIndexChanged(int index);
+    void on_comboBox_prelearn_currentIndexChanged(int index);
+    void on_comboBox_LAN_sync_currentIndexChanged(int index);
+    void on_comboBox_zero_rec_currentIndexChanged(int index);
+    void on_comboBox_video_currentIndexChanged(const QString &name);
+    void getCameraSlot(QList<CameraInfo> cameras);
+    void on_pushButton_prelearn_clicked();
+    void slot_pre_learn(QStringList &skuList, QStringList &nameList);
+    void pre_learn_new_goods(QString productName, QString sku);
+    void preLearnDone(int code, QString &result);
+    void on_pushButton_folder_clicked();
+    void on_pushButton_start_batch_clicked();
+    void btProgressSlot(int progress, QString estimate);
+    void on_pushButton_modelu_clicked();
+    void on_pushButton_model_local_update_clicked();
+    void checkNewModelUpdateSlot(int result);
+    void modelUpdateSlot(int result);
+    void modelUpdateProgressSlot(int progress, QString estimate);
+    void on_pushButton_output_ai_data_clicked();
+    void exportAiDataSlot(bool success);
+    void on_pushButton_input_ai_data_clicked();
+    void restoreAiDataSlot(bool success, int result);
+    QString ai_sync_result(qint64 result);
+    void on_pushButton_clean_clicked();
+    void on_pushButton_reset_clicked();
+    void on_pushButton_fast_clicked();
+    void on_pushButton_nlearn_clicked();
+    void on_pushButton_upload_ai_data_clicked();
+    void on_pushButton_download_ai_data_clicked();
+    void on_pushButton_sync_data_clicked();
+    // A request of the page that got no reply or failed: its overlay ends.
+    void aiRequestFailedSlot(int kind);
+
+public:
+    void connectAiReplies();
+    void disconnectAiReplies();
+    void setMaxWeight(int grams) { maxWeightGrams = grams; }
+    bool isBatchLearning() const { return batchLearning; }
+    int isModelUpdating() const { return modelUpdating; }
+    // ---- end AI page ----
 
 private:
     void initSystemSetting();
@@ -259,4 +309,14 @@ private:
     QPointer<LabelEdit> newTempleteEditor;           // the editor last opened by the add card
     SharedTemplateDownload *labelDownload = nullptr; // child of the window
     QString deviceId;                                // this device towards the vendor cloud
+
+    // ---- AI page ----
+    void writeAi(const QString &key, const QString &value);
+    int storedPreLearnRule() const;
+    void endModelUpdate();
+    QList<CameraInfo> cameraList;                    // the service's last camera list
+    QPointer<SyncList> syncList;                     // device list opened from the page
+    int modelUpdating = 0;                           // 1 while a model update's progress is polled
+    bool batchLearning = false;                      // true while batch learning's progress is polled
+    // ---- end AI page ----
 };

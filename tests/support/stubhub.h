@@ -170,6 +170,12 @@ public:
     void newFastLearning(bool) override { ++fastLearningOpens; }
     void filterAbsentProductCode() override { ++absentCodeFilters; }
 
+    // ---- AI page ----
+    QList<bool> fastLearningOpens;            // the styled argument of each request
+    int absentCodeFilters = 0;
+    void newFastLearning(bool styled) override { fastLearningOpens << styled; }
+    void filterAbsentProductCode() override { ++absentCodeFilters; }
+
 private:
     HubInterface *previous;
 };
