@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSharedMemory>
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -399,7 +400,16 @@ void TstMainWidgetRecognition::keyboardModeTypesPick()
     typist.setProcessChannelMode(QProcess::ForwardedChannels);
     typist.start();
     QVERIFY(typist.waitForStarted(5000));
-    QTest::qWait(300);   // the program opens the block before it waits for commands
+    // Probed under the block's lock, as the front end does.
+    QSharedMemory observer(SendInputLink::memoryKey());
+    QVERIFY(SendInputLink::attachBlock(observer));
+    const auto running = [&observer] {
+        observer.lock();
+        const bool yes = SendInputLink::isProgramRunning();
+        observer.unlock();
+        return yes;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(running(), 10000);
 
     g_outputType = StringOutput;
     panel->updateWeightDisplay(reading("0.250"));
