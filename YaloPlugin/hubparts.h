@@ -7,8 +7,10 @@
 
 class FloatingWidget;
 class MainWidget;
+class PositionWidget;
 class QObject;
 class QWidget;
+class ScaleWidget;
 class SerialThread;
 class SettingWidget;
 class YaloHttpThread;
@@ -38,10 +40,11 @@ struct HubParts
     // made again after a language or sync change.
     std::function<MainWidget *(bool starting, bool rebuild)> createMainWidget;
     std::function<FloatingWidget *()> createFloatingWidget;
-    std::function<QWidget *(bool starting, bool rebuild)> createScaleWidget;
+    std::function<ScaleWidget *(bool starting, bool rebuild)> createScaleWidget;
     std::function<SettingWidget *()> createSettingWidget;
     std::function<QWidget *()> createFastLearning;
-    std::function<QWidget *(QWidget *mainWidget)> createPositionWidget;
+    // The position picker over `caller` (hidden while it is open; may be null).
+    std::function<PositionWidget *(QWidget *caller)> createPositionWidget;
 };
 
 // The process-wide table, filled with the parts that are built.

@@ -10,6 +10,7 @@
 #include "hubinterface.h"
 #include "labelprint.h"
 #include "mainwidget.h"
+#include "scalewidget.h"
 #include "sendinput.h"
 #include "serialthread.h"
 #include "yalohttpthread.h"
@@ -67,7 +68,7 @@ public:
     void setSqLite(SqLite *store) { sqLite = store; }
     MainWidget *getMainWidget() const { return panel; }
     FloatingWidget *getFloatingWidget() const;
-    QWidget *getScaleWidget() const { return scaleFront; }
+    ScaleWidget *getScaleWidget() const { return scaleFront; }
     SerialThread *getSerialThread() const { return serialThread; }
     QObject *getSyncListener() const { return syncListener; }
     QObject *getFetching() const override { return fetching; }
@@ -93,13 +94,13 @@ public:
     void setFloatEnabled(bool enabled) override { floatEnabled = enabled; }
 
     // ---- scale reader, keyboard-input program, left-over libraries ----
-    void startSerialThread();
-    void stopSerialThread();
+    void startSerialThread() override;
+    void stopSerialThread() override;
     void startSendInput() override;
     void applyOutputDelay();
     void removeOldDll();
     void exitService();
-    void newTrayIcon();
+    void newTrayIcon() override;
     void checkImageDir();
 
     // ---- style sheets, language, units, settings migration ----
@@ -138,7 +139,7 @@ public:
     // ---- daily backup and restore (managerwidgetbackup.cpp) ----
     void backupToday();
     bool diskSurplusCheck(float percent);
-    void setRestoreBackup(bool restore, QString archiveName);
+    void setRestoreBackup(bool restore, QString archiveName) override;
     // Last step of uninit: restores the requested archive, if any; true when
     // the archive's files are in place.
     bool restoreBackup();
@@ -190,7 +191,7 @@ private:
     QPointer<SettingWidget> settingWindow;   // created 1000 ms after start, or on demand
     QPointer<QWidget> fastLearning;
     YaloLabelPrinter *printer = nullptr;
-    QPointer<QWidget> scaleFront;            // the scale front end
+    QPointer<ScaleWidget> scaleFront;        // the scale front end
     QPointer<YaloSendInput> posLink;         // the POS hand-off
     QPointer<YaloHttpThread> httpThread;
     bool recognitionArmed = true;

@@ -68,7 +68,7 @@ void ManagerWidget::createSettingWidget()
 
 QWidget *ManagerWidget::dialogParent() const
 {
-    return mode == 1 ? scaleFront.data() : panel.data();
+    return mode == 1 ? static_cast<QWidget *>(scaleFront.data()) : static_cast<QWidget *>(panel.data());
 }
 
 void ManagerWidget::showMainWidget()
@@ -114,7 +114,7 @@ void ManagerWidget::showScaleWidget()
     if (!scaleFront)
         return;
     scaleFront->show();
-    callPart(scaleFront, "reloadSettings", Q_ARG(bool, true));
+    scaleFront->reloadSettings(true);
     scaleFront->raise();
 }
 
@@ -230,6 +230,11 @@ void ManagerWidget::closeFastLearning()
 
 void ManagerWidget::openPositionWidget()
 {
+    // The picker hides the window it was opened from: the settings window
+    // while it is open, else the side panel (none in the scale front end).
+    QWidget *caller = panel;
+    if (settingOpen && settingWindow)
+        caller = settingWindow;
     if (hubParts().createPositionWidget)
-        hubParts().createPositionWidget(panel);
+        hubParts().createPositionWidget(caller);
 }

@@ -218,6 +218,7 @@ void YaloHttpThread::httpFinishedSlot(QNetworkReply *reply)
             pendingLearnSerial = 0;
         }
         emit serviceConnectError(false);
+        emit requestFailed(kind);
         reply->deleteLater();
         return;
     }
@@ -446,7 +447,9 @@ void YaloHttpThread::recognitionReply(const QByteArray &body, QNetworkReply *rep
     }
     QString text = bodyText(body);
     emit recReplyFor(serial, text);
+    replyingSerial = serial;
     emit recReply(text);
+    replyingSerial = 0;
 }
 
 void YaloHttpThread::scaleProtocolsReply(const QByteArray &body)

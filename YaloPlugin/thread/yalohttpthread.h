@@ -74,6 +74,11 @@ public:
     // Returns the request's number, which its reply carries (recReplyFor).
     Q_INVOKABLE quint64 requestRecognition(int top, int needRecImg, const QString &learnSkuId = QString(),
                                            const QString &learnProductName = QString());
+    // The number of the last recognition sent, and of the recognition whose
+    // reply recReply is reporting (0 outside recReply), so that a window can
+    // tell its own reply from a late one.
+    quint64 lastRecognitionRequest() const { return lastRecognitionSerial; }
+    quint64 recognitionReplying() const { return replyingSerial; }
     Q_INVOKABLE void requestStudyRecognition();
     // ai/gallery/
     Q_INVOKABLE void requestLearn(const QString &skuId, const QString &productName);
@@ -160,6 +165,8 @@ signals:
     void scaleTransOpen(bool result);
     void scaleTransAdapt(QList<QString> &list);
     void scaleTransType();
+    // A request that failed or got no complete reply in time, by its kind.
+    void requestFailed(int kind);
 
 public slots:
     void httpFinishedSlot(QNetworkReply *reply);
@@ -218,4 +225,5 @@ private:
     bool cropAskWaiting = false;
     void cropSetFinished();
     quint64 lastRecognitionSerial = 0;
+    quint64 replyingSerial = 0;       // set while recReply is emitted
 };

@@ -206,7 +206,11 @@ void TstManagerWidget::initTestCase()
         return launcher;
     };
     parts.createScaleWidget = [](bool starting, bool rebuild) {
-        return new FakeWindow(QString("scale %1%2").arg(int(starting)).arg(int(rebuild)));
+        auto *window = new ScaleWidget(starting);
+        const QString name = QString("scale %1%2").arg(int(starting)).arg(int(rebuild));
+        journal << "create " + name;
+        QObject::connect(window, &QObject::destroyed, [name] { journal << "delete " + name; });
+        return window;
     };
     parts.createSettingWidget = [] {
         auto *window = new SettingWidget;

@@ -75,6 +75,11 @@ public:
     void setFloatEnabled(bool) override {}
     void newFastLearning(bool) override {}
     void filterAbsentProductCode() override {}
+    // ---- system and weighing pages: not used by the panel ----
+    void setRestoreBackup(bool, QString) override {}
+    void newTrayIcon() override {}
+    void stopSerialThread() override {}
+    void startSerialThread() override {}
 
     QHash<QString, QString> sheets;
     QHash<QString, QString> units;   // stored word -> shown text
