@@ -16,7 +16,7 @@
 #include "softkey.h"
 #include "sqlite.h"
 #include "utils.h"
-#include "versioncheck.h"
+#include "versioncompare.h"
 #include "waiting.h"
 #include "yalohttpthread.h"
 #include "yalomessagebox.h"
@@ -221,7 +221,7 @@ void MainWidget::upgradeInfoSlot(QString &version, QString &url, QString &mode)
     }
     upgradeRetries = -1;
     const QString current = hub() ? hub()->version() : QString();
-    if (!isNewerVersion(current, version))
+    if (!isNewerVersion(version, current))
         return;
     const QString link = url;
     if (mode == QLatin1String("2")) {

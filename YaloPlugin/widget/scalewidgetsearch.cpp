@@ -14,7 +14,7 @@
 #include "serialthread.h"
 #include "sqlite.h"
 #include "utils.h"
-#include "versioncheck.h"
+#include "versioncompare.h"
 #include "waiting.h"
 #include "yalohttpthread.h"
 
@@ -291,7 +291,7 @@ void ScaleWidget::upgradeInfoSlot(QString &ver, QString &url, QString &mode)
     upgradeRetries = -1;
     HubInterface *hub = HubInterface::instance();
     const QString current = hub ? hub->version() : QString();
-    if (!isNewerVersion(current, ver))
+    if (!isNewerVersion(ver, current))
         return;
     // The updater runs only once the clerk has agreed, whatever the offer's mode.
     if (mode != QLatin1String("1") && mode != QLatin1String("2"))
