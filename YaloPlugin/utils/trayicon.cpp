@@ -8,6 +8,7 @@
 
 #include "hubcalls.h"
 #include "hubinterface.h"
+#include "mainwidget.h"
 #include "sqlite.h"
 #include "utils.h"
 
@@ -80,6 +81,8 @@ void TrayIcon::openSetting()
     // The window that owns the password prompt opens the settings.
     QObject *owner = !mode.isEmpty() && mode.toInt() == 1 ? static_cast<QObject *>(hub->scaleWidget())
                                                            : static_cast<QObject *>(hub->mainWidget());
-    if (!callPart(owner, "openSetting"))
+    if (auto *panel = qobject_cast<MainWidget *>(owner))
+        panel->openSetting();
+    else if (!callPart(owner, "openSetting"))
         hub->newSettingWidget();
 }

@@ -274,8 +274,11 @@ void MainWidget::applyStartupPlacement()
     }
 
     const int keyWidth = qMax(width(), 865);
-    softKey->resize(keyWidth, softKey->height());
-    softKey->move(x + width() / 2 - keyWidth / 2, y + height());
+    const QRect keyboard(x + width() / 2 - keyWidth / 2, y + height(), keyWidth, softKey->height());
+    softKey->setGeometry(keyboard);
+    // The show and hide of step 1 may still have a geometry report of the
+    // window system on its way; the keyboard's place is set again after it.
+    QTimer::singleShot(0, softKey, [key = softKey, keyboard] { key->setGeometry(keyboard); });
 }
 
 void MainWidget::loadLogoAndTitle()

@@ -174,18 +174,25 @@ void MainWidget::priceEntered(QString &price, int flag)
         dialog->close();
     pushButton_price_clicked(false);
     pushButtton_discount_clicked(false);
+    // Only a number goes into the product row and the pick.
+    bool isNumber = false;
+    const double value = price.toDouble(&isNumber);
+    if (!isNumber || !qIsFinite(value) || value < 0) {
+        new ReminderLabel(tr("输入无效"), this, true, 1500);
+        return;
+    }
     if (flag == 0) {
         // A permanent change is written to the product row.
         if (SqLite *db = store()) {
             if (!db->updateSqlValue(QStringLiteral("bh = ?"), QStringLiteral("lsj = ?"), QStringLiteral("pr"),
-                                    {price.toDouble(), pick.code}))
+                                    {value, pick.code}))
                 qWarning() << "price of" << pick.code << "not stored";
         }
-        pick.price = price.toDouble();
+        pick.price = value;
     } else if (flag == 2) {
-        pick.discount = price.toDouble();
+        pick.discount = value;
     } else {
-        pick.price = price.toDouble();
+        pick.price = value;
     }
     doPressAct();
 }

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSharedMemory>
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -118,6 +119,11 @@ private slots:
     void replyCodes_data();
     void replyCodes();
     void keptPictureNamedFromCode();
+    void keywordsKeepCandidatesOut_data();
+    void keywordsKeepCandidatesOut();
+    void learningRules_data();
+    void learningRules();
+    void permanentPriceChange();
 
 private:
     QJsonObject recognise(const QString &learnCode, const QString &learnName);
@@ -394,7 +400,16 @@ void TstMainWidgetRecognition::keyboardModeTypesPick()
     typist.setProcessChannelMode(QProcess::ForwardedChannels);
     typist.start();
     QVERIFY(typist.waitForStarted(5000));
-    QTest::qWait(300);   // the program opens the block before it waits for commands
+    // Probed under the block's lock, as the front end does.
+    QSharedMemory observer(SendInputLink::memoryKey());
+    QVERIFY(SendInputLink::attachBlock(observer));
+    const auto running = [&observer] {
+        observer.lock();
+        const bool yes = SendInputLink::isProgramRunning();
+        observer.unlock();
+        return yes;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(running(), 10000);
 
     g_outputType = StringOutput;
     panel->updateWeightDisplay(reading("0.250"));
@@ -577,6 +592,83 @@ void TstMainWidgetRecognition::keptPictureNamedFromCode()
     QCOMPARE((*store)->selectSqlValue("tp", "bh = 'A-7'", "pr").value(0).value(0).toString(),
              QString("CustomPic/A-7.jpg"));
     readPos();
+}
+
+void TstMainWidgetRecognition::keywordsKeepCandidatesOut_data()
+{
+    QTest::addColumn<QString>("keywords");
+    QTest::addColumn<QStringList>("tiles");
+    QTest::newRow("active keyword") << "{香:1;}" << QStringList{"1001"};
+    QTest::newRow("inactive keyword") << "{香:0;}" << QStringList{"1001", "A-7"};
+    QTest::newRow("two keywords") << "{香:1;苹:1;}" << QStringList{};
+}
+
+void TstMainWidgetRecognition::keywordsKeepCandidatesOut()
+{
+    QFETCH(QString, keywords);
+    QFETCH(QStringList, tiles);
+    (*store)->updateSqlValue(QStringLiteral("k = 'nolearn_key'"), QStringLiteral("v = ?"), QStringLiteral("db"),
+                             {keywords});
+    panel->searchHttpSlot(QStringLiteral(R"({"code":1,"sku_ids":["1001","A-7"]})"));
+    QCOMPARE(tileCodes(panel), tiles);
+    QCOMPARE(resultPage(panel), tiles.isEmpty() ? 1 : 0);
+    (*store)->updateSqlValue(QStringLiteral("k = 'nolearn_key'"), QStringLiteral("v = '{}'"), QStringLiteral("db"));
+}
+
+void TstMainWidgetRecognition::learningRules_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("keywords");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("learned") << "1001" << "{}" << 1;
+    QTest::newRow("excluded code") << "1004" << "{}" << 0;
+    QTest::newRow("name with an active keyword") << "1001" << "{苹:1;}" << 0;
+    QTest::newRow("inactive keyword") << "1001" << "{苹:0;}" << 1;
+}
+
+void TstMainWidgetRecognition::learningRules()
+{
+    if (!serviceUp)
+        QSKIP("YALOService is not running");
+    QFETCH(QString, code);
+    QFETCH(QString, keywords);
+    QFETCH(int, requests);
+    (*store)->updateSqlValue(QStringLiteral("k = 'nolearn_key'"), QStringLiteral("v = ?"), QStringLiteral("db"),
+                             {keywords});
+    const QString learn = QStringLiteral("GET /yalo/ai/gallery/learn");
+    const int before = service->requestCount(learn);
+    panel->updateWeightDisplay(reading("0.500"));
+    pickTile(code);
+    readPos();
+    QTRY_COMPARE_WITH_TIMEOUT(service->requestCount(learn), before + requests, 10000);
+    QTest::qWait(300);   // nothing more follows
+    QCOMPARE(service->requestCount(learn), before + requests);
+    (*store)->updateSqlValue(QStringLiteral("k = 'nolearn_key'"), QStringLiteral("v = '{}'"), QStringLiteral("db"));
+}
+
+void TstMainWidgetRecognition::permanentPriceChange()
+{
+    panel->updateWeightDisplay(reading("0.500"));
+    panel->pushButton_price_clicked(true);
+    pickTile(QStringLiteral("1004"));
+    QWidget *dialog = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        dialog = window->inherits("ChangePrice") && window->isVisible() ? window : dialog;
+    QVERIFY(dialog);
+    QString price = QStringLiteral("4.5");
+    QMetaObject::invokeMethod(dialog, "enterEventSig", Q_ARG(QString &, price), Q_ARG(int, 0));
+    QCOMPARE(panel->currentPick().price, 4.5);
+    QCOMPARE((*store)->selectSqlValue("lsj", "bh = '1004'", "pr").value(0).value(0).toDouble(), 4.5);
+    QCOMPARE(readPos(), YaloSendInput::replyBytes(expectedText(), 0));
+
+    // Text that is no price changes nothing.
+    panel->pushButton_price_clicked(true);
+    pickTile(QStringLiteral("1004"));
+    QString notPrice = QStringLiteral("abc");
+    panel->priceEntered(notPrice, 0);
+    QCOMPARE(lastToast(panel), QString("输入无效"));
+    QCOMPARE((*store)->selectSqlValue("lsj", "bh = '1004'", "pr").value(0).value(0).toDouble(), 4.5);
+    QVERIFY(posQuiet());
 }
 
 QTEST_MAIN(TstMainWidgetRecognition)

@@ -1,0 +1,133 @@
+// The side panel as a window: the start-up overlay until the service's
+// result, the stored placement with the keyboard under it, the logo and
+// title, and window flags that keep the panel's own dialogs above it.
+
+#include <QFont>
+#include <QImage>
+#include <QLabel>
+#include <QScreen>
+#include <QtTest>
+#include <memory>
+
+#include "dialogprobe.h"
+#include "mainwidget.h"
+#include "softkey.h"
+#include "tempstore.h"
+#include "waiting.h"
+
+class TstMainWidgetWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void startupOverlayUntilResult_data();
+    void startupOverlayUntilResult();
+    void placement_data();
+    void placement();
+    void logoAndTitle();
+    void windowFlags();
+
+private:
+    std::unique_ptr<TempStore> store;
+};
+
+void TstMainWidgetWindow::initTestCase()
+{
+    QFont::insertSubstitution(QStringLiteral("微软雅黑"), QStringLiteral("WenQuanYi Micro Hei"));
+}
+
+void TstMainWidgetWindow::init()
+{
+    store = std::make_unique<TempStore>();
+    store->hub()->dbVersionText = QStringLiteral("3.5.0");
+}
+
+void TstMainWidgetWindow::cleanup()
+{
+    store.reset();
+}
+
+void TstMainWidgetWindow::startupOverlayUntilResult_data()
+{
+    QTest::addColumn<bool>("success");
+    QTest::newRow("service ready") << true;
+    QTest::newRow("service failed") << false;
+}
+
+void TstMainWidgetWindow::startupOverlayUntilResult()
+{
+    QFETCH(bool, success);
+    MainWidget panel(true, false);
+    panel.show();
+    QTRY_VERIFY(panel.findChild<Waiting *>());
+    QVERIFY(!panel.isEnabled());
+    QVERIFY(panel.isPopupOpen());
+    panel.initSlot(success);
+    QVERIFY(panel.isEnabled());
+    QVERIFY(!panel.isPopupOpen());
+    QCOMPARE(lastToast(&panel), success ? QString() : QString("算法初始化失败"));
+    QCOMPARE(panel.findChild<QLabel *>(QStringLiteral("label_version_2"))->text(), QString("3.5.0"));
+}
+
+void TstMainWidgetWindow::placement_data()
+{
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QString>("pos");
+    QTest::addColumn<QPoint>("expected");
+    QTest::addColumn<int>("keyWidth");
+    QTest::newRow("stored") << "1000,420" << "100,50" << QPoint(100, 50) << 1000;
+    QTest::newRow("x beyond the screen") << "865,420" << "5000,40" << QPoint(0, 40) << 865;
+    QTest::newRow("narrow panel, wide keyboard") << "700,420" << "10,20" << QPoint(10, 20) << 865;
+}
+
+void TstMainWidgetWindow::placement()
+{
+    QFETCH(QString, size);
+    QFETCH(QString, pos);
+    QFETCH(QPoint, expected);
+    QFETCH(int, keyWidth);
+    (*store)->updateSqlValue(QStringLiteral("k = 'maining_size'"), QStringLiteral("v = '%1'").arg(size),
+                             QStringLiteral("db"));
+    (*store)->updateSqlValue(QStringLiteral("k = 'maining_pos'"), QStringLiteral("v = '%1'").arg(pos),
+                             QStringLiteral("db"));
+    MainWidget panel(false, false);
+    // Placed from the event loop, 1 ms after construction.
+    QTRY_COMPARE(panel.pos(), expected);
+    QCOMPARE(panel.width(), size.section(',', 0, 0).toInt());
+    auto *keyboard = panel.findChild<SoftKey *>();
+    const QPoint under(expected.x() + panel.width() / 2 - keyWidth / 2, expected.y() + panel.height());
+    QTRY_COMPARE(keyboard->pos(), under);
+    QCOMPARE(keyboard->width(), keyWidth);
+}
+
+void TstMainWidgetWindow::logoAndTitle()
+{
+    MainWidget plain(false, false);
+    QVERIFY(plain.findChild<QWidget *>(QStringLiteral("widget_custom"))->isHidden());
+
+    QImage logo(16, 16, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    QVERIFY(logo.save(QStringLiteral("logo.png")));
+    (*store)->updateSqlValue(QStringLiteral("k = 'logo_path'"), QStringLiteral("v = 'logo.png'"), QStringLiteral("db"));
+    (*store)->updateSqlValue(QStringLiteral("k = 'custom_title'"), QStringLiteral("v = '鲜果店'"), QStringLiteral("db"));
+    MainWidget branded(false, false);
+    QVERIFY(!branded.findChild<QWidget *>(QStringLiteral("widget_custom"))->isHidden());
+    QCOMPARE(branded.findChild<QLabel *>(QStringLiteral("label_custom_title"))->text(), QString("鲜果店"));
+}
+
+void TstMainWidgetWindow::windowFlags()
+{
+    MainWidget panel(false, false);
+    const Qt::WindowFlags flags = panel.windowFlags();
+    QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
+    QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
+    // Bypassing the window manager would keep the panel above its own dialogs.
+    QVERIFY(!flags.testFlag(Qt::X11BypassWindowManagerHint));
+    QVERIFY(panel.testAttribute(Qt::WA_DeleteOnClose));
+}
+
+QTEST_MAIN(TstMainWidgetWindow)
+#include "tst_mainwidgetwindow.moc"
