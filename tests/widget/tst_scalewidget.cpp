@@ -498,8 +498,10 @@ void TstScaleWidget::search()
 
 void TstScaleWidget::programClearingDoesNotSearch()
 {
+    QList<QVariantList> products;
     for (int i = 0; i < 120; ++i)
-        addProduct(QString::number(1000 + i), QStringLiteral("品%1").arg(i), 1);
+        products << QVariantList{QString::number(1000 + i), QStringLiteral("品%1").arg(i), 1, QStringLiteral("kg")};
+    (*store)->insertSqlValues(QStringLiteral("bh,mc,lsj,dw"), products, QStringLiteral("pr"));
     makeWindow();
     auto *line = child<QLineEdit>("lineEdit_search");
     // The on-screen keys type into the read-only line and search.
