@@ -26,6 +26,8 @@
 #include "ptypair.h"
 #include "scalesimulator.h"
 #include "scalewidget.h"
+#include "sendinput.h"
+#include "catalogue.h"
 #include "serialthread.h"
 #include "sqlite.h"
 #include "tempstore.h"
@@ -104,6 +106,9 @@ private slots:
     void programClearingDoesNotSearch();
     void routing_data();
     void routing();
+    void recognitionPictureKept_data();
+    void recognitionPictureKept();
+    void printerFailureShown();
     void settingsPassword();
     void upgradeOffer_data();
     void upgradeOffer();
@@ -605,6 +610,72 @@ void TstScaleWidget::routing()
     QCOMPARE(lastToast(window), toast);
     if (route.endsWith(QStringLiteral("label")) && !key.isEmpty() && key != QLatin1String("pushButton_pre_pack"))
         QVERIFY(!child<QPushButton>(qPrintable(key))->isChecked());
+}
+
+void TstScaleWidget::recognitionPictureKept_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("filename");
+    QTest::addColumn<bool>("pictureThere");
+    QTest::addColumn<QString>("tp");
+    QTest::newRow("copied") << "苹果" << "rec_1.jpg" << true << "CustomPic/苹果.jpg";
+    QTest::newRow("name with folders") << "../苹/果" << "rec_1.jpg" << true << "CustomPic/_苹_果.jpg";
+    QTest::newRow("service name with folders") << "苹果" << "../../rec_1.jpg" << true << "CustomPic/苹果.jpg";
+    QTest::newRow("copy failed: row kept") << "苹果" << "rec_2.jpg" << false << "";
+}
+
+void TstScaleWidget::recognitionPictureKept()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, filename);
+    QFETCH(bool, pictureThere);
+    QFETCH(QString, tp);
+    addProduct("1001", name, 10);
+    setSetting("system_set", "isphoto", "1");
+    if (pictureThere)
+        store->touch(QStringLiteral("YALO_Service_gRPC/YALOTemp/rec_1.jpg"));
+    makeWindow();
+    QString reply = QStringLiteral("{\"code\":1,\"filename\":\"%1\",\"sku_ids\":[\"1001\"]}").arg(filename);
+    window->searchHttpSlot(reply);
+    QCOMPARE(tileCodes(), QStringList{"1001"});
+    window->fruitClickSlot("1001", FLDATA(), 10, 1, false);
+    QCOMPARE((*store)->selectSqlValue("tp", "bh = '1001'", "pr").value(0).value(0).toString(), tp);
+    if (!tp.isEmpty())
+        QVERIFY(QFile::exists(QDir(store->path()).filePath("img/" + tp)));
+    QCOMPARE(QDir(store->path()).entryList({"*.jpg"}, QDir::Files), QStringList());
+}
+
+void TstScaleWidget::printerFailureShown()
+{
+    addProduct("1001", "苹果", 10);
+    // A label template but no printer: every label fails.
+    YaloSendInput posLink;
+    posLink.setProductLoader([](const QString &where, const QVariantList &binds) {
+        QList<GoodsLabelData> products;
+        loadProducts(where, products, binds);
+        return products;
+    });
+    LabelPrint label;
+    label.id = 1;
+    LabelPrintItem name;
+    name.type = QStringLiteral("txt");
+    name.field = QStringLiteral("mc");
+    label.items << name;
+    posLink.setLabelTemplateType0(label);
+    store->hub()->posLink = &posLink;
+    makeWindow();
+    child<QPushButton>("pushButton_print")->click();
+    QCOMPARE(lastToast(window), QStringLiteral("请点选商品"));
+    feed(reading("1.000"), true);
+    window->fruitClickSlot("1001", FLDATA(), 10, 1, false);
+    QCOMPARE(lastToast(window), QStringLiteral("标签打印失败"));
+    // The pick is shown all the same; the print key tries again.
+    QCOMPARE(child<QStackedWidget>("stackedWidget")->currentIndex(), 2);
+    clearToasts(window);
+    child<QPushButton>("pushButton_print")->click();
+    QCOMPARE(lastToast(window), QStringLiteral("标签打印失败"));
+    delete window;
+    window = nullptr;
 }
 
 void TstScaleWidget::settingsPassword()
