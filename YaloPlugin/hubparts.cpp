@@ -6,6 +6,7 @@
 #include "catalogue.h"
 #include "fetching.h"
 #include "floatingwidget.h"
+#include "mainwidget.h"
 #include "managerwidget.h"
 #include "positionwidget.h"
 #include "scalewidget.h"
@@ -81,6 +82,8 @@ static HubParts makeParts()
         }
         return window;
     };
+    // ---- side panel ----
+    parts.createMainWidget = [](bool starting, bool rebuild) { return new MainWidget(starting, rebuild); };
     return parts;
 }
 

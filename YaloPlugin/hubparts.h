@@ -6,6 +6,7 @@
 #include "fetching.h"
 
 class FloatingWidget;
+class MainWidget;
 class PositionWidget;
 class QObject;
 class QWidget;
@@ -37,7 +38,7 @@ struct HubParts
     std::function<SerialThread *(const QString &type, const QString &port, int baud)> createSerialThread;
     // Main windows; `starting`: shown while the service starts, `rebuild`:
     // made again after a language or sync change.
-    std::function<QWidget *(bool starting, bool rebuild)> createMainWidget;
+    std::function<MainWidget *(bool starting, bool rebuild)> createMainWidget;
     std::function<FloatingWidget *()> createFloatingWidget;
     std::function<ScaleWidget *(bool starting, bool rebuild)> createScaleWidget;
     std::function<SettingWidget *()> createSettingWidget;

@@ -445,7 +445,8 @@ void YaloHttpThread::recognitionReply(const QByteArray &body, QNetworkReply *rep
         requestLearn(code, name);
     }
     QString text = bodyText(body);
-    replyingSerial = reply->request().attribute(learnSerialAttribute).toULongLong();
+    emit recReplyFor(serial, text);
+    replyingSerial = serial;
     emit recReply(text);
     replyingSerial = 0;
 }
@@ -604,8 +605,8 @@ void YaloHttpThread::requestCapture()
 
 // ---- ai/ -------------------------------------------------------------------
 
-void YaloHttpThread::requestRecognition(int top, int needRecImg, const QString &learnSkuId,
-                                        const QString &learnProductName)
+quint64 YaloHttpThread::requestRecognition(int top, int needRecImg, const QString &learnSkuId,
+                                           const QString &learnProductName)
 {
     const quint64 serial = ++lastRecognitionSerial;
     if (!learnSkuId.isEmpty()) {
@@ -619,6 +620,7 @@ void YaloHttpThread::requestRecognition(int top, int needRecImg, const QString &
     QNetworkRequest request = serviceRequest(QStringLiteral("ai/recognition"), KindRecognition, query);
     request.setAttribute(learnSerialAttribute, serial);
     networkManager->get(request);
+    return serial;
 }
 
 void YaloHttpThread::requestStudyRecognition()

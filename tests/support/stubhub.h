@@ -142,6 +142,18 @@ public:
     void loadLanguage() override { ++languageLoads; }
     QString version() const override { return versionText; }
 
+    // ---- side panel ----
+    QString dbVersionText;                    // empty: the program's first run
+    QObject *fetchingPart = nullptr;
+    bool floatEnabled = false;
+    int fastLearningOpens = 0;
+    int absentCodeFilters = 0;
+    QString getDbVersion() const override { return dbVersionText; }
+    QObject *getFetching() const override { return fetchingPart; }
+    void setFloatEnabled(bool enabled) override { floatEnabled = enabled; }
+    void newFastLearning(bool) override { ++fastLearningOpens; }
+    void filterAbsentProductCode() override { ++absentCodeFilters; }
+
 private:
     HubInterface *previous;
 };
