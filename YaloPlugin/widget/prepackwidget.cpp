@@ -15,8 +15,10 @@
 #include "pricegroups.h"
 #include "pricetext.h"
 #include "reminderlabel.h"
+#include "scalewidget.h"
 #include "sendinput.h"
 #include "serialthread.h"
+#include "sqlite.h"
 #include "windowtranslucency.h"
 
 namespace {
@@ -93,6 +95,15 @@ PrePackWidget::PrePackWidget(const QString &code, QWidget *parent)
 
     standardWeight = ui->lineEdit_weight->text().toDouble();
     computeLimits();
+
+    // Over the scale's configured capacity a pack is overweight (15 kg for
+    // the first capacity, the weighing page's default).
+    SqLite *store = hub ? hub->store() : nullptr;
+    const QString capacity = store ? store->selectKeyValues({QStringLiteral("max_weight")}, QStringLiteral("v"),
+                                                            QStringLiteral("k = 'weight_set'"), QStringLiteral("db"))
+                                         .value(0)
+                                   : QString();
+    capacityKg = ScaleWidget::capacityKg(capacity.toInt());
 
     // The reader emits from its own thread: the readings arrive queued.
     if (SerialThread *reader = hub ? hub->scaleReader() : nullptr) {
@@ -184,7 +195,7 @@ void PrePackWidget::serialDataSlot(const SerialData &data)
         ui->label_status->setText(tr("等待放置商品"));
         return;
     }
-    if (weight > 15) {
+    if (weight > capacityKg) {
         ui->label_status->setText(tr("超重"));
         return;
     }

@@ -75,4 +75,5 @@ private:
     double printWindowLow = 0;
     bool priceGiven = false;
     PriceGroup group;
+    double capacityKg = 15;        // the scale's configured capacity: above it a pack is overweight
 };

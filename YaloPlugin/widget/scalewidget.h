@@ -136,19 +136,6 @@ protected:
     bool event(QEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 
-    // The price change dialog of `type` (0 temporary price, 1 permanent
-    // price, 2 total, 3 discount, 4 piece count) on a copy of the pick,
-    // opened over this window; its confirm goes to changePriceEnterSlot and
-    // its dismissal to changePriceCloseSlot. Null when none could be opened.
-    virtual QWidget *openChangePrice(int type, const PriceInfo &info, bool isZero);
-    // The pre-pack window for a product; piece count and price are handed
-    // over when not negative. Its close goes to prePackClosed.
-    virtual QWidget *openPrePack(const QString &code, int pieceCount, double price);
-
-protected slots:
-    // The pre-pack window was closed.
-    void prePackClosed();
-
 private:
     // ---- window (scalewidget.cpp) ----
     void connectService();
@@ -183,6 +170,7 @@ private:
 
     // ---- pick (scalewidgetpick.cpp) ----
     bool openChangeDialog(bool piece, bool withPrice);
+    void prePackClosed();
     void recLearn();
     void openChangePriceFor(int type, bool isZero);
     void copyRecognitionPicture(FLDATA &record);

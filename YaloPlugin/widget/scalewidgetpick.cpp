@@ -13,8 +13,10 @@
 
 #include "barcodeoutput.h"
 #include "catalogue.h"
+#include "changeprice2.h"
 #include "clickgoods.h"
 #include "hubinterface.h"
+#include "prepackwidget.h"
 #include "productrows.h"
 #include "safefilename.h"
 #include "sendinput.h"
@@ -167,25 +169,13 @@ void ScaleWidget::fruitClickSlot(QString id, FLDATA data, double unitpri, double
     openChangePriceFor(0, true);
 }
 
-QWidget *ScaleWidget::openChangePrice(int type, const PriceInfo &, bool)
-{
-    qWarning() << "no price change dialog of type" << type << "in this build";
-    return nullptr;
-}
-
-QWidget *ScaleWidget::openPrePack(const QString &code, int, double)
-{
-    qWarning() << "no pre-pack window in this build for" << code;
-    return nullptr;
-}
-
 void ScaleWidget::openChangePriceFor(int type, bool isZero)
 {
-    QWidget *dialog = openChangePrice(type, priceInfo, isZero);
-    if (!dialog)
-        return;
-    connect(dialog, SIGNAL(closeSig()), this, SLOT(changePriceCloseSlot()));
-    connect(dialog, SIGNAL(enterSig(PriceInfo, bool, bool)), this, SLOT(changePriceEnterSlot(PriceInfo, bool, bool)));
+    auto *dialog = new ChangePrice2(type, priceInfo, this);
+    if (isZero)
+        dialog->setIsZero();
+    connect(dialog, &ChangePrice2::closeSig, this, &ScaleWidget::changePriceCloseSlot);
+    connect(dialog, &ChangePrice2::enterSig, this, &ScaleWidget::changePriceEnterSlot);
     showMask(true);
     dialog->show();
     dialog->raise();
@@ -194,10 +184,12 @@ void ScaleWidget::openChangePriceFor(int type, bool isZero)
 bool ScaleWidget::openChangeDialog(bool piece, bool withPrice)
 {
     if (ui->pushButton_pre_pack->isChecked()) {
-        QWidget *window = openPrePack(priceInfo.code, piece ? priceInfo.count : -1, withPrice ? priceInfo.price : -1);
-        if (!window)
-            return false;
-        connect(window, SIGNAL(closeSig()), this, SLOT(prePackClosed()));
+        auto *window = new PrePackWidget(priceInfo.code, this);
+        if (piece)
+            window->setPieceCount(priceInfo.count);
+        if (withPrice)
+            window->setPrice(priceInfo.price);
+        connect(window, &PrePackWidget::closeSig, this, &ScaleWidget::prePackClosed);
         showMask(true);
         window->show();
         window->raise();

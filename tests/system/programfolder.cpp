@@ -63,6 +63,9 @@ bool ProgramFolder::layOut()
         error = QStringLiteral("YALOService is not built in ") + build.path();
         return false;
     }
+    // The keyboard-input program the front end starts beside itself.
+    if (QFile::exists(build.filePath(QStringLiteral("bin/sendinput"))))
+        copyFile(build.filePath(QStringLiteral("bin/sendinput")), filePath(QStringLiteral("sendinput")));
     const QDir translations(build.filePath(QStringLiteral("bin/translations")));
     for (const QString &file : translations.entryList({QStringLiteral("*.qm")}, QDir::Files))
         copyFile(translations.filePath(file), filePath(QStringLiteral("translations/") + file));
@@ -203,19 +206,25 @@ void ProgramFolder::stop()
 
 void ProgramFolder::endService()
 {
-    // A service the program could not end is asked to, then ended by the id
-    // of the process that runs this folder's service program.
-    if (serviceGet(QStringLiteral("sys/details"), 2000).isEmpty())
-        return;
-    serviceGet(QStringLiteral("sys/exit"), 5000);
-    const QDeadlineTimer deadline(20000);
-    while (!deadline.hasExpired() && !serviceGet(QStringLiteral("sys/details"), 1000).isEmpty())
-        settle(200);
-    const QString service = QFileInfo(filePath(QStringLiteral("YALO_Service_gRPC/YALOService"))).canonicalFilePath();
+    // A service the program could not end is asked to; then whatever still
+    // runs this folder's service or keyboard-input program is ended by its
+    // process id.
+    if (!serviceGet(QStringLiteral("sys/details"), 2000).isEmpty()) {
+        serviceGet(QStringLiteral("sys/exit"), 5000);
+        const QDeadlineTimer deadline(20000);
+        while (!deadline.hasExpired() && !serviceGet(QStringLiteral("sys/details"), 1000).isEmpty())
+            settle(200);
+    }
+    const QStringList programs{
+        QFileInfo(filePath(QStringLiteral("YALO_Service_gRPC/YALOService"))).canonicalFilePath(),
+        QFileInfo(filePath(QStringLiteral("sendinput"))).canonicalFilePath()};
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool isPid = false;
         const int pid = entry.toInt(&isPid);
-        if (isPid && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == service)
+        if (!isPid)
+            continue;
+        const QString running = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+        if (!running.isEmpty() && programs.contains(running))
             ::kill(pid_t(pid), SIGKILL);
     }
 }

@@ -12,11 +12,12 @@
 class SqLite;
 
 // The front end installed in a temporary program folder the way scripts/run
-// lays out run/: the program with its translations, the recognition service
-// with a generated model in YALO_Service_gRPC/, a camera folder of pictures,
-// the scale's links in ports/. Started as a process of its own on a given X
-// display, with every port, the single-instance names and the temporary
-// folder its own, so that nothing of this machine's is touched.
+// lays out run/: the program with its translations and keyboard-input
+// program, the recognition service with a generated model in
+// YALO_Service_gRPC/, a camera folder of pictures, the scale's links in
+// ports/. Started as a process of its own on a given X display, with every
+// port, the single-instance names and the temporary folder its own, so that
+// nothing of this machine's is touched.
 class ProgramFolder
 {
 public:
@@ -43,7 +44,7 @@ public:
     bool start(const QString &display, const QProcessEnvironment &extra = QProcessEnvironment());
     // Waits until the program's own service answers.
     bool waitForService(int timeoutMs);
-    // Stops the program (as a stop request from outside) and its service.
+    // Stops the program (as a stop request from outside) and the programs it started.
     void stop();
     bool isRunning() const { return program.state() != QProcess::NotRunning; }
     QString logTail(int lines = 40) const;

@@ -189,34 +189,40 @@ QStringList TstPrePackWidget::takeSentCodes()
 
 void TstPrePackWidget::status_data()
 {
+    QTest::addColumn<QString>("capacity");   // `max_weight`: an index of the capacity table
     QTest::addColumn<bool>("fixedWeight");
     QTest::addColumn<bool>("notBelowStandard");
     QTest::addColumn<QString>("weight");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("status");
-    QTest::newRow("empty platter") << false << false << "0" << "0.000" << "等待放置商品";
-    QTest::newRow("below zero") << false << false << "-0.01" << "-0.010" << "等待放置商品";
-    QTest::newRow("a pack") << false << false << "0.1" << "0.100" << "等待清空秤盘";
-    QTest::newRow("15 kg") << false << false << "15" << "15.000" << "等待清空秤盘";
-    QTest::newRow("above 15 kg") << false << false << "15.001" << "15.001" << "超重";
-    QTest::newRow("not below: 0.499") << true << true << "0.499" << "0.499" << "不足";
-    QTest::newRow("not below: standard") << true << true << "0.5" << "0.500" << "等待清空秤盘";
-    QTest::newRow("not below: upper limit") << true << true << "0.52" << "0.520" << "等待清空秤盘";
-    QTest::newRow("not below: 0.521") << true << true << "0.521" << "0.521" << "超重";
-    QTest::newRow("tolerance: 0.480") << true << false << "0.48" << "0.480" << "等待清空秤盘";
-    QTest::newRow("tolerance: 0.520") << true << false << "0.52" << "0.520" << "等待清空秤盘";
-    QTest::newRow("tolerance: 0.479") << true << false << "0.479" << "0.479" << "不足";
-    QTest::newRow("tolerance: 0.521") << true << false << "0.521" << "0.521" << "超重";
-    QTest::newRow("check off: any weight") << false << false << "3.2" << "3.200" << "等待清空秤盘";
+    QTest::newRow("empty platter") << "" << false << false << "0" << "0.000" << "等待放置商品";
+    QTest::newRow("below zero") << "" << false << false << "-0.01" << "-0.010" << "等待放置商品";
+    QTest::newRow("a pack") << "" << false << false << "0.1" << "0.100" << "等待清空秤盘";
+    QTest::newRow("15 kg") << "" << false << false << "15" << "15.000" << "等待清空秤盘";
+    QTest::newRow("above 15 kg, the first capacity") << "" << false << false << "15.001" << "15.001" << "超重";
+    QTest::newRow("not below: 0.499") << "" << true << true << "0.499" << "0.499" << "不足";
+    QTest::newRow("not below: standard") << "" << true << true << "0.5" << "0.500" << "等待清空秤盘";
+    QTest::newRow("not below: upper limit") << "" << true << true << "0.52" << "0.520" << "等待清空秤盘";
+    QTest::newRow("not below: 0.521") << "" << true << true << "0.521" << "0.521" << "超重";
+    QTest::newRow("tolerance: 0.480") << "" << true << false << "0.48" << "0.480" << "等待清空秤盘";
+    QTest::newRow("tolerance: 0.520") << "" << true << false << "0.52" << "0.520" << "等待清空秤盘";
+    QTest::newRow("tolerance: 0.479") << "" << true << false << "0.479" << "0.479" << "不足";
+    QTest::newRow("tolerance: 0.521") << "" << true << false << "0.521" << "0.521" << "超重";
+    QTest::newRow("check off: any weight") << "" << false << false << "3.2" << "3.200" << "等待清空秤盘";
+    QTest::newRow("capacity 30 kg: 16 kg") << "1" << false << false << "16" << "16.000" << "等待清空秤盘";
+    QTest::newRow("capacity 30 kg: above") << "1" << false << false << "30.001" << "30.001" << "超重";
 }
 
 void TstPrePackWidget::status()
 {
+    QFETCH(QString, capacity);
     QFETCH(bool, fixedWeight);
     QFETCH(bool, notBelowStandard);
     QFETCH(QString, weight);
     QFETCH(QString, shown);
     QFETCH(QString, status);
+    if (!capacity.isEmpty())
+        (*store)->setKeyValue(QStringLiteral("k = 'weight_set'"), QStringLiteral("max_weight"), capacity);
     PrePackWidget *window = open();
     if (fixedWeight) {
         part<QPushButton>(window, "pushButton_is_weight")->click();

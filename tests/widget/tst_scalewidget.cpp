@@ -15,18 +15,23 @@
 
 #include "barcodeoutput.h"
 #include "candidatetile.h"
+#include "changeprice2.h"
 #include "comportresolver.h"
 #include "dialogprobe.h"
 #include "fontsetup.h"
 #include "loopbackhttpserver.h"
 #include "mytablewidget.h"
 #include "ninekey.h"
+#include "prepackwidget.h"
 #include "ptypair.h"
 #include "scalesimulator.h"
 #include "scalewidget.h"
+#include "sendinput.h"
+#include "catalogue.h"
 #include "serialthread.h"
 #include "sqlite.h"
 #include "tempstore.h"
+#include "waiting.h"
 #include "yalohttpthread.h"
 
 namespace {
@@ -51,57 +56,26 @@ QByteArray dingjiangFrame(const QByteArray &weight)
     return QByteArray("\x01\x02", 2) + body + check + QByteArray("\x03\x04y", 3);
 }
 
-// Stands in for the price change and pre-pack dialogs: records what the
-// window opened and lets the test confirm or dismiss it.
-class ProbeDialog : public QWidget
+// The dialog a pick opened on the window, as "price <type>" by the
+// dialog's title or "prepack"; empty when none is open.
+QString openDialog(QWidget *window, QWidget **dialog)
 {
-    Q_OBJECT
-public:
-    ProbeDialog(int type, const PriceInfo &info, bool isZero)
-        : type(type), info(info), isZero(isZero)
-    {
-        setAttribute(Qt::WA_DeleteOnClose);
+    static const QStringList titles = {"临时改价", "永久改价", "修改总价", "折扣", "计件"};
+    for (ChangePrice2 *price : window->findChildren<ChangePrice2 *>()) {
+        if (price->isVisible()) {
+            *dialog = price;
+            const QString title = price->findChild<QLabel *>(QStringLiteral("label_title"))->text();
+            return QStringLiteral("price %1").arg(titles.indexOf(title));
+        }
     }
-    void confirm()
-    {
-        emit enterSig(info, type == 4, isZero);
-        close();
+    for (PrePackWidget *prePack : window->findChildren<PrePackWidget *>()) {
+        if (prePack->isVisible()) {
+            *dialog = prePack;
+            return QStringLiteral("prepack");
+        }
     }
-    void dismiss()
-    {
-        emit closeSig();
-        close();
-    }
-    int type;
-    PriceInfo info;
-    bool isZero;
-
-signals:
-    void enterSig(PriceInfo info, bool isPiece, bool isZero);
-    void closeSig();
-};
-
-class RoutedScale : public ScaleWidget
-{
-public:
-    using ScaleWidget::ScaleWidget;
-    QStringList opened;   // "price <type>[ zero]" or "prepack <code>"
-    QPointer<ProbeDialog> last;
-
-protected:
-    QWidget *openChangePrice(int type, const PriceInfo &info, bool isZero) override
-    {
-        opened << QStringLiteral("price %1%2").arg(type).arg(isZero ? " zero" : "");
-        last = new ProbeDialog(type, info, isZero);
-        return last;
-    }
-    QWidget *openPrePack(const QString &code, int, double) override
-    {
-        opened << QStringLiteral("prepack %1").arg(code);
-        last = new ProbeDialog(-1, PriceInfo(), false);
-        return last;
-    }
-};
+    return QString();
+}
 
 } // namespace
 
@@ -132,12 +106,20 @@ private slots:
     void programClearingDoesNotSearch();
     void routing_data();
     void routing();
+    void recognitionPictureKept_data();
+    void recognitionPictureKept();
+    void printerFailureShown();
     void settingsPassword();
     void upgradeOffer_data();
     void upgradeOffer();
+    void notices_data();
+    void notices();
+    void relearningOverlay();
+    void scaleTransferStored();
+    void watchdogWarnsWithoutReadings();
 
 private:
-    RoutedScale *makeWindow();
+    ScaleWidget *makeWindow();
     void setSetting(const QString &row, const QString &key, const QString &value);
     void addProduct(const QString &code, const QString &name, double price, const QString &jzfs = QString(),
                     const QString &plu = QString(), const QString &zjf = QString());
@@ -148,7 +130,7 @@ private:
     QTemporaryDir ports;
     std::unique_ptr<TempStore> store;
     std::unique_ptr<SerialThread> reader;
-    RoutedScale *window = nullptr;
+    ScaleWidget *window = nullptr;
 };
 
 void TstScaleWidget::initTestCase()
@@ -176,7 +158,7 @@ void TstScaleWidget::cleanup()
     delete window;
     window = nullptr;
     for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (qobject_cast<YaloMessageBox *>(top) || qobject_cast<NineKey *>(top) || qobject_cast<ProbeDialog *>(top))
+        if (qobject_cast<YaloMessageBox *>(top) || qobject_cast<NineKey *>(top) || qobject_cast<ChangePrice2 *>(top))
             delete top;
     }
     reader.reset();
@@ -184,9 +166,9 @@ void TstScaleWidget::cleanup()
     ScaleWidget::intervals() = ScaleWidget::Intervals();
 }
 
-RoutedScale *TstScaleWidget::makeWindow()
+ScaleWidget *TstScaleWidget::makeWindow()
 {
-    window = new RoutedScale(false);
+    window = new ScaleWidget(false);
     store->hub()->scaleFront = window;
     QObject::connect(reader.get(), &SerialThread::serialData1, window, &ScaleWidget::serialData1Slot);
     QObject::connect(reader.get(), &SerialThread::serialData2, window, &ScaleWidget::serialData2Slot);
@@ -228,7 +210,7 @@ QStringList TstScaleWidget::tileCodes() const
 
 void TstScaleWidget::formAfterConstruction()
 {
-    window = new RoutedScale(false);
+    window = new ScaleWidget(false);
     QCOMPARE(child<QStackedWidget>("stackedWidget")->currentIndex(), 0);
     for (const char *name : {"pushButton_pause", "pushButton_unit_change", "pushButton_discount",
                              "pushButton_unit_change_perment", "pushButton_pre_pack", "pushButton_amount_change",
@@ -521,8 +503,10 @@ void TstScaleWidget::search()
 
 void TstScaleWidget::programClearingDoesNotSearch()
 {
+    QList<QVariantList> products;
     for (int i = 0; i < 120; ++i)
-        addProduct(QString::number(1000 + i), QStringLiteral("品%1").arg(i), 1);
+        products << QVariantList{QString::number(1000 + i), QStringLiteral("品%1").arg(i), 1, QStringLiteral("kg")};
+    (*store)->insertSqlValues(QStringLiteral("bh,mc,lsj,dw"), products, QStringLiteral("pr"));
     makeWindow();
     auto *line = child<QLineEdit>("lineEdit_search");
     // The on-screen keys type into the read-only line and search.
@@ -571,13 +555,13 @@ void TstScaleWidget::routing_data()
                                             << QStringList{"price 4", "price 0", "label"} << "未选择标签";
     QTest::newRow("piece, total") << 10.0 << "计件" << "pushButton_amount_change" << ""
                                   << QStringList{"price 2", "label"} << "未选择标签";
-    QTest::newRow("zero price") << 0.0 << "" << "" << "" << QStringList{"price 0 zero", "label"} << "未选择标签";
+    QTest::newRow("zero price") << 0.0 << "" << "" << "" << QStringList{"price 0", "label"} << "未选择标签";
     QTest::newRow("zero price, discount") << 0.0 << "" << "pushButton_discount" << "" << QStringList{}
                                           << "此商品禁止打折";
     QTest::newRow("zero price, no change") << 0.0 << "" << "" << "isZeroPriceChange=0" << label << "未选择标签";
     QTest::newRow("zero price, then pre-pack") << 0.0 << "" << "pushButton_pre_pack" << ""
-                                               << QStringList{"price 0 zero", "prepack 1001"} << "";
-    QTest::newRow("pre-pack") << 10.0 << "" << "pushButton_pre_pack" << "" << QStringList{"prepack 1001"} << "";
+                                               << QStringList{"price 0", "prepack"} << "";
+    QTest::newRow("pre-pack") << 10.0 << "" << "pushButton_pre_pack" << "" << QStringList{"prepack"} << "";
 }
 
 void TstScaleWidget::routing()
@@ -604,24 +588,94 @@ void TstScaleWidget::routing()
     record.name = QStringLiteral("苹果");
     record.unit = QStringLiteral("kg");
     window->fruitClickSlot("1001", record, price, 1, false);
-    // Each dialog is confirmed in turn; the mask covers the window while one is open.
-    while (window->last) {
-        ProbeDialog *dialog = window->last;
-        window->last = nullptr;
-        if (dialog->type == -1) {
-            dialog->dismiss();
+    // Each dialog is confirmed in turn with the entry 1; the mask covers
+    // the window while one is open; the pre-pack window is closed.
+    QStringList taken;
+    QWidget *dialog = nullptr;
+    for (QString shown = openDialog(window, &dialog); !shown.isEmpty(); shown = openDialog(window, &dialog)) {
+        taken << shown;
+        QVERIFY(taken.size() < 5);
+        if (shown == QLatin1String("prepack")) {
+            dialog->findChild<QPushButton *>(QStringLiteral("pushButton_close"))->click();
             QVERIFY(!child<QPushButton>("pushButton_pre_pack")->isChecked());
             break;
         }
-        dialog->confirm();
+        dialog->findChild<QPushButton *>(QStringLiteral("pushButton_1"))->click();
+        dialog->findChild<QPushButton *>(QStringLiteral("pushButton_enter"))->click();
+        QApplication::processEvents();
     }
-    QStringList taken = window->opened;
     if (child<QStackedWidget>("stackedWidget")->currentIndex() == 2)
         taken << QStringLiteral("label");
     QCOMPARE(taken, route);
     QCOMPARE(lastToast(window), toast);
     if (route.endsWith(QStringLiteral("label")) && !key.isEmpty() && key != QLatin1String("pushButton_pre_pack"))
         QVERIFY(!child<QPushButton>(qPrintable(key))->isChecked());
+}
+
+void TstScaleWidget::recognitionPictureKept_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("filename");
+    QTest::addColumn<bool>("pictureThere");
+    QTest::addColumn<QString>("tp");
+    QTest::newRow("copied") << "苹果" << "rec_1.jpg" << true << "CustomPic/苹果.jpg";
+    QTest::newRow("name with folders") << "../苹/果" << "rec_1.jpg" << true << "CustomPic/_苹_果.jpg";
+    QTest::newRow("service name with folders") << "苹果" << "../../rec_1.jpg" << true << "CustomPic/苹果.jpg";
+    QTest::newRow("copy failed: row kept") << "苹果" << "rec_2.jpg" << false << "";
+}
+
+void TstScaleWidget::recognitionPictureKept()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, filename);
+    QFETCH(bool, pictureThere);
+    QFETCH(QString, tp);
+    addProduct("1001", name, 10);
+    setSetting("system_set", "isphoto", "1");
+    if (pictureThere)
+        store->touch(QStringLiteral("YALO_Service_gRPC/YALOTemp/rec_1.jpg"));
+    makeWindow();
+    QString reply = QStringLiteral("{\"code\":1,\"filename\":\"%1\",\"sku_ids\":[\"1001\"]}").arg(filename);
+    window->searchHttpSlot(reply);
+    QCOMPARE(tileCodes(), QStringList{"1001"});
+    window->fruitClickSlot("1001", FLDATA(), 10, 1, false);
+    QCOMPARE((*store)->selectSqlValue("tp", "bh = '1001'", "pr").value(0).value(0).toString(), tp);
+    if (!tp.isEmpty())
+        QVERIFY(QFile::exists(QDir(store->path()).filePath("img/" + tp)));
+    QCOMPARE(QDir(store->path()).entryList({"*.jpg"}, QDir::Files), QStringList());
+}
+
+void TstScaleWidget::printerFailureShown()
+{
+    addProduct("1001", "苹果", 10);
+    // A label template but no printer: every label fails.
+    YaloSendInput posLink;
+    posLink.setProductLoader([](const QString &where, const QVariantList &binds) {
+        QList<GoodsLabelData> products;
+        loadProducts(where, products, binds);
+        return products;
+    });
+    LabelPrint label;
+    label.id = 1;
+    LabelPrintItem name;
+    name.type = QStringLiteral("txt");
+    name.field = QStringLiteral("mc");
+    label.items << name;
+    posLink.setLabelTemplateType0(label);
+    store->hub()->posLink = &posLink;
+    makeWindow();
+    child<QPushButton>("pushButton_print")->click();
+    QCOMPARE(lastToast(window), QStringLiteral("请点选商品"));
+    feed(reading("1.000"), true);
+    window->fruitClickSlot("1001", FLDATA(), 10, 1, false);
+    QCOMPARE(lastToast(window), QStringLiteral("标签打印失败"));
+    // The pick is shown all the same; the print key tries again.
+    QCOMPARE(child<QStackedWidget>("stackedWidget")->currentIndex(), 2);
+    clearToasts(window);
+    child<QPushButton>("pushButton_print")->click();
+    QCOMPARE(lastToast(window), QStringLiteral("标签打印失败"));
+    delete window;
+    window = nullptr;
 }
 
 void TstScaleWidget::settingsPassword()
@@ -684,6 +738,94 @@ void TstScaleWidget::upgradeOffer()
     QString newer = QStringLiteral("9.0.0");
     window->upgradeInfoSlot(newer, url, mode);
     QVERIFY(!openMessageBox());
+}
+
+void TstScaleWidget::notices_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("failed") << 0 << "timeout" << "预学习失败：timeout";
+    QTest::newRow("no parameters") << 1 << "-1" << "参数为空";
+    QTest::newRow("learned") << 1 << "12" << "成功预学习商品数量：12";
+}
+
+void TstScaleWidget::notices()
+{
+    QFETCH(int, code);
+    QFETCH(QString, result);
+    QFETCH(QString, toast);
+    makeWindow();
+    window->preLearnDone(code, result);
+    QCOMPARE(lastToast(window), toast);
+    window->syncDataCountSlot(7);
+    QCOMPARE(lastToast(window), QStringLiteral("已接收商品数量：7"));
+    window->serialErrorSlot();
+    QCOMPARE(lastToast(window), QStringLiteral("电子秤重量读取异常"));
+    // Import messages only while nothing else blocks the window.
+    clearToasts(window);
+    store->hub()->otherWindowOpen = true;
+    window->reminderMsgSlot(QStringLiteral("导入中"));
+    QCOMPARE(lastToast(window), QString());
+    store->hub()->otherWindowOpen = false;
+    window->reminderMsgSlot(QStringLiteral("导入中"));
+    QCOMPARE(lastToast(window), QStringLiteral("导入中"));
+}
+
+void TstScaleWidget::relearningOverlay()
+{
+    makeWindow();
+    QSignalSpy filter(window, &ScaleWidget::filterAbsentProductsRequested);
+    auto overlay = [this] {
+        const QList<Waiting *> shown = window->findChildren<Waiting *>();
+        return shown.isEmpty() || !shown.first()->isVisible() ? nullptr : shown.first();
+    };
+    // 50 before any run is the service's idle answer: nothing shown.
+    window->btProgressSlot(50);
+    QVERIFY(!overlay());
+    window->btProgressSlot(30);
+    QVERIFY(overlay());
+    // The mask keeps readings off the boxes while the overlay is up.
+    feed(reading("1.000"), true);
+    QCOMPARE(child<QLabel>("label_weight")->text(), QStringLiteral("0.000"));
+    window->btProgressSlot(100);
+    QTRY_VERIFY(!overlay());
+    QCOMPARE(filter.count(), 1);
+    feed(reading("1.000"), true);
+    QCOMPARE(child<QLabel>("label_weight")->text(), QStringLiteral("1.000"));
+    // Done for the life of the window.
+    window->btProgressSlot(40);
+    QVERIFY(!overlay());
+}
+
+void TstScaleWidget::scaleTransferStored()
+{
+    setSetting("ai_set", "preLearn", "1");
+    addProduct("1001", "苹果", 10);
+    makeWindow();
+    QSignalSpy filter(window, &ScaleWidget::filterAbsentProductsRequested);
+    QStringList codes{"1001"};
+    QStringList names{"苹果"};
+    window->updateSacleTimeSlot(codes, names);
+    const QString stored = (*store)->selectSqlValue("v", "k = 'scale_time'", "db").value(0).value(0).toString();
+    QVERIFY(QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid());
+    QCOMPARE(child<QLabel>("label_edittime")->text(), stored);
+    QCOMPARE(child<QLabel>("label_goods_number")->text(), QStringLiteral("1"));
+    QCOMPARE(filter.count(), 1);
+}
+
+void TstScaleWidget::watchdogWarnsWithoutReadings()
+{
+    ScaleWidget::intervals().watchdogFirstMs = 10;
+    ScaleWidget::intervals().watchdogRetryMs = 10;
+    makeWindow();
+    QTRY_COMPARE(child<QLabel>("label_warn")->text(),
+                 QStringLiteral("连接秤失败，请检查秤类型、端口、波特率等，\n请进入设置进行修改并重启插件"));
+    // The window goes first, so that no further restart comes.
+    delete window;
+    window = nullptr;
+    reader->setRunRet(0);
+    QVERIFY(reader->wait(10000));
 }
 
 QTEST_MAIN(TstScaleWidget)

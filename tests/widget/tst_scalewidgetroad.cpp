@@ -244,6 +244,13 @@ void TstScaleWidgetRoad::placementRecognisesOnceInServiceOrder()
 
     const QString shot = saveScreenshot(window, QStringLiteral("scalewidget_candidates"));
     QVERIFY(!shot.isEmpty());
+
+    // A recognition the window did not ask for leaves its tiles alone, even
+    // when the platform now looks like another product.
+    const QImage blue = stripes(320, 240, QColor(20, 60, 200), QColor(30, 200, 90), 40, true);
+    QVERIFY(blue.save(QDir(service->cameraFolder(0)).filePath(QStringLiteral("5.png"))));
+    QCOMPARE(recognise().value("sku_ids").toArray().first().toString(), QStringLiteral("1001"));
+    QCOMPARE(tileCodes(), expected);
 }
 
 void TstScaleWidgetRoad::pickPrintsOneLabelAndLearns()
