@@ -99,4 +99,12 @@ public:
     virtual void newFastLearning(bool styled) = 0;
     // Asks the service to drop learned codes that the catalogue no longer has.
     virtual void filterAbsentProductCode() = 0;
+    // ---- system and weighing pages of the settings window ----
+    // The shut-down puts the named daily backup back before the restart.
+    virtual void setRestoreBackup(bool restore, QString archiveName) = 0;
+    // Rebuilds the tray icon from the stored logo and title.
+    virtual void newTrayIcon() = 0;
+    // Rebuilds the scale reader from the stored connection settings.
+    virtual void stopSerialThread() = 0;
+    virtual void startSerialThread() = 0;
 };

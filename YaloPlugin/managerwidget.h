@@ -94,13 +94,13 @@ public:
     void setFloatEnabled(bool enabled) override { floatEnabled = enabled; }
 
     // ---- scale reader, keyboard-input program, left-over libraries ----
-    void startSerialThread();
-    void stopSerialThread();
+    void startSerialThread() override;
+    void stopSerialThread() override;
     void startSendInput() override;
     void applyOutputDelay();
     void removeOldDll();
     void exitService();
-    void newTrayIcon();
+    void newTrayIcon() override;
     void checkImageDir();
 
     // ---- style sheets, language, units, settings migration ----
@@ -139,7 +139,7 @@ public:
     // ---- daily backup and restore (managerwidgetbackup.cpp) ----
     void backupToday();
     bool diskSurplusCheck(float percent);
-    void setRestoreBackup(bool restore, QString archiveName);
+    void setRestoreBackup(bool restore, QString archiveName) override;
     // Last step of uninit: restores the requested archive, if any; true when
     // the archive's files are in place.
     bool restoreBackup();

@@ -218,6 +218,7 @@ void YaloHttpThread::httpFinishedSlot(QNetworkReply *reply)
             pendingLearnSerial = 0;
         }
         emit serviceConnectError(false);
+        emit requestFailed(kind);
         reply->deleteLater();
         return;
     }

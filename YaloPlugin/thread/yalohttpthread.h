@@ -165,6 +165,8 @@ signals:
     void scaleTransOpen(bool result);
     void scaleTransAdapt(QList<QString> &list);
     void scaleTransType();
+    // A request that failed or got no complete reply in time, by its kind.
+    void requestFailed(int kind);
 
 public slots:
     void httpFinishedSlot(QNetworkReply *reply);

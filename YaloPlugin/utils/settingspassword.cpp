@@ -13,11 +13,10 @@ constexpr int kIterations = 20000;
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 
-// The factory setting; replaced by its hash in the store on first use.
-QString factoryPassword()
-{
-    return QStringLiteral("7359");
-}
+// The factory setting, as a salted hash (the factory password is in the
+// user manual, not here); written to the store on first use.
+const char kFactoryHash[] = "pbkdf2-sha256$20000$c329b868bde5393b6b13b3fa26f6e8b1$"
+                            "52b942bb8ef5c2d7a56d0fd3d9dacd2dca9a2102447b551f86fe6c31fbb25cfc";
 
 QByteArray derive(const QString &password, const QByteArray &salt, int iterations)
 {
@@ -75,7 +74,7 @@ bool check(SqLite *store, const QString &entered)
         return false;
     QString stored = store->selectKeyValues({kKey}, QStringLiteral("v"), kWhere, QStringLiteral("db")).value(0);
     if (stored.isEmpty()) {
-        stored = hash(factoryPassword());
+        stored = QString::fromLatin1(kFactoryHash);
         store->setKeyValue(kWhere, kKey, stored);
     }
     return matches(stored, entered);

@@ -6,7 +6,7 @@ class SqLite;
 
 // The password that guards the settings window. It is a setting (`system_set`
 // key `settingPassword`) kept only as a salted PBKDF2-SHA256 hash; until one
-// is stored, the hash of the factory password is written on first use. The
+// is stored, the factory password's hash is written on first use. The
 // password itself is never stored, shown or logged.
 namespace SettingsPassword {
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QWidget>
+#include <functional>
 
 #include "camerainfo.h"
 #include "goodslabeldata.h"
@@ -274,4 +275,24 @@ private:
     QPointer<Waiting> fetchWaiting;
     int upgradeRetries = 0;
     int cameraArea[6] = {0, 0, 0, 0, 0, 0};
+
+    // ---- settings, weighing, search and notices: helpers ----
+public:
+    // The product search condition for `text` with its values in `binds`
+    // (`exactNumeric`: a text starting with a digit compares codes as
+    // numbers; `sort` 0 ascending, 1 descending by code, other: no order).
+    static QString searchCondition(const QString &text, bool exactNumeric, int sort, QVariantList &binds);
+    // The program that installs an upgrade from a url; the platform updater
+    // unless replaced (tests record the call instead).
+    void setUpdater(std::function<bool(const QString &url)> updater);
+    // The scale watchdog's first wait and its wait between retries, in ms
+    // (15000 and 6000); a running watchdog starts again with `firstMs`.
+    void setWatchdogIntervals(int firstMs, int retryMs);
+
+private:
+    static QStringList mainButtonFunctions();
+    int minimumPanelWidth() const;
+    void runUpdater(const QString &url);
+    std::function<bool(const QString &url)> startUpdater;
+    int watchdogRetryMs = 6000;
 };
