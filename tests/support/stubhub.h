@@ -162,15 +162,11 @@ public:
     QString dbVersionText;                    // empty: the program's first run
     QObject *fetchingPart = nullptr;
     bool floatEnabled = false;
-    int fastLearningOpens = 0;
-    int absentCodeFilters = 0;
     QString getDbVersion() const override { return dbVersionText; }
     QObject *getFetching() const override { return fetchingPart; }
     void setFloatEnabled(bool enabled) override { floatEnabled = enabled; }
-    void newFastLearning(bool) override { ++fastLearningOpens; }
-    void filterAbsentProductCode() override { ++absentCodeFilters; }
 
-    // ---- AI page ----
+    // ---- AI page (the panel opens fast learning and filters codes too) ----
     QList<bool> fastLearningOpens;            // the styled argument of each request
     int absentCodeFilters = 0;
     void newFastLearning(bool styled) override { fastLearningOpens << styled; }
