@@ -72,14 +72,6 @@ static HubParts makeParts()
         ManagerWidget *hub = ManagerWidget::instance();
         QObject::connect(hub, &ManagerWidget::rebootSet, window, &ScaleWidget::rebootSlot, Qt::QueuedConnection);
         QObject::connect(hub, &ManagerWidget::initResult, window, &ScaleWidget::initSlot);
-        QObject::connect(window, &ScaleWidget::floatEnabledRead, hub, &ManagerWidget::setFloatEnabled);
-        QObject::connect(window, &ScaleWidget::filterAbsentProductsRequested, hub,
-                         &ManagerWidget::filterAbsentProductCode);
-        if (auto *fetching = qobject_cast<Fetching *>(hub->getFetching())) {
-            QObject::connect(fetching, &Fetching::reminderMsg, window, &ScaleWidget::reminderMsgSlot);
-            QObject::connect(fetching, &Fetching::syncData, window,
-                             [window](QStringList &, QStringList &) { window->updateProductCount(); });
-        }
         return window;
     };
     // ---- side panel ----

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QScroller>
 
+#include "fetching.h"
 #include "focuspoint.h"
 #include "hubinterface.h"
 #include "ninekey.h"
@@ -146,6 +147,11 @@ SerialThread *ScaleWidget::reader() const
 
 void ScaleWidget::connectService()
 {
+    HubInterface *hub = HubInterface::instance();
+    if (auto *fetching = qobject_cast<Fetching *>(hub ? hub->getFetching() : nullptr)) {
+        connect(fetching, &Fetching::reminderMsg, this, &ScaleWidget::reminderMsgSlot);
+        connect(fetching, &Fetching::syncData, this, [this](QStringList &, QStringList &) { updateProductCount(); });
+    }
     YaloHttpThread *client = service();
     if (!client)
         return;
@@ -238,7 +244,8 @@ void ScaleWidget::reloadPermissions()
     discountAllowed = isSet(values.value(2), false);
     zeroPriceChange = isSet(values.value(5), true);
     zeroPriceTip = isSet(values.value(6), false);
-    emit floatEnabledRead(isSet(values.value(8), true));
+    if (HubInterface *hub = HubInterface::instance())
+        hub->setFloatEnabled(isSet(values.value(8), true));
     showImage = isSet(values.value(9), true);
     takePhoto = isSet(values.value(10), false);
 

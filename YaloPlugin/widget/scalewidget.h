@@ -67,10 +67,6 @@ public:
 signals:
     // The raw weight text of every reading; every candidate tile follows it.
     void updateWeight(QString weight);
-    // `system_set` `isfloat` as read by a reload; the hub keeps it.
-    void floatEnabledRead(bool enabled);
-    // The service should forget products that are no longer in `pr`.
-    void filterAbsentProductsRequested();
 
 public slots:
     void reloadSettings(bool shown);

@@ -186,7 +186,8 @@ void ScaleWidget::updateSacleTimeSlot(QStringList &skuList, QStringList &nameLis
         if (YaloHttpThread *client = service())
             client->requestPreLearn(skuList, nameList, preLearn);
     }
-    emit filterAbsentProductsRequested();
+    if (hub)
+        hub->filterAbsentProductCode();
 }
 
 // ---- notices ---------------------------------------------------------------------------
@@ -251,7 +252,8 @@ void ScaleWidget::btProgressSlot(int progress)
         lastProgress = 0;
         if (YaloHttpThread *client = service())
             client->requestDeviceDetails();
-        emit filterAbsentProductsRequested();
+        if (hub)
+            hub->filterAbsentProductCode();
         relearnDone = true;
         if (relearnWaiting) {
             relearnWaiting->close();

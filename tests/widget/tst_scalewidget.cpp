@@ -254,6 +254,7 @@ void TstScaleWidget::reloadKeepsOneHandlerPerKey()
     setSetting("system_set", "ischange", ischange);
     setSetting("db_set", "sqmodel", automaticImport);
     makeWindow();
+    QVERIFY(store->hub()->floatEnabled);   // `isfloat` is on unless set off
     window->reloadSettings(true);   // twice in a row
     clearToasts(window);
     child<QPushButton>(qPrintable(key))->click();
@@ -775,7 +776,6 @@ void TstScaleWidget::notices()
 void TstScaleWidget::relearningOverlay()
 {
     makeWindow();
-    QSignalSpy filter(window, &ScaleWidget::filterAbsentProductsRequested);
     auto overlay = [this] {
         const QList<Waiting *> shown = window->findChildren<Waiting *>();
         return shown.isEmpty() || !shown.first()->isVisible() ? nullptr : shown.first();
@@ -790,7 +790,7 @@ void TstScaleWidget::relearningOverlay()
     QCOMPARE(child<QLabel>("label_weight")->text(), QStringLiteral("0.000"));
     window->btProgressSlot(100);
     QTRY_VERIFY(!overlay());
-    QCOMPARE(filter.count(), 1);
+    QCOMPARE(store->hub()->absentCodeFilters, 1);
     feed(reading("1.000"), true);
     QCOMPARE(child<QLabel>("label_weight")->text(), QStringLiteral("1.000"));
     // Done for the life of the window.
@@ -803,7 +803,6 @@ void TstScaleWidget::scaleTransferStored()
     setSetting("ai_set", "preLearn", "1");
     addProduct("1001", "苹果", 10);
     makeWindow();
-    QSignalSpy filter(window, &ScaleWidget::filterAbsentProductsRequested);
     QStringList codes{"1001"};
     QStringList names{"苹果"};
     window->updateSacleTimeSlot(codes, names);
@@ -811,7 +810,7 @@ void TstScaleWidget::scaleTransferStored()
     QVERIFY(QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid());
     QCOMPARE(child<QLabel>("label_edittime")->text(), stored);
     QCOMPARE(child<QLabel>("label_goods_number")->text(), QStringLiteral("1"));
-    QCOMPARE(filter.count(), 1);
+    QCOMPARE(store->hub()->absentCodeFilters, 1);
 }
 
 void TstScaleWidget::watchdogWarnsWithoutReadings()
