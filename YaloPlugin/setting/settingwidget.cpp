@@ -20,6 +20,7 @@
 #include <QUrl>
 
 #include "barcodeoutput.h"
+#include "cropimage.h"
 #include "httpclient.h"
 #include "labeltemplete.h"
 #include "hubinterface.h"
@@ -117,8 +118,11 @@ void SettingWidget::initSettingSlot()
         for (QPushButton *button : page->findChildren<QPushButton *>())
             button->installEventFilter(this);
     }
+    connectBarcodeEditor();   // barcode format editor
+    initWeightSetting();      // weighing page
     // The weighing, product, data-source, AI, guide and label pages fill
     // themselves here once they are built.
+    initAiSetting();
     delete guideMovie;
     guideMovie = new QMovie(ui->comboBox_language->currentIndex() == 0
                                 ? QStringLiteral(":/image/setting/area_guide.gif")
@@ -186,7 +190,11 @@ void SettingWidget::switchPage(int index)
     closeSubWindows();
     if (guideMovie)
         guideMovie->stop();
+    ui->widget_image->stopPreview();
+    ui->widget_guide_image->stopPreview();
     ui->stackedWidget->setCurrentIndex(index);
+    if (ui->stackedWidget->currentWidget() == ui->page_ai)
+        ui->widget_image->startPreview(100);
     switch (index) {
     case 0:
         if (YaloHttpThread *client = serviceClient())
@@ -221,6 +229,8 @@ void SettingWidget::on_pushButton_back_clicked()
     ui->scrollArea_public_label->verticalScrollBar()->setValue(0);
     ui->scrollArea_private_label->verticalScrollBar()->setValue(0);
     closeSubWindows();
+    ui->widget_image->stopPreview();
+    ui->widget_guide_image->stopPreview();
     disconnectReplies();
     HubInterface *hub = HubInterface::instance();
     if (hub)
@@ -285,6 +295,7 @@ void SettingWidget::connectReplies()
     HubInterface *hub = HubInterface::instance();
     if (SerialThread *reader = hub ? hub->scaleReader() : nullptr)
         connect(reader, &SerialThread::serialConn, this, &SettingWidget::scaleConnectSlot, Qt::UniqueConnection);
+    connectAiReplies();
     client->requestCameraList();
 }
 
@@ -306,6 +317,7 @@ void SettingWidget::disconnectReplies()
         disconnect(client, &YaloHttpThread::syncPrelearnProductList, this, nullptr);
         disconnect(client, &YaloHttpThread::syncProductsCount, this, nullptr);
     }
+    disconnectAiReplies();
     HubInterface *hub = HubInterface::instance();
     if (SerialThread *reader = hub ? hub->scaleReader() : nullptr) {
         disconnect(reader, &SerialThread::serialData1, this, nullptr);
@@ -413,6 +425,8 @@ void SettingWidget::retranslate()
     ui->retranslateUi(this);
     QTimer::singleShot(10, this, [this] {
         initSystemSetting();
+        initWeightSetting();   // weighing page
+        initAiSetting();
         delete guideMovie;
         guideMovie = new QMovie(ui->comboBox_language->currentIndex() == 0
                                     ? QStringLiteral(":/image/setting/area_guide.gif")
