@@ -169,8 +169,9 @@ void LabelSelection::applyTempleteSlot(LabelTemplete *label)
 void LabelSelection::reloadList(bool isPublic)
 {
     QList<LabelPrint> list;
-    loadLabelTempletes((isPublic ? QStringLiteral("public = 1 and type = ? order by apply desc")
-                                 : QStringLiteral("public = 0 and type = ? order by apply desc, id desc")),
+    // The shared tab keeps leaving out language 2 after a removal too.
+    loadLabelTempletes(isPublic ? sharedBase + QStringLiteral(" order by apply desc")
+                                : ownBase + QStringLiteral(" order by apply desc, id desc"),
                        list, {type});
     grid(isPublic)->setTemplates(list);
     initTempleteList(isPublic);

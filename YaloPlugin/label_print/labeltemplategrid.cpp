@@ -1,5 +1,6 @@
 #include "labeltemplategrid.h"
 
+#include <QEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -68,6 +69,12 @@ void LabelTemplateGrid::showPage()
         grid->addWidget(card, cardRatio);
     }
     if (currentPage == 0) {
+        // The cells follow the grid's width: the content follows the first
+        // cell whenever it is laid out anew.
+        if (grid->count() > 0 && grid->widgetAt(0) != watchedTile) {
+            watchedTile = grid->widgetAt(0);
+            watchedTile->installEventFilter(this);
+        }
         fixContentHeight();
         // Again once the cards have their laid-out height.
         QTimer::singleShot(10, this, &LabelTemplateGrid::fixContentHeight);
@@ -82,6 +89,13 @@ void LabelTemplateGrid::fixContentHeight()
     const int rows = (cells + columns - 1) / columns;
     const int h = grid->widgetAt(0)->height();
     content->setFixedHeight(rows * (h + 10) + 10);
+}
+
+bool LabelTemplateGrid::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == watchedTile && e->type() == QEvent::Resize)
+        fixContentHeight();
+    return QObject::eventFilter(watched, e);
 }
 
 void LabelTemplateGrid::scrolled(int value)

@@ -46,6 +46,9 @@ public:
     // List indexes of page p: [first, last], clipped to the list by the caller.
     static QPair<int, int> pageRange(int page, bool withAddCard);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
 signals:
     void cardCreated(LabelTemplete *card);      // a template card, before it is added
     void addCardCreated(LabelTemplete *card);   // the add card
@@ -56,6 +59,7 @@ private:
     QPointer<MyTableWidget> grid;
     QPointer<QWidget> content;
     QPointer<QScrollArea> area;
+    QPointer<QWidget> watchedTile;   // the first cell, whose height sizes the content
     bool withAddCard = false;
     QList<LabelPrint> list;
     int currentPage = 0;

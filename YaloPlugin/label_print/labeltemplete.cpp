@@ -87,10 +87,9 @@ void LabelTemplete::setLabelPrint(LabelPrint record, bool hideApply)
     } else {
         if (objectName() != QLatin1String("widget_single_label") && objectName() != QLatin1String("widget_price_label"))
             ui->pushButton_change->hide();
-        if (label.apply != 0) {
-            ui->pushButton_apply->setChecked(true);
-            ui->pushButton_apply->setText(tr("已应用"));
-        }
+        // A card refilled with an unapplied template loses the applied look.
+        ui->pushButton_apply->setChecked(label.apply != 0);
+        ui->pushButton_apply->setText(label.apply != 0 ? tr("已应用") : tr("应用"));
     }
     if (englishUi()) {
         ui->pushButton_apply->setStyleSheet(QStringLiteral("font-size: 14px;"));

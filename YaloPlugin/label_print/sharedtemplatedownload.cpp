@@ -41,6 +41,7 @@ QString encoded(const QString &text)
 SharedTemplateDownload::SharedTemplateDownload(QObject *parent)
     : QObject(parent), tokenHttp(new Http), listHttp(new Http)
 {
+    qRegisterMetaType<SharedTemplateDownload::Result>("SharedTemplateDownload::Result");
 }
 
 SharedTemplateDownload::~SharedTemplateDownload()

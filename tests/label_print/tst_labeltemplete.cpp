@@ -2,6 +2,7 @@
 // order, print cache), the preview from the file or else the Base64 text,
 // and which presses emit.
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
@@ -11,6 +12,9 @@
 #include <QStackedWidget>
 #include <QtTest>
 
+#include "labeledit.h"
+#include "labelselection.h"
+#include "labeltemplategrid.h"
 #include "labeltemplaterows.h"
 #include "labeltemplete.h"
 #include "screenshot.h"
@@ -52,6 +56,8 @@ private slots:
     void pressesByMode_data();
     void pressesByMode();
     void buttonsBySlot();
+    void editorSaves();
+    void replaceOpensChooser();
     void screenshot();
 };
 
@@ -232,6 +238,72 @@ void TstLabelTemplete::buttonsBySlot()
     QVERIFY(!grid->findChild<QPushButton *>(QStringLiteral("pushButton_change"))->isVisible());
     slot->setLabelPrint(templateOf({QStringLiteral("a")}), true);
     QVERIFY(!slot->findChild<QPushButton *>(QStringLiteral("pushButton_apply"))->isVisible());
+}
+
+void TstLabelTemplete::editorSaves()
+{
+    TempStore store;
+    YaloSendInput posLink;
+    store.hub()->posLink = &posLink;
+    LabelPrint shown = templateOf({QStringLiteral("a"), 0, 0, 1});
+    shown.id = addTemplateRow(store.get(), {QStringLiteral("a"), 0, 0, 1});
+    shown.apply = 1;
+    posLink.setLabelTemplateType0(shown);
+    LabelTemplete card(nullptr, 0);
+    card.setLabelPrint(shown, false);
+    card.findChild<QPushButton *>(QStringLiteral("pushButton_edit"))->click();
+    LabelEdit *editor = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<LabelEdit *>(top))
+            editor = found;
+    QVERIFY(editor);
+    QSignalSpy removed(&card, &LabelTemplete::removeSignal);
+    QSignalSpy reloaded(&card, &LabelTemplete::reloadSignal);
+
+    // Saved unchanged in type: the card refills, the cache follows.
+    LabelPrint renamed = shown;
+    renamed.name = QStringLiteral("renamed");
+    emit editor->saveSig(renamed);
+    QCOMPARE(reloaded.count(), 1);
+    QCOMPARE(card.findChild<QLabel *>(QStringLiteral("label_title"))->text(), QStringLiteral("renamed"));
+    QCOMPARE(posLink.labelTemplateOfType(0).name, QStringLiteral("renamed"));
+
+    // Saved applied as type 2: the type-0 cache empties, the card stays.
+    LabelPrint moved = renamed;
+    moved.type = 2;
+    emit editor->saveSig(moved);
+    QVERIFY(!posLink.hasLabelTemplateType0());
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(removed.first().at(0).toBool(), true);
+    QCOMPARE(removed.first().at(1).toInt(), 0);
+    QCOMPARE(card.getLabelPrint().type, 0);
+
+    // Deleted in the editor.
+    emit editor->removeSig();
+    QCOMPARE(removed.count(), 2);
+    editor->close();
+}
+
+void TstLabelTemplete::replaceOpensChooser()
+{
+    TempStore store;
+    LabelTemplete card;
+    card.setObjectName(QStringLiteral("widget_price_label"));
+    card.setLabelType(2);
+    card.setLabelPrint(templateOf({QStringLiteral("a"), 2}), false);
+    QSignalSpy reloaded(&card, &LabelTemplete::reloadSignal);
+    card.findChild<QPushButton *>(QStringLiteral("pushButton_change"))->click();
+    LabelSelection *chooser = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<LabelSelection *>(top))
+            chooser = found;
+    QVERIFY(chooser);
+    QCOMPARE(chooser->grid(false)->hasAddCard(), true);
+    QSignalSpy relayed(&card, &LabelTemplete::removeApplySignal);
+    emit chooser->removeApplySignal(2);
+    QCOMPARE(relayed.count(), 1);
+    chooser->findChild<QPushButton *>(QStringLiteral("pushButton_close"))->click();
+    QCOMPARE(reloaded.count(), 1);
 }
 
 void TstLabelTemplete::screenshot()

@@ -106,6 +106,12 @@ QJsonObject sharedTemplate(const QString &rid, const QString &name, const QStrin
                        {"gs", QString::fromUtf8(QJsonDocument(gs).toJson(QJsonDocument::Compact))}};
 }
 
+QList<QByteArray> sorted(QList<QByteArray> jobs)
+{
+    std::sort(jobs.begin(), jobs.end());
+    return jobs;
+}
+
 const QByteArray tokenPath = "/peloapi/index.php/api/token/get/DEV-1";
 const QByteArray listPath = "/peloapi/index.php/api/lab/getpublic/DEV-1";
 
@@ -122,7 +128,6 @@ private slots:
 
     void printerSettingsReachPrinter();
     void storedPrinterSettingsFill();
-    void testPrint();
     void activeCardsFollowApply();
     void clearFindsAppliedRowsInStore();
     void downloadReplacesSharedTemplates();
@@ -235,6 +240,10 @@ void TstSettingWidgetLabels::printerSettingsReachPrinter()
     QVERIFY(printers->findText(QStringLiteral("label")) > 0);
     QCOMPARE(printSet(db), QStringLiteral("{}"));   // the fill writes nothing
 
+    auto *test = child<QPushButton>(w, QStringLiteral("pushButton_printer_test"));
+    test->click();
+    QCOMPARE(lastToast(w), QStringLiteral("请选择打印机"));
+
     printers->setCurrentIndex(printers->findText(QStringLiteral("label")));
     QCOMPARE(SqLite::getValue(printSet(db), QStringLiteral("printerName")), QStringLiteral("label"));
 
@@ -248,14 +257,14 @@ void TstSettingWidgetLabels::printerSettingsReachPrinter()
 
     // ESC/POS: the longer lists, the chosen speed kept where it fits.
     auto *mode = child<QComboBox>(w, QStringLiteral("comboBox_printer_command"));
-    QCOMPARE(nextJobs(2, [&] { mode->setCurrentIndex(1); }),
-             (QList<QByteArray>{PrinterCommands::speed(1, 3), PrinterCommands::density(1, 2)}));
+    QCOMPARE(sorted(nextJobs(2, [&] { mode->setCurrentIndex(1); })),
+             sorted({PrinterCommands::speed(1, 3), PrinterCommands::density(1, 2)}));
     QCOMPARE(speed->count(), 17);
     QCOMPARE(speed->currentIndex(), 3);
     QCOMPARE(nextJob([&] { speed->setCurrentIndex(12); }), PrinterCommands::speed(1, 12));
     // Back to TSPL: speed 12 has no TSPL item and is clamped to the last.
-    QCOMPARE(nextJobs(2, [&] { mode->setCurrentIndex(0); }),
-             (QList<QByteArray>{PrinterCommands::speed(0, 6), PrinterCommands::density(0, 2)}));
+    QCOMPARE(sorted(nextJobs(2, [&] { mode->setCurrentIndex(0); })),
+             sorted({PrinterCommands::speed(0, 6), PrinterCommands::density(0, 2)}));
     QCOMPARE(speed->count(), 7);
     QCOMPARE(speed->currentIndex(), 6);
 
@@ -264,6 +273,17 @@ void TstSettingWidgetLabels::printerSettingsReachPrinter()
     QCOMPARE(SqLite::getValue(text, QStringLiteral("printerMode")), QStringLiteral("0"));
     QCOMPARE(SqLite::getValue(text, QStringLiteral("printerSpeed")), QStringLiteral("6"));
     QCOMPARE(SqLite::getValue(text, QStringLiteral("printerDensity")), QStringLiteral("2"));
+
+    // A test print sends the test label and stores nothing.
+    // The printer is reopened with the page's settings, then prints.
+    // (Opening the printer sends its speed and density, setting them sends
+    // them again; jobs sent back to back may be recorded in any order.)
+    QList<QByteArray> jobs = nextJobs(5, [&] { test->click(); });
+    QCOMPARE(jobs.count(PrinterCommands::speed(0, 6)), 2);
+    QCOMPARE(jobs.count(PrinterCommands::density(0, 2)), 2);
+    QVERIFY(std::any_of(jobs.begin(), jobs.end(), [](const QByteArray &job) { return job.size() > 100; }));
+    QCOMPARE(lastToast(w), QStringLiteral("打印指令发送成功"));
+    QCOMPARE(printSet(db), text);
 
     // "无" is stored as no printer and closes the printer.
     printers->setCurrentIndex(0);
@@ -292,24 +312,6 @@ void TstSettingWidgetLabels::storedPrinterSettingsFill()
     QCOMPARE(child<QComboBox>(w, QStringLiteral("comboBox_printer_speed"))->currentIndex(), 0);
     QCOMPARE(child<QComboBox>(w, QStringLiteral("comboBox_printer_density"))->currentIndex(), 0);
     QCOMPARE(printSet(db), before);
-}
-
-void TstSettingWidgetLabels::testPrint()
-{
-    SettingWidget *w = makeWindow();
-    QVERIFY(w);
-    child<QPushButton>(w, QStringLiteral("pushButton_printer_test"))->click();
-    QCOMPARE(lastToast(w), QStringLiteral("请选择打印机"));
-    if (!cupsRunning)
-        QSKIP("no private CUPS scheduler here");
-    auto *printers = child<QComboBox>(w, QStringLiteral("comboBox_printer"));
-    printers->setCurrentIndex(printers->findText(QStringLiteral("label")));
-    const QString before = printSet(store->get());
-    const QByteArray job = nextJob([&] { child<QPushButton>(w, QStringLiteral("pushButton_printer_test"))->click(); });
-    QVERIFY(job != "no job arrived");
-    QVERIFY(job.size() > 100);   // the test label's bitmap
-    QCOMPARE(lastToast(w), QStringLiteral("打印指令发送成功"));
-    QCOMPARE(printSet(store->get()), before);
 }
 
 void TstSettingWidgetLabels::activeCardsFollowApply()
@@ -463,25 +465,19 @@ void TstSettingWidgetLabels::downloadReplacesSharedTemplates()
 
 void TstSettingWidgetLabels::downloadFailures_data()
 {
+    // Every failure of the exchange itself is covered by the download's own
+    // test; here: what the window shows, and that it stays as it was.
     QTest::addColumn<QString>("cloud");        // "closed": nothing listens; "" no address
     QTest::addColumn<QByteArray>("token");
     QTest::addColumn<QByteArray>("list");
     QTest::addColumn<QString>("toast");
     QTest::addColumn<int>("requests");
     const QByteArray good = R"({"ok":true,"token":"t"})";
-    const QByteArray oneTemplate = QJsonDocument(QJsonObject{{"ok", true}, {"total", 1},
-        {"data", QJsonArray{sharedTemplate("boom", "x", "0", pngBase64(QSize(4, 4)))}}}).toJson(QJsonDocument::Compact);
     QTest::newRow("no address") << QString() << good << QByteArray() << QStringLiteral("未配置云端地址") << 0;
-    QTest::newRow("token unreachable") << QStringLiteral("closed") << good << QByteArray() << QString() << 0;
     QTest::newRow("token refused") << QStringLiteral("up") << QByteArray(R"({"ok":false,"msg":"设备未授权"})")
                                    << QByteArray() << QStringLiteral("设备未授权") << 1;
-    QTest::newRow("token not JSON") << QStringLiteral("up") << QByteArray("<html>") << QByteArray() << QString() << 1;
-    QTest::newRow("list not JSON") << QStringLiteral("up") << good << QByteArray("{\"ok\":tr")
-                                   << QStringLiteral("模板数据解析异常") << 2;
     QTest::newRow("list refused") << QStringLiteral("up") << good << QByteArray(R"({"ok":false,"total":3})")
                                   << QStringLiteral("标签模板更新失败") << 2;
-    QTest::newRow("list missing") << QStringLiteral("up") << good << QByteArray("404") << QString() << 2;
-    QTest::newRow("store refuses") << QStringLiteral("up") << good << oneTemplate << QStringLiteral("标签模板更新失败") << 2;
 }
 
 void TstSettingWidgetLabels::downloadFailures()
@@ -493,11 +489,6 @@ void TstSettingWidgetLabels::downloadFailures()
     QFETCH(int, requests);
     seedTemplates();
     SqLite *db = store->get();
-    // The store refuses the element of the template "boom" half way through
-    // the transaction.
-    QVERIFY(db->execSqlValues({{QStringLiteral("create trigger refuse before insert on labelTempleteItem "
-                                               "when new.value = 'x' and new.public = 1 "
-                                               "begin select raise(abort, 'refused'); end"), {}}}));
     LoopbackHttpServer server;
     QString address;
     if (cloud == QLatin1String("up"))
@@ -507,9 +498,7 @@ void TstSettingWidgetLabels::downloadFailures()
     QVERIFY(db->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("cloudAddress"), address));
     QVERIFY(db->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("deviceId"), QStringLiteral("DEV-1")));
     server.setReply(tokenPath, 200, token);
-    if (list == "404")
-        server.setReply("/elsewhere", 200, "{}");
-    else if (!list.isEmpty())
+    if (!list.isEmpty())
         server.setReply(listPath, 200, list);
     QDir().mkpath(QStringLiteral("img/label_public"));
 

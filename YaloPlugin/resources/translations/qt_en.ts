@@ -3778,4 +3778,121 @@ If you have questions about this agreement, contact the service provider who ins
         <translation>yuan</translation>
     </message>
 </context>
+<context>
+    <name>LabelTemplete</name>
+    <message>
+        <source>应用</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>已应用</source>
+        <translation>Applied</translation>
+    </message>
+    <message>
+        <source>替换</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>编辑</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>选择模板</source>
+        <translation>Choose template</translation>
+    </message>
+    <message>
+        <source>新增标签</source>
+        <translation>New label</translation>
+    </message>
+</context>
+<context>
+    <name>LabelSelection</name>
+    <message>
+        <source>线上共享标签模板</source>
+        <translation>Shared templates</translation>
+    </message>
+    <message>
+        <source>我的标签模板</source>
+        <translation>My templates</translation>
+    </message>
+    <message>
+        <source>尺寸：</source>
+        <translation>Size:</translation>
+    </message>
+    <message>
+        <source>语言：</source>
+        <translation>Language:</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>搜索</source>
+        <translation>Search</translation>
+    </message>
+</context>
+<context>
+    <name>SettingWidget</name>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>设置失败</source>
+        <translation>Setting failed</translation>
+    </message>
+    <message>
+        <source>请选择打印机</source>
+        <translation>Please choose a printer</translation>
+    </message>
+    <message>
+        <source>打印指令发送成功</source>
+        <translation>Print command sent</translation>
+    </message>
+    <message>
+        <source>打印机连接失败</source>
+        <translation>Printer connection failed</translation>
+    </message>
+    <message>
+        <source>打印测试失败</source>
+        <translation>Test print failed</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>是否清空线上共享标签模板。</source>
+        <translation>Clear all shared label templates?</translation>
+    </message>
+    <message>
+        <source>是否清空我的标签模板。</source>
+        <translation>Clear all my label templates?</translation>
+    </message>
+    <message>
+        <source>是否更新线上共享标签模板？</source>
+        <translation>Update the shared label templates?</translation>
+    </message>
+    <message>
+        <source>模板更新中</source>
+        <translation>Updating templates</translation>
+    </message>
+    <message>
+        <source>成功更新标签模板数量：%1</source>
+        <translation>Label templates updated: %1</translation>
+    </message>
+    <message>
+        <source>未配置云端地址</source>
+        <translation>No cloud address configured</translation>
+    </message>
+    <message>
+        <source>模板数据解析异常</source>
+        <translation>Template data could not be read</translation>
+    </message>
+    <message>
+        <source>标签模板更新失败</source>
+        <translation>Label template update failed</translation>
+    </message>
+</context>
 </TS>

@@ -3661,6 +3661,123 @@
     </message>
 </context>
 <context>
+    <name>LabelTemplete</name>
+    <message>
+        <source>应用</source>
+        <translation>应用</translation>
+    </message>
+    <message>
+        <source>已应用</source>
+        <translation>已应用</translation>
+    </message>
+    <message>
+        <source>替换</source>
+        <translation>替换</translation>
+    </message>
+    <message>
+        <source>编辑</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <source>选择模板</source>
+        <translation>选择模板</translation>
+    </message>
+    <message>
+        <source>新增标签</source>
+        <translation>新增标签</translation>
+    </message>
+</context>
+<context>
+    <name>LabelSelection</name>
+    <message>
+        <source>线上共享标签模板</source>
+        <translation>线上共享标签模板</translation>
+    </message>
+    <message>
+        <source>我的标签模板</source>
+        <translation>我的标签模板</translation>
+    </message>
+    <message>
+        <source>尺寸：</source>
+        <translation>尺寸：</translation>
+    </message>
+    <message>
+        <source>语言：</source>
+        <translation>语言：</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <source>搜索</source>
+        <translation>搜索</translation>
+    </message>
+</context>
+<context>
+    <name>SettingWidget</name>
+    <message>
+        <source>无</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>设置失败</source>
+        <translation>设置失败</translation>
+    </message>
+    <message>
+        <source>请选择打印机</source>
+        <translation>请选择打印机</translation>
+    </message>
+    <message>
+        <source>打印指令发送成功</source>
+        <translation>打印指令发送成功</translation>
+    </message>
+    <message>
+        <source>打印机连接失败</source>
+        <translation>打印机连接失败</translation>
+    </message>
+    <message>
+        <source>打印测试失败</source>
+        <translation>打印测试失败</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <source>是否清空线上共享标签模板。</source>
+        <translation>是否清空线上共享标签模板。</translation>
+    </message>
+    <message>
+        <source>是否清空我的标签模板。</source>
+        <translation>是否清空我的标签模板。</translation>
+    </message>
+    <message>
+        <source>是否更新线上共享标签模板？</source>
+        <translation>是否更新线上共享标签模板？</translation>
+    </message>
+    <message>
+        <source>模板更新中</source>
+        <translation>模板更新中</translation>
+    </message>
+    <message>
+        <source>成功更新标签模板数量：%1</source>
+        <translation>成功更新标签模板数量：%1</translation>
+    </message>
+    <message>
+        <source>未配置云端地址</source>
+        <translation>未配置云端地址</translation>
+    </message>
+    <message>
+        <source>模板数据解析异常</source>
+        <translation>模板数据解析异常</translation>
+    </message>
+    <message>
+        <source>标签模板更新失败</source>
+        <translation>标签模板更新失败</translation>
+    </message>
+</context>
+<context>
     <name>UserAgreement</name>
     <message>
         <source>用户协议</source>
