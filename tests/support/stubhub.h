@@ -162,13 +162,9 @@ public:
     QString dbVersionText;                    // empty: the program's first run
     QObject *fetchingPart = nullptr;
     bool floatEnabled = false;
-    int fastLearningOpens = 0;
-    int absentCodeFilters = 0;
     QString getDbVersion() const override { return dbVersionText; }
     QObject *getFetching() const override { return fetchingPart; }
     void setFloatEnabled(bool enabled) override { floatEnabled = enabled; }
-    void newFastLearning(bool) override { ++fastLearningOpens; }
-    void filterAbsentProductCode() override { ++absentCodeFilters; }
 
     // ---- AI page ----
     QList<bool> fastLearningOpens;            // the styled argument of each request
