@@ -166,7 +166,7 @@ public:
     QObject *getFetching() const override { return fetchingPart; }
     void setFloatEnabled(bool enabled) override { floatEnabled = enabled; }
 
-    // ---- AI page ----
+    // ---- AI page (the panel opens fast learning and filters codes too) ----
     QList<bool> fastLearningOpens;            // the styled argument of each request
     int absentCodeFilters = 0;
     void newFastLearning(bool styled) override { fastLearningOpens << styled; }
