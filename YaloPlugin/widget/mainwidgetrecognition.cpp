@@ -298,12 +298,14 @@ void MainWidget::showMoreTiles(int count)
     for (int i = 0; i < n; ++i) {
         const FLDATA &record = candidates.at(i);
         CandidateTile *tile;
+        // Built in the grid itself: a tile moved to another parent after its
+        // style sheet is set is polished all over again.
         if (isImage && !record.image.startsWith(defaultPicture)) {
-            auto *withPicture = new FreshInImg(nameFontSize, priceFontSize, numberFontSize, this);
+            auto *withPicture = new FreshInImg(nameFontSize, priceFontSize, numberFontSize, ui->widget_image);
             withPicture->setData(record);
             tile = withPicture;
         } else {
-            auto *plain = new FreshNoImg(nameFontSize, priceFontSize, numberFontSize);
+            auto *plain = new FreshNoImg(nameFontSize, priceFontSize, numberFontSize, ui->widget_image);
             plain->setData(record, true);
             tile = plain;
         }

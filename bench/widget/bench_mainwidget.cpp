@@ -165,7 +165,8 @@ void BM_EightTiles(benchmark::State &state)
     for (auto _ : state) {
         QWidget page;
         for (int i = 0; i < 8; ++i) {
-            auto *tile = new FreshNoImg(26, 24, 16);
+            // As the panel does: built in the grid, then handed to it.
+            auto *tile = new FreshNoImg(26, 24, 16, &page);
             tile->setData(rows.first(), true);
             tile->setParent(&page);
         }

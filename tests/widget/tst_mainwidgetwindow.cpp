@@ -28,6 +28,7 @@ private slots:
     void placement();
     void logoAndTitle();
     void windowFlags();
+    void styleTableLook();
 
 private:
     std::unique_ptr<TempStore> store;
@@ -127,6 +128,32 @@ void TstMainWidgetWindow::windowFlags()
     // Bypassing the window manager would keep the panel above its own dialogs.
     QVERIFY(!flags.testFlag(Qt::X11BypassWindowManagerHint));
     QVERIFY(panel.testAttribute(Qt::WA_DeleteOnClose));
+}
+
+
+// The hub hands the panel its entry of the style table, which replaces the
+// form's own sheet: the entry must carry the whole look of the panel.
+void TstMainWidgetWindow::styleTableLook()
+{
+    store->hub()->loadStyleTable();
+    MainWidget panel(false, false);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    for (const char *name : {"label_tweight", "label_gweight"}) {
+        auto *label = panel.findChild<QLabel *>(QLatin1String(name));
+        QVERIFY(label);
+        QCOMPARE(label->font().pixelSize(), 48);
+    }
+    const struct {
+        const char *button;
+        QColor background;
+    } buttons[] = {{"pushButton_peel", QColor(222, 233, 255)}, {"pushButton_function", QColor(52, 79, 152)}};
+    for (const auto &b : buttons) {
+        auto *button = panel.findChild<QWidget *>(QLatin1String(b.button));
+        QVERIFY(button);
+        const QImage image = button->grab().toImage();
+        QCOMPARE(QColor(image.pixel(image.width() / 2, 4)).rgb(), b.background.rgb());
+    }
 }
 
 QTEST_MAIN(TstMainWidgetWindow)
