@@ -56,8 +56,13 @@ ScaleWidget::ScaleWidget(bool startup, QWidget *parent)
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowState(Qt::WindowFullScreen);
-    if (!QGuiApplication::screens().isEmpty())
-        setFixedWidth(QGuiApplication::screens().first()->availableGeometry().width());
+    if (!QGuiApplication::screens().isEmpty()) {
+        const QRect area = QGuiApplication::screens().first()->availableGeometry();
+        setFixedWidth(area.width());
+        // A window that bypasses the window manager gets no full-screen
+        // placement from it, so it covers the screen itself.
+        setGeometry(area);
+    }
 
     qRegisterMetaType<QString>("QString&");
     qRegisterMetaType<QStringList>("QStringList&");
