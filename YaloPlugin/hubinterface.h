@@ -93,4 +93,6 @@ public:
     virtual void newFastLearning(bool styled) = 0;
     // Tells the service the codes of every product of the catalogue.
     virtual void filterAbsentProductCode() = 0;
+    // The fast learning window is leaving: the hub forgets and closes it.
+    virtual void closeFastLearning() = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "fetching.h"
 
+class FastLearning;
 class FloatingWidget;
 class QObject;
 class QWidget;
@@ -39,7 +40,7 @@ struct HubParts
     std::function<FloatingWidget *()> createFloatingWidget;
     std::function<QWidget *(bool starting, bool rebuild)> createScaleWidget;
     std::function<SettingWidget *()> createSettingWidget;
-    std::function<QWidget *()> createFastLearning;
+    std::function<FastLearning *()> createFastLearning;
     std::function<QWidget *(QWidget *mainWidget)> createPositionWidget;
 };
 

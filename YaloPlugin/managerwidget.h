@@ -13,6 +13,7 @@
 #include "serialthread.h"
 #include "yalohttpthread.h"
 
+class FastLearning;
 class FloatingWidget;
 class QProcess;
 class QTextToSpeech;
@@ -131,7 +132,7 @@ public:
     void newSettingWidget() override;
     void settingWidgetClosed() override;
     void newFastLearning(bool styled) override;
-    void closeFastLearning();
+    void closeFastLearning() override;
     void openPositionWidget() override;
 
     // ---- daily backup and restore (managerwidgetbackup.cpp) ----
@@ -187,7 +188,7 @@ private:
     QPointer<SettingWidget> showedSettingWidget;   // the settings window as last shown
     QTextToSpeech *textToSpeech = nullptr;
     QPointer<SettingWidget> settingWindow;   // created 1000 ms after start, or on demand
-    QPointer<QWidget> fastLearning;
+    QPointer<FastLearning> fastLearning;
     YaloLabelPrinter *printer = nullptr;
     QPointer<QWidget> scaleFront;            // the scale front end
     QPointer<YaloSendInput> posLink;         // the POS hand-off

@@ -147,6 +147,8 @@ public:
     int absentCodeFilters = 0;
     void newFastLearning(bool styled) override { fastLearningOpens << styled; }
     void filterAbsentProductCode() override { ++absentCodeFilters; }
+    int fastLearningCloses = 0;
+    void closeFastLearning() override { ++fastLearningCloses; }
 
 private:
     HubInterface *previous;

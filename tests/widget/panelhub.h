@@ -71,6 +71,7 @@ public:
     QString version() const override { return QStringLiteral("3.5.0"); }
     void newFastLearning(bool) override {}
     void filterAbsentProductCode() override {}
+    void closeFastLearning() override {}
 
     QHash<QString, QString> sheets;
     QHash<QString, QString> units;   // stored word -> shown text
