@@ -22,6 +22,7 @@
 #include "barcodeoutput.h"
 #include "cropimage.h"
 #include "httpclient.h"
+#include "labeltemplete.h"
 #include "hubinterface.h"
 #include "mylineedit.h"
 #include "ninekey.h"
@@ -117,6 +118,8 @@ void SettingWidget::initSettingSlot()
         for (QPushButton *button : page->findChildren<QPushButton *>())
             button->installEventFilter(this);
     }
+    connectBarcodeEditor();   // barcode format editor
+    initWeightSetting();      // weighing page
     // The weighing, product, data-source, AI, guide and label pages fill
     // themselves here once they are built.
     initAiSetting();
@@ -126,6 +129,8 @@ void SettingWidget::initSettingSlot()
                                 : QStringLiteral(":/image/setting/area_guide_en.gif"));
     ui->label_scale_area->setMovie(guideMovie);
     ui->label_guide_scale_area->setMovie(guideMovie);
+    connectLabelPage();      // label page
+    initLabelSetting();      // label page
     pageReady = true;
     QScroller::grabGesture(ui->scrollArea_goods->viewport(), QScroller::LeftMouseButtonGesture);
 }
@@ -140,6 +145,7 @@ void SettingWidget::showSetting()
     show();
     raise();
     connectReplies();
+    QTimer::singleShot(10, this, &SettingWidget::reloadLabelTemplete);   // label page
     ui->pushButton_system->setChecked(true);
     prepareWindow();
 }
@@ -419,6 +425,7 @@ void SettingWidget::retranslate()
     ui->retranslateUi(this);
     QTimer::singleShot(10, this, [this] {
         initSystemSetting();
+        initWeightSetting();   // weighing page
         initAiSetting();
         delete guideMovie;
         guideMovie = new QMovie(ui->comboBox_language->currentIndex() == 0
@@ -426,6 +433,9 @@ void SettingWidget::retranslate()
                                     : QStringLiteral(":/image/setting/area_guide_en.gif"));
         ui->label_scale_area->setMovie(guideMovie);
         ui->label_guide_scale_area->setMovie(guideMovie);
+        ui->widget_single_label->retranslateUi();   // label page
+        ui->widget_price_label->retranslateUi();
+        initLabelSetting();
         hideWaiting();
         pageReady = true;
     });

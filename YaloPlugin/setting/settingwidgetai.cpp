@@ -140,7 +140,7 @@ void SettingWidget::on_lineEdit_aweigh_textChanged(const QString &text)
     if (!pageReady)
         return;
     const int grams = text.toInt();
-    if (grams >= 0 && grams <= maxWeight) {
+    if (grams >= 0 && grams <= maxWeightGrams) {
         const QString shown = QString::number(grams);
         ui->lineEdit_aweigh->setText(shown);
         if (nineKey)
@@ -150,7 +150,7 @@ void SettingWidget::on_lineEdit_aweigh_textChanged(const QString &text)
             reader->setRecWeight(text.toDouble());
         return;
     }
-    toast(this, tr("最小识别重量范围0~%1g").arg(maxWeight), false);
+    toast(this, tr("最小识别重量范围0~%1g").arg(maxWeightGrams), false);
     if (nineKey)
         nineKey->setText(QStringLiteral("20"));
     ui->lineEdit_aweigh->setText(QStringLiteral("20"));

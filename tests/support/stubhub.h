@@ -6,6 +6,7 @@
 // link the front end use it.
 
 #include <QFile>
+#include <functional>
 #include <QHash>
 #include <QList>
 #include <QJsonDocument>
@@ -88,6 +89,12 @@ public:
     QList<QPair<int, int>> pluginModeChanges;   // (old, new) of each rebuild asked for
     int languageLoads = 0;
     QString versionText = QStringLiteral("3.5.0");
+    // ---- system and weighing pages ----
+    QList<QPair<bool, QString>> restoreRequests;   // (restore, archive) of each request
+    int trayIconRebuilds = 0;
+    int serialThreadStops = 0;
+    int serialThreadStarts = 0;
+    std::function<void()> onStartSerialThread;   // a test's rebuild of the reader
 
     // ---- HubInterface ----
     SqLite *store() const override { return sqLite; }
@@ -141,12 +148,29 @@ public:
     void setPluginMode(int newMode) override { mode = newMode; }
     void loadLanguage() override { ++languageLoads; }
     QString version() const override { return versionText; }
+    void setRestoreBackup(bool restore, QString archiveName) override { restoreRequests.append({restore, archiveName}); }
+    void newTrayIcon() override { ++trayIconRebuilds; }
+    void stopSerialThread() override { ++serialThreadStops; }
+    void startSerialThread() override
+    {
+        ++serialThreadStarts;
+        if (onStartSerialThread)
+            onStartSerialThread();
+    }
+
+    // ---- side panel ----
+    QString dbVersionText;                    // empty: the program's first run
+    QObject *fetchingPart = nullptr;
+    bool floatEnabled = false;
+    int fastLearningOpens = 0;
+    int absentCodeFilters = 0;
+    QString getDbVersion() const override { return dbVersionText; }
+    QObject *getFetching() const override { return fetchingPart; }
+    void setFloatEnabled(bool enabled) override { floatEnabled = enabled; }
+    void newFastLearning(bool) override { ++fastLearningOpens; }
+    void filterAbsentProductCode() override { ++absentCodeFilters; }
 
     // ---- AI page ----
-    QList<bool> fastLearningOpens;            // the styled argument of each request
-    int absentCodeFilters = 0;
-    void newFastLearning(bool styled) override { fastLearningOpens << styled; }
-    void filterAbsentProductCode() override { ++absentCodeFilters; }
     int fastLearningCloses = 0;
     void closeFastLearning() override { ++fastLearningCloses; }
 
