@@ -78,9 +78,11 @@ void TstFastLearning::init()
     store = std::make_unique<TempStore>();
     server = std::make_unique<LoopbackHttpServer>();
     for (const QByteArray &path : {"/yalo/ai/gallery/setlearnmode", "/yalo/ai/gallery/learn",
-                                   "/yalo/ai/gallery/deletesku", "/yalo/ai/recognition"})
+                                   "/yalo/ai/gallery/deletesku"})
         server->setReply(path, 200, "{\"code\":1}", "application/json");
+    // Pictures and study replies are handed in by the tests themselves.
     server->setSilent("/yalo/cam/capture");
+    server->setSilent("/yalo/ai/recognition");
     client = std::make_unique<YaloHttpThread>();
     client->setServiceAddress(QStringLiteral("127.0.0.1"), server->port());
     client->setRequestTimeout(60000);
