@@ -99,6 +99,8 @@ public:
     virtual void newFastLearning(bool styled) = 0;
     // Asks the service to drop learned codes that the catalogue no longer has.
     virtual void filterAbsentProductCode() = 0;
+    // The fast learning window is leaving: the hub forgets and closes it.
+    virtual void closeFastLearning() = 0;
     // ---- system and weighing pages of the settings window ----
     // The shut-down puts the named daily backup back before the restart.
     virtual void setRestoreBackup(bool restore, QString archiveName) = 0;

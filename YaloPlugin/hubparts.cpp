@@ -4,6 +4,7 @@
 #include <QMetaObject>
 
 #include "catalogue.h"
+#include "fastlearning.h"
 #include "fetching.h"
 #include "floatingwidget.h"
 #include "mainwidget.h"
@@ -61,6 +62,7 @@ static HubParts makeParts()
     };
     parts.createFetching = [] { return new Fetching; };
     parts.createSettingWidget = [] { return new SettingWidget; };
+    parts.createFastLearning = [] { return new FastLearning; };
     parts.createSerialThread = [](const QString &type, const QString &port, int baud) {
         return new SerialThread(type, port, baud);
     };

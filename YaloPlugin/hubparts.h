@@ -5,6 +5,7 @@
 
 #include "fetching.h"
 
+class FastLearning;
 class FloatingWidget;
 class MainWidget;
 class PositionWidget;
@@ -42,7 +43,7 @@ struct HubParts
     std::function<FloatingWidget *()> createFloatingWidget;
     std::function<ScaleWidget *(bool starting, bool rebuild)> createScaleWidget;
     std::function<SettingWidget *()> createSettingWidget;
-    std::function<QWidget *()> createFastLearning;
+    std::function<FastLearning *()> createFastLearning;
     // The position picker over `caller` (hidden while it is open; may be null).
     std::function<PositionWidget *(QWidget *caller)> createPositionWidget;
 };

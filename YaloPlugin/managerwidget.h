@@ -15,6 +15,7 @@
 #include "serialthread.h"
 #include "yalohttpthread.h"
 
+class FastLearning;
 class FloatingWidget;
 class QProcess;
 class QTextToSpeech;
@@ -133,7 +134,7 @@ public:
     void newSettingWidget() override;
     void settingWidgetClosed() override;
     void newFastLearning(bool styled) override;
-    void closeFastLearning();
+    void closeFastLearning() override;
     void openPositionWidget() override;
 
     // ---- daily backup and restore (managerwidgetbackup.cpp) ----
@@ -189,7 +190,7 @@ private:
     QPointer<SettingWidget> showedSettingWidget;   // the settings window as last shown
     QTextToSpeech *textToSpeech = nullptr;
     QPointer<SettingWidget> settingWindow;   // created 1000 ms after start, or on demand
-    QPointer<QWidget> fastLearning;
+    QPointer<FastLearning> fastLearning;
     YaloLabelPrinter *printer = nullptr;
     QPointer<ScaleWidget> scaleFront;        // the scale front end
     QPointer<YaloSendInput> posLink;         // the POS hand-off

@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QWidget>
 
+#include "fastlearning.h"
 #include "floatingwidget.h"
 #include "hubcalls.h"
 #include "hubparts.h"
@@ -214,8 +215,15 @@ void ManagerWidget::newFastLearning(bool styled)
     otherWindowOpen = true;
     if (hubParts().createFastLearning)
         fastLearning = hubParts().createFastLearning();
+    if (!fastLearning)
+        return;
+    // However the window goes, the flag it set goes with it.
+    connect(fastLearning, &QObject::destroyed, this, [this] {
+        if (!settingOpen)
+            otherWindowOpen = false;
+    });
     if (styled)
-        callPart(fastLearning, "initStyleSheet");
+        fastLearning->initStyleSheet();
 }
 
 void ManagerWidget::closeFastLearning()

@@ -173,6 +173,8 @@ public:
     void setPortCheckInterval(int ms) { portCheckInterval = ms; }
     void setScaleTestTimeout(int ms) { scaleTestTimeout = ms; }
     // ---- end of weighing page ----
+
+public slots:
     // ---- AI page ----
     void initAiSetting();
     void on_lineEdit_nokey_ip_textChanged(const QString &text);

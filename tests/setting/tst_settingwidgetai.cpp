@@ -92,7 +92,6 @@ private slots:
     void cleanupTestCase();
 
     void fillFromEmptyAiSet();
-    void portAndWeight_data();
     void portAndWeight();
     void cameraChoice_data();
     void cameraChoice();
@@ -105,7 +104,6 @@ private slots:
     void batchLearningAgainstService();
     void modelCheckAgainstService();
     void modelUpdate();
-    void importResults_data();
     void importResults();
     void exportAndImportAgainstService();
     void clearSendsStar();
@@ -201,54 +199,51 @@ void TstSettingWidgetAi::fillFromEmptyAiSet()
     QCOMPARE(aiText(db).count(QLatin1Char(':')), 2);
 }
 
-void TstSettingWidgetAi::portAndWeight_data()
-{
-    QTest::addColumn<QString>("field");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("shown");
-    QTest::addColumn<QString>("stored");
-    QTest::addColumn<QString>("toast");
-    QTest::addColumn<double>("threshold");   // kg at the scale reader; -1: untouched
-
-    const QString portKey = QStringLiteral("lineEdit_port");
-    const QString weightKey = QStringLiteral("lineEdit_aweigh");
-    QTest::newRow("port above range") << portKey << "70000" << "47000" << "47000" << "端口号范围0~65535" << -1.0;
-    QTest::newRow("port negative") << portKey << "-1" << "47000" << "47000" << "端口号范围0~65535" << -1.0;
-    QTest::newRow("port leading zero") << portKey << "0123" << "123" << "123" << "" << -1.0;
-    QTest::newRow("port cleared") << portKey << "" << "0" << "0" << "" << -1.0;
-    QTest::newRow("port top") << portKey << "65535" << "65535" << "65535" << "" << -1.0;
-    QTest::newRow("weight leading zero") << weightKey << "020" << "20" << "020" << "" << 0.02;
-    QTest::newRow("weight at capacity") << weightKey << "15000" << "15000" << "15000" << "" << 15.0;
-    QTest::newRow("weight above capacity") << weightKey << "15001" << "20" << "20" << "最小识别重量范围0~15000g"
-                                           << 0.02;
-    QTest::newRow("weight not a number") << weightKey << "abc" << "0" << "abc" << "" << 0.0;
-}
-
 void TstSettingWidgetAi::portAndWeight()
 {
-    QFETCH(QString, field);
-    QFETCH(QString, typed);
-    QFETCH(QString, shown);
-    QFETCH(QString, stored);
-    QFETCH(QString, toast);
-    QFETCH(double, threshold);
-
+    // One window for every row: typed text, shown text, stored value,
+    // toast, and the reader's threshold in kg (-1: untouched).
+    struct Row {
+        const char *name;
+        const char *field;
+        const char *typed;
+        const char *shown;
+        const char *stored;
+        const char *toast;
+        double threshold;
+    };
+    const Row rows[] = {
+        {"port above range", "lineEdit_port", "70000", "47000", "47000", "端口号范围0~65535", -1},
+        {"port negative", "lineEdit_port", "-1", "47000", "47000", "端口号范围0~65535", -1},
+        {"port leading zero", "lineEdit_port", "0123", "123", "123", "", -1},
+        {"port cleared", "lineEdit_port", "", "0", "0", "", -1},
+        {"port top", "lineEdit_port", "65535", "65535", "65535", "", -1},
+        {"weight leading zero", "lineEdit_aweigh", "020", "20", "020", "", 0.02},
+        {"weight at capacity", "lineEdit_aweigh", "15000", "15000", "15000", "", 15.0},
+        {"weight above capacity", "lineEdit_aweigh", "15001", "20", "20", "最小识别重量范围0~15000g", 0.02},
+        {"weight not a number", "lineEdit_aweigh", "abc", "0", "abc", "", 0.0},
+    };
     SerialThread reader(QStringLiteral("0"), QStringLiteral("COM2"), 9600);
-    reader.setRecWeight(1234);
     store->hub()->reader = &reader;
     SettingWidget *w = makeWindow();
     QVERIFY(w);
     w->setMaxWeight(15000);
-    auto *edit = w->findChild<QLineEdit *>(field);
-    edit->setText(typed);
-    QCOMPARE(edit->text(), shown);
-    const QString key = field == QLatin1String("lineEdit_port") ? QStringLiteral("port") : QStringLiteral("rec_weight");
-    QCOMPARE(aiValue(store->get(), key), stored);
-    if (!toast.isEmpty())
-        QVERIFY(hasToast(w, toast));
-    else
-        QVERIFY(w->findChildren<ReminderLabel *>().isEmpty());
-    QCOMPARE(reader.recWeight(), threshold < 0 ? 1.234 : threshold);
+    for (const Row &row : rows) {
+        const QByteArray name(row.name);
+        qDeleteAll(w->findChildren<ReminderLabel *>());
+        reader.setRecWeight(1234);
+        auto *edit = w->findChild<QLineEdit *>(QLatin1String(row.field));
+        edit->setText(QStringLiteral("x"));   // a change even when the row repeats the text
+        qDeleteAll(w->findChildren<ReminderLabel *>());
+        reader.setRecWeight(1234);
+        edit->setText(QString::fromUtf8(row.typed));
+        QVERIFY2(edit->text() == QString::fromUtf8(row.shown), name);
+        const QString key = QByteArray(row.field) == "lineEdit_port" ? QStringLiteral("port") : QStringLiteral("rec_weight");
+        QVERIFY2(aiValue(store->get(), key) == QString::fromUtf8(row.stored), name);
+        const QString toast = QString::fromUtf8(row.toast);
+        QVERIFY2(toast.isEmpty() ? w->findChildren<ReminderLabel *>().isEmpty() : hasToast(w, toast), name);
+        QVERIFY2(qFuzzyCompare(reader.recWeight(), row.threshold < 0 ? 1.234 : row.threshold), name);
+    }
     store->hub()->reader = nullptr;
 }
 
@@ -494,32 +489,24 @@ void TstSettingWidgetAi::modelUpdate()
     QVERIFY(hasToast(w, QStringLiteral("未知异常")));
 }
 
-void TstSettingWidgetAi::importResults_data()
-{
-    QTest::addColumn<int>("result");
-    QTest::addColumn<QString>("toast");
-    QTest::newRow("learned items") << 57 << "导入成功, 已学习: 57";
-    QTest::newRow("nothing learned") << 0 << "导入成功, 已学习: 0";
-    QTest::newRow("file missing") << -2 << "导入失败, 文件不存在";
-    QTest::newRow("unpack failed") << -3 << "导入失败, 解压失败";
-    QTest::newRow("version") << -4 << "导入失败, 版本不一致";
-    QTest::newRow("import failed") << -5 << "导入失败, 导入失败";
-    QTest::newRow("unknown") << -9 << "导入失败, 未知异常";
-}
-
 void TstSettingWidgetAi::importResults()
 {
-    QFETCH(int, result);
-    QFETCH(QString, toast);
-
+    const QList<QPair<int, QString>> rows{
+        {57, "导入成功, 已学习: 57"}, {0, "导入成功, 已学习: 0"},   {-2, "导入失败, 文件不存在"},
+        {-3, "导入失败, 解压失败"},   {-4, "导入失败, 版本不一致"}, {-5, "导入失败, 导入失败"},
+        {-9, "导入失败, 未知异常"},
+    };
     useLoopback();
-    loopback->setReply("/yalo/ai/gallery/restore", 200, reply(1, "\"result\":" + QByteArray::number(result)),
-                       "application/json");
     SettingWidget *w = makeWindow();
     QVERIFY(w);
     w->showSetting();
-    client->requestRestoreGallery(QStringLiteral("/tmp/a.zip"));
-    QTRY_VERIFY_WITH_TIMEOUT(hasToast(w, toast), 10000);
+    for (const auto &row : rows) {
+        loopback->setReply("/yalo/ai/gallery/restore", 200, reply(1, "\"result\":" + QByteArray::number(row.first)),
+                           "application/json");
+        qDeleteAll(w->findChildren<ReminderLabel *>());
+        client->requestRestoreGallery(QStringLiteral("/tmp/a.zip"));
+        QTRY_VERIFY2_WITH_TIMEOUT(hasToast(w, row.second), qPrintable(row.second), 10000);
+    }
 }
 
 void TstSettingWidgetAi::exportAndImportAgainstService()

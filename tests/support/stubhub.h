@@ -171,6 +171,9 @@ public:
     int absentCodeFilters = 0;
     void newFastLearning(bool styled) override { fastLearningOpens << styled; }
     void filterAbsentProductCode() override { ++absentCodeFilters; }
+    // ---- AI page ----
+    int fastLearningCloses = 0;
+    void closeFastLearning() override { ++fastLearningCloses; }
 
 private:
     HubInterface *previous;

@@ -75,6 +75,7 @@ public:
     void setFloatEnabled(bool) override {}
     void newFastLearning(bool) override {}
     void filterAbsentProductCode() override {}
+    void closeFastLearning() override {}
     // ---- system and weighing pages: not used by the panel ----
     void setRestoreBackup(bool, QString) override {}
     void newTrayIcon() override {}

@@ -1,0 +1,272 @@
+#include "fastlearning.h"
+#include "ui_fastlearning.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScreen>
+#include <QTimer>
+
+#include "hubinterface.h"
+#include "image.h"
+#include "reminderlabel.h"
+#include "selectcommodity.h"
+#include "sqlite.h"
+#include "yalohttpthread.h"
+#include "yalomessagebox.h"
+
+namespace {
+
+HubInterface *hub()
+{
+    return HubInterface::instance();
+}
+
+YaloHttpThread *client()
+{
+    return hub() ? hub()->serviceClient() : nullptr;
+}
+
+} // namespace
+
+FastLearning::FastLearning(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::FastLearning)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    if (!QGuiApplication::screens().isEmpty())
+        setGeometry(QGuiApplication::screens().first()->availableGeometry());
+    if (YaloHttpThread *service = client()) {
+        connect(service, &YaloHttpThread::streamReply, this, &FastLearning::showFrame);
+        connect(service, &YaloHttpThread::studyRecReply, this, &FastLearning::studyReply);
+        connect(service, &YaloHttpThread::openCameraFailed, this, &FastLearning::cameraFailed);
+        connect(service, &YaloHttpThread::cameraIsBusy, this, &FastLearning::cameraBusy);
+        service->requestSetLearnMode(QStringLiteral("fast"));
+        if (service->isCameraOpened())
+            frameReceived = false;
+        service->requestCapture();
+    }
+    previewTimer = new QTimer(this);
+    previewTimer->setInterval(100);
+    connect(previewTimer, &QTimer::timeout, this, &FastLearning::requestFrame);
+    previewTimer->start();
+
+    ui->scrollArea->resize(ui->groupBox_l->size());
+    ui->widget_img->resize(ui->groupBox_l->width() - 30, ui->groupBox_l->height());
+    ui->widget_img->setColumnCount(4);
+    ui->pushButton_edit->hide();
+    show();
+    SqLite *db = hub() ? hub()->store() : nullptr;
+    const QString fullScreen =
+        db ? db->selectKeyValues({QStringLiteral("setting_fullscreen")}, QStringLiteral("v"),
+                                 QStringLiteral("k = 'system_set'"), QStringLiteral("db"))
+                 .value(0)
+           : QString();
+    if (fullScreen.isEmpty() || fullScreen.toInt() != 0 || (hub() && hub()->pluginMode() == 1))
+        showFullScreen();
+    maskWidget = new QWidget(this);
+    maskWidget->move(0, 0);
+    maskWidget->resize(size());
+    maskWidget->setStyleSheet(QStringLiteral("background-color:rgba(0, 0, 0,80%);"));
+    maskWidget->hide();
+}
+
+FastLearning::~FastLearning()
+{
+    previewTimer->stop();
+    // Closed other than by "返回" (or deleted with the program): the
+    // service must not stay in the fast learn mode.
+    leaveFastMode();
+    qDebug() << "~FastLearning()";
+    delete ui;
+}
+
+void FastLearning::leaveFastMode()
+{
+    if (normalModeSent)
+        return;
+    normalModeSent = true;
+    if (YaloHttpThread *service = client())
+        service->requestSetLearnMode(QStringLiteral("normal"));
+}
+
+void FastLearning::initStyleSheet()
+{
+    panelStyle = true;
+    if (hub())
+        setStyleSheet(hub()->styleSheet(QStringLiteral("FastLearn")));
+}
+
+int FastLearning::photoCount() const
+{
+    return ui->widget_img->count();
+}
+
+void FastLearning::toast(const QString &text, bool wrap)
+{
+    new ReminderLabel(text, this, wrap, 1500, 0);
+}
+
+bool FastLearning::productChosen() const
+{
+    return ui->toolButton_select->toolButtonStyle() != Qt::ToolButtonTextUnderIcon;
+}
+
+void FastLearning::requestFrame()
+{
+    YaloHttpThread *service = client();
+    if (!service || !service->isCameraOpened() || !frameReceived)
+        return;
+    frameReceived = false;
+    service->requestCapture();
+}
+
+void FastLearning::showFrame(QPixmap picture)
+{
+    if (picture.isNull())
+        return;
+    frameReceived = true;
+    const QPixmap scaled = picture.scaled(ui->label_img->size(), Qt::KeepAspectRatio, Qt::FastTransformation);
+    ui->label_img->setPixmap(scaled);
+    ui->label_img->resize(scaled.size());
+}
+
+void FastLearning::on_toolButton_select_clicked()
+{
+    auto *picker = new SelectCommodity(QStringList{skuId});
+    if (panelStyle)
+        picker->initStyle();
+    maskWidget->resize(size());
+    maskWidget->show();
+    maskWidget->raise();
+    connect(picker, &SelectCommodity::select, picker,
+            [this](const QString &name, const QString &image, const QString &sku) { productPicked(name, image, sku); },
+            Qt::DirectConnection);
+    connect(picker, &SelectCommodity::closeSig, picker, [this] { maskWidget->hide(); }, Qt::DirectConnection);
+}
+
+void FastLearning::on_pushButton_edit_clicked()
+{
+    on_toolButton_select_clicked();
+}
+
+void FastLearning::productPicked(const QString &name, const QString &imagePath, const QString &sku)
+{
+    skuId = sku;
+    ui->toolButton_select->setText(name);
+    ui->toolButton_select->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ui->toolButton_select->setIcon(QIcon(imagePath));
+    if (ui->label_remind->isVisible()) {
+        ui->label_remind->setText(tr("第二步: 请先把商品放在秤盘上, 然后, 点击【拍照学习】按钮。\n提示:\n1、请拍摄不同数量、随机组合形态、不同旋转角度、正面和反面、不套袋子和套袋子等商品图片;\n2、保障拍照的区域, 包含秤盘以及秤盘附件区域无其他物品,避免干扰AI识别结果。"));
+        ui->pushButton_edit->show();
+    }
+}
+
+void FastLearning::on_pushButton_rec_clicked()
+{
+    if (!productChosen()) {
+        toast(tr("请选择需要学习的商品"));
+        return;
+    }
+    YaloHttpThread *service = client();
+    if (!service || !service->isCameraOpened()) {
+        toast(tr("未打开摄像头"));
+        return;
+    }
+    previewTimer->stop();
+    service->requestStudyRecognition();
+}
+
+void FastLearning::studyReply(QString &reply)
+{
+    ui->label_remind->hide();
+    previewTimer->start(100);
+    const QJsonObject object = QJsonDocument::fromJson(reply.toUtf8()).object();
+    // Only a stored recognition has an id to learn from: anything else
+    // makes no tile, so tiles and ids stay at the same positions.
+    if (object.value(QStringLiteral("code")).toVariant().toInt() != 1)
+        return;
+    recIds.append(object.value(QStringLiteral("id")).toVariant().toInt());
+    const QPixmap shown = ui->label_img->pixmap() ? *ui->label_img->pixmap() : QPixmap();
+    auto *tile = new Image(shown, ui->scroll_widget);
+    connect(tile, &Image::closed, this, &FastLearning::closeImg);
+    ui->widget_img->addWidget(tile, 0.75);
+    if (ui->widget_img->height() > ui->scrollArea->height())
+        ui->scroll_widget->setMinimumSize(ui->widget_img->size());
+    else
+        ui->scroll_widget->setMinimumSize(0, 0);
+}
+
+void FastLearning::closeImg()
+{
+    auto *tile = qobject_cast<QWidget *>(sender());
+    const int index = ui->widget_img->removeWidget(tile);
+    if (index >= 0 && index < recIds.size())
+        recIds.remove(index);
+}
+
+void FastLearning::clearPhotos()
+{
+    recIds.clear();
+    ui->widget_img->clear();
+    ui->scroll_widget->setMinimumSize(0, 0);
+}
+
+void FastLearning::on_pushButton_clearrec_clicked()
+{
+    clearPhotos();
+}
+
+void FastLearning::on_pushButton_save_clicked()
+{
+    if (recIds.isEmpty()) {
+        toast(productChosen() ? tr("未进行拍照学习") : tr("请选择需要学习的商品"));
+        return;
+    }
+    if (YaloHttpThread *service = client())
+        service->requestLearnByRecIds(skuId, QList<int>(recIds.begin(), recIds.end()));
+    recIds.clear();
+    toast(tr("学习完成"), true);
+    clearPhotos();
+}
+
+void FastLearning::on_pushButton_clearlearn_clicked()
+{
+    if (!productChosen()) {
+        toast(tr("请选择要清除的商品"), true);
+        return;
+    }
+    auto *box = new YaloMessageBox(tr("确定要删除吗？是否继续？"), 3, 0,
+                                   QCoreApplication::translate("YaloMessageBox", "提示"));
+    connect(box, &YaloMessageBox::enterSig, this, [this] {
+        if (YaloHttpThread *service = client())
+            service->requestDeleteSku(skuId, 0);
+        toast(tr("删除成功"), true);
+    });
+}
+
+void FastLearning::on_pushButton_back_clicked()
+{
+    previewTimer->stop();
+    leaveFastMode();
+    if (hub())
+        hub()->closeFastLearning();
+    close();
+}
+
+void FastLearning::cameraFailed()
+{
+    auto *box = new YaloMessageBox(tr("摄像头未捕捉到画面，请检测摄像头插头是否松动后重启软件。"), 1, 0,
+                                   QCoreApplication::translate("YaloMessageBox", "提示"));
+    if (panelStyle)
+        box->initStyle();
+}
+
+void FastLearning::cameraBusy()
+{
+    toast(tr("摄像头被其他应用程序占用"));
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QPixmap>
+#include <QVector>
+#include <QWidget>
+
+namespace Ui {
+class FastLearning;
+}
+
+class QTimer;
+
+// Teaches the recognition service a product from photographs taken on the
+// spot: pick the product, take photos (each a study recognition kept by the
+// service under an id), drop bad ones, save. While the window exists the
+// service learns in mode "fast"; "normal" goes back however it closes.
+// At most one, created by the hub; deletes itself when closed.
+class FastLearning : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit FastLearning(QWidget *parent = nullptr);
+    ~FastLearning() override;
+
+    void initStyleSheet();
+    QVector<int> photoIds() const { return recIds; }
+    QString productCode() const { return skuId; }
+    int photoCount() const;
+    // Picks of the open product picker land here.
+    void productPicked(const QString &name, const QString &imagePath, const QString &sku);
+
+public slots:
+    void on_pushButton_rec_clicked();
+    void on_pushButton_save_clicked();
+    void on_pushButton_clearrec_clicked();
+    void on_pushButton_clearlearn_clicked();
+    void on_pushButton_back_clicked();
+    void on_toolButton_select_clicked();
+    void on_pushButton_edit_clicked();
+    void closeImg();
+
+private:
+    void showFrame(QPixmap picture);
+    void studyReply(QString &reply);
+    void requestFrame();
+    void cameraFailed();
+    void cameraBusy();
+    void toast(const QString &text, bool wrap = false);
+    bool productChosen() const;
+    void clearPhotos();
+    void leaveFastMode();
+
+    Ui::FastLearning *ui;
+    QTimer *previewTimer = nullptr;   // child; 100 ms preview tick
+    QVector<int> recIds;              // id i belongs to the tile at index i
+    QString skuId;
+    QWidget *maskWidget = nullptr;
+    bool panelStyle = false;
+    bool frameReceived = true;        // no picture request of this window in flight
+    bool normalModeSent = false;
+};

@@ -1,0 +1,237 @@
+// The photo-learning window with a loopback service and a real store: the
+// learn modes (normal again however the window closes), the checks before a
+// photo, tiles only for stored recognitions, the ids sent after a tile is
+// deleted, clearing the learned data, and one picture request in flight.
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrlQuery>
+#include <QtTest>
+#include <memory>
+
+#include "dialogprobe.h"
+#include "fastlearning.h"
+#include "fontsetup.h"
+#include "image.h"
+#include "loopbackhttpserver.h"
+#include "mytablewidget.h"
+#include "reminderlabel.h"
+#include "screenshot.h"
+#include "tempstore.h"
+#include "yalohttpthread.h"
+
+namespace {
+
+QList<QUrlQuery> queriesTo(const LoopbackHttpServer &server, const QByteArray &path)
+{
+    QList<QUrlQuery> queries;
+    for (const LoopbackHttpRequest &request : server.requests())
+        if (request.path == path)
+            queries << QUrlQuery(QString::fromUtf8(request.query));
+    return queries;
+}
+
+QStringList learnModes(const LoopbackHttpServer &server)
+{
+    QStringList modes;
+    for (const QUrlQuery &query : queriesTo(server, "/yalo/ai/gallery/setlearnmode"))
+        modes << query.queryItemValue("learnmode");
+    return modes;
+}
+
+} // namespace
+
+class TstFastLearning : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { FontSetup::install(); }
+    void init();
+    void cleanup();
+
+    void photosAndSave();
+    void clearLearned();
+    void normalModeHoweverClosed_data();
+    void normalModeHoweverClosed();
+    void oneCaptureInFlight();
+    void screenshot();
+
+private:
+    void study(const QByteArray &reply)
+    {
+        QString text = QString::fromUtf8(reply);
+        emit client->studyRecReply(text);
+    }
+
+    std::unique_ptr<TempStore> store;
+    std::unique_ptr<LoopbackHttpServer> server;
+    std::unique_ptr<YaloHttpThread> client;
+    QPointer<FastLearning> window;
+};
+
+void TstFastLearning::init()
+{
+    store = std::make_unique<TempStore>();
+    server = std::make_unique<LoopbackHttpServer>();
+    for (const QByteArray &path : {"/yalo/ai/gallery/setlearnmode", "/yalo/ai/gallery/learn",
+                                   "/yalo/ai/gallery/deletesku"})
+        server->setReply(path, 200, "{\"code\":1}", "application/json");
+    // Pictures and study replies are handed in by the tests themselves.
+    server->setSilent("/yalo/cam/capture");
+    server->setSilent("/yalo/ai/recognition");
+    client = std::make_unique<YaloHttpThread>();
+    client->setServiceAddress(QStringLiteral("127.0.0.1"), server->port());
+    client->setRequestTimeout(60000);
+    store->hub()->client = client.get();
+    // Not full screen, so that the window keeps a size a test can see.
+    store->get()->setKeyValue("k = 'system_set'", "setting_fullscreen", "0");
+}
+
+void TstFastLearning::cleanup()
+{
+    while (answerMessageBox(false)) {
+    }
+    delete window.data();
+    client.reset();
+    server.reset();
+    store.reset();
+}
+
+void TstFastLearning::photosAndSave()
+{
+    client->setCameraOpened(false);
+    window = new FastLearning;
+    QTRY_COMPARE_WITH_TIMEOUT(learnModes(*server), QStringList{"fast"}, 10000);
+    auto *rec = window->findChild<QPushButton *>("pushButton_rec");
+    auto *save = window->findChild<QPushButton *>("pushButton_save");
+
+    rec->click();
+    QCOMPARE(lastToast(window), QStringLiteral("请选择需要学习的商品"));
+    save->click();
+    QCOMPARE(lastToast(window), QStringLiteral("请选择需要学习的商品"));
+    window->productPicked(QStringLiteral("苹果\n¥5/kg"), QString(), QStringLiteral("P'1"));
+    QCOMPARE(window->findChild<QToolButton *>("toolButton_select")->text(), QStringLiteral("苹果\n¥5/kg"));
+    QVERIFY(window->findChild<QLabel *>("label_remind")->text().startsWith(QStringLiteral("第二步")));
+    QVERIFY(!window->findChild<QWidget *>("pushButton_edit")->isHidden());
+    rec->click();
+    QCOMPARE(lastToast(window), QStringLiteral("未打开摄像头"));
+    save->click();
+    QCOMPARE(lastToast(window), QStringLiteral("未进行拍照学习"));
+
+    client->setCameraOpened(true);
+    QPixmap frame(640, 480);
+    frame.fill(Qt::darkGreen);
+    emit client->streamReply(frame);
+    rec->click();
+    QTRY_COMPARE_WITH_TIMEOUT(server->requestCount("/yalo/ai/recognition"), 1, 10000);
+    study(R"({"code":1,"id":3})");
+    study(R"({"code":0,"msg":"no picture"})");
+    study(R"({"code":1,"id":4})");
+    study("not json");
+    study(R"({"code":1,"id":7})");
+    QCOMPARE(window->photoIds(), QVector<int>({3, 4, 7}));
+    QCOMPARE(window->photoCount(), 3);
+    QVERIFY(window->findChild<QLabel *>("label_remind")->isHidden());
+
+    auto *grid = window->findChild<MyTableWidget *>("widget_img");
+    grid->widgetAt(1)->findChild<QPushButton *>("pushButton_del")->click();
+    QCOMPARE(window->photoIds(), QVector<int>({3, 7}));
+    QCOMPARE(window->photoCount(), 2);
+
+    // Photos of one product saved after picking another are learned as it.
+    window->productPicked(QStringLiteral("梨\n¥3/kg"), QString(), QStringLiteral("P2"));
+    save->click();
+    QCOMPARE(lastToast(window), QStringLiteral("学习完成"));
+    QCOMPARE(window->photoCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(server->requestCount("/yalo/ai/gallery/learn"), 1, 10000);
+    const QUrlQuery learn = queriesTo(*server, "/yalo/ai/gallery/learn").first();
+    QCOMPARE(learn.queryItemValue("sku_id", QUrl::FullyDecoded), QStringLiteral("P2"));
+    QCOMPARE(learn.queryItemValue("rec_ids", QUrl::FullyDecoded), QStringLiteral("[3,7]"));
+    save->click();
+    QCOMPARE(lastToast(window), QStringLiteral("未进行拍照学习"));
+}
+
+void TstFastLearning::clearLearned()
+{
+    window = new FastLearning;
+    auto *clear = window->findChild<QPushButton *>("pushButton_clearlearn");
+    clear->click();
+    QCOMPARE(lastToast(window), QStringLiteral("请选择要清除的商品"));
+    QVERIFY(!openMessageBox());
+    window->productPicked(QStringLiteral("苹果"), QString(), QStringLiteral("o'k"));
+    clearToasts(window);
+    clear->click();
+    QVERIFY(answerMessageBox(false));
+    QVERIFY(lastToast(window).isEmpty());
+    clear->click();
+    QVERIFY(answerMessageBox(true));
+    QCOMPARE(lastToast(window), QStringLiteral("删除成功"));
+    QTRY_COMPARE_WITH_TIMEOUT(server->requestCount("/yalo/ai/gallery/deletesku"), 1, 10000);
+    const QUrlQuery query = queriesTo(*server, "/yalo/ai/gallery/deletesku").first();
+    QCOMPARE(query.queryItemValue("sku_id", QUrl::FullyDecoded), QStringLiteral("o'k"));
+    QCOMPARE(query.queryItemValue("count"), QStringLiteral("0"));
+}
+
+void TstFastLearning::normalModeHoweverClosed_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("back") << "back";
+    QTest::newRow("closed") << "close";
+    QTest::newRow("deleted") << "delete";
+}
+
+void TstFastLearning::normalModeHoweverClosed()
+{
+    QFETCH(QString, how);
+    window = new FastLearning;
+    if (how == "back")
+        window->findChild<QPushButton *>("pushButton_back")->click();
+    else if (how == "close")
+        window->close();
+    else
+        delete window.data();
+    QTRY_VERIFY(window.isNull());
+    QTRY_COMPARE_WITH_TIMEOUT(learnModes(*server).count("normal"), 1, 10000);
+    QCOMPARE(learnModes(*server).count("fast"), 1);
+    QCOMPARE(store->hub()->fastLearningCloses, how == "back" ? 1 : 0);
+}
+
+void TstFastLearning::oneCaptureInFlight()
+{
+    client->setCameraOpened(true);
+    window = new FastLearning;
+    auto *timer = window->findChild<QTimer *>();
+    QVERIFY(timer);
+    QSignalSpy ticks(timer, &QTimer::timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 5, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(server->requestCount("/yalo/cam/capture"), 1, 10000);
+    emit client->streamReply(QPixmap(64, 48));
+    QTRY_COMPARE_WITH_TIMEOUT(server->requestCount("/yalo/cam/capture"), 2, 10000);
+    const int at = ticks.count();
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= at + 5, 10000);
+    QCOMPARE(server->requestCount("/yalo/cam/capture"), 2);
+}
+
+void TstFastLearning::screenshot()
+{
+    window = new FastLearning;
+    window->showNormal();
+    window->resize(1024, 768);
+    QPixmap frame(640, 480);
+    frame.fill(Qt::darkCyan);
+    emit client->streamReply(frame);
+    window->productPicked(QStringLiteral("苹果\n¥5/kg"), QString(), QStringLiteral("P1"));
+    client->setCameraOpened(true);
+    for (int id : {1, 2, 3, 4, 5}) {
+        QString reply = QStringLiteral("{\"code\":1,\"id\":%1}").arg(id);
+        emit client->studyRecReply(reply);
+    }
+    QVERIFY(!saveScreenshot(window, QStringLiteral("fastlearning")).isEmpty());
+}
+
+QTEST_MAIN(TstFastLearning)
+#include "tst_fastlearning.moc"
