@@ -20,6 +20,8 @@
 #include <QUrl>
 
 #include "barcodeoutput.h"
+#include "classesnew.h"
+#include "goodsnew.h"
 #include "httpclient.h"
 #include "hubinterface.h"
 #include "mylineedit.h"
@@ -118,6 +120,8 @@ void SettingWidget::initSettingSlot()
     }
     // The weighing, product, data-source, AI, guide and label pages fill
     // themselves here once they are built.
+    initGoodsSetting();      // product page
+    step_pushButton_init();  // setup guide
     delete guideMovie;
     guideMovie = new QMovie(ui->comboBox_language->currentIndex() == 0
                                 ? QStringLiteral(":/image/setting/area_guide.gif")
@@ -140,6 +144,7 @@ void SettingWidget::showSetting()
     connectReplies();
     ui->pushButton_system->setChecked(true);
     prepareWindow();
+    QTimer::singleShot(10, this, &SettingWidget::on_pushButton_all_clicked);   // product page
 }
 
 void SettingWidget::prepareWindow()
@@ -188,8 +193,13 @@ void SettingWidget::switchPage(int index)
         if (YaloHttpThread *client = serviceClient())
             client->requestDeviceDetails();
         break;
+    case 2:
+        loadCategoryLabels();   // product page
+        goodsListResizeLambda();
+        break;
     case 5:
         ui->verticalLayout_23->insertWidget(0, ui->frame_barcode);
+        guide_refresh();        // setup guide
         break;
     case 6:
         ui->verticalLayout_94->insertWidget(0, ui->frame_barcode);
@@ -208,6 +218,16 @@ void SettingWidget::closeSubWindows()
     if (storesInformation) {
         storesInformation->close();
         storesInformation = nullptr;
+    }
+    // product page: the open editors; imports resume once the product editor is gone
+    if (categoryEditor) {
+        categoryEditor->close();
+        categoryEditor = nullptr;
+    }
+    if (goodsEditor) {
+        goodsEditor->close();
+        goodsEditor = nullptr;
+        pauseFetching(false);
     }
 }
 
@@ -409,6 +429,8 @@ void SettingWidget::retranslate()
     ui->retranslateUi(this);
     QTimer::singleShot(10, this, [this] {
         initSystemSetting();
+        initGoodsSetting();      // product page
+        step_pushButton_init();  // setup guide
         delete guideMovie;
         guideMovie = new QMovie(ui->comboBox_language->currentIndex() == 0
                                     ? QStringLiteral(":/image/setting/area_guide.gif")
