@@ -121,6 +121,7 @@ void SettingWidget::initSettingSlot()
     // The weighing, product, data-source, AI, guide and label pages fill
     // themselves here once they are built.
     initGoodsSetting();      // product page
+    initFetchingSetting();   // data-source page
     step_pushButton_init();  // setup guide
     delete guideMovie;
     guideMovie = new QMovie(ui->comboBox_language->currentIndex() == 0
@@ -430,6 +431,7 @@ void SettingWidget::retranslate()
     QTimer::singleShot(10, this, [this] {
         initSystemSetting();
         initGoodsSetting();      // product page
+        initFetchingSetting();   // data-source page
         step_pushButton_init();  // setup guide
         delete guideMovie;
         guideMovie = new QMovie(ui->comboBox_language->currentIndex() == 0

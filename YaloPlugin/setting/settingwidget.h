@@ -67,6 +67,12 @@ public:
     void nextCategoryCell(int &row, int &column, int &perRow);
     void fitCategoryRow();
     // ---- end of product page ----
+    // ---- data-source page ----
+    void initFetchingSetting();
+    void loadFetchingSetting();
+    bool saveFetchingSetting(bool apply);   // false when a key was not stored
+    void createFetchLabels();
+    // ---- end of data-source page ----
     Waiting *waitingBox() const;
 
 protected:
@@ -171,6 +177,23 @@ public slots:
     void deleteClassesLabel(ClassesLabel *label);
     // ---- end of product page ----
 
+    // ---- data-source page ----
+    void on_pushButton_pos_auto_clicked();
+    void on_pushButton_pos_hand_clicked();
+    void on_pushButton_save_clicked();
+    void on_pushButton_test_clicked();
+    void on_pushButton_sync_clicked();
+    void on_pushButton_upd_temp_clicked();
+    void on_pushButton_temp_sycn_clicked();
+    void on_comboBox_fetching_mode_currentIndexChanged(int index);
+    void reminderMsgSlot(QString msg);
+    void getTokenSlot(QString reply);
+    void getFreqSlot(QString &reply);
+    void resetFetchTempleteSlot(QString bh);
+    void on_pushButton_guide_update_temp_clicked();   // setup guide, step 5
+    void on_pushButton_guide_sync_clicked();          // setup guide, step 5
+    // ---- end of data-source page ----
+
 private:
     void initSystemSetting();
     bool handleStorePanelPress(QObject *watched);
@@ -225,4 +248,12 @@ private:
     QPointer<ClassesNew> categoryEditor;             // the open category editor
     QList<ClassesLabel *> classes_labels_;
     // ---- end of product page ----
+
+    // ---- data-source page ----
+    void confirmImport();
+    void startImport();
+    void cloudFailed();
+    bool fetchingLoading = false;                    // set while loadFetchingSetting fills the widgets
+    bool silentTempleteUpdate = false;               // a restore of defaults downloads the presets
+    // ---- end of data-source page ----
 };
