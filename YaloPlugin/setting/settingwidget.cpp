@@ -22,7 +22,9 @@
 #include "barcodeoutput.h"
 #include "classesnew.h"
 #include "goodsnew.h"
+#include "cropimage.h"
 #include "httpclient.h"
+#include "labeltemplete.h"
 #include "hubinterface.h"
 #include "mylineedit.h"
 #include "ninekey.h"
@@ -118,17 +120,22 @@ void SettingWidget::initSettingSlot()
         for (QPushButton *button : page->findChildren<QPushButton *>())
             button->installEventFilter(this);
     }
+    connectBarcodeEditor();   // barcode format editor
+    initWeightSetting();      // weighing page
     // The weighing, product, data-source, AI, guide and label pages fill
     // themselves here once they are built.
     initGoodsSetting();      // product page
     initFetchingSetting();   // data-source page
     step_pushButton_init();  // setup guide
+    initAiSetting();
     delete guideMovie;
     guideMovie = new QMovie(ui->comboBox_language->currentIndex() == 0
                                 ? QStringLiteral(":/image/setting/area_guide.gif")
                                 : QStringLiteral(":/image/setting/area_guide_en.gif"));
     ui->label_scale_area->setMovie(guideMovie);
     ui->label_guide_scale_area->setMovie(guideMovie);
+    connectLabelPage();      // label page
+    initLabelSetting();      // label page
     pageReady = true;
     QScroller::grabGesture(ui->scrollArea_goods->viewport(), QScroller::LeftMouseButtonGesture);
 }
@@ -143,6 +150,7 @@ void SettingWidget::showSetting()
     show();
     raise();
     connectReplies();
+    QTimer::singleShot(10, this, &SettingWidget::reloadLabelTemplete);   // label page
     ui->pushButton_system->setChecked(true);
     prepareWindow();
     QTimer::singleShot(10, this, &SettingWidget::on_pushButton_all_clicked);   // product page
@@ -188,7 +196,11 @@ void SettingWidget::switchPage(int index)
     closeSubWindows();
     if (guideMovie)
         guideMovie->stop();
+    ui->widget_image->stopPreview();
+    ui->widget_guide_image->stopPreview();
     ui->stackedWidget->setCurrentIndex(index);
+    if (ui->stackedWidget->currentWidget() == ui->page_ai)
+        ui->widget_image->startPreview(100);
     switch (index) {
     case 0:
         if (YaloHttpThread *client = serviceClient())
@@ -238,6 +250,8 @@ void SettingWidget::on_pushButton_back_clicked()
     ui->scrollArea_public_label->verticalScrollBar()->setValue(0);
     ui->scrollArea_private_label->verticalScrollBar()->setValue(0);
     closeSubWindows();
+    ui->widget_image->stopPreview();
+    ui->widget_guide_image->stopPreview();
     disconnectReplies();
     HubInterface *hub = HubInterface::instance();
     if (hub)
@@ -302,6 +316,7 @@ void SettingWidget::connectReplies()
     HubInterface *hub = HubInterface::instance();
     if (SerialThread *reader = hub ? hub->scaleReader() : nullptr)
         connect(reader, &SerialThread::serialConn, this, &SettingWidget::scaleConnectSlot, Qt::UniqueConnection);
+    connectAiReplies();
     client->requestCameraList();
 }
 
@@ -323,6 +338,7 @@ void SettingWidget::disconnectReplies()
         disconnect(client, &YaloHttpThread::syncPrelearnProductList, this, nullptr);
         disconnect(client, &YaloHttpThread::syncProductsCount, this, nullptr);
     }
+    disconnectAiReplies();
     HubInterface *hub = HubInterface::instance();
     if (SerialThread *reader = hub ? hub->scaleReader() : nullptr) {
         disconnect(reader, &SerialThread::serialData1, this, nullptr);
@@ -433,12 +449,17 @@ void SettingWidget::retranslate()
         initGoodsSetting();      // product page
         initFetchingSetting();   // data-source page
         step_pushButton_init();  // setup guide
+        initWeightSetting();   // weighing page
+        initAiSetting();
         delete guideMovie;
         guideMovie = new QMovie(ui->comboBox_language->currentIndex() == 0
                                     ? QStringLiteral(":/image/setting/area_guide.gif")
                                     : QStringLiteral(":/image/setting/area_guide_en.gif"));
         ui->label_scale_area->setMovie(guideMovie);
         ui->label_guide_scale_area->setMovie(guideMovie);
+        ui->widget_single_label->retranslateUi();   // label page
+        ui->widget_price_label->retranslateUi();
+        initLabelSetting();
         hideWaiting();
         pageReady = true;
     });

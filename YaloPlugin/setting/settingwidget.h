@@ -9,24 +9,35 @@
 #include <QWidget>
 #include <array>
 
+#include <QVariant>
+
+#include "camerainfo.h"
 #include "goodslabeldata.h"
+#include "serialdata.h"
 
 namespace Ui {
 class SettingWidget;
 }
 
 class Http;
+class QComboBox;
+class LabelEdit;
+class LabelPrint;
+class LabelTemplateGrid;
+class LabelTemplete;
+class SharedTemplateDownload;
 class NineKey;
 class QButtonGroup;
 class QMovie;
+class QTimer;
 class StoresInformation;
+class SyncList;
 class Waiting;
 class GoodsLabel;
 class ClassesLabel;
 class GoodsNew;
 class ClassesNew;
 class QAbstractButton;
-struct SerialData;
 
 // Translation files by the index of the language choice: 0 Chinese, 1 English.
 // The `system_set` key `language` holds the file name itself.
@@ -145,12 +156,13 @@ public slots:
     void on_pushButton_auto_scale_connect_clicked();
     void guideScaleFound(int type, int baud, const QString &port);
     void guideScaleNotFound();
-    void guideWeightSlot(const SerialData &data);   // the live weight of the guide and weighing pages
 
     // ---- product page ----
     void on_lineEdit_find_textChanged(const QString &arg1);
     void on_pushButton_all_clicked();
     void on_pushButton_clear_clicked();
+    void on_pushButton_filter_clicked();
+    void on_pushButton_show_clicked();
     void on_pushButton_default_price_clicked();
     void on_pushButton_one_to_many_clicked();
     void on_pushButton_precise_search_clicked();
@@ -167,6 +179,8 @@ public slots:
     void updateGoodsSlot(QString code, GoodsLabelData &data);
     void deleteGoodsSlot(GoodsLabel *tile);
     void clearGoodsLambda();
+    void showSettingDoneSlot();
+    void filterKeyClosedLambda();
     void goodsListResizeLambda();
     // category list
     void on_pushButton_add1_clicked();
@@ -193,6 +207,127 @@ public slots:
     void on_pushButton_guide_update_temp_clicked();   // setup guide, step 5
     void on_pushButton_guide_sync_clicked();          // setup guide, step 5
     // ---- end of data-source page ----
+    // ---- label page: printer, template lists, active templates, shared download ----
+    void initLabelSetting();
+    void on_comboBox_printer_currentIndexChanged(const QString &text);
+    void on_comboBox_printer_type_currentIndexChanged(int index);
+    void on_comboBox_printer_command_currentIndexChanged(int index);
+    void on_comboBox_printer_speed_currentIndexChanged(int index);
+    void on_comboBox_printer_density_currentIndexChanged(int index);
+    void on_pushButton_printer_test_clicked();
+    void reloadLabelTemplete();
+    void searchPublicTemplete();
+    void searchPrivateTemplete();
+    void publicTempleteScrolled(int value);
+    void privateTempleteScrolled(int value);
+    void on_pushButton_public_label_temp_clicked();
+    void on_pushButton_private_label_temp_clicked();
+    void on_pushButton_clear_lable_clicked();
+    void clearLabelTempletes();
+    void on_pushButton_paragraph_clicked();
+    void openTempleteEditor();
+    void newTempleteSaved(LabelPrint &label);
+    void selectLabelTemplete();
+    void removeApplySlot(int type);
+    void removeTempleteSlot(bool isApply, int type);
+    void applyTempleteSlot(LabelTemplete *label);
+    void on_pushButton_update_label_temp_clicked();
+    void updatePublicTemplete();
+    // ---- barcode format editor, update offer, backup restore, autostart, logo ----
+    void on_comboBox_barcode_format_currentIndexChanged(const QString &arg1);
+    void pushButton_barcode_format_clicked(int index);
+    void getCustomBarcodeFormat();
+    void analysisBarcodeFormatUI(QString barcodeFormat);
+    void initBarcodeLengthComboBox(QComboBox &lengthComboBox);
+    void on_comboBox_F_currentIndexChanged(int index);
+    void on_pushButton_update_clicked();
+    void upgradeInfoSlot(QString &ver, QString &url, QString &mode);
+    void on_pushButton_backup_reset_clicked();
+    void on_pushButton_startup_clicked(bool checked);
+    void on_pushButton_custom_logo_clicked();
+    void on_pushButton_custom_save_clicked();
+    void on_pushButton_custom_reset_clicked();
+    // ---- end of barcode format editor … logo ----
+
+    // ---- weighing page ----
+    void on_comboBox_digit_currentIndexChanged(int index);
+    void on_comboBox_decimal_type_currentIndexChanged(const QString &text);
+    void on_comboBox_tts_type_currentIndexChanged(int index);
+    void on_comboBox_steady_type_currentIndexChanged(int index);
+    void on_comboBox_stype_currentIndexChanged(const QString &text);
+    void on_comboBox_port_currentIndexChanged(const QString &text);
+    void on_comboBox_brate_currentIndexChanged(const QString &text);
+    void on_lineEdit_scale_textChanged(const QString &text);
+    void on_lineEdit_preset_tare_textChanged(const QString &text);
+    void on_comboBox_max_weight_currentIndexChanged(int index);
+    void on_comboBox_scale_type_currentIndexChanged(int index);
+    void on_comboBox_scale_trans_type_currentIndexChanged(int index);
+    void on_comboBox_scale_trans_type_type_currentIndexChanged(int index);
+    void on_pushButton_ctest_clicked();
+    void on_pushButton_create_port_clicked();
+    void installVirtualPort(QString portName);
+    void uninstallVirtualPort();
+    void on_pushButton_update_scale_clicked();
+    void serialData1Slot(const SerialData &data);
+    void serialData2Slot(const SerialData &data);
+    void scaleTransAdaptSlot(QList<QString> &list);
+
+public:
+    void initWeightSetting();
+    int maxWeight() const { return maxWeightGrams; }
+    // Tests shorten the virtual port check's tick and the connection test's
+    // wait; both are 1000 ms and 15000 ms otherwise.
+    void setPortCheckInterval(int ms) { portCheckInterval = ms; }
+    void setScaleTestTimeout(int ms) { scaleTestTimeout = ms; }
+    // ---- end of weighing page ----
+    // ---- AI page ----
+    void initAiSetting();
+    void on_lineEdit_nokey_ip_textChanged(const QString &text);
+    void on_lineEdit_port_textChanged(const QString &text);
+    void on_lineEdit_aweigh_textChanged(const QString &text);
+    void on_lineEdit_nokey_batch_textChanged(const QString &text);
+    void on_comboBox_model_currentIndexChanged(int index);
+    void on_comboBox_sleep_currentIndexChanged(const QString &text);
+    void on_comboBox_learn_currentIndexChanged(int index);
+    void on_comboBox_prelearn_currentIndexChanged(int index);
+    void on_comboBox_LAN_sync_currentIndexChanged(int index);
+    void on_comboBox_zero_rec_currentIndexChanged(int index);
+    void on_comboBox_video_currentIndexChanged(const QString &name);
+    void getCameraSlot(QList<CameraInfo> cameras);
+    void on_pushButton_prelearn_clicked();
+    void slot_pre_learn(QStringList &skuList, QStringList &nameList);
+    void pre_learn_new_goods(QString productName, QString sku);
+    void preLearnDone(int code, QString &result);
+    void on_pushButton_folder_clicked();
+    void on_pushButton_start_batch_clicked();
+    void btProgressSlot(int progress, QString estimate);
+    void on_pushButton_modelu_clicked();
+    void on_pushButton_model_local_update_clicked();
+    void checkNewModelUpdateSlot(int result);
+    void modelUpdateSlot(int result);
+    void modelUpdateProgressSlot(int progress, QString estimate);
+    void on_pushButton_output_ai_data_clicked();
+    void exportAiDataSlot(bool success);
+    void on_pushButton_input_ai_data_clicked();
+    void restoreAiDataSlot(bool success, int result);
+    QString ai_sync_result(qint64 result);
+    void on_pushButton_clean_clicked();
+    void on_pushButton_reset_clicked();
+    void on_pushButton_fast_clicked();
+    void on_pushButton_nlearn_clicked();
+    void on_pushButton_upload_ai_data_clicked();
+    void on_pushButton_download_ai_data_clicked();
+    void on_pushButton_sync_data_clicked();
+    // A request of the page that got no reply or failed: its overlay ends.
+    void aiRequestFailedSlot(int kind);
+
+public:
+    void connectAiReplies();
+    void disconnectAiReplies();
+    void setMaxWeight(int grams) { maxWeightGrams = grams; }
+    bool isBatchLearning() const { return batchLearning; }
+    int isModelUpdating() const { return modelUpdating; }
+    // ---- end AI page ----
 
 private:
     void initSystemSetting();
@@ -204,6 +339,57 @@ private:
     void writeSystem(const QString &key, const QString &value);
     void writeSwitch(const QString &key, bool on);
     void setFullScreen(bool on);
+    // ---- label page ----
+    void connectLabelPage();
+    void loadLabelTempletes(const QString &where, QList<LabelPrint> &list, const QVariantList &binds = {});
+    void showLabelTempletes(bool isPublic);
+    void searchLabelTempletes(bool isPublic);
+    void reloadPrivateTempletes();
+    void labelDownloadFinished(int result, int total, const QString &message);
+    void writePrintSetting(const QString &key, const QString &value);
+
+    // ---- barcode format editor, update offer, backup restore, autostart, logo ----
+    QComboBox *barcodeSlotList(const char *name, int slot) const;
+    void connectBarcodeEditor();
+    void uncheckBarcodeButton();
+    void loadBarcodeFormat();
+    void initStartupButton();
+    void loadCustomLogo();
+    int barcodeButtonIndex = -1;                      // quick button checked last; -1 none
+    QString customBarcodeFormat = QStringLiteral("0: FFC");
+    bool barcodeFormatUpdating = false;               // set while a pattern is shown in the editor
+    QString customLogoPath;                           // chosen, loaded or built-in logo
+    bool defaultLogo = true;                          // the built-in logo is in use
+    // ---- end of barcode format editor … logo ----
+
+    // ---- weighing page ----
+    void writeWeight(const QString &key, const QString &value);
+    void showUnitClickedLambda(int id);
+    void tareUnitClickedLambda(int id);
+    void virtualPortConfirmedLambda();
+    void virtualPortCreatedCheck();
+    void virtualPortRemovedCheck();
+    void startPortCheck(void (SettingWidget::*check)(), const QString &text);
+    void endPortCheck();
+    void updateScaleConfirmedLambda();
+    void transferLibraryDownloaded(bool ok);
+    void serialLibraryDownloaded(bool ok);
+    void replaceDll();
+    void showWeightText(const SerialData &data);
+    QButtonGroup *roundedButtonGroup = nullptr;       // rounding, ids 0..3
+    QButtonGroup *unitButtonGroup = nullptr;          // transfer unit: kilogram 0, jin 1
+    QButtonGroup *showUnitButtonGroup = nullptr;      // weight display unit, ids of the unit table
+    QButtonGroup *tareUnitButtonGroup = nullptr;      // tare input unit, same ids
+    int maxWeightGrams = 15000;                       // capacity of the chosen `max_weight`
+    QString virtualPortName;                          // the POS end of the virtual pair
+    int portCheckTicks = 0;
+    QTimer *portCheckTimer = nullptr;                 // the running check; deleted when it ends
+    int portCheckInterval = 1000;                     // ms per tick
+    bool transferLibraryReady = false;                // YaloScale downloaded and checked
+    bool serialLibraryReady = false;                  // scaleserial downloaded and checked
+    QTimer *scaleTestTimer = nullptr;                 // ends a test that gets no answer
+    int scaleTestTimeout = 15000;                     // ms
+    // ---- end of weighing page ----
 
     Ui::SettingWidget *ui;
     QPointer<NineKey> nineKey;                       // the open numeric keypad
@@ -256,4 +442,21 @@ private:
     bool fetchingLoading = false;                    // set while loadFetchingSetting fills the widgets
     bool silentTempleteUpdate = false;               // a restore of defaults downloads the presets
     // ---- end of data-source page ----
+    // ---- label page ----
+    LabelTemplateGrid *publicLabelGrid = nullptr;    // shared templates (public = 1)
+    LabelTemplateGrid *privateLabelGrid = nullptr;   // own templates, after the add card
+    bool listLoading = false;                        // a list area is being rebuilt
+    QPointer<LabelEdit> newTempleteEditor;           // the editor last opened by the add card
+    SharedTemplateDownload *labelDownload = nullptr; // child of the window
+    QString deviceId;                                // this device towards the vendor cloud
+
+    // ---- AI page ----
+    void writeAi(const QString &key, const QString &value);
+    int storedPreLearnRule() const;
+    void endModelUpdate();
+    QList<CameraInfo> cameraList;                    // the service's last camera list
+    QPointer<SyncList> syncList;                     // device list opened from the page
+    int modelUpdating = 0;                           // 1 while a model update's progress is polled
+    bool batchLearning = false;                      // true while batch learning's progress is polled
+    // ---- end AI page ----
 };

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPixmap>
 
+#include "cropimage.h"
 #include "hubinterface.h"
 #include "pricetext.h"
 #include "reminderlabel.h"
@@ -93,6 +94,8 @@ void SettingWidget::step_pushButton_init()
     ui->widget_guide_template->setColumnCount(5);
     ui->widget_guide_fetch->hide();
     ui->widget_guide_image->resize(ui->widget_image->size());
+    connect(ui->widget_guide_image, &CropImage::cropSizeChanged, this, &SettingWidget::guide_crop_size_changed,
+            Qt::UniqueConnection);
 
     // Made once: a repeated preparation (after a language change) keeps the
     // first group and connections.
@@ -298,14 +301,13 @@ void SettingWidget::on_pushButton_guide_camera_search_clicked()
 
 void SettingWidget::on_pushButton_guide_reset_clicked()
 {
-    // The crop editor stores the whole frame itself when it has that member.
-    QMetaObject::invokeMethod(ui->widget_guide_image, "resetCropArea");
-    QMetaObject::invokeMethod(ui->widget_image, "resetCropArea");
+    ui->widget_guide_image->resetCropArea();
+    ui->widget_image->resetCropArea();
 }
 
 void SettingWidget::guide_crop_size_changed()
 {
-    QMetaObject::invokeMethod(ui->widget_image, "loadCropArea");
+    ui->widget_image->loadCropArea();
 }
 
 // ---- step 5: products ----
@@ -374,7 +376,7 @@ void SettingWidget::guide_refresh()
     ui->comboBox_guide_output_type->setCurrentIndex(ui->comboBox_type->currentIndex());
     ui->comboBox_guide_suffix->setCurrentIndex(ui->comboBox_line_feed->currentIndex());
 
-    QMetaObject::invokeMethod(ui->widget_guide_image, "loadCropArea");
+    ui->widget_guide_image->loadCropArea();
 
     if (ui->comboBox_scale_type->currentIndex() != 0) {
         if (ui->radioButton_kg->isChecked())
@@ -459,8 +461,7 @@ void SettingWidget::on_comboBox_trigger_mode_guide_currentIndexChanged(int index
 
 void SettingWidget::on_pushButton_scale_connect_test_clicked()
 {
-    // The weighing page's connection test.
-    QMetaObject::invokeMethod(this, "on_pushButton_ctest_clicked");
+    on_pushButton_ctest_clicked();
 }
 
 void SettingWidget::on_pushButton_auto_scale_connect_clicked()
@@ -510,17 +511,9 @@ void SettingWidget::guideScaleFound(int type, int baud, const QString &port)
 
     HubInterface *hub = HubInterface::instance();
     if (SerialThread *reader = hub ? hub->scaleReader() : nullptr) {
-        connect(reader, &SerialThread::serialData1, this, &SettingWidget::guideWeightSlot, Qt::UniqueConnection);
-        connect(reader, &SerialThread::serialData2, this, &SettingWidget::guideWeightSlot, Qt::UniqueConnection);
+        connect(reader, &SerialThread::serialData1, this, &SettingWidget::serialData1Slot, Qt::UniqueConnection);
+        connect(reader, &SerialThread::serialData2, this, &SettingWidget::serialData2Slot, Qt::UniqueConnection);
     }
-}
-
-void SettingWidget::guideWeightSlot(const SerialData &data)
-{
-    if (ui->stackedWidget->currentIndex() == 5)
-        ui->label_guide_weight->setText(QString::fromStdString(data.weight));
-    else if (ui->stackedWidget->currentIndex() == 1)
-        ui->label_weight->setText(QString::fromStdString(data.weight));
 }
 
 void SettingWidget::guideScaleNotFound()

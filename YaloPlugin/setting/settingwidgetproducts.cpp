@@ -17,11 +17,13 @@
 #include "classesnew.h"
 #include "defaultpricechange.h"
 #include "fetching.h"
+#include "filterkey.h"
 #include "goodslabel.h"
 #include "goodsnew.h"
 #include "hubinterface.h"
 #include "onetomanywidget.h"
 #include "reminderlabel.h"
+#include "showsetting.h"
 #include "sqlite.h"
 #include "yalomessagebox.h"
 
@@ -213,7 +215,7 @@ void SettingWidget::addGoodsSlot(GoodsLabelData &data)
         return;
     }
     goodsToast(tr("成功"));
-    QMetaObject::invokeMethod(this, "pre_learn_new_goods", Q_ARG(QString, data.mc), Q_ARG(QString, data.bh));
+    pre_learn_new_goods(data.mc, data.bh);
 }
 
 void SettingWidget::editGoodsSlot()
@@ -236,7 +238,7 @@ void SettingWidget::updateGoodsSlot(QString code, GoodsLabelData &data)
         return;
     }
     goodsToast(tr("成功"));
-    QMetaObject::invokeMethod(this, "pre_learn_new_goods", Q_ARG(QString, data.mc), Q_ARG(QString, code));
+    pre_learn_new_goods(data.mc, code);
 }
 
 void SettingWidget::deleteGoodsSlot(GoodsLabel *tile)
@@ -270,6 +272,32 @@ void SettingWidget::clearGoodsLambda()
 }
 
 // ---- tool buttons ----
+
+void SettingWidget::on_pushButton_filter_clicked()
+{
+    auto *filter = new FilterKey(this, QStringLiteral("k = 'filter_key'"));
+    mask->resize(size());
+    mask->show();
+    mask->raise();
+    filter->raise();
+    connect(filter, &FilterKey::closeEventSig, this, &SettingWidget::filterKeyClosedLambda);
+}
+
+void SettingWidget::filterKeyClosedLambda()
+{
+    mask->hide();
+}
+
+void SettingWidget::on_pushButton_show_clicked()
+{
+    auto *display = new ShowSetting(nullptr);
+    connect(display, &ShowSetting::enterEventSig, this, &SettingWidget::showSettingDoneSlot);
+}
+
+void SettingWidget::showSettingDoneSlot()
+{
+    goodsToast(tr("成功"));
+}
 
 void SettingWidget::on_pushButton_default_price_clicked()
 {

@@ -94,6 +94,8 @@ void SettingWidget::initSystemSetting()
                                              ui->pushButton_e, ui->pushButton_f, ui->pushButton_g};
         for (int i = 0; i < quick.size(); ++i)
             barcodeButtonGroup->addButton(quick.at(i), i);
+        connect(barcodeButtonGroup, &QButtonGroup::idClicked, this,
+                &SettingWidget::pushButton_barcode_format_clicked);
 
         modeButtonGroup = new QButtonGroup(this);
         modeButtonGroup->addButton(ui->toolButton_pos, 0);
@@ -188,10 +190,13 @@ void SettingWidget::initSystemSetting()
     ui->widget_r->installEventFilter(this);
     ui->label_version->setText((hub ? hub->version() : QString()) + QStringLiteral(" (AI)"));
     applyWindowIcon();
+    initStartupButton();
+    loadCustomLogo();
 
     ui->comboBox_backup->clear();
     ui->comboBox_backup->addItems(QDir(QStringLiteral("backup")).entryList(QDir::Files, QDir::NoSort));
     ui->comboBox_backup->setCurrentIndex(ui->comboBox_backup->count() - 1);
+    loadBarcodeFormat();
 }
 
 void SettingWidget::placeForLanguage(int index)

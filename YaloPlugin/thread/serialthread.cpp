@@ -84,9 +84,10 @@ void SerialThread::run()
         sleepUnless(stopFlag, 1000);
     }
     const bool opened = openFlag;
+    bool mirroring = false;   // the mirror port is open (this thread's own state)
     if (opened && virtualWanted) {
-        const bool mirrored = serialPort->OpenVirtualSerialPort(virtualPortName, static_cast<unsigned>(int(baud)), 0, 8, 1);
-        qDebug() << "virtual port open:" << (mirrored ? "true" : "false");
+        mirroring = serialPort->OpenVirtualSerialPort(virtualPortName, static_cast<unsigned>(int(baud)), 0, 8, 1);
+        qDebug() << "virtual port open:" << (mirroring ? "true" : "false");
     }
     qDebug() << "ret =" << (opened ? "true" : "false") << portName() << int(baud) << ";type:" << int(type);
 
@@ -94,6 +95,18 @@ void SerialThread::run()
     bool ranPass = false;
     while (openFlag) {
         ranPass = true;
+        if (virtualWanted != mirroring) {
+            if (virtualWanted) {
+                mirroring = serialPort->OpenVirtualSerialPort(virtualPortName, static_cast<unsigned>(int(baud)), 0, 8, 1);
+                qDebug() << "open virtual serial port:" << (mirroring ? "success" : "failed");
+                if (!mirroring)
+                    virtualWanted = false;   // not retried at every pass
+            } else {
+                const bool done = serialPort->CloseVirtualSerialPort();
+                qDebug() << "close virtual serial port:" << (done ? "success" : "failed");
+                mirroring = false;
+            }
+        }
         SerialData data = serialPort->ReadSerialData();
         if (data.status == 4) {
             if (first) {
@@ -127,7 +140,7 @@ void SerialThread::run()
     if (!ranPass)
         emit serialConn(false);
     serialPort->CloseSerial();
-    if (virtualWanted)
+    if (mirroring)
         serialPort->CloseVirtualSerialPort();
     openFlag = false;
 }
@@ -157,16 +170,9 @@ int SerialThread::zero()
 
 void SerialThread::setVirtualPort(bool on)
 {
+    // Only the flag changes here (GUI thread); the read loop opens or closes
+    // the mirror port on its own thread at its next pass.
     virtualWanted = on;
-    if (!openFlag)
-        return;   // the next run applies it
-    if (on) {
-        const bool done = serialPort->OpenVirtualSerialPort(virtualPortName, static_cast<unsigned>(int(baud)), 0, 8, 1);
-        qDebug() << "open virtual serial port:" << (done ? "success" : "failed");
-    } else {
-        const bool done = serialPort->CloseVirtualSerialPort();
-        qDebug() << "close virtual serial port:" << (done ? "success" : "failed");
-    }
 }
 
 int SerialThread::getSerialType(QString name)

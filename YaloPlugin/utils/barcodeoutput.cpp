@@ -76,22 +76,20 @@ QString numberField(double value, int length, int decimals)
 
 } // namespace
 
-void analysisBarcodeFormat(QString pattern)
+BarcodePattern parseBarcodePattern(const QString &text)
 {
-    qDebug().noquote() << "barcode format: " + pattern;
-    g_barcodeHasFlag = false;
-    g_barcodeCheckDigit = false;
-    QList<int> kinds, lengths, decimals;
-
-    pattern += QLatin1Char('0');   // closes the last field
+    BarcodePattern result;
+    const QString pattern = text + QLatin1Char('0');   // closes the last field
     QChar current = QLatin1Char('F');
     int count = 0;
     int point = 0;
-    auto markLetter = [](QChar letter) {
+    auto markLetter = [&result](QChar letter) {
         if (letter == QLatin1Char('F'))
-            g_barcodeHasFlag = true;
+            result.hasFlag = true;
         else if (letter == QLatin1Char('C'))
-            g_barcodeCheckDigit = true;
+            result.checkDigit = true;
+        else if (letter == QLatin1Char('O'))
+            result.places << BarcodeSlot{};   // every "O" is one empty slot
     };
     for (const QChar c : pattern) {
         if (c == QLatin1Char('.')) {
@@ -103,19 +101,38 @@ void analysisBarcodeFormat(QString pattern)
                 markLetter(c);
         } else {
             if (fieldKindOf(current) != None) {
-                lengths << count;
-                decimals << (point > 0 ? count - point : 0);
+                result.places.last().length = count;
+                result.places.last().decimals = point > 0 ? count - point : 0;
             }
             current = c;
             count = 0;
             point = 0;
             if (const int kind = fieldKindOf(c); kind != None) {
-                kinds << kind;
+                result.places << BarcodeSlot{kind, 0, 0};
                 count = 1;
             } else {
                 markLetter(c);
             }
         }
+    }
+    return result;
+}
+
+void analysisBarcodeFormat(QString pattern)
+{
+    qDebug().noquote() << "barcode format: " + pattern;
+    const BarcodePattern parsed = parseBarcodePattern(pattern);
+    g_barcodeHasFlag = parsed.hasFlag;
+    g_barcodeCheckDigit = parsed.checkDigit;
+    QList<int> kinds, lengths, decimals, slotNumbers;
+    for (int slot = 0; slot < parsed.places.size(); ++slot) {
+        const BarcodeSlot &field = parsed.places.at(slot);
+        if (field.kind == None)
+            continue;
+        kinds << field.kind;
+        lengths << field.length;
+        decimals << field.decimals;
+        slotNumbers << slot + 1;
     }
 
     for (int i = 0; i < 3; ++i) {
@@ -125,7 +142,8 @@ void analysisBarcodeFormat(QString pattern)
             g_barcodeFieldDecimals[i] = decimals.value(i);
             g_barcodeCountDecimals[i] = g_barcodeFieldDecimals[i];
             if (kinds.at(i) == Quantity) {
-                const QString stored = systemSettings({QStringLiteral("barcode_count_%1").arg(i + 1)}).value(0);
+                const QString stored =
+                    systemSettings({QStringLiteral("barcode_count_%1").arg(slotNumbers.at(i))}).value(0);
                 if (!stored.isEmpty())
                     g_barcodeCountDecimals[i] = stored.toInt();
             }

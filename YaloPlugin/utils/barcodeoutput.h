@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include "priceinfo.h"
@@ -21,6 +22,27 @@ extern QString g_lineFeed;
 extern int g_outputType;
 extern int g_triggerMode;
 extern bool g_outputFixedKg;
+
+// One slot of a pattern: a field (kind 1..5, length, decimals) or an empty
+// slot (kind 0) that the format editor writes as "O".
+struct BarcodeSlot
+{
+    int kind = 0;
+    int length = 0;
+    int decimals = 0;
+};
+
+// A pattern split into its flag, check digit and slots in order. Slot
+// numbers (1-based positions in `places`, empty ones included) name the
+// stored count decimals "barcode_count_<slot>" for the editor and the reader
+// alike, so an empty slot before an N slot shifts nothing.
+struct BarcodePattern
+{
+    bool hasFlag = false;
+    bool checkDigit = false;
+    QList<BarcodeSlot> places;
+};
+BarcodePattern parseBarcodePattern(const QString &pattern);
 
 // Parses a pattern such as "FFWWWWWEEE.EEC" and reads the output settings.
 void analysisBarcodeFormat(QString pattern);

@@ -294,6 +294,7 @@ void TstSettingWidgetGuide::roundingExample()
     SettingWidget *w = makeWindow(QStringLiteral("{step1_status:1;}"));
     QVERIFY(w);
     QCOMPARE(child<QLineEdit>(w, QStringLiteral("lineEdit_nokey_real_amount"))->text(), QStringLiteral("3.141"));
+    w->guide_refresh();   // as each showing of the guide page does
     child<QPushButton>(w, QStringLiteral("pushButton_step_2"))->click();
     child<QComboBox>(w, QStringLiteral("comboBox_guide_digit"))->setCurrentIndex(digits);
     child<QRadioButton>(w, button)->click();
@@ -396,13 +397,11 @@ void TstSettingWidgetGuide::autoConnectFindsScaleOnCom3()
     QCOMPARE(child<QComboBox>(w, QStringLiteral("comboBox_stype"))->currentIndex(), 3);
     QCOMPARE(child<QComboBox>(w, QStringLiteral("comboBox_brate"))->currentText(), QStringLiteral("9600"));
     QCOMPARE(child<QComboBox>(w, QStringLiteral("comboBox_port"))->currentText(), QStringLiteral("COM3"));
-    // The weighing page's handlers store them once that page is there.
-    if (w->metaObject()->indexOfSlot("on_comboBox_port_currentIndexChanged(QString)") >= 0) {
-        QCOMPARE(systemValue(store->get(), QStringLiteral("cur_scale_port")), QStringLiteral("COM3"));
-        QCOMPARE(systemValue(store->get(), QStringLiteral("cur_scale_baud")), QStringLiteral("9600"));
-        QCOMPARE(systemValue(store->get(), QStringLiteral("cur_scale_type")),
-                 child<QComboBox>(w, QStringLiteral("comboBox_stype"))->itemText(3));
-    }
+    // The weighing page's handlers store them.
+    QCOMPARE(systemValue(store->get(), QStringLiteral("cur_scale_port")), QStringLiteral("COM3"));
+    QCOMPARE(systemValue(store->get(), QStringLiteral("cur_scale_baud")), QStringLiteral("9600"));
+    QCOMPARE(systemValue(store->get(), QStringLiteral("cur_scale_type")),
+             child<QComboBox>(w, QStringLiteral("comboBox_stype"))->itemText(3));
     // The live weight arrives on the guide page.
     QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(w, QStringLiteral("label_guide_weight"))->text(),
                               QStringLiteral("0.75"), 10000);

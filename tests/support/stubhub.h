@@ -6,6 +6,7 @@
 // link the front end use it.
 
 #include <QFile>
+#include <functional>
 #include <QHash>
 #include <QList>
 #include <QJsonDocument>
@@ -89,6 +90,12 @@ public:
     QList<QPair<int, int>> pluginModeChanges;   // (old, new) of each rebuild asked for
     int languageLoads = 0;
     QString versionText = QStringLiteral("3.5.0");
+    // ---- system and weighing pages ----
+    QList<QPair<bool, QString>> restoreRequests;   // (restore, archive) of each request
+    int trayIconRebuilds = 0;
+    int serialThreadStops = 0;
+    int serialThreadStarts = 0;
+    std::function<void()> onStartSerialThread;   // a test's rebuild of the reader
 
     // ---- HubInterface ----
     SqLite *store() const override { return sqLite; }
@@ -143,6 +150,29 @@ public:
     void setPluginMode(int newMode) override { mode = newMode; }
     void loadLanguage() override { ++languageLoads; }
     QString version() const override { return versionText; }
+    void setRestoreBackup(bool restore, QString archiveName) override { restoreRequests.append({restore, archiveName}); }
+    void newTrayIcon() override { ++trayIconRebuilds; }
+    void stopSerialThread() override { ++serialThreadStops; }
+    void startSerialThread() override
+    {
+        ++serialThreadStarts;
+        if (onStartSerialThread)
+            onStartSerialThread();
+    }
+
+    // ---- side panel ----
+    QString dbVersionText;                    // empty: the program's first run
+    QObject *fetchingPart = nullptr;
+    bool floatEnabled = false;
+    QString getDbVersion() const override { return dbVersionText; }
+    QObject *getFetching() const override { return fetchingPart; }
+    void setFloatEnabled(bool enabled) override { floatEnabled = enabled; }
+
+    // ---- AI page (the panel opens fast learning and filters codes too) ----
+    QList<bool> fastLearningOpens;            // the styled argument of each request
+    int absentCodeFilters = 0;
+    void newFastLearning(bool styled) override { fastLearningOpens << styled; }
+    void filterAbsentProductCode() override { ++absentCodeFilters; }
 
 private:
     HubInterface *previous;

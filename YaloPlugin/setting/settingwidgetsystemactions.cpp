@@ -1,0 +1,256 @@
+// System page actions that reach outside the page: the update offer, the
+// backup restore, starting with the session, and the shop's own logo and
+// title.
+
+#include "settingwidget.h"
+#include "ui_settingwidget.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+
+#include "autostart.h"
+#include "hubinterface.h"
+#include "reminderlabel.h"
+#include "sqlite.h"
+#include "utils.h"
+#include "versioncompare.h"
+#include "yalohttpthread.h"
+#include "yalomessagebox.h"
+
+namespace {
+
+const QString logoFolder = QStringLiteral("./plugins/logo");
+const QString builtInLogo = QStringLiteral(":/image/yalo_brand_logo.ico");
+
+SqLite *store()
+{
+    HubInterface *hub = HubInterface::instance();
+    return hub ? hub->store() : nullptr;
+}
+
+QString promptTitle()
+{
+    return QCoreApplication::translate("YaloMessageBox", "提示");
+}
+
+QString dbRow(const QString &key)
+{
+    SqLite *db = store();
+    return db ? db->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = '%1'").arg(key), QStringLiteral("db"))
+                    .value(0)
+                    .value(0)
+                    .toString()
+              : QString();
+}
+
+bool writeDbRow(const QString &key, const QString &value)
+{
+    SqLite *db = store();
+    return db && db->updateSqlValue(QStringLiteral("k = '%1'").arg(key), QStringLiteral("v = ?"),
+                                    QStringLiteral("db"), {value});
+}
+
+// The picture reduced to fit 128 × 128, aspect ratio kept; null when it
+// cannot be read.
+QImage scaledLogo(const QString &path)
+{
+    const QImage picture(path);
+    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
+        return QImage();
+    const double s = qMin(128.0 / picture.height(), 128.0 / picture.width());
+    return picture.scaled(int(picture.width() * s), int(picture.height() * s), Qt::IgnoreAspectRatio,
+                          Qt::SmoothTransformation);
+}
+
+// True when `path` names a file inside the logo folder (after resolving
+// "..", links and the like): only such files are ever deleted.
+bool insideLogoFolder(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QString folder = QFileInfo(logoFolder).canonicalFilePath();
+    const QString file = QFileInfo(path).canonicalFilePath();
+    return !folder.isEmpty() && !file.isEmpty() && file.startsWith(folder + QLatin1Char('/'));
+}
+
+} // namespace
+
+// ---- update offer and backup restore ----
+
+void SettingWidget::on_pushButton_update_clicked()
+{
+    HubInterface *hub = HubInterface::instance();
+    YaloHttpThread *client = hub ? hub->serviceClient() : nullptr;
+    if (!client)
+        return;
+    connect(client, &YaloHttpThread::upgradeInfoReply, this, &SettingWidget::upgradeInfoSlot, Qt::UniqueConnection);
+    client->requestUpgradeInfo(false);
+}
+
+void SettingWidget::upgradeInfoSlot(QString &ver, QString &url, QString &mode)
+{
+    qDebug() << "upgradeInfoSlot" << ver << url << mode;
+    HubInterface *hub = HubInterface::instance();
+    const QString current = hub ? hub->version() : QString();
+    if (!isNewerVersion(ver, current) || url.isEmpty()) {
+        new ReminderLabel(tr("当前已经是最新版本!"), this, true, 1500, 0);
+        return;
+    }
+    if (mode != QLatin1String("1") && mode != QLatin1String("2") && mode != QLatin1String("3"))
+        return;
+    // Every offer is confirmed before the outside updater runs.
+    auto *box = new YaloMessageBox(tr("当前升级的版本为%1, 新版本为%2, 请问确定要升级吗？").arg(current, ver), 3, 0,
+                                   promptTitle());
+    const QString address = url;
+    connect(box, &YaloMessageBox::enterSig, this, [this, address] {
+        if (!updatePro(address))
+            new ReminderLabel(tr("升级程序不可用"), this, true, 1500, 0);
+    });
+}
+
+void SettingWidget::on_pushButton_backup_reset_clicked()
+{
+    const QString fileName = ui->comboBox_backup->currentText();
+    if (fileName.isEmpty()) {
+        new ReminderLabel(tr("没有可恢复的备份文件"), this, false, 1500, 0);
+        return;
+    }
+    auto *box = new YaloMessageBox(tr("确认恢复备份：%1？").arg(fileName), 3, 0, promptTitle());
+    connect(box, &YaloMessageBox::enterSig, this, [fileName] {
+        if (HubInterface *hub = HubInterface::instance())
+            hub->setRestoreBackup(true, fileName);
+        QCoreApplication::exit(773);
+    });
+}
+
+// ---- start with the session ----
+
+void SettingWidget::initStartupButton()
+{
+    ui->pushButton_startup->setChecked(Autostart::isEnabled(QCoreApplication::applicationName()));
+}
+
+void SettingWidget::on_pushButton_startup_clicked(bool checked)
+{
+    const QString name = QCoreApplication::applicationName();
+    if (checked)
+        Autostart::enable(name, QCoreApplication::applicationFilePath());
+    else
+        Autostart::disable(name);
+    const bool on = Autostart::isEnabled(name);
+    ui->pushButton_startup->setChecked(on);
+    if (on != checked)
+        new ReminderLabel(checked ? tr("开启开机自启动失败") : tr("关闭开机自启动失败"), this, false, 1500, 0);
+}
+
+// ---- logo and title ----
+
+void SettingWidget::loadCustomLogo()
+{
+    const QString path = dbRow(QStringLiteral("logo_path"));
+    const QString title = dbRow(QStringLiteral("custom_title"));
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    defaultLogo = false;
+    ui->pushButton_custom_logo->setIcon(QIcon());
+    customLogoPath = path;
+    ui->pushButton_custom_logo->setStyleSheet(QString());
+    const QImage logo = scaledLogo(path);
+    ui->pushButton_custom_logo->setIcon(QIcon(QPixmap::fromImage(logo)));
+    ui->pushButton_custom_logo->setIconSize(logo.size());
+    ui->lineEdit_custom_title->setText(title);
+}
+
+void SettingWidget::on_pushButton_custom_logo_clicked()
+{
+    const QString path =
+        QFileDialog::getOpenFileName(this, tr("选择Logo"), QString(), QStringLiteral("*.ico *.png *.jpg *.jpeg"));
+    if (path.isEmpty())
+        return;
+    const QImage logo = scaledLogo(path);
+    if (logo.isNull()) {
+        new ReminderLabel(tr("图片加载失败"), this, true, 1500, 0);
+        return;
+    }
+    defaultLogo = false;
+    ui->pushButton_custom_logo->setStyleSheet(QString());
+    ui->pushButton_custom_logo->setIcon(QIcon(QPixmap::fromImage(logo)));
+    ui->pushButton_custom_logo->setIconSize(logo.size());
+    customLogoPath = path;
+}
+
+void SettingWidget::on_pushButton_custom_save_clicked()
+{
+    const QString title = ui->lineEdit_custom_title->text();
+    if (title.isEmpty() && !defaultLogo) {
+        ui->lineEdit_custom_title->setStyleSheet(QStringLiteral("border-color: red;"));
+        return;
+    }
+    ui->lineEdit_custom_title->setStyleSheet(QString());
+    if (customLogoPath.isEmpty()) {
+        ui->pushButton_custom_logo->setStyleSheet(QStringLiteral("border-color: red;"));
+        return;
+    }
+    ui->pushButton_custom_logo->setStyleSheet(QString());
+
+    const QString stored = dbRow(QStringLiteral("logo_path"));
+    if (stored == customLogoPath) {
+        if (!title.isEmpty()) {
+            if (writeDbRow(QStringLiteral("custom_title"), title))
+                new ReminderLabel(tr("保存成功"), this, true, 1500, 0);
+            else
+                new ReminderLabel(tr("保存失败"), this, true, 1500, 0);
+        }
+        return;
+    }
+
+    if (!QDir().mkpath(QFileInfo(logoFolder).absoluteFilePath())) {
+        qWarning() << "logo folder cannot be made:" << QFileInfo(logoFolder).absoluteFilePath();
+        return;
+    }
+
+    bool saved = false;
+    QString newPath;
+    if (!defaultLogo) {
+        // The new copy is made first; the previous one goes only after it.
+        newPath = logoFolder + QLatin1Char('/') + QFileInfo(customLogoPath).fileName();
+        const QImage logo = scaledLogo(customLogoPath);
+        const QByteArray format = QFileInfo(customLogoPath).suffix().toUpper().toLatin1();
+        saved = !logo.isNull() && logo.save(newPath, format.constData(), 100)
+                && writeDbRow(QStringLiteral("logo_path"), newPath) && writeDbRow(QStringLiteral("custom_title"), title);
+    } else {
+        saved = writeDbRow(QStringLiteral("logo_path"), QString());
+    }
+    if (!saved) {
+        new ReminderLabel(tr("保存失败"), this, true, 1500, 0);
+        return;
+    }
+    if (insideLogoFolder(stored)
+        && QFileInfo(stored).canonicalFilePath() != QFileInfo(newPath).canonicalFilePath())
+        QFile::remove(stored);
+
+    if (defaultLogo) {
+        new ReminderLabel(tr("恢复默认成功"), this, true, 1500, 0);
+        customLogoPath.clear();
+    } else {
+        customLogoPath = newPath;
+        new ReminderLabel(tr("保存成功"), this, true, 1500, 0);
+    }
+    applyWindowIcon();
+    if (HubInterface *hub = HubInterface::instance())
+        hub->newTrayIcon();
+}
+
+void SettingWidget::on_pushButton_custom_reset_clicked()
+{
+    defaultLogo = true;
+    ui->pushButton_custom_logo->setIcon(QIcon(QStringLiteral(":/image/setting/add2.png")));
+    customLogoPath = builtInLogo;
+    ui->lineEdit_custom_title->clear();
+    on_pushButton_custom_save_clicked();
+}

@@ -1,0 +1,743 @@
+// The weighing page of the settings window: scale connection, price
+// decimals and rounding, preset tare, weight and tare units, capacity and
+// announcements, plus its tools: the virtual port pair, the scale library
+// update and the connection test with the scale transfer settings.
+
+#include "settingwidget.h"
+#include "ui_settingwidget.h"
+
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QTimer>
+
+#include "comportresolver.h"
+#include "downloadtool.h"
+#include "hubinterface.h"
+#include "ninekey.h"
+#include "reminderlabel.h"
+#include "serialthread.h"
+#include "shellservices.h"
+#include "sqlite.h"
+#include "virtualportpair.h"
+#include "waiting.h"
+#include "yalohttpthread.h"
+#include "yalomessagebox.h"
+
+namespace {
+
+const QString weightSet = QStringLiteral("k = 'weight_set'");
+const QString systemSet = QStringLiteral("k = 'system_set'");
+
+// Capacity in grams by `max_weight` index.
+constexpr int capacityGrams[] = {15000, 30000, 15000, 100000, 150000, 200000, 300000, 500000};
+
+// The library files the update replaces, by the base names the system uses.
+const char *const transferLibrary = "YaloScale";
+const char *const serialLibrary = "scaleserial";
+const QString libraryPath = QStringLiteral("update/YALO_POS_Plugin/plugins/");
+
+SqLite *store()
+{
+    HubInterface *hub = HubInterface::instance();
+    return hub ? hub->store() : nullptr;
+}
+
+SerialThread *scaleReader()
+{
+    HubInterface *hub = HubInterface::instance();
+    return hub ? hub->scaleReader() : nullptr;
+}
+
+YaloHttpThread *serviceClient()
+{
+    HubInterface *hub = HubInterface::instance();
+    return hub ? hub->serviceClient() : nullptr;
+}
+
+QString promptTitle()
+{
+    return QCoreApplication::translate("YaloMessageBox", "提示");
+}
+
+QStringList presentPorts()
+{
+    return ComPortResolver::availablePorts();
+}
+
+QString downloadFolder()
+{
+    return QDir::current().absoluteFilePath(QStringLiteral("download"));
+}
+
+// The SHA-256 of a file in lower-case hex; empty when it cannot be read.
+QString fileSha256(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return QString();
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+// The checksum published beside a file ("<hex>  <name>" as sha256sum writes
+// it, or the hex alone).
+QString publishedSha256(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLatin1(file.read(4096)).simplified().section(QLatin1Char(' '), 0, 0).toLower();
+}
+
+} // namespace
+
+void SettingWidget::writeWeight(const QString &key, const QString &value)
+{
+    if (SqLite *db = store())
+        db->setKeyValue(weightSet, key, value);
+}
+
+// ---- page fill ----
+
+void SettingWidget::initWeightSetting()
+{
+    HubInterface *hub = HubInterface::instance();
+    ui->page_scale->setStyleSheet(hub ? hub->styleSheet(QStringLiteral("SettingWeight")) : QString());
+
+    if (!roundedButtonGroup) {
+        roundedButtonGroup = new QButtonGroup(this);
+        roundedButtonGroup->addButton(ui->radioButton_ra, 0);
+        roundedButtonGroup->addButton(ui->radioButton_rb, 1);
+        roundedButtonGroup->addButton(ui->radioButton_rc, 2);
+        roundedButtonGroup->addButton(ui->radioButton_rd, 3);
+        connect(roundedButtonGroup, &QButtonGroup::idClicked, this,
+                [this](int id) { writeWeight(QStringLiteral("rounded"), QString::number(id)); });
+        unitButtonGroup = new QButtonGroup(this);
+        unitButtonGroup->addButton(ui->radioButton_kg, 0);
+        unitButtonGroup->addButton(ui->radioButton_g, 1);
+        connect(unitButtonGroup, &QButtonGroup::idClicked, this, [this](int id) {
+            if (YaloHttpThread *client = serviceClient())
+                client->requestScaleOpen(id == 1 ? QStringLiteral("500g") : QStringLiteral("kg"));
+            writeWeight(QStringLiteral("scale_unit"), QString::number(id));
+        });
+    }
+
+    if (YaloHttpThread *client = serviceClient())
+        connect(client, &YaloHttpThread::scaleTransAdapt, this, &SettingWidget::scaleTransAdaptSlot,
+                Qt::UniqueConnection);
+
+    // The maker list of the serial scale library, in the interface's language.
+    SqLite *db = store();
+    {
+        const QString current = db ? db->selectKeyValues({QStringLiteral("cur_scale_type")}, QStringLiteral("v"),
+                                                         systemSet, QStringLiteral("db"))
+                                         .value(0)
+                                   : QString();
+        const QSignalBlocker quiet(ui->comboBox_stype);
+        ui->comboBox_stype->clear();
+        ui->comboBox_stype->addItems(SerialThread::scaleTypeList(ui->comboBox_language->currentIndex()));
+        int index = ui->comboBox_stype->findText(current);
+        if (index < 0 && db)
+            index = db->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = 'selected_scale_type_index'"),
+                                       QStringLiteral("db"))
+                        .value(0)
+                        .value(0)
+                        .toInt();
+        ui->comboBox_stype->setCurrentIndex(qMax(0, index));
+    }
+
+    static const QStringList keys{"digit",        "scale_type",    "scale_unit",      "decimal_type",
+                                  "speech",       "rounded",       "steady",          "show_unit",
+                                  "isVirtualPort", "virtualPort",  "preset_tare",     "tare_input_unit",
+                                  "tare_input_unit_text", "max_weight"};
+    QStringList values = db ? db->selectKeyValues(keys, QStringLiteral("v"), weightSet, QStringLiteral("db"))
+                            : QStringList();
+    while (values.size() < keys.size())
+        values << QString();
+    auto value = [&](const char *key) { return values.at(keys.indexOf(QLatin1String(key))); };
+    auto number = [&](const char *key, int fallback) {
+        const QString text = value(key);
+        return text.isEmpty() ? fallback : text.toInt();
+    };
+
+    ui->comboBox_digit->setCurrentIndex(number("digit", 2));
+    ui->comboBox_scale_type->setCurrentIndex(number("scale_type", 0));
+    if (QAbstractButton *button = unitButtonGroup->button(number("scale_unit", 0)))
+        button->setChecked(true);
+    ui->comboBox_decimal_type->setCurrentText(value("decimal_type").isEmpty() ? QStringLiteral("3")
+                                                                              : value("decimal_type"));
+    ui->comboBox_tts_type->setCurrentIndex(number("speech", 1));
+    if (QAbstractButton *button = roundedButtonGroup->button(number("rounded", 0)))
+        button->setChecked(true);
+    ui->comboBox_steady_type->setCurrentIndex(number("steady", 0));
+    for (QAbstractButton *button : unitButtonGroup->buttons())
+        button->setVisible(ui->comboBox_scale_type->currentIndex() != 0);
+
+    const QList<QAbstractButton *> showButtons{ui->radioButton_unit_kg, ui->radioButton_unit_gj,
+                                               ui->radioButton_unit_j,  ui->radioButton_unit_500g,
+                                               ui->radioButton_unit_k,  ui->radioButton_unit_g,
+                                               ui->radioButton_unit_lb, ui->radioButton_unit_100g};
+    const QList<QAbstractButton *> tareButtons{ui->radioButton_unit_kg_2, ui->radioButton_unit_gj_2,
+                                               ui->radioButton_unit_j_2,  ui->radioButton_unit_500g_2,
+                                               ui->radioButton_unit_k_2,  ui->radioButton_unit_g_2,
+                                               ui->radioButton_unit_lb_2, ui->radioButton_unit_100g_2};
+    showUnitButtonGroup = new QButtonGroup(this);
+    tareUnitButtonGroup = new QButtonGroup(this);
+    for (int id = 0; id < showButtons.size(); ++id) {
+        showUnitButtonGroup->addButton(showButtons.at(id), id);
+        tareUnitButtonGroup->addButton(tareButtons.at(id), id);
+    }
+    connect(showUnitButtonGroup, &QButtonGroup::idClicked, this, &SettingWidget::showUnitClickedLambda);
+    connect(tareUnitButtonGroup, &QButtonGroup::idClicked, this, &SettingWidget::tareUnitClickedLambda);
+
+    int showUnit = number("show_unit", 0);
+    const bool english = ui->comboBox_language->currentIndex() > 0;
+    if (english) {
+        // The Chinese units show as their English equals.
+        if (showUnit == 1)
+            showUnit = 0;
+        else if (showUnit == 2)
+            showUnit = 3;
+        else if (showUnit == 4)
+            showUnit = 5;
+    }
+    for (QAbstractButton *button : {ui->radioButton_unit_gj, ui->radioButton_unit_j, ui->radioButton_unit_k,
+                                    ui->radioButton_unit_gj_2, ui->radioButton_unit_j_2, ui->radioButton_unit_k_2})
+        button->setVisible(!english);
+    ui->gridLayout_28->removeWidget(ui->radioButton_rc);
+    ui->gridLayout_28->removeWidget(ui->radioButton_rd);
+    ui->gridLayout_28->addWidget(ui->radioButton_rc, english ? 1 : 0, english ? 0 : 2);
+    ui->gridLayout_28->addWidget(ui->radioButton_rd, english ? 1 : 0, english ? 1 : 3);
+
+    if (QAbstractButton *button = showUnitButtonGroup->button(showUnit))
+        button->setChecked(true);
+    SerialThread *reader = scaleReader();
+    if ((showUnit == 4 || showUnit == 5) && reader)
+        reader->setDecimalType(0);
+    if (QAbstractButton *button = showUnitButtonGroup->checkedButton())
+        writeWeight(QStringLiteral("show_unit_text"), button->text());
+
+    if (number("isVirtualPort", 0) != 0) {
+        ui->pushButton_create_port->setChecked(true);
+        ui->pushButton_create_port->setText(tr("卸载双取重虚拟端口"));
+        virtualPortName = value("virtualPort");
+        ui->label_virtual_port->setText(virtualPortName);
+        ui->widget_virtual_port->show();
+    } else {
+        ui->pushButton_create_port->setChecked(false);
+        ui->pushButton_create_port->setText(tr("创建双取重虚拟端口"));
+        ui->widget_virtual_port->hide();
+    }
+
+    {
+        // Filled without the range check: the page is not ready yet.
+        const QString tare = value("preset_tare").isEmpty() ? QStringLiteral("0") : value("preset_tare");
+        ui->lineEdit_preset_tare->setText(tare);
+        if (reader)
+            reader->setPresetTare(tare.toDouble() * 0.001);
+    }
+
+    if (QAbstractButton *button = tareUnitButtonGroup->button(number("tare_input_unit", 0)))
+        button->setChecked(true);
+    if (QAbstractButton *button = tareUnitButtonGroup->checkedButton())
+        writeWeight(QStringLiteral("tare_input_unit_text"), button->text());
+
+    const int capacity = number("max_weight", 0);
+    ui->comboBox_max_weight->setCurrentIndex(capacity);
+    ui->label_head_max_weight->setText(tr("MAX:%1").arg(ui->comboBox_max_weight->currentText()));
+    const int shown = ui->comboBox_max_weight->currentIndex();
+    maxWeightGrams = shown >= 0 && shown < int(std::size(capacityGrams)) ? capacityGrams[shown] : capacityGrams[0];
+}
+
+void SettingWidget::showUnitClickedLambda(int id)
+{
+    writeWeight(QStringLiteral("show_unit"), QString::number(id));
+    if (QAbstractButton *button = showUnitButtonGroup->button(id))
+        writeWeight(QStringLiteral("show_unit_text"), button->text());
+    if (SerialThread *reader = scaleReader())
+        reader->setDecimalType(id == 4 || id == 5 ? 0 : ui->comboBox_decimal_type->currentText().toInt());
+}
+
+void SettingWidget::tareUnitClickedLambda(int id)
+{
+    writeWeight(QStringLiteral("tare_input_unit"), QString::number(id));
+    if (QAbstractButton *button = tareUnitButtonGroup->button(id))
+        writeWeight(QStringLiteral("tare_input_unit_text"), button->text());
+}
+
+// ---- simple settings ----
+
+void SettingWidget::on_comboBox_digit_currentIndexChanged(int index)
+{
+    writeWeight(QStringLiteral("digit"), QString::number(index));
+}
+
+void SettingWidget::on_comboBox_decimal_type_currentIndexChanged(const QString &text)
+{
+    writeWeight(QStringLiteral("decimal_type"), text);
+    if (SerialThread *reader = scaleReader())
+        reader->setDecimalType(text.toInt());
+}
+
+void SettingWidget::on_comboBox_tts_type_currentIndexChanged(int index)
+{
+    writeWeight(QStringLiteral("speech"), QString::number(index));
+    if (index > 0) {
+        if (SqLite *db = store())
+            db->updateSqlValue(QStringLiteral("k = 'tts_status'"), QStringLiteral("v = '1'"), QStringLiteral("db"));
+    }
+}
+
+void SettingWidget::on_comboBox_steady_type_currentIndexChanged(int index)
+{
+    writeWeight(QStringLiteral("steady"), QString::number(index));
+}
+
+void SettingWidget::on_comboBox_stype_currentIndexChanged(const QString &text)
+{
+    if (SqLite *db = store()) {
+        db->updateSqlValue(QStringLiteral("k = 'selected_scale_type_index'"), QStringLiteral("v = ?"),
+                           QStringLiteral("db"), {QString::number(ui->comboBox_stype->currentIndex())});
+        db->setKeyValue(systemSet, QStringLiteral("cur_scale_type"), text);
+    }
+}
+
+void SettingWidget::on_comboBox_port_currentIndexChanged(const QString &text)
+{
+    if (SqLite *db = store())
+        db->setKeyValue(systemSet, QStringLiteral("cur_scale_port"), text);
+}
+
+void SettingWidget::on_comboBox_brate_currentIndexChanged(const QString &text)
+{
+    if (SqLite *db = store())
+        db->setKeyValue(systemSet, QStringLiteral("cur_scale_baud"), text);
+}
+
+void SettingWidget::on_lineEdit_scale_textChanged(const QString &text)
+{
+    if (!pageReady)
+        return;
+    if (SqLite *db = store())
+        db->setKeyValue(systemSet, QStringLiteral("cur_scale_no"), text);
+    ui->label_scale_num->setText(text);
+}
+
+void SettingWidget::on_lineEdit_preset_tare_textChanged(const QString &text)
+{
+    if (!pageReady)
+        return;
+    const int grams = text.toInt();
+    if (grams < 0 || grams > maxWeightGrams) {
+        new ReminderLabel(tr("预设皮重范围0~%1g").arg(maxWeightGrams), this, false, 1500, 0);
+        if (nineKey)
+            nineKey->setText(QStringLiteral("0"));
+        ui->lineEdit_preset_tare->setText(QStringLiteral("0"));
+        return;
+    }
+    const QString plain = QString::number(grams);
+    if (ui->lineEdit_preset_tare->text() != plain) {
+        const QSignalBlocker quiet(ui->lineEdit_preset_tare);
+        ui->lineEdit_preset_tare->setText(plain);
+    }
+    if (nineKey)
+        nineKey->setText(plain);
+    writeWeight(QStringLiteral("preset_tare"), text);
+    if (SerialThread *reader = scaleReader())
+        reader->setPresetTare(text.toDouble() * 0.001);
+}
+
+void SettingWidget::on_comboBox_max_weight_currentIndexChanged(int index)
+{
+    if (!pageReady)
+        return;
+    ui->label_head_max_weight->setText(tr("MAX:%1").arg(ui->comboBox_max_weight->currentText()));
+    writeWeight(QStringLiteral("max_weight"), QString::number(index));
+    maxWeightGrams = index >= 0 && index < int(std::size(capacityGrams)) ? capacityGrams[index] : capacityGrams[0];
+}
+
+// ---- virtual port pair ----
+
+void SettingWidget::on_pushButton_create_port_clicked()
+{
+    if (!VirtualPortPair::isAvailable()) {
+        new ReminderLabel(tr("双取重虚拟端口创建工具丢失"), this, false, 1500, 0);
+        ui->pushButton_create_port->toggle();
+        return;
+    }
+    const QString question = ui->pushButton_create_port->isChecked() ? tr("是否创建双取重虚拟端口。")
+                                                                     : tr("是否卸载双取重虚拟端口。");
+    auto *box = new YaloMessageBox(question, 3, 0, promptTitle());
+    ui->pushButton_create_port->toggle();   // shows the real state until a check ends
+    connect(box, &YaloMessageBox::enterSig, this, &SettingWidget::virtualPortConfirmedLambda);
+}
+
+void SettingWidget::installVirtualPort(QString portName)
+{
+    if (!VirtualPortPair::install(portName))
+        qWarning() << "virtual port pair not started for" << portName;
+}
+
+void SettingWidget::uninstallVirtualPort()
+{
+    if (!VirtualPortPair::uninstall())
+        qWarning() << "virtual port pair not removed";
+}
+
+void SettingWidget::startPortCheck(void (SettingWidget::*check)(), const QString &text)
+{
+    showWaiting(text);
+    portCheckTicks = 0;
+    delete portCheckTimer;
+    portCheckTimer = new QTimer(this);
+    connect(portCheckTimer, &QTimer::timeout, this, check);
+    portCheckTimer->start(portCheckInterval);
+}
+
+void SettingWidget::endPortCheck()
+{
+    hideWaiting();
+    if (portCheckTimer) {
+        portCheckTimer->stop();
+        portCheckTimer->deleteLater();
+        portCheckTimer = nullptr;
+    }
+}
+
+void SettingWidget::virtualPortConfirmedLambda()
+{
+    if (ui->pushButton_create_port->isChecked()) {
+        if (SerialThread *reader = scaleReader())
+            reader->setVirtualPort(false);
+        uninstallVirtualPort();
+        startPortCheck(&SettingWidget::virtualPortRemovedCheck, tr("正在卸载双取重虚拟端口"));
+        return;
+    }
+    uninstallVirtualPort();   // clears a left-over pair of ours first
+    const QStringList present = presentPorts();
+    QString chosen;
+    for (int number = 3; number <= 100 && chosen.isEmpty(); ++number) {
+        const QString name = QStringLiteral("COM%1").arg(number);
+        if (!present.contains(name))
+            chosen = name;
+    }
+    if (chosen.isEmpty()) {
+        ui->pushButton_create_port->setChecked(false);
+        new ReminderLabel(tr("双取重虚拟端口创建失败"), this, false, 1500, 0);
+        return;
+    }
+    installVirtualPort(chosen);
+    virtualPortName = chosen;
+    startPortCheck(&SettingWidget::virtualPortCreatedCheck, tr("正在创建双取重虚拟端口"));
+}
+
+void SettingWidget::virtualPortCreatedCheck()
+{
+    if (presentPorts().contains(virtualPortName)) {
+        endPortCheck();
+        ui->widget_virtual_port->show();
+        ui->label_virtual_port->setText(virtualPortName);
+        ui->pushButton_create_port->setText(tr("卸载双取重虚拟端口"));
+        writeWeight(QStringLiteral("virtualPort"), virtualPortName);
+        if (SerialThread *reader = scaleReader())
+            reader->setVirtualPort(true);
+        new ReminderLabel(tr("双取重虚拟端口创建成功"), this, false, 1500, 0);
+        ui->pushButton_create_port->setChecked(true);
+        writeWeight(QStringLiteral("isVirtualPort"), QStringLiteral("1"));
+        return;
+    }
+    if (++portCheckTicks > 60) {
+        endPortCheck();
+        uninstallVirtualPort();   // a pair that never showed is not left running
+        ui->pushButton_create_port->setChecked(false);
+        writeWeight(QStringLiteral("isVirtualPort"), QStringLiteral("0"));
+        new ReminderLabel(tr("双取重虚拟端口创建失败"), this, false, 1500, 0);
+    }
+}
+
+void SettingWidget::virtualPortRemovedCheck()
+{
+    if (presentPorts().contains(virtualPortName)) {
+        if (++portCheckTicks > 10) {
+            endPortCheck();
+            ui->pushButton_create_port->setChecked(true);
+            writeWeight(QStringLiteral("isVirtualPort"), QStringLiteral("1"));
+            if (SerialThread *reader = scaleReader())
+                reader->setVirtualPort(true);
+            new YaloMessageBox(tr("双取重虚拟端口卸载失败，请您关闭杀毒软件或管家软件后再尝试卸载，如果仍然无法卸载，"
+                                  "请联系技术人员。"),
+                               1, 0, promptTitle());
+        }
+        return;
+    }
+    endPortCheck();
+    ui->widget_virtual_port->hide();
+    ui->label_virtual_port->setText(tr("未知"));
+    ui->pushButton_create_port->setText(tr("创建双取重虚拟端口"));
+    new ReminderLabel(tr("双取重虚拟端口卸载成功"), this, false, 1500, 0);
+    ui->pushButton_create_port->setChecked(false);
+    writeWeight(QStringLiteral("isVirtualPort"), QStringLiteral("0"));
+}
+
+// ---- scale library update ----
+
+void SettingWidget::on_pushButton_update_scale_clicked()
+{
+    auto *box = new YaloMessageBox(tr("确认更新？"), 3, 0, promptTitle());
+    connect(box, &YaloMessageBox::enterSig, this, &SettingWidget::updateScaleConfirmedLambda);
+}
+
+void SettingWidget::updateScaleConfirmedLambda()
+{
+    transferLibraryReady = false;
+    serialLibraryReady = false;
+    QString base;
+    if (SqLite *db = store())
+        base = db->selectKeyValues({QStringLiteral("cloudAddress")}, QStringLiteral("v"), systemSet,
+                                   QStringLiteral("db"))
+                   .value(0)
+                   .trimmed();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    if (base.isEmpty()) {
+        new YaloMessageBox(tr("未配置云端地址，无法更新。"), 1, 0, promptTitle());
+        return;
+    }
+
+    // Each library comes with the checksum published beside it; a library
+    // counts as downloaded when both files arrived.
+    for (const char *library : {transferLibrary, serialLibrary}) {
+        const QString file = ShellServices::libraryFileName(QString::fromLatin1(library));
+        const QString address = base + QLatin1Char('/') + libraryPath + file;
+        auto *pending = new int(2);
+        auto *failed = new bool(false);
+        const bool transfer = library == transferLibrary;
+        for (const QString &url : {address, address + QStringLiteral(".sha256")}) {
+            auto *download = new DownloadTool(url, downloadFolder());
+            connect(download, &DownloadTool::sigDownloadFinished, this,
+                    [this, download, pending, failed, transfer](bool ok) {
+                        download->deleteLater();
+                        *failed = *failed || !ok;
+                        if (--*pending > 0)
+                            return;
+                        const bool good = !*failed;
+                        delete pending;
+                        delete failed;
+                        if (transfer)
+                            transferLibraryDownloaded(good);
+                        else
+                            serialLibraryDownloaded(good);
+                    });
+            download->startDownload();
+        }
+    }
+}
+
+void SettingWidget::transferLibraryDownloaded(bool ok)
+{
+    if (!ok) {
+        new YaloMessageBox(tr("传秤协议下载失败。"), 1, 0, promptTitle());
+        return;
+    }
+    transferLibraryReady = true;
+    replaceDll();
+}
+
+void SettingWidget::serialLibraryDownloaded(bool ok)
+{
+    if (!ok) {
+        new YaloMessageBox(tr("秤通信协议下载失败。"), 1, 0, promptTitle());
+        return;
+    }
+    serialLibraryReady = true;
+    replaceDll();
+}
+
+void SettingWidget::replaceDll()
+{
+    qDebug() << "replaceDll" << (transferLibraryReady ? "true" : "false") << (serialLibraryReady ? "true" : "false");
+    if (!transferLibraryReady || !serialLibraryReady)
+        return;
+    transferLibraryReady = false;   // one swap per update
+    serialLibraryReady = false;
+
+    struct Library
+    {
+        QString current, old, fresh, temporary;
+        bool movedAside = false, inPlace = false;
+    };
+    QList<Library> libraries;
+    for (const char *base : {transferLibrary, serialLibrary}) {
+        const QString name = QString::fromLatin1(base);
+        Library library;
+        library.current = ShellServices::libraryFileName(name);
+        library.old = ShellServices::libraryFileName(name + QStringLiteral("_old"));
+        library.fresh = QDir(downloadFolder()).filePath(library.current);
+        library.temporary = library.current + QStringLiteral(".new");
+        libraries << library;
+    }
+
+    auto fail = [this](const QString &why) {
+        qWarning().noquote() << "scale library update stopped:" << why;
+        new YaloMessageBox(tr("秤通信协议与传秤协议更新失败。"), 1, 0, promptTitle());
+    };
+    for (const Library &library : qAsConst(libraries)) {
+        if (!QFile::exists(library.fresh))
+            return fail(library.fresh + QStringLiteral(" download failed"));
+        const QString published = publishedSha256(library.fresh + QStringLiteral(".sha256"));
+        if (published.isEmpty() || published != fileSha256(library.fresh))
+            return fail(library.fresh + QStringLiteral(" checksum mismatch"));
+    }
+
+    // Move the current files aside, copy each new one under a temporary name
+    // and rename it into place; any failure puts everything back.
+    auto rollBack = [&libraries] {
+        for (Library &library : libraries) {
+            if (library.inPlace)
+                QFile::remove(library.current);
+            QFile::remove(library.temporary);
+            if (library.movedAside)
+                QFile::rename(library.old, library.current);
+        }
+    };
+    for (Library &library : libraries) {
+        if (!QFile::rename(library.current, library.old)) {
+            rollBack();
+            return fail(QStringLiteral("rename ") + library.current + QStringLiteral(" failed"));
+        }
+        library.movedAside = true;
+    }
+    for (Library &library : libraries) {
+        QFile::remove(library.temporary);
+        if (!QFile::copy(library.fresh, library.temporary) || !QFile::rename(library.temporary, library.current)) {
+            rollBack();
+            return fail(QStringLiteral("copy ") + library.current + QStringLiteral(" failed"));
+        }
+        library.inPlace = true;
+    }
+
+    auto *box = new YaloMessageBox(tr("秤通信协议与传秤协议更新完成，是否立即重启软件？"), 3, 0, promptTitle());
+    connect(box, &YaloMessageBox::enterSig, this, [] { QCoreApplication::exit(773); });
+}
+
+// ---- connection test and scale transfer ----
+
+void SettingWidget::on_pushButton_ctest_clicked()
+{
+    if (scaleTestRunning)
+        return;
+    scaleTestRunning = true;
+    HubInterface *hub = HubInterface::instance();
+    if (!hub) {
+        scaleTestRunning = false;
+        return;
+    }
+    hub->stopSerialThread();
+    hub->startSerialThread();
+    if (SerialThread *reader = hub->scaleReader()) {
+        connect(reader, &SerialThread::serialConn, this, &SettingWidget::scaleConnectSlot, Qt::UniqueConnection);
+        connect(reader, &SerialThread::serialData1, this, &SettingWidget::serialData1Slot, Qt::UniqueConnection);
+        connect(reader, &SerialThread::serialData2, this, &SettingWidget::serialData2Slot, Qt::UniqueConnection);
+    }
+    // A reader that never reports ends the test as a failed connection.
+    if (!scaleTestTimer) {
+        scaleTestTimer = new QTimer(this);
+        scaleTestTimer->setSingleShot(true);
+        connect(scaleTestTimer, &QTimer::timeout, this, [this] {
+            if (scaleTestRunning)
+                scaleConnectSlot(false);
+        });
+    }
+    scaleTestTimer->start(scaleTestTimeout);
+}
+
+void SettingWidget::showWeightText(const SerialData &data)
+{
+    const QString text = QString::fromUtf8(data.weight.c_str());
+    if (ui->stackedWidget->currentIndex() == 5)
+        ui->label_guide_weight->setText(text);
+    else if (ui->stackedWidget->currentIndex() == 1)
+        ui->label_weight->setText(text);
+}
+
+void SettingWidget::serialData1Slot(const SerialData &data)
+{
+    showWeightText(data);
+}
+
+void SettingWidget::serialData2Slot(const SerialData &data)
+{
+    showWeightText(data);
+}
+
+void SettingWidget::on_comboBox_scale_type_currentIndexChanged(int index)
+{
+    if (!pageReady)
+        return;
+    const bool forced = index != 0;
+    const QString unit = forced && unitButtonGroup && unitButtonGroup->checkedId() == 1 ? QStringLiteral("500g")
+                                                                                       : QStringLiteral("kg");
+    if (YaloHttpThread *client = serviceClient())
+        client->requestScaleOpen(unit);
+    if (unitButtonGroup) {
+        for (QAbstractButton *button : unitButtonGroup->buttons())
+            button->setVisible(forced);
+    }
+    writeWeight(QStringLiteral("scale_type"), QString::number(index));
+}
+
+void SettingWidget::on_comboBox_scale_trans_type_currentIndexChanged(int index)
+{
+    if (!pageReady)
+        return;
+    writeWeight(QStringLiteral("scale_trans_type"), QString::number(index));
+    if (YaloHttpThread *client = serviceClient())
+        client->requestScaleAdapt(index, ui->comboBox_language->currentIndex() != 0 ? QStringLiteral("en")
+                                                                                    : QStringLiteral("zh"));
+}
+
+void SettingWidget::scaleTransAdaptSlot(QList<QString> &list)
+{
+    pageReady = false;
+    ui->comboBox_scale_trans_type_type->clear();
+    YaloHttpThread *client = serviceClient();
+    const int protocol = ui->comboBox_scale_trans_type->currentIndex();
+    if (list.isEmpty()) {
+        if (client)
+            client->requestSwitchScaleProtocol(protocol, 0);
+        ui->widget_scale_trans_type_type->hide();
+        pageReady = true;
+        return;
+    }
+    ui->widget_scale_trans_type_type->show();
+    for (int i = 0; i < list.size(); ++i)
+        ui->comboBox_scale_trans_type_type->addItem(QStringLiteral("%1: %2").arg(i + 1).arg(list.at(i)));
+    SqLite *db = store();
+    int adapt = db ? db->selectKeyValues({QStringLiteral("scale_trans_protocol")}, QStringLiteral("v"), weightSet,
+                                         QStringLiteral("db"))
+                         .value(0)
+                         .toInt()
+                   : 0;
+    if (adapt < 0 || adapt >= list.size())
+        adapt = 0;
+    ui->comboBox_scale_trans_type_type->setCurrentIndex(adapt);
+    if (client)
+        client->requestSwitchScaleProtocol(protocol, adapt);
+    pageReady = true;
+}
+
+void SettingWidget::on_comboBox_scale_trans_type_type_currentIndexChanged(int index)
+{
+    if (!pageReady)
+        return;
+    writeWeight(QStringLiteral("scale_trans_protocol"), QString::number(index));
+    if (YaloHttpThread *client = serviceClient())
+        client->requestSwitchScaleProtocol(ui->comboBox_scale_trans_type->currentIndex(), index);
+}

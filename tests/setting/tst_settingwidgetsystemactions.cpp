@@ -1,0 +1,429 @@
+// System page actions of the settings window on a fresh store with a
+// stand-in hub: the update offer, the backup restore, starting with the
+// session through a temporary XDG folder, and the shop's logo and title.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "autostart.h"
+#include "dialogprobe.h"
+#include "programlauncher.h"
+#include "settingwidget.h"
+#include "sqlite.h"
+#include "tempstore.h"
+#include "yalomessagebox.h"
+
+namespace {
+
+template<typename T = QWidget>
+T *child(QWidget *window, const char *name)
+{
+    return window->findChild<T *>(QLatin1String(name));
+}
+
+// The text of the open message box, or an empty text.
+QString boxText()
+{
+    YaloMessageBox *box = openMessageBox();
+    if (!box)
+        return QString();
+    QStringList texts;
+    for (QLabel *label : box->findChildren<QLabel *>())
+        texts << label->text();
+    return texts.join(QLatin1Char('|'));
+}
+
+void closeBoxes()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<YaloMessageBox *>(w))
+            delete w;
+}
+
+// Runs the main loop until something ends it; -1 after 10 s.
+int runMainLoop()
+{
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    limit.start(10000);
+    return QCoreApplication::exec();
+}
+
+// Answers the next file dialog with `path` (or cancels it when empty); asks
+// again at every tick until the dialog has gone, since a dialog still
+// reading its folder may not take the first answer.
+void answerFileDialog(const QString &path)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    auto seen = std::make_shared<bool>(false);
+    QObject::connect(timer, &QTimer::timeout, [timer, path, seen] {
+        QFileDialog *open = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<QFileDialog *>(w); dialog && dialog->isVisible())
+                open = dialog;
+        }
+        if (!open) {
+            if (*seen) {
+                timer->stop();
+                timer->deleteLater();
+            }
+            return;
+        }
+        *seen = true;
+        if (path.isEmpty()) {
+            open->reject();
+        } else {
+            open->selectFile(path);
+            QMetaObject::invokeMethod(open, "accept");
+        }
+    });
+    timer->start();
+}
+
+} // namespace
+
+class TstSettingWidgetSystemActions : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void updateOffer_data();
+    void updateOffer();
+    void updateRunsAfterConfirmation();
+    void restoreBackup();
+    void startWithSession();
+    void startWithSessionFailure();
+    void logoChosenAndSaved();
+    void logoOutsideFolderNeverDeleted();
+    void logoUnreadableReported();
+    void logoNeedsTitleAndPicture();
+
+private:
+    SettingWidget *makeWindow();
+    QString row(const QString &key) const
+    {
+        return store->get()
+            ->selectSqlValue("v", QStringLiteral("k = '%1'").arg(key), "db")
+            .value(0)
+            .value(0)
+            .toString();
+    }
+    QString writePicture(const QString &name, int width, int height) const
+    {
+        QImage picture(width, height, QImage::Format_ARGB32);
+        picture.fill(Qt::darkCyan);
+        const QString path = QDir(pictures.path()).filePath(name);
+        return picture.save(path) ? path : QString();
+    }
+
+    QTemporaryDir config;
+    QTemporaryDir pictures;
+    std::unique_ptr<TempStore> store;
+    QPointer<SettingWidget> window;
+};
+
+void TstSettingWidgetSystemActions::initTestCase()
+{
+    QVERIFY(config.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    QCoreApplication::setApplicationName(QStringLiteral("YaloPlugin"));
+    QApplication::setQuitOnLastWindowClosed(false);   // as the program runs
+}
+
+void TstSettingWidgetSystemActions::init()
+{
+    store = std::make_unique<TempStore>();
+}
+
+void TstSettingWidgetSystemActions::cleanup()
+{
+    closeBoxes();
+    // The rows of the offer table share one window (it reads only the
+    // version); every other test builds its own.
+    if (QTest::currentTestFunction() != QByteArray("updateOffer"))
+        delete window.data();
+    store.reset();
+    ProgramLauncher::setProgramPath(QStringLiteral("upgrade"), QString());
+}
+
+SettingWidget *TstSettingWidgetSystemActions::makeWindow()
+{
+    delete window.data();
+    window = new SettingWidget;
+    store->hub()->settings = window.data();
+    if (!QTest::qWaitFor([this] { return window->isPageReady(); }, 5000))
+        return nullptr;
+    return window;
+}
+
+void TstSettingWidgetSystemActions::updateOffer_data()
+{
+    QTest::addColumn<QString>("ver");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("newer, mode 1") << "3.6.0" << "http://x/u" << "1" << true;
+    QTest::newRow("newer, mode 3") << "3.6.0" << "http://x/u" << "3" << true;
+    QTest::newRow("newer by number, not by text") << "3.10.0" << "http://x/u" << "1" << true;
+    QTest::newRow("equal") << "3.5.0" << "http://x/u" << "1" << false;
+    QTest::newRow("older") << "3.4.9" << "http://x/u" << "1" << false;
+    QTest::newRow("older, longer text") << "3.4.10" << "http://x/u" << "1" << false;
+    QTest::newRow("newer without address") << "3.6.0" << "" << "1" << false;
+}
+
+void TstSettingWidgetSystemActions::updateOffer()
+{
+    QFETCH(QString, ver);
+    QFETCH(QString, url);
+    QFETCH(QString, mode);
+    QFETCH(bool, asks);
+    SettingWidget *w = window ? window.data() : makeWindow();
+    QVERIFY(w);
+    clearToasts(w);
+    w->upgradeInfoSlot(ver, url, mode);
+    if (asks) {
+        QVERIFY(boxText().contains(QStringLiteral("当前升级的版本为3.5.0, 新版本为%1, 请问确定要升级吗？").arg(ver)));
+        QCOMPARE(lastToast(w), QString());
+        // Without an updater the confirmed offer reports that it cannot run.
+        QVERIFY(answerMessageBox(true));
+        QCOMPARE(lastToast(w), QStringLiteral("升级程序不可用"));
+    } else {
+        QVERIFY(!openMessageBox());
+        QCOMPARE(lastToast(w), QStringLiteral("当前已经是最新版本!"));
+    }
+}
+
+void TstSettingWidgetSystemActions::updateRunsAfterConfirmation()
+{
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    const QString marker = QDir(store->path()).filePath("updater-ran");
+    const QString updater = QDir(store->path()).filePath("upgrade-stand-in");
+    QFile script(updater);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(marker).toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ProgramLauncher::setProgramPath(QStringLiteral("upgrade"), updater);
+
+    QString ver = "3.6.0", url = "http://x/u", mode = "2";
+    w->upgradeInfoSlot(ver, url, mode);   // mode 2 asks as well
+    QVERIFY(openMessageBox());
+    QTest::qWait(100);
+    QVERIFY(!QFile::exists(marker));
+    QTimer::singleShot(0, [] { answerMessageBox(true); });
+    QCOMPARE(runMainLoop(), 169);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 10000);
+    QVERIFY(QFile::exists(QDir(store->path()).filePath("download/load.ini")));
+}
+
+void TstSettingWidgetSystemActions::restoreBackup()
+{
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    auto *list = child<QComboBox>(w, "comboBox_backup");
+    list->clear();
+    child<QPushButton>(w, "pushButton_backup_reset")->click();
+    QCOMPARE(lastToast(w), QStringLiteral("没有可恢复的备份文件"));
+    QVERIFY(!openMessageBox());
+
+    list->addItem(QStringLiteral("20261212"));
+    child<QPushButton>(w, "pushButton_backup_reset")->click();
+    QVERIFY(boxText().contains(QStringLiteral("确认恢复备份：20261212？")));
+    QVERIFY(answerMessageBox(false));
+    QVERIFY(store->hub()->restoreRequests.isEmpty());
+
+    child<QPushButton>(w, "pushButton_backup_reset")->click();
+    int requestsAtExit = -1;
+    QTimer::singleShot(0, [this, &requestsAtExit] {
+        answerMessageBox(true);
+        requestsAtExit = store->hub()->restoreRequests.size();
+    });
+    QCOMPARE(runMainLoop(), 773);
+    QCOMPARE(requestsAtExit, 1);
+    QCOMPARE(store->hub()->restoreRequests.value(0), qMakePair(true, QStringLiteral("20261212")));
+}
+
+void TstSettingWidgetSystemActions::startWithSession()
+{
+    const QString folder = Autostart::folder();
+    QVERIFY(folder.startsWith(config.path()));
+    QDir().mkpath(folder);
+    // Entries of other programs, one with our name as its start.
+    for (const char *other : {"other.desktop", "YaloPlugin-helper.desktop"}) {
+        QFile file(QDir(folder).filePath(other));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Desktop Entry]\nType=Application\nExec=other\n");
+    }
+
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    auto *toggle = child<QPushButton>(w, "pushButton_startup");
+    QVERIFY(!toggle->isChecked());
+
+    toggle->click();
+    QVERIFY(toggle->isChecked());
+    QCOMPARE(lastToast(w), QString());
+    QFile entry(QDir(folder).filePath("YaloPlugin.desktop"));
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(entry.readAll());
+    entry.close();
+    QVERIFY2(text.contains(QStringLiteral("Exec=\"%1\"\n").arg(QCoreApplication::applicationFilePath())),
+             qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Type=Application")));
+
+    // A new window reads the state back.
+    delete window.data();
+    w = makeWindow();
+    QVERIFY(w);
+    toggle = child<QPushButton>(w, "pushButton_startup");
+    QVERIFY(toggle->isChecked());
+
+    toggle->click();
+    QVERIFY(!toggle->isChecked());
+    QVERIFY(!QFile::exists(entry.fileName()));
+    QCOMPARE(lastToast(w), QString());
+    QVERIFY(QFile::exists(QDir(folder).filePath("other.desktop")));
+    QVERIFY(QFile::exists(QDir(folder).filePath("YaloPlugin-helper.desktop")));
+}
+
+void TstSettingWidgetSystemActions::startWithSessionFailure()
+{
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    auto *toggle = child<QPushButton>(w, "pushButton_startup");
+    // Our entry's place is taken by a folder: it can be neither written nor
+    // removed.
+    const QString entry = Autostart::entryPath(QStringLiteral("YaloPlugin"));
+    QVERIFY(QDir().mkpath(entry + QStringLiteral("/inside")));
+    toggle->click();
+    QVERIFY(!toggle->isChecked());
+    QCOMPARE(lastToast(w), QStringLiteral("开启开机自启动失败"));
+    QDir(entry).removeRecursively();
+}
+
+void TstSettingWidgetSystemActions::logoChosenAndSaved()
+{
+    const QString picture = writePicture(QStringLiteral("shop.png"), 512, 256);
+    QVERIFY(!picture.isEmpty());
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    answerFileDialog(picture);
+    child<QPushButton>(w, "pushButton_custom_logo")->click();
+    QCOMPARE(child<QPushButton>(w, "pushButton_custom_logo")->iconSize(), QSize(128, 64));
+    QCOMPARE(row("logo_path"), QString());   // nothing stored before Save
+    child<QLineEdit>(w, "lineEdit_custom_title")->setText(QStringLiteral("鲜果店"));
+    child<QPushButton>(w, "pushButton_custom_save")->click();
+    QCOMPARE(lastToast(w), QStringLiteral("保存成功"));
+    QCOMPARE(row("logo_path"), QStringLiteral("./plugins/logo/shop.png"));
+    QCOMPARE(row("custom_title"), QStringLiteral("鲜果店"));
+    QCOMPARE(QImage(QStringLiteral("plugins/logo/shop.png")).size(), QSize(128, 64));
+    QCOMPARE(store->hub()->trayIconRebuilds, 1);
+
+    // Reopened: only the title changes.
+    delete window.data();
+    w = makeWindow();
+    QVERIFY(w);
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_custom_title")->text(), QStringLiteral("鲜果店"));
+    child<QLineEdit>(w, "lineEdit_custom_title")->setText(QStringLiteral("果园"));
+    child<QPushButton>(w, "pushButton_custom_save")->click();
+    QCOMPARE(lastToast(w), QStringLiteral("保存成功"));
+    QCOMPARE(row("custom_title"), QStringLiteral("果园"));
+    QVERIFY(QFile::exists(QStringLiteral("plugins/logo/shop.png")));
+
+    // A second picture replaces the copy: new written, old removed.
+    const QString second = writePicture(QStringLiteral("second.jpg"), 100, 300);
+    answerFileDialog(second);
+    child<QPushButton>(w, "pushButton_custom_logo")->click();
+    child<QPushButton>(w, "pushButton_custom_save")->click();
+    QCOMPARE(row("logo_path"), QStringLiteral("./plugins/logo/second.jpg"));
+    QCOMPARE(QImage(QStringLiteral("plugins/logo/second.jpg")).size(), QSize(42, 128));
+    QVERIFY(!QFile::exists(QStringLiteral("plugins/logo/shop.png")));
+
+    // Back to the built-in logo: the copy goes, the title row stays.
+    clearToasts(w);
+    child<QPushButton>(w, "pushButton_custom_reset")->click();
+    QCOMPARE(lastToast(w), QStringLiteral("恢复默认成功"));
+    QCOMPARE(row("logo_path"), QString());
+    QCOMPARE(row("custom_title"), QStringLiteral("果园"));
+    QVERIFY(!QFile::exists(QStringLiteral("plugins/logo/second.jpg")));
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_custom_title")->text(), QString());
+}
+
+void TstSettingWidgetSystemActions::logoOutsideFolderNeverDeleted()
+{
+    // A stored path outside the logo folder (as another device could sync).
+    const QString outside = QDir(store->path()).filePath(QStringLiteral("outside.png"));
+    QImage(10, 10, QImage::Format_RGB32).save(outside);
+    store->get()->updateSqlValue("k = 'logo_path'", "v = ?", "db", {outside});
+    store->get()->updateSqlValue("k = 'custom_title'", "v = ?", "db", {QStringLiteral("店")});
+    const QString dotted = QStringLiteral("./plugins/logo/../../outside.png");
+
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_custom_title")->text(), QStringLiteral("店"));
+    answerFileDialog(writePicture(QStringLiteral("new.png"), 64, 64));
+    child<QPushButton>(w, "pushButton_custom_logo")->click();
+    child<QPushButton>(w, "pushButton_custom_save")->click();
+    QCOMPARE(row("logo_path"), QStringLiteral("./plugins/logo/new.png"));
+    QVERIFY(QFile::exists(outside));
+
+    store->get()->updateSqlValue("k = 'logo_path'", "v = ?", "db", {dotted});
+    QVERIFY(QFile::exists(dotted));
+    child<QPushButton>(w, "pushButton_custom_reset")->click();
+    QCOMPARE(row("logo_path"), QString());
+    QVERIFY(QFile::exists(outside));
+}
+
+void TstSettingWidgetSystemActions::logoUnreadableReported()
+{
+    const QString broken = QDir(pictures.path()).filePath(QStringLiteral("broken.png"));
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    answerFileDialog(broken);
+    child<QPushButton>(w, "pushButton_custom_logo")->click();
+    QCOMPARE(lastToast(w), QStringLiteral("图片加载失败"));
+    child<QLineEdit>(w, "lineEdit_custom_title")->setText(QStringLiteral("店"));
+    child<QPushButton>(w, "pushButton_custom_save")->click();
+    QVERIFY(lastToast(w) != QStringLiteral("保存成功"));
+    QCOMPARE(row("logo_path"), QString());
+}
+
+void TstSettingWidgetSystemActions::logoNeedsTitleAndPicture()
+{
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    // A typed name without a picture marks the logo button.
+    child<QLineEdit>(w, "lineEdit_custom_title")->setText(QStringLiteral("店"));
+    child<QPushButton>(w, "pushButton_custom_save")->click();
+    QCOMPARE(child<QPushButton>(w, "pushButton_custom_logo")->styleSheet(), QStringLiteral("border-color: red;"));
+    QCOMPARE(row("custom_title"), QString());
+
+    // A picture without a name marks the name field.
+    answerFileDialog(writePicture(QStringLiteral("a.png"), 20, 20));
+    child<QPushButton>(w, "pushButton_custom_logo")->click();
+    child<QLineEdit>(w, "lineEdit_custom_title")->clear();
+    child<QPushButton>(w, "pushButton_custom_save")->click();
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_custom_title")->styleSheet(), QStringLiteral("border-color: red;"));
+    QCOMPARE(row("logo_path"), QString());
+}
+
+QTEST_MAIN(TstSettingWidgetSystemActions)
+#include "tst_settingwidgetsystemactions.moc"
