@@ -124,10 +124,10 @@ void SettingWidget::initSettingSlot()
     initWeightSetting();      // weighing page
     // The weighing, product, data-source, AI, guide and label pages fill
     // themselves here once they are built.
+    initAiSetting();
     initGoodsSetting();      // product page
     initFetchingSetting();   // data-source page
     step_pushButton_init();  // setup guide
-    initAiSetting();
     delete guideMovie;
     guideMovie = new QMovie(ui->comboBox_language->currentIndex() == 0
                                 ? QStringLiteral(":/image/setting/area_guide.gif")
