@@ -5,6 +5,7 @@
 
 #include "labelprint.h"
 
+class Fetching;
 class QObject;
 class QWidget;
 class SerialThread;
@@ -48,6 +49,8 @@ public:
     // The long-lived objects below the hub; nullptr while not running.
     virtual YaloHttpThread *serviceClient() const = 0;
     virtual SerialThread *scaleReader() const = 0;
+    // ---- POS import (product and data-source pages) ----
+    virtual Fetching *posImport() const = 0;
     virtual YaloSendInput *sendInput() const = 0;
 
     // ---- windows dialogs take as parent ----

@@ -277,3 +277,10 @@ void ManagerWidget::newTrayIcon()
             launcher->setMainShown(true);
     });
 }
+
+// ---- POS import ----
+
+Fetching *ManagerWidget::posImport() const
+{
+    return qobject_cast<Fetching *>(fetching.data());
+}

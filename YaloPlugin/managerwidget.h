@@ -57,6 +57,7 @@ public:
     YaloLabelPrinter *labelPrinter() const override { return printer; }
     YaloHttpThread *serviceClient() const override { return httpThread; }
     SerialThread *scaleReader() const override { return serialThread; }
+    Fetching *posImport() const override;   // POS import
     YaloSendInput *sendInput() const override { return posLink; }
     QWidget *mainWidget() const override { return panel; }
     QWidget *floatingWidget() const override;

@@ -59,18 +59,19 @@ Fetching::~Fetching()
     }
 }
 
-void Fetching::startFetch(int quiet)
+bool Fetching::startFetch(int quiet)
 {
     if (busy || paused)
-        return;
+        return false;
     this->quiet = quiet != 0;
     busy = true;
     FetchingData source;
     if (!readDataSource(source)) {
         busy = false;
-        return;
+        return false;
     }
     importTest = startTest(source, true);
+    return true;
 }
 
 void Fetching::setPaused(bool paused)

@@ -29,8 +29,10 @@ public:
     ~Fetching() override;
 
     // Starts an import cycle unless one is under way or imports are paused;
-    // `quiet` 0 announces the number of products received.
-    void startFetch(int quiet);
+    // `quiet` 0 announces the number of products received. False when the
+    // import did not start (under way, paused, no data source): then no
+    // notice follows.
+    bool startFetch(int quiet);
     void setPaused(bool paused);
     // A connection test; its result comes as testRes unless it belongs to
     // an import.

@@ -156,8 +156,10 @@ void applyPresetsText(const QString &text, bool silent)
 {
     g_presetsText = text;
     FetchingDataList previous;
-    if (!silent)
-        findPresets(selectedPresetId(), previous);   // still the list of the previous document
+    // Only a selected preset keeps its values (an empty id would find every preset).
+    const QString selected = silent ? QString() : selectedPresetId();
+    if (!selected.isEmpty())
+        findPresets(selected, previous);   // still the list of the previous document
     if (previous.isEmpty()) {
         FetchingData placeholder;
         placeholder.rid = QStringLiteral("-1");

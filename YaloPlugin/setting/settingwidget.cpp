@@ -20,6 +20,8 @@
 #include <QUrl>
 
 #include "barcodeoutput.h"
+#include "classesnew.h"
+#include "goodsnew.h"
 #include "cropimage.h"
 #include "httpclient.h"
 #include "labeltemplete.h"
@@ -123,6 +125,9 @@ void SettingWidget::initSettingSlot()
     // The weighing, product, data-source, AI, guide and label pages fill
     // themselves here once they are built.
     initAiSetting();
+    initGoodsSetting();      // product page
+    initFetchingSetting();   // data-source page
+    step_pushButton_init();  // setup guide
     delete guideMovie;
     guideMovie = new QMovie(ui->comboBox_language->currentIndex() == 0
                                 ? QStringLiteral(":/image/setting/area_guide.gif")
@@ -148,6 +153,7 @@ void SettingWidget::showSetting()
     QTimer::singleShot(10, this, &SettingWidget::reloadLabelTemplete);   // label page
     ui->pushButton_system->setChecked(true);
     prepareWindow();
+    QTimer::singleShot(10, this, &SettingWidget::on_pushButton_all_clicked);   // product page
 }
 
 void SettingWidget::prepareWindow()
@@ -200,8 +206,13 @@ void SettingWidget::switchPage(int index)
         if (YaloHttpThread *client = serviceClient())
             client->requestDeviceDetails();
         break;
+    case 2:
+        loadCategoryLabels();   // product page
+        goodsListResizeLambda();
+        break;
     case 5:
         ui->verticalLayout_23->insertWidget(0, ui->frame_barcode);
+        guide_refresh();        // setup guide
         break;
     case 6:
         ui->verticalLayout_94->insertWidget(0, ui->frame_barcode);
@@ -220,6 +231,16 @@ void SettingWidget::closeSubWindows()
     if (storesInformation) {
         storesInformation->close();
         storesInformation = nullptr;
+    }
+    // product page: the open editors; imports resume once the product editor is gone
+    if (categoryEditor) {
+        categoryEditor->close();
+        categoryEditor = nullptr;
+    }
+    if (goodsEditor) {
+        goodsEditor->close();
+        goodsEditor = nullptr;
+        pauseFetching(false);
     }
 }
 
@@ -425,6 +446,9 @@ void SettingWidget::retranslate()
     ui->retranslateUi(this);
     QTimer::singleShot(10, this, [this] {
         initSystemSetting();
+        initGoodsSetting();      // product page
+        initFetchingSetting();   // data-source page
+        step_pushButton_init();  // setup guide
         initWeightSetting();   // weighing page
         initAiSetting();
         delete guideMovie;

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "barcodeoutput.h"
+#include "mytablewidget.h"
 #include "ninekey.h"
 #include "reminderlabel.h"
 #include "screenshot.h"
@@ -341,6 +342,8 @@ void TstSettingWidget::keypadForMarkedFields()
     SettingWidget *w = makeWindow();
     QVERIFY(w);
     w->showSetting();
+    // The product grid's rebuild after showing closes open keypads: let it pass.
+    QTRY_VERIFY(child<MyTableWidget>(w, "widget_tablew")->count() > 0);
     QLineEdit *weighting = child<QLineEdit>(w, "lineEdit_weighting");
     QTest::mouseClick(weighting, Qt::LeftButton);
     QList<NineKey *> keys = w->findChildren<NineKey *>();

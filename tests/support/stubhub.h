@@ -49,6 +49,7 @@ public:
     LabelPrint labelType2;
     YaloHttpThread *client = nullptr;
     SerialThread *reader = nullptr;
+    Fetching *fetching = nullptr;   // POS import
     YaloSendInput *posLink = nullptr;
     QPointer<QWidget> panel;
     QPointer<QWidget> launcher;
@@ -113,6 +114,7 @@ public:
     LabelPrint appliedLabelType2() const override { return labelType2; }
     YaloHttpThread *serviceClient() const override { return client; }
     SerialThread *scaleReader() const override { return reader; }
+    Fetching *posImport() const override { return fetching; }   // POS import
     YaloSendInput *sendInput() const override { return posLink; }
 
     QWidget *mainWidget() const override { return panel; }

@@ -46,6 +46,7 @@ public:
     LabelPrint appliedLabelType2() const override { return LabelPrint(); }
     YaloHttpThread *serviceClient() const override { return nullptr; }
     SerialThread *scaleReader() const override { return nullptr; }
+    Fetching *posImport() const override { return nullptr; }   // POS import
     YaloSendInput *sendInput() const override { return nullptr; }
     QWidget *mainWidget() const override { return nullptr; }
     QWidget *floatingWidget() const override { return nullptr; }

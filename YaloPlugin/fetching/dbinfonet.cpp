@@ -1,0 +1,161 @@
+#include "dbinfonet.h"
+#include "ui_dbinfonet.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QGraphicsDropShadowEffect>
+
+#include "fetching.h"
+#include "fetchingpresets.h"
+#include "hubinterface.h"
+#include "reminderlabel.h"
+#include "sqlite.h"
+#include "utils.h"
+#include "yalomessagebox.h"
+
+namespace {
+
+SqLite *dialogStore()
+{
+    HubInterface *hub = HubInterface::instance();
+    return hub ? hub->store() : nullptr;
+}
+
+} // namespace
+
+DbInfoNet::DbInfoNet(FetchingData *data, QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::DbInfoNet)
+    , data(data)
+{
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_NoMousePropagation);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowModality(Qt::ApplicationModal);
+
+    showRecord();
+
+    HubInterface *hub = HubInterface::instance();
+    if (Fetching *fetching = hub ? hub->posImport() : nullptr)
+        connect(fetching, &Fetching::testRes, this, &DbInfoNet::testResSlot);
+
+    auto *shadow = new QGraphicsDropShadowEffect(ui->frame_back);
+    shadow->setBlurRadius(4);
+    shadow->setColor(QColor(176, 196, 232, 255));
+    shadow->setOffset(0, 2);
+    ui->frame_back->setGraphicsEffect(shadow);
+
+    loadStyleSheet(this, QStringLiteral(":/qss/style.qss"));
+    show();
+    if (parent)
+        move(parent->width() / 2 - width() / 2, parent->height() / 2 - height() / 2);
+}
+
+DbInfoNet::~DbInfoNet()
+{
+    delete ui;
+}
+
+void DbInfoNet::showRecord()
+{
+    const int type = ui->comboBox_sqtype->findText(data->lx);
+    if (type >= 0)
+        ui->comboBox_sqtype->setCurrentIndex(type);
+    // The index signal does not come when the type stays: apply its rule here.
+    on_comboBox_sqtype_currentIndexChanged(ui->comboBox_sqtype->currentText());
+    ui->lineEdit_ip->setText(data->ip);
+    ui->lineEdit_port->setText(data->port);
+    ui->lineEdit_account->setText(data->account);
+    ui->lineEdit_pswd->setText(data->pwd);
+    ui->lineEdit_database->setText(data->database);
+    ui->comboBox_frequency->setCurrentIndex(data->frequ >= 0 && data->frequ < ui->comboBox_frequency->count()
+                                                ? data->frequ
+                                                : -1);
+}
+
+void DbInfoNet::resetData(FetchingData &values)
+{
+    *data = values;
+    showRecord();
+    new ReminderLabel(tr("恢复默认值成功"), this, true, 1500, 0);
+}
+
+void DbInfoNet::readRecord()
+{
+    data->lx = ui->comboBox_sqtype->currentText();
+    data->ip = ui->lineEdit_ip->text();
+    data->port = ui->lineEdit_port->text();
+    data->account = ui->lineEdit_account->text();
+    data->pwd = ui->lineEdit_pswd->text();
+    data->database = ui->lineEdit_database->text();
+    data->frequ = ui->comboBox_frequency->currentIndex();
+}
+
+void DbInfoNet::save()
+{
+    readRecord();
+    writePreset(*data);
+    if (SqLite *db = dialogStore())
+        db->setKeyValue(QStringLiteral("k = 'db_set'"), QStringLiteral("sqpostype"), QStringLiteral("0"));
+}
+
+void DbInfoNet::on_pushButton_enter_clicked()
+{
+    save();
+    new ReminderLabel(tr("设置完成，请核查设置参数后，\n点击【测试】按钮，查看测试结果。"), this, false, 1500, 0);
+}
+
+void DbInfoNet::on_pushButton_test_clicked()
+{
+    save();
+    HubInterface *hub = HubInterface::instance();
+    if (Fetching *fetching = hub ? hub->posImport() : nullptr)
+        fetching->testConnection(*data);
+    ui->pushButton_test->setText(tr("测试中..."));
+    ui->pushButton_test->setEnabled(false);
+}
+
+void DbInfoNet::testResSlot(bool succ)
+{
+    if (succ) {
+        // The id is bound, so any text is stored as it is.
+        if (SqLite *db = dialogStore())
+            db->updateSqlValue(QStringLiteral("k = 'select_temp'"), QStringLiteral("v = ?"), QStringLiteral("db"),
+                               {data->rid});
+        emit doneSig();
+    }
+    emit closeSig();
+    close();
+}
+
+void DbInfoNet::on_pushButton_cancel_clicked()
+{
+    emit closeSig();
+    close();
+}
+
+void DbInfoNet::on_pushButton_folder_clicked()
+{
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Select File"), QString(), QStringLiteral(";Allfile(*.*)"));
+    if (!path.isEmpty())
+        ui->lineEdit_database->setText(path);
+}
+
+void DbInfoNet::on_pushButton_reset_clicked()
+{
+    auto *box = new YaloMessageBox(tr("确定要恢复默认值吗？"), 3, 0,
+                                   QCoreApplication::translate("YaloMessageBox", "提示"));
+    const QString rid = data->rid;
+    connect(box, &YaloMessageBox::enterSig, this, [this, rid] { emit resetTemplete(rid); });
+}
+
+void DbInfoNet::on_comboBox_sqtype_currentIndexChanged(const QString &text)
+{
+    const bool server = text != QLatin1String("Sqlite");
+    ui->lineEdit_ip->setEnabled(server);
+    ui->lineEdit_port->setEnabled(server);
+    ui->lineEdit_account->setEnabled(server);
+}

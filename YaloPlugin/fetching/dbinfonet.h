@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QWidget>
+
+#include "fetchingdata.h"
+
+namespace Ui {
+class DbInfoNet;
+}
+
+// The connection dialog of one data-source preset: database type, address
+// and port, account, password, database name (or SQLite file) and refresh
+// frequency. Edits the record of the tile that opened it, saves it into the
+// presets file, tests it through the import engine and makes a preset that
+// passed the test the selected data source. Deletes itself when it closes.
+class DbInfoNet : public QWidget
+{
+    Q_OBJECT
+public:
+    // `data` belongs to the tile, which outlives the dialog.
+    DbInfoNet(FetchingData *data, QWidget *parent);
+    ~DbInfoNet() override;
+
+    // New values for the record (a restore of the defaults), shown at once.
+    void resetData(FetchingData &values);
+
+signals:
+    void doneSig();
+    void resetTemplete(QString bh);
+    void closeSig();
+
+public slots:
+    void testResSlot(bool succ);
+
+private slots:
+    void on_pushButton_enter_clicked();
+    void on_pushButton_test_clicked();
+    void on_pushButton_cancel_clicked();
+    void on_pushButton_folder_clicked();
+    void on_pushButton_reset_clicked();
+    void on_comboBox_sqtype_currentIndexChanged(const QString &text);
+
+private:
+    void showRecord();
+    void readRecord();
+    void save();
+
+    Ui::DbInfoNet *ui;
+    FetchingData *data;   // the tile's record; not owned
+};

@@ -1,0 +1,375 @@
+// The data-source page of the settings window: the preset tab (one tile per
+// preset, the preset list from the vendor cloud, import at once) and the
+// hand-made tab (the custom connection of `db_set`: test, save, import at
+// once). It also fills the preset tiles of the setup guide's last step.
+
+#include "settingwidget.h"
+#include "ui_settingwidget.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <QUrl>
+
+#include "dbinfonet.h"
+#include "fetching.h"
+#include "fetchingpresets.h"
+#include "fetchlabel.h"
+#include "httpclient.h"
+#include "hubinterface.h"
+#include "labeltemplateupload.h"
+#include "reminderlabel.h"
+#include "sqlite.h"
+#include "utils.h"
+#include "yalomessagebox.h"
+
+namespace {
+
+const QString dbSet = QStringLiteral("k = 'db_set'");
+const QStringList dbSetKeys{"sqtype", "sqip",    "sqid",      "sqps",      "sqport",     "sqname",
+                            "sqorder", "sqmodel", "sqfrequ", "sqpostype", "sqautomodel"};
+
+SqLite *sourceStore()
+{
+    HubInterface *hub = HubInterface::instance();
+    return hub ? hub->store() : nullptr;
+}
+
+Fetching *posImport()
+{
+    HubInterface *hub = HubInterface::instance();
+    return hub ? hub->posImport() : nullptr;
+}
+
+QString selectedTemplate()
+{
+    SqLite *db = sourceStore();
+    return db ? db->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = 'select_temp'"), QStringLiteral("db"))
+                    .value(0)
+                    .value(0)
+                    .toString()
+              : QString();
+}
+
+// The vendor cloud's base address (`system_set` `cloudAddress`), without a
+// trailing "/"; empty when none is configured.
+QString cloudBase()
+{
+    QString base = readSetting(QStringLiteral("system_set"), QStringLiteral("cloudAddress"));
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base;
+}
+
+} // namespace
+
+void SettingWidget::initFetchingSetting()
+{
+    if (HubInterface *hub = HubInterface::instance())
+        ui->page_fetching->setStyleSheet(hub->styleSheet(QStringLiteral("SettingFetching")));
+    if (Fetching *fetching = posImport())
+        connect(fetching, &Fetching::reminderMsg, this, &SettingWidget::reminderMsgSlot, Qt::UniqueConnection);
+    silentTempleteUpdate = false;
+    fetchingLoading = true;
+    loadFetchingSetting();
+    fetchingLoading = false;
+    createFetchLabels();
+}
+
+void SettingWidget::loadFetchingSetting()
+{
+    QStringList values;
+    if (SqLite *db = sourceStore())
+        values = db->selectKeyValues(dbSetKeys, QStringLiteral("v"), dbSet, QStringLiteral("db"));
+    while (values.size() < dbSetKeys.size())
+        values << QString();
+    const int type = ui->comboBox_sqtype->findText(values.at(0));
+    if (type >= 0)
+        ui->comboBox_sqtype->setCurrentIndex(type);
+    ui->lineEdit_sqip->setText(values.at(1));
+    ui->lineEdit_sqid->setText(values.at(2));
+    ui->lineEdit_sqps->setText(values.at(3));
+    ui->lineEdit_sqport->setText(values.at(4));
+    ui->lineEdit_sqname->setText(values.at(5));
+    ui->textEdit_order->setPlainText(values.at(6));
+    ui->comboBox_mode->setCurrentIndex(values.at(7).toInt());
+    ui->comboBox_frequency->setCurrentIndex(values.at(8).toInt());
+    if (values.at(9).toInt() != 0) {
+        ui->pushButton_pos_hand->setChecked(true);
+        on_pushButton_pos_hand_clicked();
+    } else {
+        ui->pushButton_pos_auto->setChecked(true);
+        on_pushButton_pos_auto_clicked();
+    }
+    ui->comboBox_fetching_mode->setCurrentIndex(values.at(10).toInt());
+}
+
+bool SettingWidget::saveFetchingSetting(bool apply)
+{
+    SqLite *db = sourceStore();
+    if (!db)
+        return false;
+    const QStringList values{ui->comboBox_sqtype->currentText(),
+                             ui->lineEdit_sqip->text(),
+                             ui->lineEdit_sqid->text(),
+                             ui->lineEdit_sqps->text(),
+                             ui->lineEdit_sqport->text(),
+                             ui->lineEdit_sqname->text(),
+                             ui->textEdit_order->toPlainText(),
+                             QString::number(ui->comboBox_mode->currentIndex()),
+                             QString::number(ui->comboBox_frequency->currentIndex()),
+                             ui->pushButton_pos_hand->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
+                             QString::number(ui->comboBox_fetching_mode->currentIndex())};
+    bool stored = true;
+    for (int i = 0; i < dbSetKeys.size(); ++i)
+        stored = db->setKeyValue(dbSet, dbSetKeys.at(i), values.at(i)) && stored;
+    if (!apply)
+        return stored;
+    const int mode = ui->pushButton_pos_hand->isChecked() ? ui->comboBox_mode->currentIndex()
+                                                          : ui->comboBox_fetching_mode->currentIndex();
+    if (Fetching *fetching = posImport()) {
+        fetching->resetRefreshTimer(mode != 0);
+        fetching->setAutoFetch(mode);
+    }
+    return stored;
+}
+
+void SettingWidget::on_pushButton_pos_auto_clicked()
+{
+    if (!ui->pushButton_pos_hand->isChecked())
+        ui->pushButton_pos_auto->setChecked(true);
+    ui->pushButton_pos_hand->setChecked(false);
+    ui->stackedWidget_pos->setCurrentIndex(1);
+    if (ui->widget_temp->height() > 0)
+        ui->scrollAreaWidget_pos_hand->setFixedHeight(ui->widget_temp->y() + ui->widget_temp->height());
+}
+
+void SettingWidget::on_pushButton_pos_hand_clicked()
+{
+    if (!ui->pushButton_pos_auto->isChecked())
+        ui->pushButton_pos_hand->setChecked(true);
+    ui->pushButton_pos_auto->setChecked(false);
+    ui->stackedWidget_pos->setCurrentIndex(0);
+}
+
+void SettingWidget::on_comboBox_fetching_mode_currentIndexChanged(int)
+{
+    if (!fetchingLoading)
+        saveFetchingSetting(true);
+}
+
+void SettingWidget::createFetchLabels()
+{
+    FetchingDataList presets;
+    findPresets(QString(), presets);
+    const QString selected = selectedTemplate();
+
+    for (FetchingData &preset : presets) {
+        const bool isSelected = !selected.isEmpty() && selected == preset.rid;
+        bool matched = false;
+        // Tiles made earlier in this run count too: a repeated id updates them.
+        for (int i = 0; i < ui->widget_temp->count(); ++i) {
+            auto *pageTile = qobject_cast<FetchLabel *>(ui->widget_temp->widgetAt(i));
+            auto *guideTile = qobject_cast<FetchLabel *>(ui->widget_guide_template->widgetAt(i));
+            if (!pageTile || pageTile->getDataBh() != preset.rid)
+                continue;
+            matched = true;
+            pageTile->setData(preset);
+            pageTile->setSelected(isSelected);
+            if (guideTile) {
+                guideTile->setData(preset);
+                guideTile->setSelected(isSelected);
+            }
+        }
+        if (matched)
+            continue;
+        for (MyTableWidget *grid : {ui->widget_temp, ui->widget_guide_template}) {
+            auto *tile = new FetchLabel(preset, this);
+            connect(tile, &FetchLabel::resetTemplete, this, &SettingWidget::resetFetchTempleteSlot);
+            connect(tile, &FetchLabel::doneSig, this, [this] {
+                createFetchLabels();
+                saveFetchingSetting(true);
+            });
+            connect(tile, &FetchLabel::clickedSig, this, [this] {
+                mask->resize(size());
+                mask->show();
+                mask->raise();
+                // The dialog the tile has just opened stays above the cover.
+                for (DbInfoNet *dialog : findChildren<DbInfoNet *>(QString(), Qt::FindDirectChildrenOnly))
+                    dialog->raise();
+            });
+            connect(tile, &FetchLabel::closeSig, mask, &QWidget::hide);
+            grid->addWidget(tile, 0.618);
+            if (isSelected)
+                tile->setSelected(true);
+        }
+    }
+
+    if (ui->widget_temp->height() > 0)
+        ui->scrollAreaWidget_pos_hand->setFixedHeight(ui->widget_temp->y() + ui->widget_temp->height());
+    if (ui->pushButton_guide_sql->isChecked())
+        ui->widget_guide_templete_bg->setFixedHeight(ui->widget_guide_template->height());
+    silentTempleteUpdate = false;
+}
+
+void SettingWidget::on_pushButton_save_clicked()
+{
+    SqLite *db = sourceStore();
+    bool ok = db && db->updateSqlValue(QStringLiteral("k = 'select_temp'"), QStringLiteral("v = ?"),
+                                       QStringLiteral("db"), {QString()});
+    ok = saveFetchingSetting(true) && ok;
+    createFetchLabels();
+    new ReminderLabel(ok ? tr("成功") : tr("保存失败"), this, true, 1500, 0);
+}
+
+void SettingWidget::on_pushButton_test_clicked()
+{
+    if (ui->comboBox_sqtype->currentIndex() == 0)
+        return;
+    ui->pushButton_test->setEnabled(false);
+    QTimer::singleShot(1000, this, [this] { ui->pushButton_test->setEnabled(true); });
+    saveFetchingSetting(false);
+
+    QStringList values;
+    if (SqLite *db = sourceStore())
+        values = db->selectKeyValues({"sqip", "sqid", "sqps", "sqport", "sqname", "sqtype"}, QStringLiteral("v"),
+                                     dbSet, QStringLiteral("db"));
+    while (values.size() < 6)
+        values << QString();
+    FetchingData source;
+    source.ip = values.at(0);
+    source.account = values.at(1);
+    source.pwd = values.at(2);
+    source.port = values.at(3);
+    source.database = values.at(4);
+    source.lx = values.at(5);
+
+    showWaiting(tr("测试中"));
+    Fetching *fetching = posImport();
+    if (!fetching) {
+        hideWaiting();
+        return;
+    }
+    fetching->testConnection(source);
+}
+
+// ---- import at once ----
+
+void SettingWidget::on_pushButton_temp_sycn_clicked()
+{
+    if (selectedTemplate().isEmpty()) {
+        new ReminderLabel(tr("请选择模板"), this, true, 1500, 0);
+        return;
+    }
+    confirmImport();
+}
+
+void SettingWidget::on_pushButton_sync_clicked()
+{
+    if (!selectedTemplate().isEmpty()) {
+        new ReminderLabel(tr("请保存设置"), this, true, 1500, 0);
+        return;
+    }
+    confirmImport();
+}
+
+void SettingWidget::confirmImport()
+{
+    auto *box = new YaloMessageBox(tr("确定要手动同步吗？"), 3, 0,
+                                   QCoreApplication::translate("YaloMessageBox", "提示"));
+    connect(box, &YaloMessageBox::enterSig, this, &SettingWidget::startImport);
+}
+
+void SettingWidget::startImport()
+{
+    showWaiting(tr("取数中"));
+    saveFetchingSetting(false);
+    // An import that does not start sends no notice: the box closes here.
+    Fetching *fetching = posImport();
+    if (!fetching || !fetching->startFetch(0)) {
+        hideWaiting();
+        new ReminderLabel(tr("取数失败"), this, false, 1500, 0);
+    }
+}
+
+void SettingWidget::reminderMsgSlot(QString msg)
+{
+    hideWaiting();
+    new ReminderLabel(msg, this, false, 1500, 0);
+}
+
+// ---- preset list from the vendor cloud ----
+
+void SettingWidget::on_pushButton_upd_temp_clicked()
+{
+    const QString base = cloudBase();
+    if (base.isEmpty()) {
+        silentTempleteUpdate = false;
+        new ReminderLabel(QCoreApplication::translate("LabelEdit", "未配置云端地址"), this, true, 1500, 0);
+        return;
+    }
+    const QString device = readSetting(QStringLiteral("system_set"), QStringLiteral("deviceId"));
+    const QString url = base + QStringLiteral("/peloapi/index.php/api/token/get/")
+        + QString::fromLatin1(QUrl::toPercentEncoding(device)) + QStringLiteral("?code=")
+        + LabelTemplateUpload::tokenCode(device, QDate::currentDate());
+    httpList.at(0)->get(
+        url, [this](QString reply) { getTokenSlot(reply); }, [this] { cloudFailed(); });
+}
+
+void SettingWidget::getTokenSlot(QString reply)
+{
+    const QJsonObject answer = QJsonDocument::fromJson(reply.toUtf8()).object();
+    if (answer.value(QLatin1String("ok")).toBool(false) != true) {
+        hideWaiting();
+        silentTempleteUpdate = false;
+        new ReminderLabel(answer.value(QLatin1String("msg")).toString(), this, false, 1500, 0);
+        return;
+    }
+    const QString token = answer.value(QLatin1String("token")).toString();
+    const QString url = cloudBase() + QStringLiteral("/peloapi/index.php/core/doit/see_page/v_bsqs?token=")
+        + QString::fromLatin1(QUrl::toPercentEncoding(token));
+    httpList.at(1)->post(
+        url, {QStringLiteral("wr|oslx='win'")},
+        [this](QString presets) { getFreqSlot(presets); }, [this] { cloudFailed(); });
+}
+
+void SettingWidget::getFreqSlot(QString &reply)
+{
+    // Only a presets document ({"ok":true,…}) replaces the list.
+    const QJsonObject document = QJsonDocument::fromJson(reply.toUtf8()).object();
+    if (document.value(QLatin1String("ok")).toBool(false) != true) {
+        cloudFailed();
+        return;
+    }
+    if (!silentTempleteUpdate)
+        new ReminderLabel(tr("成功"), this, true, 1500, 0);
+    applyPresetsText(reply, silentTempleteUpdate);
+    createFetchLabels();
+}
+
+void SettingWidget::cloudFailed()
+{
+    hideWaiting();
+    silentTempleteUpdate = false;
+    new ReminderLabel(tr("更新模板失败"), this, true, 1500, 0);
+}
+
+void SettingWidget::resetFetchTempleteSlot(QString)
+{
+    silentTempleteUpdate = true;
+    on_pushButton_upd_temp_clicked();
+}
+
+// ---- setup guide, step 5 ----
+
+void SettingWidget::on_pushButton_guide_update_temp_clicked()
+{
+    on_pushButton_upd_temp_clicked();
+}
+
+void SettingWidget::on_pushButton_guide_sync_clicked()
+{
+    on_pushButton_temp_sycn_clicked();
+}

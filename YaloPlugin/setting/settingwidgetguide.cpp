@@ -1,0 +1,525 @@
+// The setup guide of the settings window: five steps on stackedWidget_2,
+// progress kept in the settings row `guide_set`. Most guide controls are
+// proxies of a twin on the system, weighing or AI page; the twin's own
+// handler stores the setting, the guide stores only its progress.
+
+#include "settingwidget.h"
+#include "ui_settingwidget.h"
+
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPixmap>
+
+#include "cropimage.h"
+#include "hubinterface.h"
+#include "pricetext.h"
+#include "reminderlabel.h"
+#include "serialthread.h"
+#include "sqlite.h"
+#include "waiting.h"
+#include "yalohttpthread.h"
+#include "yalomessagebox.h"
+
+// Step button font sizes: Chinese other, Chinese current, other language
+// other, other language current.
+const QStringList g_guideFontSizes{QStringLiteral("22px"), QStringLiteral("26px"), QStringLiteral("14px"),
+                                   QStringLiteral("18px")};
+
+namespace {
+
+const QString guideSet = QStringLiteral("k = 'guide_set'");
+
+SqLite *guideStore()
+{
+    HubInterface *hub = HubInterface::instance();
+    return hub ? hub->store() : nullptr;
+}
+
+QString greenRule(int step)
+{
+    return QStringLiteral("#pushButton_step_%1{background: #43CF7C; color: white;}").arg(step);
+}
+
+bool countsAsDone(const QString &value)
+{
+    return !value.isEmpty() && value.toInt() != 0;
+}
+
+// Item data role that enables (33) or disables (0) an item of a combo box.
+constexpr int itemEnableRole = Qt::UserRole - 1;
+
+void copyItems(QComboBox *from, QComboBox *to)
+{
+    to->clear();
+    for (int i = 0; i < from->count(); ++i)
+        to->addItem(from->itemText(i));
+    to->setCurrentIndex(from->currentIndex());
+}
+
+} // namespace
+
+void SettingWidget::setGuideStepFont(QAbstractButton *button, bool current)
+{
+    const int base = ui->comboBox_language->currentIndex() == 0 ? 0 : 2;
+    button->setStyleSheet(QStringLiteral("font-size: %1;").arg(g_guideFontSizes.at(base + (current ? 1 : 0))));
+}
+
+void SettingWidget::markGuideStepDone(int step)
+{
+    if (SqLite *db = guideStore())
+        db->setKeyValue(guideSet, QStringLiteral("step%1_status").arg(step), QStringLiteral("1"));
+    ui->widget_step->setStyleSheet(ui->widget_step->styleSheet() + greenRule(step));
+}
+
+void SettingWidget::step_pushButton_init()
+{
+    if (HubInterface *hub = HubInterface::instance())
+        ui->page_guide->setStyleSheet(hub->styleSheet(QStringLiteral("SettingGuide")));
+
+    const bool chinese = ui->comboBox_language->currentIndex() == 0;
+    if (!chinese) {
+        if (auto *grid = qobject_cast<QGridLayout *>(ui->radioButton_guide_rc->parentWidget()->layout())) {
+            grid->addWidget(ui->radioButton_guide_rc, 1, 0);
+            grid->addWidget(ui->radioButton_guide_rd, 1, 1);
+        }
+        ui->frame_guide_title->setStyleSheet(ui->frame_guide_title->styleSheet()
+                                             + QStringLiteral("QPushButton{min-height:60px;max-height:60px;}"));
+        ui->comboBox_trigger_mode_guide->setMinimumWidth(220);
+        for (int i = 0; i < ui->horizontalLayout_67->count(); ++i)
+            ui->horizontalLayout_67->setStretch(i, 1);
+    }
+
+    ui->widget_guide_template->setColumnCount(5);
+    ui->widget_guide_fetch->hide();
+    ui->widget_guide_image->resize(ui->widget_image->size());
+    connect(ui->widget_guide_image, &CropImage::cropSizeChanged, this, &SettingWidget::guide_crop_size_changed,
+            Qt::UniqueConnection);
+
+    // Made once: a repeated preparation (after a language change) keeps the
+    // first group and connections.
+    if (!guideRoundingGroup) {
+        guideRoundingGroup = new QButtonGroup(this);
+        guideRoundingGroup->addButton(ui->radioButton_guide_ra, 0);
+        guideRoundingGroup->addButton(ui->radioButton_guide_rb, 1);
+        guideRoundingGroup->addButton(ui->radioButton_guide_rc, 2);
+        guideRoundingGroup->addButton(ui->radioButton_guide_rd, 3);
+        connect(guideRoundingGroup, &QButtonGroup::idClicked, this, [this](int id) {
+            guide_calculate_output_amount();
+            const QList<QAbstractButton *> twins{ui->radioButton_ra, ui->radioButton_rb, ui->radioButton_rc,
+                                                 ui->radioButton_rd};
+            if (id >= 0 && id < twins.size())
+                twins.at(id)->click();
+        });
+    }
+
+    ui->stackedWidget_2->setCurrentIndex(1);
+    ui->stackedWidget_2->setCurrentIndex(0);
+    ui->pushButton_guide_previous->hide();
+    ui->pushButton_guide_finish->hide();
+
+    guideStepButtons = {ui->pushButton_step_1, ui->pushButton_step_2, ui->pushButton_step_3, ui->pushButton_step_4,
+                        ui->pushButton_step_5};
+    for (int i = 0; i < guideStepButtons.size(); ++i) {
+        setGuideStepFont(guideStepButtons.at(i), i == 0);
+        connect(guideStepButtons.at(i), &QAbstractButton::clicked, this, &SettingWidget::step_pushButton_clicked,
+                Qt::UniqueConnection);
+    }
+
+    ui->label_scale_temp->setPixmap(QPixmap(chinese ? QStringLiteral(":/image/setting/scale_guide.png")
+                                                    : QStringLiteral(":/image/setting/scale_guide_en.png"))
+                                        .scaledToWidth(500, Qt::SmoothTransformation));
+
+    static const QStringList keys{"fetching_open", "step1_status", "step2_status",
+                                  "step3_status",  "step4_status", "step5_status"};
+    QStringList values;
+    if (SqLite *db = guideStore())
+        values = db->selectKeyValues(keys, QStringLiteral("v"), guideSet, QStringLiteral("db"));
+    while (values.size() < keys.size())
+        values << QString();
+
+    if (countsAsDone(values.at(0)) && !ui->pushButton_guide_sql->isChecked()) {
+        ui->pushButton_guide_sql->setChecked(true);
+        on_pushButton_guide_sql_clicked(true);
+    }
+
+    guideDoneStep = -1;
+    QString rules;
+    for (int step = 1; step <= 5; ++step) {
+        if (countsAsDone(values.at(step))) {
+            rules += greenRule(step);
+            guideDoneStep = step - 1;
+            continue;
+        }
+        if (auto *button = findChild<QAbstractButton *>(QStringLiteral("pushButton_step_%1").arg(step))) {
+            button->setFocus(Qt::OtherFocusReason);
+            button->click();
+        }
+        break;
+    }
+    ui->widget_step->setStyleSheet(ui->widget_step->styleSheet() + rules);
+}
+
+void SettingWidget::step_pushButton_clicked()
+{
+    // The clicked button; a click made by code may leave the focus elsewhere.
+    QObject *origin = qobject_cast<QAbstractButton *>(sender());
+    if (!origin)
+        origin = focusWidget();
+    if (!origin)
+        return;
+    const QString name = origin->objectName();
+    int target = name.mid(name.lastIndexOf(QLatin1Char('_')) + 1).toInt() - 1;
+    if (target < 0 || target >= guideStepButtons.size())
+        return;
+    if (target > guideDoneStep + 1) {
+        new ReminderLabel(tr("请先完成前面的设置项目"), this, false, 1500, 0);
+        target = guideDoneStep + 1;
+    }
+    for (int i = 0; i < guideStepButtons.size(); ++i) {
+        guideStepButtons.at(i)->setChecked(i == target);
+        setGuideStepFont(guideStepButtons.at(i), i == target);
+    }
+    ui->stackedWidget_2->setCurrentIndex(target);
+    guide_tool_button_clicked(0);
+}
+
+void SettingWidget::guide_tool_button_clicked(int flag)
+{
+    const int cur = ui->stackedWidget_2->currentIndex();
+    const int d = qBound(0, cur + flag, guideStepButtons.size() - 1);
+    if (flag == 1 && guideDoneStep < d && guideDoneStep != cur) {
+        ++guideDoneStep;
+        markGuideStepDone(guideDoneStep + 1);
+    }
+    ui->pushButton_guide_previous->setVisible(d > 0);
+    ui->pushButton_guide_next->setVisible(d < 4);
+    ui->pushButton_guide_finish->setVisible(d == 4);
+    if (flag != 0 && d != cur) {
+        guideStepButtons.at(d)->setChecked(true);
+        setGuideStepFont(guideStepButtons.at(d), true);
+        guideStepButtons.at(cur)->setChecked(false);
+        setGuideStepFont(guideStepButtons.at(cur), false);
+        ui->stackedWidget_2->setCurrentIndex(d);
+    }
+}
+
+void SettingWidget::on_pushButton_guide_next_clicked()
+{
+    guide_tool_button_clicked(1);
+}
+
+void SettingWidget::on_pushButton_guide_previous_clicked()
+{
+    guide_tool_button_clicked(-1);
+}
+
+void SettingWidget::on_pushButton_guide_finish_clicked()
+{
+    if (guideDoneStep != 4) {
+        ++guideDoneStep;
+        markGuideStepDone(guideDoneStep + 1);
+    }
+    on_pushButton_back_clicked();
+}
+
+void SettingWidget::on_pushButton_guide_clear_clicked()
+{
+    auto *box = new YaloMessageBox(tr("确认清空设置进度？"), 3, 0,
+                                   QCoreApplication::translate("YaloMessageBox", "提示"));
+    connect(box, &YaloMessageBox::enterSig, this, [this] {
+        if (SqLite *db = guideStore()) {
+            for (int step = 1; step <= 5; ++step)
+                db->setKeyValue(guideSet, QStringLiteral("step%1_status").arg(step), QStringLiteral("0"));
+        }
+        guideDoneStep = -1;
+        ui->pushButton_step_1->setFocus(Qt::OtherFocusReason);
+        ui->pushButton_step_1->click();
+        ui->widget_step->setStyleSheet(QString());
+    });
+}
+
+// ---- step 2: digits and rounding ----
+
+void SettingWidget::guide_calculate_output_amount()
+{
+    const int mode = guideRoundingGroup ? guideRoundingGroup->checkedId() : -1;
+    QString text;
+    if (mode >= 0 && mode <= 3) {
+        const double x = ui->lineEdit_nokey_real_amount->text().toDouble();
+        text = formatPrice(x, QString::number(ui->comboBox_guide_digit->currentIndex()), QString::number(mode));
+    }
+    ui->lineEdit_nokey_ouput_amount->setText(text);
+}
+
+void SettingWidget::on_comboBox_guide_digit_currentIndexChanged(int index)
+{
+    if (guideSyncing)
+        return;
+    ui->comboBox_digit->setCurrentIndex(index);
+    guide_calculate_output_amount();
+}
+
+// ---- step 3: output ----
+
+void SettingWidget::on_comboBox_guide_output_type_currentIndexChanged(int index)
+{
+    if (guideSyncing || ui->stackedWidget_2->currentIndex() == 0)
+        return;
+    ui->comboBox_type->setCurrentIndex(index);
+}
+
+void SettingWidget::on_comboBox_guide_suffix_currentIndexChanged(int index)
+{
+    if (guideSyncing || ui->stackedWidget_2->currentIndex() == 0)
+        return;
+    ui->comboBox_line_feed->setCurrentIndex(index);
+}
+
+void SettingWidget::on_pushButton_guide_focus_clicked()
+{
+    if (HubInterface *hub = HubInterface::instance())
+        hub->openPositionWidget();
+}
+
+// ---- step 4: camera ----
+
+void SettingWidget::on_comboBox_guide_camera_currentIndexChanged(int index)
+{
+    if (guideSyncing)
+        return;
+    ui->comboBox_video->setCurrentIndex(index);
+}
+
+void SettingWidget::on_pushButton_guide_camera_search_clicked()
+{
+    HubInterface *hub = HubInterface::instance();
+    if (YaloHttpThread *client = hub ? hub->serviceClient() : nullptr)
+        client->requestCameraList();
+}
+
+void SettingWidget::on_pushButton_guide_reset_clicked()
+{
+    ui->widget_guide_image->resetCropArea();
+    ui->widget_image->resetCropArea();
+}
+
+void SettingWidget::guide_crop_size_changed()
+{
+    ui->widget_image->loadCropArea();
+}
+
+// ---- step 5: products ----
+
+void SettingWidget::on_radioButton_guide_fix_clicked()
+{
+    ui->comboBox_scale_type->setCurrentIndex(0);
+}
+
+void SettingWidget::on_radioButton_guide_kg_clicked()
+{
+    ui->comboBox_scale_type->setCurrentIndex(1);
+    ui->radioButton_kg->click();
+}
+
+void SettingWidget::on_radioButton_guide_g_clicked()
+{
+    ui->comboBox_scale_type->setCurrentIndex(1);
+    ui->radioButton_g->click();
+}
+
+void SettingWidget::on_pushButton_guide_sql_clicked(bool checked)
+{
+    if (checked) {
+        ui->widget_guide_fetch->show();
+        ui->widget_guide_templete_bg->setFixedHeight(ui->widget_guide_template->height());
+    } else {
+        ui->widget_guide_fetch->hide();
+    }
+    if (SqLite *db = guideStore())
+        db->setKeyValue(guideSet, QStringLiteral("fetching_open"), checked ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+// ---- refresh from the twins ----
+
+void SettingWidget::allowGuideOutputTypes(int trigger)
+{
+    QComboBox *combo = ui->comboBox_guide_output_type;
+    for (int i = 0; i < combo->count(); ++i)
+        combo->setItemData(i, 0, itemEnableRole);
+    const QList<int> allowed = trigger == 0 ? QList<int>{0, 1} : QList<int>{trigger + 1};
+    for (int i : allowed) {
+        if (i < combo->count())
+            combo->setItemData(i, 33, itemEnableRole);
+    }
+}
+
+void SettingWidget::guide_refresh()
+{
+    guideSyncing = true;
+    copyItems(ui->comboBox_stype, ui->comboBox_guide_scale_type);
+    copyItems(ui->comboBox_port, ui->comboBox_guide_serial_port);
+    copyItems(ui->comboBox_brate, ui->comboBox_guide_baud_rate);
+    copyItems(ui->comboBox_video, ui->comboBox_guide_camera);
+
+    ui->comboBox_guide_digit->setCurrentIndex(ui->comboBox_digit->currentIndex());
+    const QList<QAbstractButton *> rounding{ui->radioButton_ra, ui->radioButton_rb, ui->radioButton_rc,
+                                            ui->radioButton_rd};
+    for (int id = 0; id < rounding.size(); ++id) {
+        if (rounding.at(id)->isChecked() && guideRoundingGroup && guideRoundingGroup->button(id))
+            guideRoundingGroup->button(id)->setChecked(true);
+    }
+    guide_calculate_output_amount();
+
+    allowGuideOutputTypes(ui->comboBox_trigger_mode->currentIndex());
+    ui->comboBox_guide_output_type->setCurrentIndex(ui->comboBox_type->currentIndex());
+    ui->comboBox_guide_suffix->setCurrentIndex(ui->comboBox_line_feed->currentIndex());
+
+    ui->widget_guide_image->loadCropArea();
+
+    if (ui->comboBox_scale_type->currentIndex() != 0) {
+        if (ui->radioButton_kg->isChecked())
+            ui->radioButton_guide_kg->setChecked(true);
+        else
+            ui->radioButton_guide_g->setChecked(true);
+    } else {
+        ui->radioButton_guide_fix->setChecked(true);
+    }
+
+    ui->label_guide_ip->setText(tr("本机IP地址：") + ui->lineEdit_nokey_ipaddr->text());
+
+    if (ui->pushButton_guide_sql->isChecked()) {
+        const int page = ui->stackedWidget_2->currentIndex();
+        ui->stackedWidget_2->setCurrentIndex(4);
+        on_pushButton_guide_sql_clicked(true);
+        ui->stackedWidget_2->setCurrentIndex(page);
+    }
+
+    ui->comboBox_trigger_mode_guide->setCurrentIndex(ui->comboBox_trigger_mode->currentIndex());
+
+    // The transfer protocols, without the first entry of the list.
+    QStringList protocols;
+    HubInterface *hub = HubInterface::instance();
+    if (YaloHttpThread *client = hub ? hub->serviceClient() : nullptr)
+        protocols = ui->comboBox_language->currentIndex() != 0 ? client->scaleProtocolCodes()
+                                                                : client->scaleProtocolNames();
+    if (!protocols.isEmpty())
+        protocols.removeFirst();
+    for (int k = 0; k < protocols.size(); ++k) {
+        const QString name = QStringLiteral("label_scale_%1").arg(k);
+        auto *label = findChild<QLabel *>(name);
+        if (!label) {
+            label = new QLabel(this);
+            label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+            label->setObjectName(name);
+        }
+        label->setText(protocols.at(k));
+        if (ui->widget_guide_scale->layout())
+            ui->widget_guide_scale->layout()->addWidget(label);
+    }
+    guideSyncing = false;
+}
+
+// ---- step 1: weighing ----
+
+void SettingWidget::on_comboBox_guide_scale_type_currentIndexChanged(int index)
+{
+    if (!guideSyncing)
+        ui->comboBox_stype->setCurrentIndex(index);
+}
+
+void SettingWidget::on_comboBox_guide_serial_port_currentIndexChanged(int index)
+{
+    if (!guideSyncing)
+        ui->comboBox_port->setCurrentIndex(index);
+}
+
+void SettingWidget::on_comboBox_guide_baud_rate_currentIndexChanged(int index)
+{
+    if (!guideSyncing)
+        ui->comboBox_brate->setCurrentIndex(index);
+}
+
+void SettingWidget::on_comboBox_trigger_mode_guide_currentIndexChanged(int index)
+{
+    if (!guideSyncing) {
+        ui->comboBox_trigger_mode->setCurrentIndex(index);
+        allowGuideOutputTypes(ui->comboBox_trigger_mode->currentIndex());
+    }
+    if (index != 0) {
+        ui->frame_guide_weight->hide();
+        ui->comboBox_guide_output_type->setCurrentIndex(index + 1);
+        ui->comboBox_guide_suffix->setCurrentIndex(3);
+    } else {
+        new YaloMessageBox(tr("请手动连接秤。"), 1, 0, QCoreApplication::translate("YaloMessageBox", "提示"));
+        ui->frame_guide_weight->show();
+        ui->comboBox_guide_output_type->setCurrentIndex(1);
+        ui->comboBox_guide_suffix->setCurrentIndex(0);
+    }
+}
+
+void SettingWidget::on_pushButton_scale_connect_test_clicked()
+{
+    on_pushButton_ctest_clicked();
+}
+
+void SettingWidget::on_pushButton_auto_scale_connect_clicked()
+{
+    if (!waiting) {
+        mask->resize(size());
+        mask->show();
+        mask->raise();
+        waiting = new Waiting(this);
+        waiting->setText(tr("正在自动连接秤"));
+        waiting->show();
+        waiting->raise();
+        waiting->move((width() - waiting->width()) / 2, (height() - waiting->height()) / 2);
+    }
+    HubInterface *hub = HubInterface::instance();
+    SerialThread *reader = hub ? hub->scaleReader() : nullptr;
+    if (!reader) {
+        guideScaleNotFound();
+        return;
+    }
+    // One search at a time: two would share the scale thread's port.
+    if (guideSearching)
+        return;
+    guideSearching = true;
+    // Once per scale thread object: a later search does not repeat the outcome.
+    connect(reader, &SerialThread::serialConnectSuccess, this, &SettingWidget::guideScaleFound,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    connect(reader, &SerialThread::serialAutoConnectFailed, this, &SettingWidget::guideScaleNotFound,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    reader->startAutoConnect(ui->comboBox_stype->count());
+}
+
+void SettingWidget::guideScaleFound(int type, int baud, const QString &port)
+{
+    guideSearching = false;
+    if (type >= 0 && type < ui->comboBox_guide_scale_type->count())
+        ui->comboBox_guide_scale_type->setCurrentIndex(type);
+    const int baudIndex = ui->comboBox_guide_baud_rate->findText(QString::number(baud));
+    if (baudIndex >= 0)
+        ui->comboBox_guide_baud_rate->setCurrentIndex(baudIndex);
+    const int portIndex = ui->comboBox_guide_serial_port->findText(port);
+    if (portIndex >= 0)
+        ui->comboBox_guide_serial_port->setCurrentIndex(portIndex);
+    hideWaiting();
+    setEnabled(true);
+    new ReminderLabel(tr("自动连接秤成功"), this, true, 1500, 0);
+
+    HubInterface *hub = HubInterface::instance();
+    if (SerialThread *reader = hub ? hub->scaleReader() : nullptr) {
+        connect(reader, &SerialThread::serialData1, this, &SettingWidget::serialData1Slot, Qt::UniqueConnection);
+        connect(reader, &SerialThread::serialData2, this, &SettingWidget::serialData2Slot, Qt::UniqueConnection);
+    }
+}
+
+void SettingWidget::guideScaleNotFound()
+{
+    guideSearching = false;
+    hideWaiting();
+    setEnabled(true);
+    new ReminderLabel(tr("自动连接秤失败，请手动连接秤"), this, true, 1500, 0);
+}

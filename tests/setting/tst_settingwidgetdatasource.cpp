@@ -1,0 +1,459 @@
+// The data-source page of the settings window with its preset tiles and the
+// connection dialog, against a private MariaDB server (the POS database) and
+// a loopback HTTP server in the vendor cloud's place: save, test, select and
+// restore flows, the preset-list download, and that refusals and time-outs
+// close the waiting box.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTextEdit>
+#include <QUrlQuery>
+#include <QtTest>
+#include <memory>
+
+#include "dbinfonet.h"
+#include "dialogprobe.h"
+#include "fetching.h"
+#include "fetchingpresets.h"
+#include "fetchlabel.h"
+#include "loopbackhttpserver.h"
+#include "mariadbfixture.h"
+#include "mytablewidget.h"
+#include "screenshot.h"
+#include "settingwidget.h"
+#include "sqlite.h"
+#include "tempstore.h"
+#include "waiting.h"
+
+namespace {
+
+template<typename T = QWidget>
+T *child(QWidget *window, const QString &name)
+{
+    return window->findChild<T *>(name);
+}
+
+QString rowValue(SqLite *db, const QString &row)
+{
+    return db->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = '%1'").arg(row), QStringLiteral("db"))
+        .value(0)
+        .value(0)
+        .toString();
+}
+
+QString dbSetValue(SqLite *db, const QString &key)
+{
+    return SqLite::getValue(rowValue(db, QStringLiteral("db_set")), key);
+}
+
+QStringList toastTexts(QWidget *w)
+{
+    QStringList texts;
+    for (ReminderLabel *label : w->findChildren<ReminderLabel *>())
+        texts << label->text();
+    return texts;
+}
+
+QList<FetchLabel *> tiles(QWidget *w, const char *grid)
+{
+    QList<FetchLabel *> list;
+    auto *table = child<MyTableWidget>(w, QLatin1String(grid));
+    for (int i = 0; i < table->count(); ++i)
+        list << qobject_cast<FetchLabel *>(table->widgetAt(i));
+    return list;
+}
+
+bool tileChecked(FetchLabel *tile)
+{
+    return tile->findChild<QPushButton *>(QStringLiteral("pushButton_name"))->isChecked();
+}
+
+} // namespace
+
+class TstSettingWidgetDataSource : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void handMadeSaveTestImport();
+    void tabFromStoredChoice();
+    void presetSelectedThroughDialog();
+    void dialogSaveCancelAndSqlite();
+    void presetListDownload();
+    void restoreDefaultsReachesOpenDialog();
+    void waitingBoxAlwaysCloses_data();
+    void waitingBoxAlwaysCloses();
+    void screenshots();
+
+private:
+    SettingWidget *makeWindow();
+    QString mariaPresets(const QString &secondName = QStringLiteral("backup")) const;
+
+    MariaDbFixture mariadb;
+    std::unique_ptr<TempStore> store;
+    std::unique_ptr<LoopbackHttpServer> cloud;
+    std::unique_ptr<Fetching> fetching;
+    QPointer<SettingWidget> window;
+};
+
+void TstSettingWidgetDataSource::initTestCase()
+{
+    qRegisterMetaType<QStringList>("QStringList&");
+    if (!MariaDbFixture::isInstalled())
+        QSKIP("mariadbd is not installed");
+    QVERIFY2(mariadb.start(), qPrintable(mariadb.errorText()));
+    QString failure;
+    QVERIFY2(mariadb.exec({"DROP TABLE IF EXISTS goods",
+                           "CREATE TABLE goods (bh VARCHAR(20), mc VARCHAR(100), lsj DECIMAL(10,2)) CHARACTER SET utf8mb4",
+                           "INSERT INTO goods VALUES ('2001', 'Leek', 3.2), ('2002', 'O''Neil pear', 8)"},
+                          &failure),
+             qPrintable(failure));
+}
+
+void TstSettingWidgetDataSource::init()
+{
+    store = std::make_unique<TempStore>();
+    cloud = std::make_unique<LoopbackHttpServer>();
+    fetching = std::make_unique<Fetching>();
+    fetching->setTestTimeout(30000);   // a loaded machine needs longer than the default
+    store->hub()->fetching = fetching.get();
+    g_presetsText.clear();
+    g_presetList.clear();
+    (*store)->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("cloudAddress"),
+                          cloud->url("").toString());
+    (*store)->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("deviceId"), QStringLiteral("DEV 7"));
+}
+
+void TstSettingWidgetDataSource::cleanup()
+{
+    while (answerMessageBox(false)) {
+    }
+    delete window.data();
+    fetching.reset();
+    store.reset();
+    cloud.reset();
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+SettingWidget *TstSettingWidgetDataSource::makeWindow()
+{
+    window = new SettingWidget;
+    window->setFixedSize(1280, 800);
+    store->hub()->settings = window.data();
+    if (!QTest::qWaitFor([this] { return window->isPageReady(); }, 5000))
+        return nullptr;
+    window->show();
+    child<QAbstractButton>(window, QStringLiteral("pushButton_normal"))->click();
+    return window;
+}
+
+QString TstSettingWidgetDataSource::mariaPresets(const QString &secondName) const
+{
+    return QStringLiteral(R"({"ok":true,"data":[)"
+                          R"({"rid":"11","mc":"shop POS","lx":"Mysql","ip":"%1","port":"%2","account":"%3",)"
+                          R"("pwd":"%4","database":"%5","sqls":"SELECT bh, mc, lsj FROM goods","frequ":0},)"
+                          R"({"rid":"x'2","mc":"%6","lx":"Sqlite","database":"none.db","sqls":"SELECT 1","frequ":3}]})")
+        .arg(mariadb.host(), QString::number(mariadb.port()), mariadb.user(),
+             QString(mariadb.password()).replace(QLatin1Char('"'), QStringLiteral("\\\"")), mariadb.database(),
+             secondName);
+}
+
+void TstSettingWidgetDataSource::handMadeSaveTestImport()
+{
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    (*store)->updateSqlValue(QStringLiteral("k = 'select_temp'"), QStringLiteral("v = ?"), QStringLiteral("db"),
+                             {QStringLiteral("11")});
+    child<QAbstractButton>(w, QStringLiteral("pushButton_pos_hand"))->click();
+    QCOMPARE(child<QStackedWidget>(w, QStringLiteral("stackedWidget_pos"))->currentIndex(), 0);
+    child<QComboBox>(w, QStringLiteral("comboBox_sqtype"))->setCurrentText(QStringLiteral("Mysql"));
+    child<QLineEdit>(w, QStringLiteral("lineEdit_sqip"))->setText(mariadb.host());
+    child<QLineEdit>(w, QStringLiteral("lineEdit_sqport"))->setText(QString::number(mariadb.port()));
+    child<QLineEdit>(w, QStringLiteral("lineEdit_sqid"))->setText(mariadb.user());
+    child<QLineEdit>(w, QStringLiteral("lineEdit_sqps"))->setText(mariadb.password());
+    child<QLineEdit>(w, QStringLiteral("lineEdit_sqname"))->setText(mariadb.database());
+    child<QTextEdit>(w, QStringLiteral("textEdit_order"))->setPlainText(QStringLiteral("SELECT bh, mc, lsj FROM goods"));
+
+    // Importing with the hand-made tab while a preset is selected asks to save first.
+    child<QAbstractButton>(w, QStringLiteral("pushButton_sync"))->click();
+    QVERIFY(toastTexts(w).contains(QStringLiteral("请保存设置")));
+    QVERIFY(!openMessageBox());
+
+    child<QAbstractButton>(w, QStringLiteral("pushButton_save"))->click();
+    QCOMPARE(lastToast(w), QStringLiteral("成功"));
+    QCOMPARE(rowValue(store->get(), QStringLiteral("select_temp")), QString());
+    QCOMPARE(dbSetValue(store->get(), QStringLiteral("sqpostype")), QStringLiteral("1"));
+    QCOMPARE(dbSetValue(store->get(), QStringLiteral("sqps")), mariadb.password());
+    QCOMPARE(dbSetValue(store->get(), QStringLiteral("sqorder")), QStringLiteral("SELECT bh, mc, lsj FROM goods"));
+
+    clearToasts(w);
+    auto *test = child<QAbstractButton>(w, QStringLiteral("pushButton_test"));
+    test->click();
+    QVERIFY(w->waitingBox());
+    QVERIFY(!test->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(toastTexts(w).contains(QStringLiteral("测试成功")), 30000);
+    QVERIFY(!w->waitingBox());
+
+    child<QAbstractButton>(w, QStringLiteral("pushButton_sync"))->click();
+    QVERIFY(answerMessageBox(true));
+    QVERIFY(w->waitingBox());
+    QTRY_VERIFY_WITH_TIMEOUT(toastTexts(w).contains(QStringLiteral("已接收商品数量：2")), 30000);
+    QVERIFY(!w->waitingBox());
+    QCOMPARE((*store)->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QString()), 2);
+}
+
+void TstSettingWidgetDataSource::tabFromStoredChoice()
+{
+    (*store)->setKeyValue(QStringLiteral("k = 'db_set'"), QStringLiteral("sqpostype"), QStringLiteral("1"));
+    (*store)->setKeyValue(QStringLiteral("k = 'db_set'"), QStringLiteral("sqautomodel"), QStringLiteral("1"));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    QVERIFY(child<QAbstractButton>(w, QStringLiteral("pushButton_pos_hand"))->isChecked());
+    QCOMPARE(child<QStackedWidget>(w, QStringLiteral("stackedWidget_pos"))->currentIndex(), 0);
+    // Loading stored nothing more.
+    QCOMPARE(dbSetValue(store->get(), QStringLiteral("sqtype")), QString());
+
+    // The preset tab's fetch mode stores all eleven keys with sqpostype 0.
+    child<QAbstractButton>(w, QStringLiteral("pushButton_pos_auto"))->click();
+    QCOMPARE(child<QStackedWidget>(w, QStringLiteral("stackedWidget_pos"))->currentIndex(), 1);
+    child<QComboBox>(w, QStringLiteral("comboBox_fetching_mode"))->setCurrentIndex(0);
+    const QString text = rowValue(store->get(), QStringLiteral("db_set"));
+    for (const char *key : {"sqtype", "sqip", "sqid", "sqps", "sqport", "sqname", "sqorder", "sqmodel", "sqfrequ",
+                            "sqpostype", "sqautomodel"})
+        QVERIFY2(text.contains(QLatin1Char(';') + QLatin1String(key) + QLatin1Char(':'))
+                     || text.startsWith(QLatin1Char('{') + QLatin1String(key) + QLatin1Char(':')),
+                 key);
+    QCOMPARE(dbSetValue(store->get(), QStringLiteral("sqpostype")), QStringLiteral("0"));
+    QCOMPARE(dbSetValue(store->get(), QStringLiteral("sqautomodel")), QStringLiteral("0"));
+}
+
+void TstSettingWidgetDataSource::presetSelectedThroughDialog()
+{
+    applyPresetsText(mariaPresets(), true);
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    QList<FetchLabel *> page = tiles(w, "widget_temp");
+    QList<FetchLabel *> guide = tiles(w, "widget_guide_template");
+    QCOMPARE(page.size(), 2);
+    QCOMPARE(guide.size(), 2);
+    QCOMPARE(page.at(1)->getDataBh(), QStringLiteral("x'2"));
+    QVERIFY(!tileChecked(page.at(0)));
+
+    // A touch opens the dialog without changing the selection.
+    QSignalSpy clicked(page.at(0), &FetchLabel::clickedSig);
+    page.at(0)->findChild<QPushButton *>(QStringLiteral("pushButton_name"))->click();
+    QCOMPARE(clicked.count(), 1);
+    QVERIFY(!tileChecked(page.at(0)));
+    auto *dialog = w->findChild<DbInfoNet *>();
+    QVERIFY(dialog);
+    QCOMPARE(child<QLineEdit>(dialog, QStringLiteral("lineEdit_port"))->text(), QString::number(mariadb.port()));
+    QCOMPARE(child<QComboBox>(dialog, QStringLiteral("comboBox_frequency"))->currentIndex(), 0);
+
+    QSignalSpy done(page.at(0), &FetchLabel::doneSig);
+    QSignalSpy closed(page.at(0), &FetchLabel::closeSig);
+    QPointer<DbInfoNet> open = dialog;
+    child<QPushButton>(dialog, QStringLiteral("pushButton_test"))->click();
+    QCOMPARE(child<QPushButton>(dialog, QStringLiteral("pushButton_test"))->text(), QStringLiteral("测试中..."));
+    QTRY_VERIFY_WITH_TIMEOUT(open.isNull(), 30000);
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(rowValue(store->get(), QStringLiteral("select_temp")), QStringLiteral("11"));
+    QCOMPARE(dbSetValue(store->get(), QStringLiteral("sqpostype")), QStringLiteral("0"));
+    QVERIFY(tileChecked(page.at(0)));
+    QVERIFY(tileChecked(guide.at(0)));
+    QVERIFY(!tileChecked(page.at(1)));
+
+    // Import at once with the selected preset.
+    clearToasts(w);
+    w->on_pushButton_guide_sync_clicked();
+    QVERIFY(answerMessageBox(true));
+    QTRY_VERIFY_WITH_TIMEOUT(toastTexts(w).contains(QStringLiteral("已接收商品数量：2")), 30000);
+    QVERIFY(!w->waitingBox());
+}
+
+void TstSettingWidgetDataSource::dialogSaveCancelAndSqlite()
+{
+    applyPresetsText(mariaPresets(), true);
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    FetchLabel *sqliteTile = tiles(w, "widget_temp").at(1);
+    sqliteTile->findChild<QPushButton *>(QStringLiteral("pushButton_name"))->click();
+    auto *dialog = w->findChild<DbInfoNet *>();
+    QVERIFY(dialog);
+    auto *ip = child<QLineEdit>(dialog, QStringLiteral("lineEdit_ip"));
+    QVERIFY(!ip->isEnabled());
+    QVERIFY(!child<QLineEdit>(dialog, QStringLiteral("lineEdit_account"))->isEnabled());
+    QVERIFY(child<QLineEdit>(dialog, QStringLiteral("lineEdit_pswd"))->isEnabled());
+    QCOMPARE(child<QLineEdit>(dialog, QStringLiteral("lineEdit_pswd"))->echoMode(), QLineEdit::Password);
+
+    auto *type = child<QComboBox>(dialog, QStringLiteral("comboBox_sqtype"));
+    type->setCurrentText(QStringLiteral("SqlServer"));
+    QVERIFY(ip->isEnabled());
+    ip->setText(QStringLiteral("10.0.0.5"));
+    child<QLineEdit>(dialog, QStringLiteral("lineEdit_port"))->setText(QStringLiteral("1433"));
+    QSignalSpy done(dialog, &DbInfoNet::doneSig);
+    QSignalSpy closed(dialog, &DbInfoNet::closeSig);
+    child<QPushButton>(dialog, QStringLiteral("pushButton_enter"))->click();
+    QCOMPARE(lastToast(dialog), QStringLiteral("设置完成，请核查设置参数后，\n点击【测试】按钮，查看测试结果。"));
+    QCOMPARE(done.count() + closed.count(), 0);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dbSetValue(store->get(), QStringLiteral("sqpostype")), QStringLiteral("0"));
+    FetchingDataList saved;
+    findPresets(QStringLiteral("x'2"), saved);
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(saved.first().lx, QStringLiteral("SqlServer"));
+    QCOMPARE(saved.first().ip, QStringLiteral("10.0.0.5"));
+    QCOMPARE(saved.first().port, QStringLiteral("1433"));
+
+    // Cancel drops what the fields hold since.
+    ip->setText(QStringLiteral("10.9.9.9"));
+    QPointer<DbInfoNet> open = dialog;
+    child<QPushButton>(dialog, QStringLiteral("pushButton_cancel"))->click();
+    QCOMPARE(closed.count(), 1);
+    QTRY_VERIFY(open.isNull());
+    findPresets(QStringLiteral("x'2"), saved);
+    QCOMPARE(saved.last().ip, QStringLiteral("10.0.0.5"));
+    QCOMPARE(rowValue(store->get(), QStringLiteral("select_temp")), QString());
+}
+
+void TstSettingWidgetDataSource::presetListDownload()
+{
+    applyPresetsText(mariaPresets(), true);
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    QCOMPARE(tiles(w, "widget_temp").size(), 2);
+    cloud->setReply("/peloapi/index.php/api/token/get/DEV%207", 200, R"({"ok":true,"token":"t&1"})");
+    cloud->setReply("/peloapi/index.php/core/doit/see_page/v_bsqs", 200,
+                    R"({"ok":true,"data":[{"rid":"11","mc":"renamed","lx":"Mysql","frequ":1},)"
+                    R"({"rid":"30","mc":"new one","lx":"Oracle","frequ":2}]})");
+    w->on_pushButton_guide_update_temp_clicked();
+    QTRY_VERIFY_WITH_TIMEOUT(toastTexts(w).contains(QStringLiteral("成功")), 10000);
+
+    const QList<LoopbackHttpRequest> requests = cloud->requests();
+    QCOMPARE(requests.size(), 2);
+    const QUrlQuery tokenQuery(QString::fromLatin1(requests.at(0).query));
+    QCOMPARE(tokenQuery.queryItemValue(QStringLiteral("code")).size(), 32);
+    QCOMPARE(requests.at(1).method, QByteArray("POST"));
+    QCOMPARE(QUrlQuery(QString::fromLatin1(requests.at(1).query)).queryItemValue(QStringLiteral("token"),
+                                                                                  QUrl::FullyDecoded),
+             QStringLiteral("t&1"));
+    QCOMPARE(QUrl::fromPercentEncoding(requests.at(1).body), QStringLiteral("wr=oslx='win'"));
+
+    // Updated in place, the missing preset's tile kept, the new id at the end.
+    QList<FetchLabel *> page = tiles(w, "widget_temp");
+    QCOMPARE(page.size(), 3);
+    QCOMPARE(page.at(0)->findChild<QPushButton *>(QStringLiteral("pushButton_name"))->text(),
+             QStringLiteral("renamed"));
+    QCOMPARE(page.at(1)->getDataBh(), QStringLiteral("x'2"));
+    QCOMPARE(page.at(2)->getDataBh(), QStringLiteral("30"));
+    QCOMPARE(tiles(w, "widget_guide_template").size(), 3);
+}
+
+void TstSettingWidgetDataSource::restoreDefaultsReachesOpenDialog()
+{
+    applyPresetsText(mariaPresets(), true);
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    FetchLabel *tile = tiles(w, "widget_temp").at(1);
+    tile->findChild<QPushButton *>(QStringLiteral("pushButton_name"))->click();
+    auto *dialog = w->findChild<DbInfoNet *>();
+    QVERIFY(dialog);
+    child<QLineEdit>(dialog, QStringLiteral("lineEdit_database"))->setText(QStringLiteral("edited.db"));
+    child<QPushButton>(dialog, QStringLiteral("pushButton_enter"))->click();
+
+    cloud->setReply("/peloapi/index.php/api/token/get/DEV%207", 200, R"({"ok":true,"token":"abc"})");
+    cloud->setReply("/peloapi/index.php/core/doit/see_page/v_bsqs", 200, mariaPresets().toUtf8());
+    QSignalSpy reset(tile, &FetchLabel::resetTemplete);
+    child<QPushButton>(dialog, QStringLiteral("pushButton_reset"))->click();
+    QVERIFY(answerMessageBox(true));
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(reset.first().first().toString(), QStringLiteral("x'2"));
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLineEdit>(dialog, QStringLiteral("lineEdit_database"))->text(),
+                              QStringLiteral("none.db"), 10000);
+    QVERIFY(toastTexts(dialog).contains(QStringLiteral("恢复默认值成功")));
+    QVERIFY(!toastTexts(w).contains(QStringLiteral("成功")));   // a restore downloads silently
+}
+
+void TstSettingWidgetDataSource::waitingBoxAlwaysCloses_data()
+{
+    QTest::addColumn<QString>("flow");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("cloud refuses the token") << "refused" << "device unknown";
+    QTest::newRow("cloud does not answer") << "silent" << "更新模板失败";
+    QTest::newRow("cloud sends no presets document") << "garbage" << "更新模板失败";
+    QTest::newRow("import refused while paused") << "paused" << "取数失败";
+    QTest::newRow("test of a closed port") << "closed" << "测试失败";
+}
+
+void TstSettingWidgetDataSource::waitingBoxAlwaysCloses()
+{
+    QFETCH(QString, flow);
+    QFETCH(QString, toast);
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    const QByteArray token = "/peloapi/index.php/api/token/get/DEV%207";
+    if (flow == QLatin1String("refused")) {
+        cloud->setReply(token, 200, R"({"ok":false,"msg":"device unknown"})");
+    } else if (flow == QLatin1String("silent")) {
+        cloud->setSilent(token);
+    } else if (flow == QLatin1String("garbage")) {
+        cloud->setReply(token, 200, R"({"ok":true,"token":"t"})");
+        cloud->setReply("/peloapi/index.php/core/doit/see_page/v_bsqs", 200, "<html>busy</html>");
+    }
+
+    if (flow == QLatin1String("paused") || flow == QLatin1String("closed")) {
+        child<QAbstractButton>(w, QStringLiteral("pushButton_pos_hand"))->click();
+        child<QComboBox>(w, QStringLiteral("comboBox_sqtype"))->setCurrentText(QStringLiteral("Mysql"));
+        child<QLineEdit>(w, QStringLiteral("lineEdit_sqip"))->setText(QStringLiteral("127.0.0.1"));
+        child<QLineEdit>(w, QStringLiteral("lineEdit_sqport"))->setText(
+            QString::number(LoopbackHttpServer::closedPort()));
+        child<QAbstractButton>(w, QStringLiteral("pushButton_save"))->click();
+    }
+    if (flow == QLatin1String("paused")) {
+        fetching->setPaused(true);
+        child<QAbstractButton>(w, QStringLiteral("pushButton_sync"))->click();
+        QVERIFY(answerMessageBox(true));
+    } else if (flow == QLatin1String("closed")) {
+        child<QAbstractButton>(w, QStringLiteral("pushButton_test"))->click();
+        QVERIFY(w->waitingBox());
+    } else {
+        // A waiting box of the page is open when the cloud answers.
+        w->showWaiting(QStringLiteral("busy"));
+        w->on_pushButton_upd_temp_clicked();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(toastTexts(w).contains(toast), 30000);
+    QVERIFY(!w->waitingBox());
+    QTRY_VERIFY(w->findChildren<Waiting *>().isEmpty());
+    QCOMPARE(tiles(w, "widget_temp").size(), 0);
+}
+
+void TstSettingWidgetDataSource::screenshots()
+{
+    applyPresetsText(mariaPresets(QStringLiteral("备用收银库")), true);
+    (*store)->updateSqlValue(QStringLiteral("k = 'select_temp'"), QStringLiteral("v = ?"), QStringLiteral("db"),
+                             {QStringLiteral("11")});
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->createFetchLabels();
+    QVERIFY(!saveScreenshot(w, QStringLiteral("settingwidget_datasource_presets")).isEmpty());
+    child<QAbstractButton>(w, QStringLiteral("pushButton_pos_hand"))->click();
+    QVERIFY(!saveScreenshot(w, QStringLiteral("settingwidget_datasource_handmade")).isEmpty());
+    child<QAbstractButton>(w, QStringLiteral("pushButton_pos_auto"))->click();
+    tiles(w, "widget_temp").at(0)->findChild<QPushButton *>(QStringLiteral("pushButton_name"))->click();
+    auto *dialog = w->findChild<DbInfoNet *>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->size(), QSize(538, 394));
+    QVERIFY(!saveScreenshot(w, QStringLiteral("settingwidget_datasource_dialog")).isEmpty());
+    QVERIFY(!saveScreenshot(dialog, QStringLiteral("dbinfonet")).isEmpty());
+}
+
+QTEST_MAIN(TstSettingWidgetDataSource)
+#include "tst_settingwidgetdatasource.moc"

@@ -1,0 +1,460 @@
+// The setup guide of the settings window on a fresh store with a stand-in
+// hub: progress from `guide_set`, next/finish/clear and refused jumps, the
+// rounding example, the database panel switch, the trigger rule of step 1
+// and the automatic scale search against a simulated scale on a pty.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "comportresolver.h"
+#include "dialogprobe.h"
+#include "ptypair.h"
+#include "reminderlabel.h"
+#include "scalesimulator.h"
+#include "screenshot.h"
+#include "serialthread.h"
+#include "settingwidget.h"
+#include "sqlite.h"
+#include "tempstore.h"
+#include "waiting.h"
+#include "yalomessagebox.h"
+
+namespace {
+
+template<typename T = QWidget>
+T *child(QWidget *window, const QString &name)
+{
+    return window->findChild<T *>(name);
+}
+
+QString guideText(SqLite *db)
+{
+    return db->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = 'guide_set'"), QStringLiteral("db"))
+        .value(0)
+        .value(0)
+        .toString();
+}
+
+QString systemValue(SqLite *db, const QString &key)
+{
+    return SqLite::getValue(
+        db->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = 'system_set'"), QStringLiteral("db"))
+            .value(0)
+            .value(0)
+            .toString(),
+        key);
+}
+
+// The steps shown green, as "1,2".
+QString greenSteps(QWidget *w)
+{
+    const QString sheet = child(w, QStringLiteral("widget_step"))->styleSheet();
+    QStringList steps;
+    for (int n = 1; n <= 5; ++n) {
+        if (sheet.contains(QStringLiteral("#pushButton_step_%1{background: #43CF7C").arg(n)))
+            steps << QString::number(n);
+    }
+    return steps.join(QLatin1Char(','));
+}
+
+int guidePage(QWidget *w)
+{
+    return child<QStackedWidget>(w, QStringLiteral("stackedWidget_2"))->currentIndex();
+}
+
+int toastsWith(QWidget *w, const QString &text)
+{
+    int count = 0;
+    for (ReminderLabel *label : w->findChildren<ReminderLabel *>())
+        count += label->text() == text ? 1 : 0;
+    return count;
+}
+
+// A 顶尖 (type 3, "DJ") frame whose check byte is the exclusive or of offsets 2 to 11.
+QByteArray dingjiangFrame(const QByteArray &weight)
+{
+    const QByteArray body = "S" + weight.rightJustified(7, ' ') + "kg";
+    char check = 0;
+    for (char c : body)
+        check ^= c;
+    return QByteArray("\x01\x02", 2) + body + check + QByteArray("\x03\x04y", 3);
+}
+
+// The texts of the open message boxes.
+QStringList openBoxTexts()
+{
+    QStringList texts;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<YaloMessageBox *>(top);
+        auto *label = box && box->isVisible() ? box->findChild<QLabel *>(QStringLiteral("label_content")) : nullptr;
+        if (label)
+            texts << label->text();
+    }
+    return texts;
+}
+
+void closeBoxes()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<YaloMessageBox *>(w))
+            delete w;
+    }
+}
+
+} // namespace
+
+class TstSettingWidgetGuide : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void openingStep_data();
+    void openingStep();
+    void nextWritesOnlyFirstUnfinished();
+    void jumpAheadRefused();
+    void finishAndClear();
+    void roundingExample_data();
+    void roundingExample();
+    void databasePanelSwitch();
+    void networkTriggerStaysInGuide();
+    void autoConnectFindsScaleOnCom3();
+    void autoConnectWithoutScaleCloses();
+    void screenshot();
+
+private:
+    SettingWidget *makeWindow(const QString &guideSet = QStringLiteral("{}"));
+    std::unique_ptr<TempStore> store;
+    QPointer<SettingWidget> window;
+};
+
+void TstSettingWidgetGuide::init()
+{
+    store = std::make_unique<TempStore>();
+}
+
+void TstSettingWidgetGuide::cleanup()
+{
+    closeBoxes();
+    delete window.data();
+    store.reset();
+}
+
+SettingWidget *TstSettingWidgetGuide::makeWindow(const QString &guideSet)
+{
+    store->get()->updateSqlValue(QStringLiteral("k = 'guide_set'"), QStringLiteral("v = ?"), QStringLiteral("db"),
+                                 {guideSet});
+    window = new SettingWidget;
+    store->hub()->settings = window.data();
+    if (!QTest::qWaitFor([this] { return window->isPageReady(); }, 5000))
+        return nullptr;
+    return window;
+}
+
+void TstSettingWidgetGuide::openingStep_data()
+{
+    QTest::addColumn<QString>("guideSet");
+    QTest::addColumn<QString>("green");
+    QTest::addColumn<int>("page");
+    QTest::newRow("nothing done") << "{}" << "" << 0;
+    QTest::newRow("gap after two: later marks ignored")
+        << "{step1_status:1;step2_status:1;step3_status:0;step4_status:1;step5_status:1;}" << "1,2" << 2;
+    QTest::newRow("2 counts, abc does not") << "{step1_status:2;step2_status:abc;}" << "1" << 1;
+    QTest::newRow("all five: stays on step 1")
+        << "{step1_status:1;step2_status:1;step3_status:1;step4_status:1;step5_status:1;}" << "1,2,3,4,5" << 0;
+}
+
+void TstSettingWidgetGuide::openingStep()
+{
+    QFETCH(QString, guideSet);
+    QFETCH(QString, green);
+    QFETCH(int, page);
+    SettingWidget *w = makeWindow(guideSet);
+    QVERIFY(w);
+    QCOMPARE(greenSteps(w), green);
+    QCOMPARE(guidePage(w), page);
+    QCOMPARE(!child(w, QStringLiteral("pushButton_guide_previous"))->isHidden(), page > 0);
+    QVERIFY(child(w, QStringLiteral("pushButton_guide_finish"))->isHidden());
+    // Chinese: the current step's button is the larger one.
+    QCOMPARE(child(w, QStringLiteral("pushButton_step_%1").arg(page + 1))->styleSheet(),
+             QStringLiteral("font-size: 26px;"));
+    QCOMPARE(child(w, QStringLiteral("pushButton_step_%1").arg(page == 4 ? 1 : page + 2))->styleSheet(),
+             QStringLiteral("font-size: 22px;"));
+    QCOMPARE(guideText(store->get()), guideSet);   // the preparation writes nothing
+}
+
+void TstSettingWidgetGuide::nextWritesOnlyFirstUnfinished()
+{
+    SettingWidget *w = makeWindow(
+        QStringLiteral("{step1_status:1;step2_status:1;step3_status:0;step4_status:1;step5_status:1;}"));
+    QVERIFY(w);
+    QCOMPARE(guidePage(w), 2);
+    w->on_pushButton_guide_next_clicked();
+    QCOMPARE(guidePage(w), 3);
+    QCOMPARE(greenSteps(w), QStringLiteral("1,2,3"));
+    QCOMPARE(SqLite::getValue(guideText(store->get()), QStringLiteral("step3_status")), QStringLiteral("1"));
+
+    // Back, then forward over a completed step: nothing is written.
+    w->on_pushButton_guide_previous_clicked();
+    w->on_pushButton_guide_previous_clicked();
+    QCOMPARE(guidePage(w), 1);
+    const QString before = guideText(store->get());
+    w->on_pushButton_guide_next_clicked();
+    QCOMPARE(guidePage(w), 2);
+    QCOMPARE(guideText(store->get()), before);
+    QCOMPARE(greenSteps(w), QStringLiteral("1,2,3"));
+}
+
+void TstSettingWidgetGuide::jumpAheadRefused()
+{
+    SettingWidget *w = makeWindow(QStringLiteral("{step1_status:1;}"));
+    QVERIFY(w);
+    QCOMPARE(guidePage(w), 1);
+    child<QPushButton>(w, QStringLiteral("pushButton_step_4"))->click();
+    QCOMPARE(guidePage(w), 1);
+    QCOMPARE(toastsWith(w, QStringLiteral("请先完成前面的设置项目")), 1);
+    QVERIFY(child<QPushButton>(w, QStringLiteral("pushButton_step_2"))->isChecked());
+    QVERIFY(!child<QPushButton>(w, QStringLiteral("pushButton_step_4"))->isChecked());
+    // A step already reached opens without a word.
+    child<QPushButton>(w, QStringLiteral("pushButton_step_1"))->click();
+    QCOMPARE(guidePage(w), 0);
+    QCOMPARE(toastsWith(w, QStringLiteral("请先完成前面的设置项目")), 1);
+    // The preparation again (after a language change) does not connect twice.
+    w->step_pushButton_init();
+    child<QPushButton>(w, QStringLiteral("pushButton_step_5"))->click();
+    QCOMPARE(toastsWith(w, QStringLiteral("请先完成前面的设置项目")), 2);
+}
+
+void TstSettingWidgetGuide::finishAndClear()
+{
+    SettingWidget *w = makeWindow(QStringLiteral(
+        "{fetching_open:0;step1_status:1;step2_status:1;step3_status:1;step4_status:1;}"));
+    QVERIFY(w);
+    QCOMPARE(guidePage(w), 4);
+    QVERIFY(!child(w, QStringLiteral("pushButton_guide_finish"))->isHidden());
+    QVERIFY(child(w, QStringLiteral("pushButton_guide_next"))->isHidden());
+    w->show();
+    w->on_pushButton_guide_finish_clicked();
+    QCOMPARE(SqLite::getValue(guideText(store->get()), QStringLiteral("step5_status")), QStringLiteral("1"));
+    QCOMPARE(greenSteps(w), QStringLiteral("1,2,3,4,5"));
+    QVERIFY(!w->isVisible());   // left as by the back button
+    QCOMPARE(store->hub()->settingWidgetCloses, 1);
+
+    // All done: finish writes nothing more.
+    const QString done = guideText(store->get());
+    w->on_pushButton_guide_finish_clicked();
+    QCOMPARE(guideText(store->get()), done);
+
+    w->on_pushButton_guide_clear_clicked();
+    QCOMPARE(openBoxTexts(), QStringList{QStringLiteral("确认清空设置进度？")});
+    QVERIFY(answerMessageBox(false));   // cancel changes nothing
+    QCOMPARE(guideText(store->get()), done);
+
+    w->on_pushButton_guide_clear_clicked();
+    QVERIFY(answerMessageBox(true));
+    QCOMPARE(guideText(store->get()), QStringLiteral(
+        "{fetching_open:0;step1_status:0;step2_status:0;step3_status:0;step4_status:0;step5_status:0;}"));
+    QCOMPARE(greenSteps(w), QString());
+    QCOMPARE(child(w, QStringLiteral("widget_step"))->styleSheet(), QString());
+    QCOMPARE(guidePage(w), 0);
+    child<QPushButton>(w, QStringLiteral("pushButton_step_2"))->click();
+    QCOMPARE(guidePage(w), 0);   // nothing is completed any more
+}
+
+void TstSettingWidgetGuide::roundingExample_data()
+{
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("0 decimals, 四舍五入") << 0 << "radioButton_guide_ra" << "3";
+    QTest::newRow("0 decimals, 强舍") << 0 << "radioButton_guide_rb" << "3";
+    QTest::newRow("0 decimals, 强入") << 0 << "radioButton_guide_rc" << "4";
+    QTest::newRow("0 decimals, 不圆整") << 0 << "radioButton_guide_rd" << "3";
+    QTest::newRow("2 decimals, 四舍五入") << 2 << "radioButton_guide_ra" << "3.14";
+    QTest::newRow("2 decimals, 强舍") << 2 << "radioButton_guide_rb" << "3.14";
+    QTest::newRow("2 decimals, 强入") << 2 << "radioButton_guide_rc" << "3.15";
+    QTest::newRow("2 decimals, 不圆整") << 2 << "radioButton_guide_rd" << "3.14";
+    QTest::newRow("1 decimal, 强入") << 1 << "radioButton_guide_rc" << "3.2";
+}
+
+void TstSettingWidgetGuide::roundingExample()
+{
+    QFETCH(int, digits);
+    QFETCH(QString, button);
+    QFETCH(QString, shown);
+    SettingWidget *w = makeWindow(QStringLiteral("{step1_status:1;}"));
+    QVERIFY(w);
+    QCOMPARE(child<QLineEdit>(w, QStringLiteral("lineEdit_nokey_real_amount"))->text(), QStringLiteral("3.141"));
+    w->guide_refresh();   // as each showing of the guide page does
+    child<QPushButton>(w, QStringLiteral("pushButton_step_2"))->click();
+    child<QComboBox>(w, QStringLiteral("comboBox_guide_digit"))->setCurrentIndex(digits);
+    child<QRadioButton>(w, button)->click();
+    QCOMPARE(child<QLineEdit>(w, QStringLiteral("lineEdit_nokey_ouput_amount"))->text(), shown);
+    // Passed on to the weighing page's twins.
+    QCOMPARE(child<QComboBox>(w, QStringLiteral("comboBox_digit"))->currentIndex(), digits);
+    QVERIFY(child<QRadioButton>(w, QString(button).remove(QStringLiteral("guide_")))->isChecked());
+}
+
+void TstSettingWidgetGuide::databasePanelSwitch()
+{
+    SettingWidget *w = makeWindow(QStringLiteral("{fetching_open:1;}"));
+    QVERIFY(w);
+    auto *sql = child<QPushButton>(w, QStringLiteral("pushButton_guide_sql"));
+    QVERIFY(sql->isChecked());
+    QVERIFY(!child(w, QStringLiteral("widget_guide_fetch"))->isHidden());
+    sql->click();
+    QVERIFY(child(w, QStringLiteral("widget_guide_fetch"))->isHidden());
+    QCOMPARE(SqLite::getValue(guideText(store->get()), QStringLiteral("fetching_open")), QStringLiteral("0"));
+    sql->click();
+    QCOMPARE(SqLite::getValue(guideText(store->get()), QStringLiteral("fetching_open")), QStringLiteral("1"));
+    QVERIFY(!child(w, QStringLiteral("widget_guide_fetch"))->isHidden());
+}
+
+void TstSettingWidgetGuide::networkTriggerStaysInGuide()
+{
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->guide_refresh();
+    closeBoxes();
+    auto *trigger = child<QComboBox>(w, QStringLiteral("comboBox_trigger_mode_guide"));
+    auto *outputType = child<QComboBox>(w, QStringLiteral("comboBox_guide_output_type"));
+    auto *suffix = child<QComboBox>(w, QStringLiteral("comboBox_guide_suffix"));
+    trigger->setCurrentIndex(1);
+    QVERIFY(child(w, QStringLiteral("frame_guide_weight"))->isHidden());
+    QCOMPARE(outputType->currentText(), QStringLiteral("TCP通信输出"));
+    QCOMPARE(suffix->currentText(), QStringLiteral("无回车"));
+    for (int i = 0; i < outputType->count(); ++i)
+        QCOMPARE(outputType->itemData(i, Qt::UserRole - 1).toInt() != 0, i == 2);
+    QCOMPARE(child<QComboBox>(w, QStringLiteral("comboBox_trigger_mode"))->currentIndex(), 1);
+    QCOMPARE(systemValue(store->get(), QStringLiteral("triggerMode")), QStringLiteral("1"));
+    // On step 1 the guide's own output choices stay in the guide.
+    auto *systemSuffix = child<QComboBox>(w, QStringLiteral("comboBox_line_feed"));
+    const int systemChoice = systemSuffix->currentIndex();
+    suffix->setCurrentIndex(1);
+    QCOMPARE(systemSuffix->currentIndex(), systemChoice);
+
+    trigger->setCurrentIndex(0);
+    QVERIFY(openBoxTexts().contains(QStringLiteral("请手动连接秤。")));
+    closeBoxes();
+    QVERIFY(!child(w, QStringLiteral("frame_guide_weight"))->isHidden());
+    QCOMPARE(outputType->currentText(), QStringLiteral("键盘输出"));
+    QCOMPARE(suffix->currentText(), QStringLiteral("回车"));
+
+    // On a later step the guide's output choice reaches the system page.
+    w->on_pushButton_guide_next_clicked();
+    w->on_pushButton_guide_next_clicked();
+    QCOMPARE(guidePage(w), 2);
+    suffix->setCurrentIndex(2);
+    QCOMPARE(child<QComboBox>(w, QStringLiteral("comboBox_line_feed"))->currentIndex(), 2);
+    QCOMPARE(systemValue(store->get(), QStringLiteral("line_feed_type")), QStringLiteral("2"));
+}
+
+void TstSettingWidgetGuide::autoConnectFindsScaleOnCom3()
+{
+    QTemporaryDir ports;
+    QVERIFY(ports.isValid());
+    ComPortResolver::setPortsDirectory(ports.path());
+    // A plain file named COM1 keeps this machine's own /dev/ttyS0 out of the search.
+    QFile blocker(ports.filePath(QStringLiteral("COM1")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    PtyPair pair(ports.path(), QStringLiteral("COM3"), QStringLiteral("SIM3"));
+    QVERIFY2(pair.isReady(), qPrintable(pair.errorString()));
+    ScaleSimulator scale(pair.secondPath());
+    QVERIFY(scale.start());
+    scale.repeat(dingjiangFrame("0.750"));
+
+    SerialThread reader(QStringLiteral("DJ"), QStringLiteral("COM7"), 4800);
+    store->hub()->reader = &reader;
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->show();
+    child<QAbstractButton>(w, QStringLiteral("pushButton_guide"))->click();
+    closeBoxes();
+    QCOMPARE(child<QStackedWidget>(w, QStringLiteral("stackedWidget"))->currentIndex(), 5);
+
+    w->on_pushButton_auto_scale_connect_clicked();
+    QVERIFY(w->waitingBox());
+    // A second click during the search keeps the one box and the one search.
+    w->on_pushButton_auto_scale_connect_clicked();
+    QCOMPARE(w->findChildren<Waiting *>().size(), 1);
+
+    QTRY_COMPARE_WITH_TIMEOUT(toastsWith(w, QStringLiteral("自动连接秤成功")), 1, 60000);
+    QVERIFY(!w->waitingBox());
+    QCOMPARE(child<QComboBox>(w, QStringLiteral("comboBox_guide_scale_type"))->currentIndex(), 3);
+    QCOMPARE(child<QComboBox>(w, QStringLiteral("comboBox_guide_baud_rate"))->currentText(), QStringLiteral("9600"));
+    QCOMPARE(child<QComboBox>(w, QStringLiteral("comboBox_guide_serial_port"))->currentText(),
+             QStringLiteral("COM3"));
+    // The three choices reach their twins on the weighing page.
+    QCOMPARE(child<QComboBox>(w, QStringLiteral("comboBox_stype"))->currentIndex(), 3);
+    QCOMPARE(child<QComboBox>(w, QStringLiteral("comboBox_brate"))->currentText(), QStringLiteral("9600"));
+    QCOMPARE(child<QComboBox>(w, QStringLiteral("comboBox_port"))->currentText(), QStringLiteral("COM3"));
+    // The weighing page's handlers store them.
+    QCOMPARE(systemValue(store->get(), QStringLiteral("cur_scale_port")), QStringLiteral("COM3"));
+    QCOMPARE(systemValue(store->get(), QStringLiteral("cur_scale_baud")), QStringLiteral("9600"));
+    QCOMPARE(systemValue(store->get(), QStringLiteral("cur_scale_type")),
+             child<QComboBox>(w, QStringLiteral("comboBox_stype"))->itemText(3));
+    // The live weight arrives on the guide page.
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(w, QStringLiteral("label_guide_weight"))->text(),
+                              QStringLiteral("0.75"), 10000);
+
+    reader.setRunRet(0);
+    QVERIFY(reader.wait(10000));
+    QThreadPool::globalInstance()->waitForDone();
+    store->hub()->reader = nullptr;
+    ComPortResolver::setPortsDirectory(QString());
+}
+
+void TstSettingWidgetGuide::autoConnectWithoutScaleCloses()
+{
+    QTemporaryDir ports;
+    QVERIFY(ports.isValid());
+    ComPortResolver::setPortsDirectory(ports.path());
+    for (int n = 1; n <= 9; ++n) {
+        QFile blocker(ports.filePath(QStringLiteral("COM%1").arg(n)));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    SerialThread reader(QStringLiteral("DJ"), QStringLiteral("COM7"), 9600);
+    store->hub()->reader = &reader;
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    const int type = child<QComboBox>(w, QStringLiteral("comboBox_stype"))->currentIndex();
+    // A waiting box of another page is open: the search starts without a second one.
+    w->showWaiting(QStringLiteral("busy"));
+    Waiting *open = w->waitingBox();
+    w->on_pushButton_auto_scale_connect_clicked();
+    QCOMPARE(w->waitingBox(), open);
+    QCOMPARE(w->findChildren<Waiting *>().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(toastsWith(w, QStringLiteral("自动连接秤失败，请手动连接秤")), 1, 30000);
+    QVERIFY(!w->waitingBox());
+    QVERIFY(w->isEnabled());
+    QCOMPARE(child<QComboBox>(w, QStringLiteral("comboBox_stype"))->currentIndex(), type);
+    QThreadPool::globalInstance()->waitForDone();
+    store->hub()->reader = nullptr;
+    ComPortResolver::setPortsDirectory(QString());
+}
+
+void TstSettingWidgetGuide::screenshot()
+{
+    SettingWidget *w = makeWindow(QStringLiteral("{step1_status:1;}"));
+    QVERIFY(w);
+    w->setFixedSize(1280, 1024);
+    w->show();
+    child<QAbstractButton>(w, QStringLiteral("pushButton_guide"))->click();
+    closeBoxes();
+    QVERIFY(!saveScreenshot(w, QStringLiteral("settingwidget_guide_step2")).isEmpty());
+    child<QPushButton>(w, QStringLiteral("pushButton_step_1"))->click();
+    closeBoxes();
+    QVERIFY(!saveScreenshot(w, QStringLiteral("settingwidget_guide_step1")).isEmpty());
+}
+
+QTEST_MAIN(TstSettingWidgetGuide)
+#include "tst_settingwidgetguide.moc"

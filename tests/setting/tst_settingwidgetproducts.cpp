@@ -1,0 +1,441 @@
+// The product page of the settings window on a fresh store: the lazily
+// filled grid, the search with bound values, add/edit/delete/clear and what
+// their toasts say, the switches, and the category list (select, code
+// change, refused and allowed deletes).
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+#include <memory>
+
+#include "catalogue.h"
+#include "classeslabel.h"
+#include "dialogprobe.h"
+#include "goodslabel.h"
+#include "mytablewidget.h"
+#include "screenshot.h"
+#include "settingwidget.h"
+#include "sqlite.h"
+#include "tempstore.h"
+
+namespace {
+
+template<typename T = QWidget>
+T *child(QWidget *window, const QString &name)
+{
+    return window->findChild<T *>(name);
+}
+
+GoodsLabelData product(const QString &code, const QString &name, const QString &category = QString())
+{
+    GoodsLabelData data;
+    data.bh = code;
+    data.plu = code;
+    data.mc = name;
+    data.zjf = QStringLiteral("x");
+    data.lsj = QStringLiteral("1.5");
+    data.lbbh = category;
+    data.dw = QStringLiteral("kg");
+    data.jzfs = QStringLiteral("称重");
+    return data;
+}
+
+MyTableWidget *grid(QWidget *w)
+{
+    return child<MyTableWidget>(w, QStringLiteral("widget_tablew"));
+}
+
+// Codes of the product tiles in grid order (the add tile left out).
+QStringList tileCodes(QWidget *w)
+{
+    QStringList codes;
+    for (int i = 1; i < grid(w)->count(); ++i) {
+        if (auto *tile = qobject_cast<GoodsLabel *>(grid(w)->widgetAt(i)))
+            codes << tile->data()->bh;
+    }
+    return codes;
+}
+
+// Loads every pending tile by scrolling to the end, step by step.
+void scrollToEnd(QWidget *w)
+{
+    QScrollBar *bar = child<QScrollArea>(w, QStringLiteral("scrollArea_goods"))->verticalScrollBar();
+    for (int guard = 0; guard < 100 && bar->value() < bar->maximum(); ++guard)
+        bar->setValue(qMin(bar->maximum(), bar->value() + bar->pageStep()));
+}
+
+QStringList storedCodes(SqLite *db, const QString &where = QString(), const QVariantList &binds = {})
+{
+    QStringList codes;
+    for (const auto &row : db->selectSqlValue(QStringLiteral("bh"), where, QStringLiteral("pr"), binds)) {
+        if (!row.value(0).toString().isEmpty())
+            codes << row.value(0).toString();
+    }
+    codes.sort();
+    return codes;
+}
+
+QString systemValue(SqLite *db, const QString &key)
+{
+    return SqLite::getValue(
+        db->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = 'system_set'"), QStringLiteral("db"))
+            .value(0)
+            .value(0)
+            .toString(),
+        key);
+}
+
+} // namespace
+
+class TstSettingWidgetProducts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void lazyGridRows();
+    void smallScrollRangeLoadsRest();
+    void search();
+    void addAndEditTellOutcome();
+    void deleteOnlyTheTilesProduct();
+    void clearAll();
+    void switches();
+    void categorySelectAndCodeChange();
+    void categoryDelete();
+    void screenshot();
+
+private:
+    SettingWidget *makeWindow();
+    std::unique_ptr<TempStore> store;
+    QPointer<SettingWidget> window;
+};
+
+void TstSettingWidgetProducts::init()
+{
+    store = std::make_unique<TempStore>();
+}
+
+void TstSettingWidgetProducts::cleanup()
+{
+    while (answerMessageBox(false)) {
+    }
+    delete window.data();
+    store.reset();
+}
+
+SettingWidget *TstSettingWidgetProducts::makeWindow()
+{
+    window = new SettingWidget;
+    window->setFixedSize(1280, 800);
+    store->hub()->settings = window.data();
+    if (!QTest::qWaitFor([this] { return window->isPageReady(); }, 5000))
+        return nullptr;
+    window->show();
+    child<QAbstractButton>(window, QStringLiteral("pushButton_commodity"))->click();
+    return window;
+}
+
+void TstSettingWidgetProducts::lazyGridRows()
+{
+    for (int i = 0; i < 23; ++i)
+        QVERIFY(insertProduct(product(QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')),
+                                      QStringLiteral("商品%1").arg(i))));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->on_pushButton_all_clicked();
+    QVERIFY(grid(w)->count() >= 2);
+    QVERIFY(grid(w)->count() < 24);   // not all at once
+    // (23 + 4) / 4 = 6 rows for the add tile and the products.
+    // The content is as tall as (23 + 4) / 4 = 6 rows of tiles from the start.
+    auto rows = [w] {
+        return qRound(double(child(w, QStringLiteral("scrollAreaWidgetContents"))->height())
+                      / (grid(w)->widgetAt(0)->height() + 10));
+    };
+    QTRY_COMPARE(rows(), 6);
+    bool totalShown = false;
+    for (QLabel *label : child(w, QStringLiteral("widget_page"))->findChildren<QLabel *>())
+        totalShown = totalShown || label->text().contains(QStringLiteral("23"));
+    QVERIFY(totalShown);
+
+    scrollToEnd(w);
+    QCOMPARE(grid(w)->count(), 24);
+    QStringList codes = tileCodes(w);
+    QCOMPARE(codes.size(), 23);
+    codes.removeDuplicates();
+    QCOMPARE(codes.size(), 23);
+}
+
+void TstSettingWidgetProducts::smallScrollRangeLoadsRest()
+{
+    for (int i = 0; i < 40; ++i)
+        QVERIFY(insertProduct(product(QString::number(1000 + i), QStringLiteral("n%1").arg(i))));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->on_pushButton_all_clicked();
+    // A scroll range smaller than the row count: the step is 0, the rest comes at once.
+    QScrollBar *bar = child<QScrollArea>(w, QStringLiteral("scrollArea_goods"))->verticalScrollBar();
+    const QSignalBlocker block(bar);
+    bar->setRange(0, 3);
+    w->goodsScrolledSlot(1);
+    QCOMPARE(grid(w)->count(), 41);
+}
+
+void TstSettingWidgetProducts::search()
+{
+    GoodsLabelData a1 = product(QStringLiteral("A1"), QStringLiteral("crab"));
+    GoodsLabelData a2 = product(QStringLiteral("A2"), QStringLiteral("O'Neil pear"));
+    GoodsLabelData a3 = product(QStringLiteral("A3"), QStringLiteral("Abalone"));
+    GoodsLabelData a4 = product(QStringLiteral("A4"), QStringLiteral("100% juice"));
+    a4.zjf = QStringLiteral("QZ");
+    GoodsLabelData a5 = product(QStringLiteral("A5"), QStringLiteral("snake_fruit"));
+    a5.plu = QStringLiteral("PLU9");
+    for (const GoodsLabelData &p : {a1, a2, a3, a4, a5})
+        QVERIFY(insertProduct(p));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+
+    // One window for every case: search text, the codes listed.
+    const QList<QPair<QString, QStringList>> cases{
+        {QStringLiteral("AB"), {"A1", "A3"}},                     // name, any case
+        {QStringLiteral("O'N"), {"A2"}},                          // single quote
+        {QStringLiteral("%"), {"A4"}},                            // percent is literal
+        {QStringLiteral("_"), {"A5"}},                            // underscore is literal
+        {QStringLiteral("A3"), {"A3"}},                           // code
+        {QStringLiteral("PLU9"), {"A5"}},                         // plu
+        {QStringLiteral("qz"), {"A4"}},                           // mnemonic
+        {QStringLiteral("' or 1=1 --"), {}},                      // text, not SQL
+        {QString(), {"A1", "A2", "A3", "A4", "A5"}},              // empty lists all
+    };
+    auto *find = child<QLineEdit>(w, QStringLiteral("lineEdit_find"));
+    for (const auto &c : cases) {
+        find->setText(c.first);
+        QStringList shown = tileCodes(w);
+        shown.sort();
+        QVERIFY2(shown == c.second, qPrintable(c.first + QStringLiteral(" -> ") + shown.join(QLatin1Char(','))));
+        QVERIFY(child<QPushButton>(w, QStringLiteral("pushButton_all"))->isChecked());
+    }
+}
+
+void TstSettingWidgetProducts::addAndEditTellOutcome()
+{
+    QVERIFY(insertProduct(product(QStringLiteral("B1"), QStringLiteral("apple"))));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    child<QLineEdit>(w, QStringLiteral("lineEdit_find"))->setText(QStringLiteral("apple"));
+    QCOMPARE(tileCodes(w), QStringList{"B1"});
+
+    GoodsLabelData added = product(QStringLiteral("B2"), QStringLiteral("melon"));
+    clearToasts(w);
+    w->addGoodsSlot(added);
+    QCOMPARE(lastToast(w), QStringLiteral("成功"));
+    QCOMPARE(storedCodes(store->get()), (QStringList{"B1", "B2"}));
+    // All products are listed although the box still holds the search.
+    QCOMPARE(child<QLineEdit>(w, QStringLiteral("lineEdit_find"))->text(), QStringLiteral("apple"));
+    QCOMPARE(tileCodes(w).size(), 2);
+
+    // A code that exists already: nothing is written and the toast says so.
+    GoodsLabelData twin = product(QStringLiteral("B2"), QStringLiteral("other"));
+    clearToasts(w);
+    w->addGoodsSlot(twin);
+    QCOMPARE(lastToast(w), QStringLiteral("保存失败"));
+
+    GoodsLabelData edited = product(QStringLiteral("B2"), QStringLiteral("melon 2"));
+    clearToasts(w);
+    w->updateGoodsSlot(QStringLiteral("B2"), edited);
+    QCOMPARE(lastToast(w), QStringLiteral("成功"));
+    QCOMPARE(store->get()
+                 ->selectSqlValue(QStringLiteral("mc"), QStringLiteral("bh = ?"), QStringLiteral("pr"), {"B2"})
+                 .value(0)
+                 .value(0)
+                 .toString(),
+             QStringLiteral("melon 2"));
+    // A price that is no number is refused, not reported as saved.
+    edited.lsj = QStringLiteral("abc");
+    clearToasts(w);
+    w->updateGoodsSlot(QStringLiteral("B2"), edited);
+    QCOMPARE(lastToast(w), QStringLiteral("保存失败"));
+}
+
+void TstSettingWidgetProducts::deleteOnlyTheTilesProduct()
+{
+    QVERIFY(insertProduct(product(QStringLiteral("7"), QStringLiteral("seven"))));
+    QVERIFY(insertProduct(product(QStringLiteral("007"), QStringLiteral("agent"))));
+    QVERIFY(insertProduct(product(QStringLiteral("x'y"), QStringLiteral("quoted"))));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->on_pushButton_all_clicked();
+    auto tileOf = [w](const QString &code) -> GoodsLabel * {
+        for (int i = 1; i < grid(w)->count(); ++i) {
+            auto *tile = qobject_cast<GoodsLabel *>(grid(w)->widgetAt(i));
+            if (tile && tile->data()->bh == code)
+                return tile;
+        }
+        return nullptr;
+    };
+    QVERIFY(tileOf(QStringLiteral("007")));
+    clearToasts(w);
+    w->deleteGoodsSlot(tileOf(QStringLiteral("007")));
+    QCOMPARE(lastToast(w), QStringLiteral("成功"));
+    QCOMPARE(storedCodes(store->get()), (QStringList{"7", "x'y"}));
+    QCOMPARE(tileCodes(w).size(), 2);
+
+    w->deleteGoodsSlot(tileOf(QStringLiteral("x'y")));
+    QCOMPARE(storedCodes(store->get()), QStringList{"7"});
+}
+
+void TstSettingWidgetProducts::clearAll()
+{
+    QVERIFY(insertProduct(product(QStringLiteral("C1"), QStringLiteral("a"))));
+    QVERIFY(insertCategory(CLDATA{QStringLiteral("K1"), QStringLiteral("fruit"), 1, QString()}));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->on_pushButton_clear_clicked();
+    QVERIFY(answerMessageBox(false));
+    QCOMPARE(storedCodes(store->get()).size(), 1);
+    w->on_pushButton_clear_clicked();
+    QVERIFY(answerMessageBox(true));
+    QCOMPARE(storedCodes(store->get()).size(), 0);
+    QCOMPARE(grid(w)->count(), 1);   // the add tile alone
+    QCOMPARE(store->get()->countSqlValue(QStringLiteral("lb"), QStringLiteral("bh"), QString()), 1);
+}
+
+void TstSettingWidgetProducts::switches()
+{
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    auto *zero = child<QPushButton>(w, QStringLiteral("pushButton_price_0"));
+    auto *tip = child<QPushButton>(w, QStringLiteral("pushButton_price_0_tip"));
+    QVERIFY(child<QPushButton>(w, QStringLiteral("pushButton_show_photo"))->isChecked());
+    QVERIFY(zero->isChecked());
+    for (const char *off : {"pushButton_price_change", "pushButton_discount", "pushButton_custom_photo",
+                            "pushButton_precise_search", "pushButton_price_0_tip"})
+        QVERIFY2(!child<QPushButton>(w, QLatin1String(off))->isChecked(), off);
+
+    tip->click();
+    QCOMPARE(systemValue(store->get(), QStringLiteral("isZeroPriceTip")), QStringLiteral("1"));
+    zero->click();   // off: the tip goes off with it
+    QVERIFY(!tip->isChecked());
+    QCOMPARE(systemValue(store->get(), QStringLiteral("isZeroPriceTip")), QStringLiteral("0"));
+    QCOMPARE(systemValue(store->get(), QStringLiteral("isZeroPriceChange")), QStringLiteral("0"));
+    clearToasts(w);
+    tip->click();
+    QVERIFY(!tip->isChecked());
+    QCOMPARE(lastToast(w), QStringLiteral("请开启0元商品改价"));
+    QCOMPARE(systemValue(store->get(), QStringLiteral("isZeroPriceTip")), QStringLiteral("0"));
+
+    child<QPushButton>(w, QStringLiteral("pushButton_precise_search"))->click();
+    QCOMPARE(systemValue(store->get(), QStringLiteral("isProductSearchAly")), QStringLiteral("1"));
+    child<QPushButton>(w, QStringLiteral("pushButton_show_photo"))->click();
+    QCOMPARE(systemValue(store->get(), QStringLiteral("isimage")), QStringLiteral("0"));
+}
+
+void TstSettingWidgetProducts::categorySelectAndCodeChange()
+{
+    QVERIFY(insertCategory(CLDATA{QStringLiteral("K1"), QStringLiteral("fruit"), 1, QString()}));
+    QVERIFY(insertCategory(CLDATA{QStringLiteral("K2"), QStringLiteral("veg"), 2, QString()}));
+    QVERIFY(insertProduct(product(QStringLiteral("F1"), QStringLiteral("apple"), QStringLiteral("K1"))));
+    QVERIFY(insertProduct(product(QStringLiteral("F2"), QStringLiteral("pear"), QStringLiteral("K1"))));
+    QVERIFY(insertProduct(product(QStringLiteral("V1"), QStringLiteral("leek"), QStringLiteral("K2"))));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    QList<ClassesLabel *> tiles = w->findChildren<ClassesLabel *>();
+    QCOMPARE(tiles.size(), 2);
+    ClassesLabel *fruit = tiles.first()->data().bh == QLatin1String("K1") ? tiles.first() : tiles.last();
+
+    QString code = QStringLiteral("K1");
+    w->selectCategoryLambda(code);
+    QStringList shown = tileCodes(w);
+    shown.sort();
+    QCOMPARE(shown, (QStringList{"F1", "F2"}));
+    QVERIFY(!child<QPushButton>(w, QStringLiteral("pushButton_all"))->isChecked());
+
+    // The code changes: its products move along in the same transaction.
+    CLDATA renamed{QStringLiteral("K9"), QStringLiteral("fruit"), 1, QString()};
+    clearToasts(w);
+    w->updateCategorySlot(code, renamed);
+    fruit->setData(renamed);
+    QCOMPARE(lastToast(w), QStringLiteral("成功"));
+    QCOMPARE(storedCodes(store->get(), QStringLiteral("lbbh = ?"), {"K9"}), (QStringList{"F1", "F2"}));
+    QCOMPARE(storedCodes(store->get(), QStringLiteral("lbbh = ?"), {"K1"}), QStringList{});
+    QString newCode = QStringLiteral("K9");
+    w->selectCategoryLambda(newCode);
+    QCOMPARE(tileCodes(w).size(), 2);
+
+    // A code taken by another category: nothing changes, the toast says so.
+    CLDATA clash{QStringLiteral("K2"), QStringLiteral("fruit"), 1, QString()};
+    clearToasts(w);
+    w->updateCategorySlot(newCode, clash);
+    QCOMPARE(lastToast(w), QStringLiteral("保存失败"));
+    QCOMPARE(storedCodes(store->get(), QStringLiteral("lbbh = ?"), {"K9"}), (QStringList{"F1", "F2"}));
+
+    w->on_pushButton_all_clicked();
+    QCOMPARE(tileCodes(w).size(), 3);
+    QVERIFY(child<QPushButton>(w, QStringLiteral("pushButton_all"))->isChecked());
+}
+
+void TstSettingWidgetProducts::categoryDelete()
+{
+    for (int i = 1; i <= 3; ++i)
+        QVERIFY(insertCategory(CLDATA{QStringLiteral("K%1").arg(i), QStringLiteral("c%1").arg(i), i, QString()}));
+    QVERIFY(insertProduct(product(QStringLiteral("G1"), QStringLiteral("g"), QStringLiteral("K3"))));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    QList<ClassesLabel *> tiles;
+    for (const QString &code : {QStringLiteral("K1"), QStringLiteral("K2"), QStringLiteral("K3")}) {
+        for (ClassesLabel *tile : w->findChildren<ClassesLabel *>()) {
+            if (tile->data().bh == code)
+                tiles << tile;
+        }
+    }
+    QCOMPARE(tiles.size(), 3);
+
+    // K3 has a product: refused, nothing changes.
+    clearToasts(w);
+    w->deleteClassesLabel(tiles.at(2));
+    QCOMPARE(lastToast(w), QStringLiteral("已关联商品，无法删除"));
+    QCOMPARE(store->get()->countSqlValue(QStringLiteral("lb"), QStringLiteral("bh"), QString()), 3);
+
+    // K2 goes; K3 moves into its cell.
+    const QPoint second = tiles.at(1)->gridPosition();
+    const QPoint third = tiles.at(2)->gridPosition();
+    QPointer<ClassesLabel> gone = tiles.at(1);
+    clearToasts(w);
+    w->deleteClassesLabel(tiles.at(1));
+    QCOMPARE(lastToast(w), QStringLiteral("成功"));
+    QCOMPARE(tiles.at(2)->gridPosition(), second);
+    int row = -1, column = -1, span = 0;
+    auto *layout = child<QWidget>(w, QStringLiteral("widget_goods_directory"))->layout();
+    auto *gridLayout = qobject_cast<QGridLayout *>(layout);
+    if (gridLayout) {
+        gridLayout->getItemPosition(gridLayout->indexOf(child(w, QStringLiteral("pushButton_add1"))), &row, &column,
+                                    &span, &span);
+        QCOMPARE(QPoint(column, row), third);
+    }
+    QTRY_VERIFY(gone.isNull());
+    QCOMPARE(store->get()->countSqlValue(QStringLiteral("lb"), QStringLiteral("bh"), QStringLiteral("bh = ?"),
+                                         {"K2"}),
+             0);
+}
+
+void TstSettingWidgetProducts::screenshot()
+{
+    QVERIFY(insertCategory(CLDATA{QStringLiteral("K1"), QStringLiteral("水果"), 1, QString()}));
+    QVERIFY(insertCategory(CLDATA{QStringLiteral("K2"), QStringLiteral("蔬菜"), 2, QString()}));
+    for (int i = 0; i < 14; ++i)
+        QVERIFY(insertProduct(product(QStringLiteral("S%1").arg(i), QStringLiteral("苹果%1").arg(i),
+                                      QStringLiteral("K1"))));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->on_pushButton_all_clicked();
+    QTRY_VERIFY(child(w, QStringLiteral("scrollAreaWidgetContents"))->height()
+                >= 4 * grid(w)->widgetAt(0)->height());
+    QVERIFY(!saveScreenshot(w, QStringLiteral("settingwidget_products")).isEmpty());
+}
+
+QTEST_MAIN(TstSettingWidgetProducts)
+#include "tst_settingwidgetproducts.moc"
