@@ -569,9 +569,12 @@ void TstSettingWidgetWeighing::screenshot()
 {
     SettingWidget *w = makeWindow();
     QVERIFY(w);
-    w->resize(1280, 1024);
-    child<QStackedWidget>(w, "stackedWidget")->setCurrentIndex(1);
+    w->setFixedSize(1280, 1024);
+    w->show();
+    child<QAbstractButton>(w, "pushButton_scales")->click();
+    QCOMPARE(child<QStackedWidget>(w, "stackedWidget")->currentIndex(), 1);
     QVERIFY(!saveScreenshot(w, QStringLiteral("settingwidget_weighing")).isEmpty());
+    QVERIFY(!saveScreenshot(child(w, "page_scale"), QStringLiteral("settingwidget_weighing_page")).isEmpty());
 }
 
 QTEST_MAIN(TstSettingWidgetWeighing)
