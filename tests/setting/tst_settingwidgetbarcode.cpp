@@ -288,9 +288,11 @@ void TstSettingWidgetBarcode::screenshot()
     child<QComboBox>(w, "comboBox_barcode_3")->setCurrentIndex(3);
     // The editor's frame and the system frames with the autostart switch and the logo.
     QVERIFY(!saveScreenshot(child(w, "frame_barcode"), QStringLiteral("settingwidget_system_barcode")).isEmpty());
-    QWidget *system = child(w, "frame_3other");
+    QWidget *system = child(w, "frame_custom");
     QVERIFY(system);
-    QVERIFY(!saveScreenshot(system->parentWidget(), QStringLiteral("settingwidget_system_page")).isEmpty());
+    QVERIFY(!saveScreenshot(system, QStringLiteral("settingwidget_system_logo")).isEmpty());
+    QVERIFY(!saveScreenshot(child(w, "pushButton_startup")->parentWidget()->parentWidget(),
+                            QStringLiteral("settingwidget_system_startup")).isEmpty());
 }
 
 QTEST_MAIN(TstSettingWidgetBarcode)
