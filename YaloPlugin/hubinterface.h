@@ -5,6 +5,7 @@
 
 #include "labelprint.h"
 
+class QObject;
 class QWidget;
 class SerialThread;
 class SqLite;
@@ -88,6 +89,16 @@ public:
     virtual void loadLanguage() = 0;
     virtual QString version() const = 0;
 
+    // ---- side panel ----
+    // The database version read at start; empty on the program's first run.
+    virtual QString getDbVersion() const = 0;
+    // The POS import (a Fetching); nullptr while not running.
+    virtual QObject *getFetching() const = 0;
+    // Whether hiding the panel shows its floating launcher.
+    virtual void setFloatEnabled(bool enabled) = 0;
+    virtual void newFastLearning(bool styled) = 0;
+    // Asks the service to drop learned codes that the catalogue no longer has.
+    virtual void filterAbsentProductCode() = 0;
     // ---- system and weighing pages of the settings window ----
     // The shut-down puts the named daily backup back before the restart.
     virtual void setRestoreBackup(bool restore, QString archiveName) = 0;

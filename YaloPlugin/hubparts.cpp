@@ -6,7 +6,10 @@
 #include "catalogue.h"
 #include "fetching.h"
 #include "floatingwidget.h"
+#include "mainwidget.h"
 #include "managerwidget.h"
+#include "positionwidget.h"
+#include "scalewidget.h"
 #include "sendinput.h"
 #include "serialthread.h"
 #include "synclistener.h"
@@ -62,6 +65,25 @@ static HubParts makeParts()
         return new SerialThread(type, port, baud);
     };
     parts.createFloatingWidget = [] { return new FloatingWidget; };
+    parts.createPositionWidget = [](QWidget *caller) { return new PositionWidget(caller); };
+    // ---- scale front end ----
+    parts.createScaleWidget = [](bool starting, bool) {
+        auto *window = new ScaleWidget(starting);
+        ManagerWidget *hub = ManagerWidget::instance();
+        QObject::connect(hub, &ManagerWidget::rebootSet, window, &ScaleWidget::rebootSlot, Qt::QueuedConnection);
+        QObject::connect(hub, &ManagerWidget::initResult, window, &ScaleWidget::initSlot);
+        QObject::connect(window, &ScaleWidget::floatEnabledRead, hub, &ManagerWidget::setFloatEnabled);
+        QObject::connect(window, &ScaleWidget::filterAbsentProductsRequested, hub,
+                         &ManagerWidget::filterAbsentProductCode);
+        if (auto *fetching = qobject_cast<Fetching *>(hub->getFetching())) {
+            QObject::connect(fetching, &Fetching::reminderMsg, window, &ScaleWidget::reminderMsgSlot);
+            QObject::connect(fetching, &Fetching::syncData, window,
+                             [window](QStringList &, QStringList &) { window->updateProductCount(); });
+        }
+        return window;
+    };
+    // ---- side panel ----
+    parts.createMainWidget = [](bool starting, bool rebuild) { return new MainWidget(starting, rebuild); };
     return parts;
 }
 

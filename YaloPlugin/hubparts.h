@@ -6,8 +6,11 @@
 #include "fetching.h"
 
 class FloatingWidget;
+class MainWidget;
+class PositionWidget;
 class QObject;
 class QWidget;
+class ScaleWidget;
 class SerialThread;
 class SettingWidget;
 class YaloHttpThread;
@@ -35,12 +38,13 @@ struct HubParts
     std::function<SerialThread *(const QString &type, const QString &port, int baud)> createSerialThread;
     // Main windows; `starting`: shown while the service starts, `rebuild`:
     // made again after a language or sync change.
-    std::function<QWidget *(bool starting, bool rebuild)> createMainWidget;
+    std::function<MainWidget *(bool starting, bool rebuild)> createMainWidget;
     std::function<FloatingWidget *()> createFloatingWidget;
-    std::function<QWidget *(bool starting, bool rebuild)> createScaleWidget;
+    std::function<ScaleWidget *(bool starting, bool rebuild)> createScaleWidget;
     std::function<SettingWidget *()> createSettingWidget;
     std::function<QWidget *()> createFastLearning;
-    std::function<QWidget *(QWidget *mainWidget)> createPositionWidget;
+    // The position picker over `caller` (hidden while it is open; may be null).
+    std::function<PositionWidget *(QWidget *caller)> createPositionWidget;
 };
 
 // The process-wide table, filled with the parts that are built.

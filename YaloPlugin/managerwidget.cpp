@@ -225,6 +225,13 @@ void ManagerWidget::connectScaleReadings(QWidget *window)
     if (!serialThread || !window)
         return;
     // The reader runs in its own thread: the default connection queues.
+    if (auto *mainPanel = qobject_cast<MainWidget *>(window)) {
+        QObject::connect(serialThread, &SerialThread::serialData1, mainPanel, &MainWidget::serialData1Slot);
+        QObject::connect(serialThread, &SerialThread::serialData2, mainPanel, &MainWidget::serialData2Slot);
+        QObject::connect(serialThread, &SerialThread::serialError, mainPanel, &MainWidget::scaleErrorSlot,
+                         Qt::UniqueConnection);
+        return;
+    }
     QObject::connect(serialThread, SIGNAL(serialData1(SerialData)), window, SLOT(serialData1Slot(SerialData)));
     QObject::connect(serialThread, SIGNAL(serialData2(SerialData)), window, SLOT(serialData2Slot(SerialData)));
 }

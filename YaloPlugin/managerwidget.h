@@ -9,6 +9,8 @@
 
 #include "hubinterface.h"
 #include "labelprint.h"
+#include "mainwidget.h"
+#include "scalewidget.h"
 #include "sendinput.h"
 #include "serialthread.h"
 #include "yalohttpthread.h"
@@ -64,19 +66,19 @@ public:
     // ---- accessors ----
     SqLite *getSqLite() const { return sqLite; }
     void setSqLite(SqLite *store) { sqLite = store; }
-    QWidget *getMainWidget() const { return panel; }
+    MainWidget *getMainWidget() const { return panel; }
     FloatingWidget *getFloatingWidget() const;
-    QWidget *getScaleWidget() const { return scaleFront; }
+    ScaleWidget *getScaleWidget() const { return scaleFront; }
     SerialThread *getSerialThread() const { return serialThread; }
     QObject *getSyncListener() const { return syncListener; }
-    QObject *getFetching() const { return fetching; }
+    QObject *getFetching() const override { return fetching; }
     QTextToSpeech *getTextToSpeech() const { return textToSpeech; }
     SettingWidget *getSettingWidget() const;
     YaloLabelPrinter *getLabelPrinter() const { return printer; }
     YaloSendInput *getSendInput() const { return posLink; }
     YaloHttpThread *getHttpThread() const { return httpThread; }
     TrayIcon *getTrayIcon() const { return trayIcon; }
-    QString getDbVersion() const { return dbVersion; }
+    QString getDbVersion() const override { return dbVersion; }
     static QString getVersion() { return QStringLiteral("3.5.0"); }
     int getPluginMode() const { return mode; }
     bool isTtsReady() const { return ttsReady; }
@@ -89,7 +91,7 @@ public:
     bool isOtherWindowOpen() const override { return otherWindowOpen; }
     void setOtherWindowOpen(bool open) override { otherWindowOpen = open; }
     bool isSettingOpen() const { return settingOpen; }
-    void setFloatEnabled(bool enabled) { floatEnabled = enabled; }
+    void setFloatEnabled(bool enabled) override { floatEnabled = enabled; }
 
     // ---- scale reader, keyboard-input program, left-over libraries ----
     void startSerialThread() override;
@@ -130,7 +132,7 @@ public:
     void reboot();
     void newSettingWidget() override;
     void settingWidgetClosed() override;
-    void newFastLearning(bool styled);
+    void newFastLearning(bool styled) override;
     void closeFastLearning();
     void openPositionWidget() override;
 
@@ -150,7 +152,7 @@ public:
 
     // ---- recognition service process and readiness (managerwidgetservice.cpp) ----
     void startService(bool restart);
-    void filterAbsentProductCode();
+    void filterAbsentProductCode() override;
     // The service client; set by start-up (tests set their own).
     void setHttpThread(YaloHttpThread *client) { httpThread = client; }
     ServiceReadiness *getServiceReadiness();
@@ -178,7 +180,7 @@ private:
 
     void sendFollowUpRequests();
 
-    QPointer<QWidget> panel;                 // the side panel (main widget)
+    QPointer<MainWidget> panel;              // the side panel (main widget)
     QPointer<FloatingWidget> launcher;       // the panel's floating launcher
     SqLite *sqLite = nullptr;
     SerialThread *serialThread = nullptr;
@@ -189,7 +191,7 @@ private:
     QPointer<SettingWidget> settingWindow;   // created 1000 ms after start, or on demand
     QPointer<QWidget> fastLearning;
     YaloLabelPrinter *printer = nullptr;
-    QPointer<QWidget> scaleFront;            // the scale front end
+    QPointer<ScaleWidget> scaleFront;        // the scale front end
     QPointer<YaloSendInput> posLink;         // the POS hand-off
     QPointer<YaloHttpThread> httpThread;
     bool recognitionArmed = true;

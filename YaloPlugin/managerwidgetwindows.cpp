@@ -34,6 +34,10 @@ void ManagerWidget::createMainWindows(bool starting, bool rebuild)
             launcher = hubParts().createFloatingWidget();
         if (hubParts().createMainWidget)
             panel = hubParts().createMainWidget(starting, rebuild);
+        if (panel) {
+            connect(this, &ManagerWidget::rebootSet, panel, &MainWidget::rebootSlot, Qt::QueuedConnection);
+            connect(this, &ManagerWidget::initResult, panel, &MainWidget::initSlot);
+        }
         connectScaleReadings(panel);
         connectScaleReadings(launcher);
     }
@@ -64,7 +68,7 @@ void ManagerWidget::createSettingWidget()
 
 QWidget *ManagerWidget::dialogParent() const
 {
-    return mode == 1 ? scaleFront.data() : panel.data();
+    return mode == 1 ? static_cast<QWidget *>(scaleFront.data()) : static_cast<QWidget *>(panel.data());
 }
 
 void ManagerWidget::showMainWidget()
@@ -88,10 +92,7 @@ void ManagerWidget::hideMainWidget(bool force)
 {
     if (!force && (locked || otherWindowOpen))
         return;
-    bool popupOpen = false;
-    if (hasMember(panel, "isPopupOpen")
-        && QMetaObject::invokeMethod(panel, "isPopupOpen", Qt::DirectConnection, Q_RETURN_ARG(bool, popupOpen))
-        && popupOpen) {
+    if (panel && panel->isPopupOpen()) {
         recognitionArmed = true;
         return;
     }
@@ -113,7 +114,7 @@ void ManagerWidget::showScaleWidget()
     if (!scaleFront)
         return;
     scaleFront->show();
-    callPart(scaleFront, "reloadSettings", Q_ARG(bool, true));
+    scaleFront->reloadSettings(true);
     scaleFront->raise();
 }
 
@@ -163,12 +164,14 @@ void ManagerWidget::reboot()
     }
 
     if (rebuildPanel) {
-        callPart(panel, "hideSoftKey");
+        if (panel)
+            panel->hideSoftKey();
         deleteObject(panel);
         deleteObject(launcher);
         // Same order as at start-up: the launcher, then the panel.
         createMainWindows(false, true);
-        callPart(panel, "hideSoftKey");
+        if (panel)
+            panel->hideSoftKey();
         emit rebootSet();
     }
 
@@ -191,8 +194,8 @@ void ManagerWidget::newSettingWidget()
     if (settingWindow)
         settingWindow->showSetting();
     showedSettingWidget = settingWindow;
-    if (mode != 1)
-        callPart(panel, "hideSoftKey");
+    if (mode != 1 && panel)
+        panel->hideSoftKey();
 }
 
 void ManagerWidget::settingWidgetClosed()
@@ -227,6 +230,11 @@ void ManagerWidget::closeFastLearning()
 
 void ManagerWidget::openPositionWidget()
 {
+    // The picker hides the window it was opened from: the settings window
+    // while it is open, else the side panel (none in the scale front end).
+    QWidget *caller = panel;
+    if (settingOpen && settingWindow)
+        caller = settingWindow;
     if (hubParts().createPositionWidget)
-        hubParts().createPositionWidget(panel);
+        hubParts().createPositionWidget(caller);
 }

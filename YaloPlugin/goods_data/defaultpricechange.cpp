@@ -6,13 +6,12 @@
 #include <QScreen>
 
 #include "catalogue.h"
-#include "productchip.h"
+#include "nolearnlabel.h"
+#include "selectcommodity.h"
 #include "reminderlabel.h"
 #include "sqlite.h"
 #include "yalomessagebox.h"
 #include "utils.h"
-
-std::function<void(DefaultPriceChange *)> DefaultPriceChange::openProductChooser;
 
 namespace {
 const QString rowCondition = QStringLiteral("k = 'default_price_change_sku'");
@@ -68,10 +67,10 @@ QStringList DefaultPriceChange::codes() const
     return QStringList(chosenCodes.begin(), chosenCodes.end());
 }
 
-ProductChip *DefaultPriceChange::addChip(const QString &text, const QString &code)
+NoLearnLabel *DefaultPriceChange::addChip(const QString &text, const QString &code)
 {
-    auto *chip = new ProductChip(text, ui->scroll_widget);
-    connect(chip, &ProductChip::closed, this, [this, chip] {
+    auto *chip = new NoLearnLabel(text, ui->scroll_widget);
+    connect(chip, &NoLearnLabel::closed, this, [this, chip] {
         const int index = ui->widget_goods->removeWidget(chip);
         if (index >= 0 && index < chosenCodes.size())
             chosenCodes.remove(index);
@@ -103,11 +102,11 @@ void DefaultPriceChange::addChosenProduct(const QString &name, const QString &, 
 
 void DefaultPriceChange::on_pushButton_goods_clicked()
 {
-    if (!openProductChooser) {
-        new ReminderLabel(tr("商品选择不可用"), this, false, 1500, 0);
-        return;
-    }
-    openProductChooser(this);
+    auto *picker = new SelectCommodity(QStringList());
+    picker->setCloseOnSelect(false);
+    connect(picker, &SelectCommodity::select, picker,
+            [this](const QString &name, const QString &image, const QString &sku) { addChosenProduct(name, image, sku); },
+            Qt::DirectConnection);
 }
 
 void DefaultPriceChange::on_pushButton_clear_clicked()

@@ -3,13 +3,12 @@
 #include <QString>
 #include <QVector>
 #include <QWidget>
-#include <functional>
 
 namespace Ui {
 class DefaultPriceChange;
 }
 
-class ProductChip;
+class NoLearnLabel;
 
 // Edits the settings row `default_price_change_sku`: the products whose
 // price the panel changes by default. The row is written only on back.
@@ -24,17 +23,13 @@ public:
     // One product picked in the product chooser; a listed code is ignored.
     void addChosenProduct(const QString &name, const QString &imagePath, const QString &sku);
 
-    // Opens the product chooser of the learning settings and routes its picks
-    // to addChosenProduct; that part sets it at start.
-    static std::function<void(DefaultPriceChange *window)> openProductChooser;
-
 private slots:
     void on_pushButton_goods_clicked();
     void on_pushButton_clear_clicked();
     void on_pushButton_back_clicked();
 
 private:
-    ProductChip *addChip(const QString &text, const QString &code);
+    NoLearnLabel *addChip(const QString &text, const QString &code);
     void fitScrollContent();
 
     Ui::DefaultPriceChange *ui;

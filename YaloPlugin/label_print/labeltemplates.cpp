@@ -11,10 +11,11 @@ QList<LabelPrint> readLabelTemplates(const QString &where, const QVariantList &b
     if (!store)
         return labels;
     const SqlRows templates = store->selectSqlValue(
-        QStringLiteral("id,rid,device_id,name,type,width,height,language,image_path,apply,rotate,offsetX,offsetY"),
+        QStringLiteral("id,rid,device_id,name,type,width,height,language,image_path,apply,rotate,offsetX,offsetY,"
+                       "image_base64,public"),
         where, QStringLiteral("labelTemplete"), binds);
     for (const QList<QVariant> &row : templates) {
-        if (row.size() < 13)
+        if (row.size() < 15)
             continue;   // the one empty row of a select without rows
         LabelPrint label;
         label.id = row.at(0).toInt();
@@ -30,6 +31,8 @@ QList<LabelPrint> readLabelTemplates(const QString &where, const QVariantList &b
         label.rotate = row.at(10).toInt();
         label.offsetX = row.at(11).toInt();
         label.offsetY = row.at(12).toInt();
+        label.image_base64 = row.at(13).toString();
+        label.isPublic = row.at(14).toInt();
 
         const SqlRows items = store->selectSqlValue(
             QStringLiteral("field,font_size,type,value,width,height,w_wrap,h_wrap,x,y,rotate,scale,hri,"
@@ -60,4 +63,55 @@ QList<LabelPrint> readLabelTemplates(const QString &where, const QVariantList &b
         labels << label;
     }
     return labels;
+}
+
+void loadLabelTempletes(const QString &where, QList<LabelPrint> &list, const QVariantList &binds)
+{
+    list = readLabelTemplates(where, binds);
+}
+
+QString LabelTemplateFilter::likeContains(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+void LabelTemplateFilter::size(const QString &text)
+{
+    conditions << QStringLiteral("size = ?");
+    binds << text;
+}
+
+void LabelTemplateFilter::type(int value)
+{
+    conditions << QStringLiteral("type = ?");
+    binds << value;
+}
+
+void LabelTemplateFilter::language(int value)
+{
+    conditions << QStringLiteral("language = ?");
+    binds << value;
+}
+
+void LabelTemplateFilter::nameContains(const QString &text)
+{
+    conditions << QStringLiteral("name like ? escape '\\'");
+    binds << likeContains(text);
+}
+
+QString LabelTemplateFilter::where(const QString &base, const QString &order) const
+{
+    QString text = base;
+    if (!conditions.isEmpty())
+        text += QStringLiteral(" and ") + conditions.join(QStringLiteral(" and "));
+    return text + QLatin1Char(' ') + order;
+}
+
+int LabelTemplateFilter::languageOfItem(int item)
+{
+    return item == 1 ? 1 : 3;
 }

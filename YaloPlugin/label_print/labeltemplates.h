@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include "labelprint.h"
@@ -10,3 +11,32 @@
 // `labelTempleteItem`, read into the printer library's records. `where`
 // selects template rows (all when empty); `binds` fill its placeholders.
 QList<LabelPrint> readLabelTemplates(const QString &where, const QVariantList &binds = {});
+
+// The same, replacing the content of `list` (the chooser's and the label
+// page's loader).
+void loadLabelTempletes(const QString &where, QList<LabelPrint> &list, const QVariantList &binds = {});
+
+// The filter conditions of a template list, each with its bound value, in
+// the order they are added; a name search matches names containing the text
+// literally (LIKE wildcards in it are escaped).
+class LabelTemplateFilter
+{
+public:
+    void size(const QString &text);
+    void type(int value);
+    void language(int value);
+    void nameContains(const QString &text);
+
+    // `base` and the conditions joined by " and ", then `order`.
+    QString where(const QString &base, const QString &order) const;
+    QVariantList values() const { return binds; }
+
+    // The LIKE pattern for names containing `text`, escaped with '\'.
+    static QString likeContains(const QString &text);
+    // Language stored for an item of the language lists: 1 "中文", 3 "English".
+    static int languageOfItem(int item);
+
+private:
+    QStringList conditions;
+    QVariantList binds;
+};

@@ -72,6 +72,12 @@ LabelTemplateStore::Statement LabelTemplateStore::itemStatement(const LabelPrint
              QString::number(item.barcode_height), item.enable, item.tmlx, item.is_public}};
 }
 
+int LabelTemplateStore::nextId()
+{
+    SqLite *store = hubStore();
+    return store ? nextTemplateId(store) : 1;
+}
+
 QString LabelTemplateStore::previewPath(int id)
 {
     return QStringLiteral("img/label_private/label_%1.png").arg(id);

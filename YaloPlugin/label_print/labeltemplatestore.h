@@ -44,6 +44,9 @@ public:
     static Statement updateStatement(const LabelPrint &label);
     static Statement itemStatement(const LabelPrintItem &item, int labelId);
 
+    // The id the next template row takes (ids are never reused).
+    static int nextId();
+
     static QString previewPath(int id);   // "img/label_private/label_<id>.png"
     // Whether a stored preview path is a relative path inside "img/".
     static bool isPreviewPath(const QString &path);

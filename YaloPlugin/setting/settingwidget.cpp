@@ -20,7 +20,9 @@
 #include <QUrl>
 
 #include "barcodeoutput.h"
+#include "cropimage.h"
 #include "httpclient.h"
+#include "labeltemplete.h"
 #include "hubinterface.h"
 #include "mylineedit.h"
 #include "ninekey.h"
@@ -120,12 +122,15 @@ void SettingWidget::initSettingSlot()
     initWeightSetting();      // weighing page
     // The weighing, product, data-source, AI, guide and label pages fill
     // themselves here once they are built.
+    initAiSetting();
     delete guideMovie;
     guideMovie = new QMovie(ui->comboBox_language->currentIndex() == 0
                                 ? QStringLiteral(":/image/setting/area_guide.gif")
                                 : QStringLiteral(":/image/setting/area_guide_en.gif"));
     ui->label_scale_area->setMovie(guideMovie);
     ui->label_guide_scale_area->setMovie(guideMovie);
+    connectLabelPage();      // label page
+    initLabelSetting();      // label page
     pageReady = true;
     QScroller::grabGesture(ui->scrollArea_goods->viewport(), QScroller::LeftMouseButtonGesture);
 }
@@ -140,6 +145,7 @@ void SettingWidget::showSetting()
     show();
     raise();
     connectReplies();
+    QTimer::singleShot(10, this, &SettingWidget::reloadLabelTemplete);   // label page
     ui->pushButton_system->setChecked(true);
     prepareWindow();
 }
@@ -184,7 +190,11 @@ void SettingWidget::switchPage(int index)
     closeSubWindows();
     if (guideMovie)
         guideMovie->stop();
+    ui->widget_image->stopPreview();
+    ui->widget_guide_image->stopPreview();
     ui->stackedWidget->setCurrentIndex(index);
+    if (ui->stackedWidget->currentWidget() == ui->page_ai)
+        ui->widget_image->startPreview(100);
     switch (index) {
     case 0:
         if (YaloHttpThread *client = serviceClient())
@@ -219,6 +229,8 @@ void SettingWidget::on_pushButton_back_clicked()
     ui->scrollArea_public_label->verticalScrollBar()->setValue(0);
     ui->scrollArea_private_label->verticalScrollBar()->setValue(0);
     closeSubWindows();
+    ui->widget_image->stopPreview();
+    ui->widget_guide_image->stopPreview();
     disconnectReplies();
     HubInterface *hub = HubInterface::instance();
     if (hub)
@@ -283,6 +295,7 @@ void SettingWidget::connectReplies()
     HubInterface *hub = HubInterface::instance();
     if (SerialThread *reader = hub ? hub->scaleReader() : nullptr)
         connect(reader, &SerialThread::serialConn, this, &SettingWidget::scaleConnectSlot, Qt::UniqueConnection);
+    connectAiReplies();
     client->requestCameraList();
 }
 
@@ -304,6 +317,7 @@ void SettingWidget::disconnectReplies()
         disconnect(client, &YaloHttpThread::syncPrelearnProductList, this, nullptr);
         disconnect(client, &YaloHttpThread::syncProductsCount, this, nullptr);
     }
+    disconnectAiReplies();
     HubInterface *hub = HubInterface::instance();
     if (SerialThread *reader = hub ? hub->scaleReader() : nullptr) {
         disconnect(reader, &SerialThread::serialData1, this, nullptr);
@@ -412,12 +426,16 @@ void SettingWidget::retranslate()
     QTimer::singleShot(10, this, [this] {
         initSystemSetting();
         initWeightSetting();   // weighing page
+        initAiSetting();
         delete guideMovie;
         guideMovie = new QMovie(ui->comboBox_language->currentIndex() == 0
                                     ? QStringLiteral(":/image/setting/area_guide.gif")
                                     : QStringLiteral(":/image/setting/area_guide_en.gif"));
         ui->label_scale_area->setMovie(guideMovie);
         ui->label_guide_scale_area->setMovie(guideMovie);
+        ui->widget_single_label->retranslateUi();   // label page
+        ui->widget_price_label->retranslateUi();
+        initLabelSetting();
         hideWaiting();
         pageReady = true;
     });

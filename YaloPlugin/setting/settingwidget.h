@@ -5,10 +5,12 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
 #include <array>
 
 #include "serialdata.h"
+#include "camerainfo.h"
 
 namespace Ui {
 class SettingWidget;
@@ -16,11 +18,17 @@ class SettingWidget;
 
 class Http;
 class QComboBox;
+class LabelEdit;
+class LabelPrint;
+class LabelTemplateGrid;
+class LabelTemplete;
+class SharedTemplateDownload;
 class NineKey;
 class QButtonGroup;
 class QMovie;
 class QTimer;
 class StoresInformation;
+class SyncList;
 class Waiting;
 
 // Translation files by the index of the language choice: 0 Chinese, 1 English.
@@ -92,6 +100,32 @@ public slots:
     void cameraIsBusySlot();
     void syncDataCountSlot(int count);
 
+    // ---- label page: printer, template lists, active templates, shared download ----
+    void initLabelSetting();
+    void on_comboBox_printer_currentIndexChanged(const QString &text);
+    void on_comboBox_printer_type_currentIndexChanged(int index);
+    void on_comboBox_printer_command_currentIndexChanged(int index);
+    void on_comboBox_printer_speed_currentIndexChanged(int index);
+    void on_comboBox_printer_density_currentIndexChanged(int index);
+    void on_pushButton_printer_test_clicked();
+    void reloadLabelTemplete();
+    void searchPublicTemplete();
+    void searchPrivateTemplete();
+    void publicTempleteScrolled(int value);
+    void privateTempleteScrolled(int value);
+    void on_pushButton_public_label_temp_clicked();
+    void on_pushButton_private_label_temp_clicked();
+    void on_pushButton_clear_lable_clicked();
+    void clearLabelTempletes();
+    void on_pushButton_paragraph_clicked();
+    void openTempleteEditor();
+    void newTempleteSaved(LabelPrint &label);
+    void selectLabelTemplete();
+    void removeApplySlot(int type);
+    void removeTempleteSlot(bool isApply, int type);
+    void applyTempleteSlot(LabelTemplete *label);
+    void on_pushButton_update_label_temp_clicked();
+    void updatePublicTemplete();
     // ---- barcode format editor, update offer, backup restore, autostart, logo ----
     void on_comboBox_barcode_format_currentIndexChanged(const QString &arg1);
     void pushButton_barcode_format_clicked(int index);
@@ -139,6 +173,54 @@ public:
     void setPortCheckInterval(int ms) { portCheckInterval = ms; }
     void setScaleTestTimeout(int ms) { scaleTestTimeout = ms; }
     // ---- end of weighing page ----
+    // ---- AI page ----
+    void initAiSetting();
+    void on_lineEdit_nokey_ip_textChanged(const QString &text);
+    void on_lineEdit_port_textChanged(const QString &text);
+    void on_lineEdit_aweigh_textChanged(const QString &text);
+    void on_lineEdit_nokey_batch_textChanged(const QString &text);
+    void on_comboBox_model_currentIndexChanged(int index);
+    void on_comboBox_sleep_currentIndexChanged(const QString &text);
+    void on_comboBox_learn_currentIndexChanged(int index);
+    void on_comboBox_prelearn_currentIndexChanged(int index);
+    void on_comboBox_LAN_sync_currentIndexChanged(int index);
+    void on_comboBox_zero_rec_currentIndexChanged(int index);
+    void on_comboBox_video_currentIndexChanged(const QString &name);
+    void getCameraSlot(QList<CameraInfo> cameras);
+    void on_pushButton_prelearn_clicked();
+    void slot_pre_learn(QStringList &skuList, QStringList &nameList);
+    void pre_learn_new_goods(QString productName, QString sku);
+    void preLearnDone(int code, QString &result);
+    void on_pushButton_folder_clicked();
+    void on_pushButton_start_batch_clicked();
+    void btProgressSlot(int progress, QString estimate);
+    void on_pushButton_modelu_clicked();
+    void on_pushButton_model_local_update_clicked();
+    void checkNewModelUpdateSlot(int result);
+    void modelUpdateSlot(int result);
+    void modelUpdateProgressSlot(int progress, QString estimate);
+    void on_pushButton_output_ai_data_clicked();
+    void exportAiDataSlot(bool success);
+    void on_pushButton_input_ai_data_clicked();
+    void restoreAiDataSlot(bool success, int result);
+    QString ai_sync_result(qint64 result);
+    void on_pushButton_clean_clicked();
+    void on_pushButton_reset_clicked();
+    void on_pushButton_fast_clicked();
+    void on_pushButton_nlearn_clicked();
+    void on_pushButton_upload_ai_data_clicked();
+    void on_pushButton_download_ai_data_clicked();
+    void on_pushButton_sync_data_clicked();
+    // A request of the page that got no reply or failed: its overlay ends.
+    void aiRequestFailedSlot(int kind);
+
+public:
+    void connectAiReplies();
+    void disconnectAiReplies();
+    void setMaxWeight(int grams) { maxWeightGrams = grams; }
+    bool isBatchLearning() const { return batchLearning; }
+    int isModelUpdating() const { return modelUpdating; }
+    // ---- end AI page ----
 
 private:
     void initSystemSetting();
@@ -150,6 +232,14 @@ private:
     void writeSystem(const QString &key, const QString &value);
     void writeSwitch(const QString &key, bool on);
     void setFullScreen(bool on);
+    // ---- label page ----
+    void connectLabelPage();
+    void loadLabelTempletes(const QString &where, QList<LabelPrint> &list, const QVariantList &binds = {});
+    void showLabelTempletes(bool isPublic);
+    void searchLabelTempletes(bool isPublic);
+    void reloadPrivateTempletes();
+    void labelDownloadFinished(int result, int total, const QString &message);
+    void writePrintSetting(const QString &key, const QString &value);
 
     // ---- barcode format editor, update offer, backup restore, autostart, logo ----
     QComboBox *barcodeSlotList(const char *name, int slot) const;
@@ -212,4 +302,21 @@ private:
     int confirmedPluginMode = 0;                     // mode stored by the last confirmed change
     int languageIndex = 0;                           // index into g_languageFiles
     qint64 lastAgreementClick = 0;                   // ms since epoch, for the double click
+    // ---- label page ----
+    LabelTemplateGrid *publicLabelGrid = nullptr;    // shared templates (public = 1)
+    LabelTemplateGrid *privateLabelGrid = nullptr;   // own templates, after the add card
+    bool listLoading = false;                        // a list area is being rebuilt
+    QPointer<LabelEdit> newTempleteEditor;           // the editor last opened by the add card
+    SharedTemplateDownload *labelDownload = nullptr; // child of the window
+    QString deviceId;                                // this device towards the vendor cloud
+
+    // ---- AI page ----
+    void writeAi(const QString &key, const QString &value);
+    int storedPreLearnRule() const;
+    void endModelUpdate();
+    QList<CameraInfo> cameraList;                    // the service's last camera list
+    QPointer<SyncList> syncList;                     // device list opened from the page
+    int modelUpdating = 0;                           // 1 while a model update's progress is polled
+    bool batchLearning = false;                      // true while batch learning's progress is polled
+    // ---- end AI page ----
 };

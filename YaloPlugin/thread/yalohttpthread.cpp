@@ -218,6 +218,7 @@ void YaloHttpThread::httpFinishedSlot(QNetworkReply *reply)
             pendingLearnSerial = 0;
         }
         emit serviceConnectError(false);
+        emit requestFailed(kind);
         reply->deleteLater();
         return;
     }
@@ -445,7 +446,10 @@ void YaloHttpThread::recognitionReply(const QByteArray &body, QNetworkReply *rep
         requestLearn(code, name);
     }
     QString text = bodyText(body);
+    emit recReplyFor(serial, text);
+    replyingSerial = serial;
     emit recReply(text);
+    replyingSerial = 0;
 }
 
 void YaloHttpThread::scaleProtocolsReply(const QByteArray &body)
@@ -602,8 +606,8 @@ void YaloHttpThread::requestCapture()
 
 // ---- ai/ -------------------------------------------------------------------
 
-void YaloHttpThread::requestRecognition(int top, int needRecImg, const QString &learnSkuId,
-                                        const QString &learnProductName)
+quint64 YaloHttpThread::requestRecognition(int top, int needRecImg, const QString &learnSkuId,
+                                           const QString &learnProductName)
 {
     const quint64 serial = ++lastRecognitionSerial;
     if (!learnSkuId.isEmpty()) {
@@ -617,6 +621,7 @@ void YaloHttpThread::requestRecognition(int top, int needRecImg, const QString &
     QNetworkRequest request = serviceRequest(QStringLiteral("ai/recognition"), KindRecognition, query);
     request.setAttribute(learnSerialAttribute, serial);
     networkManager->get(request);
+    return serial;
 }
 
 void YaloHttpThread::requestStudyRecognition()

@@ -71,8 +71,14 @@ public:
     Q_INVOKABLE void requestSetCropArea(int x, int y, int w, int h);
     Q_INVOKABLE void requestCapture();
     // ai/
-    Q_INVOKABLE void requestRecognition(int top, int needRecImg, const QString &learnSkuId = QString(),
-                                        const QString &learnProductName = QString());
+    // Returns the request's number, which its reply carries (recReplyFor).
+    Q_INVOKABLE quint64 requestRecognition(int top, int needRecImg, const QString &learnSkuId = QString(),
+                                           const QString &learnProductName = QString());
+    // The number of the last recognition sent, and of the recognition whose
+    // reply recReply is reporting (0 outside recReply), so that a window can
+    // tell its own reply from a late one.
+    quint64 lastRecognitionRequest() const { return lastRecognitionSerial; }
+    quint64 recognitionReplying() const { return replyingSerial; }
     Q_INVOKABLE void requestStudyRecognition();
     // ai/gallery/
     Q_INVOKABLE void requestLearn(const QString &skuId, const QString &productName);
@@ -131,6 +137,8 @@ signals:
     void initReply(int code);
     void areaReply(int x, int y, int w, int h, int area_w, int area_h);
     void recReply(QString &reply);
+    // The same reply with the number of the request it answers.
+    void recReplyFor(quint64 request, const QString &reply);
     void studyRecReply(QString &reply);
     void streamReply(QPixmap reply);
     void cameraReply(QList<CameraInfo> reply);
@@ -157,6 +165,8 @@ signals:
     void scaleTransOpen(bool result);
     void scaleTransAdapt(QList<QString> &list);
     void scaleTransType();
+    // A request that failed or got no complete reply in time, by its kind.
+    void requestFailed(int kind);
 
 public slots:
     void httpFinishedSlot(QNetworkReply *reply);
@@ -215,4 +225,5 @@ private:
     bool cropAskWaiting = false;
     void cropSetFinished();
     quint64 lastRecognitionSerial = 0;
+    quint64 replyingSerial = 0;       // set while recReply is emitted
 };

@@ -95,6 +95,8 @@ public:
     bool hasLabelTemplateType2() const { return labelTemplateType2.id != -1; }
     void clearLabelTemplateType0() { labelTemplateType0.id = -1; }
     void clearLabelTemplateType2() { labelTemplateType2.id = -1; }
+    // The cached applied template of label type 0 or 2 (id -1 when none).
+    LabelPrint labelTemplateOfType(int type) const { return type == 2 ? labelTemplateType2 : labelTemplateType0; }
     LabelPrint loadLabelTemplate(int id);
     // False, leaving the label untouched, when the product is not in `pr`.
     bool fillLabel(QString code, PriceInfo &pick, LabelPrint &label);

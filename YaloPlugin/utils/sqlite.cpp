@@ -442,6 +442,18 @@ bool SqLite::appendKeyValue(const QString &where, const QString &item)
     });
 }
 
+void SqLite::renameKey(QString &text, const QString &key, const QString &newKey)
+{
+    const int at = findKey(text, key);
+    if (at >= 0)
+        text.replace(at, key.size(), newKey);
+}
+
+bool SqLite::renameKeyValue(const QString &where, const QString &key, const QString &newKey)
+{
+    return editRowText(where, [&](QString &text) { renameKey(text, key, newKey); });
+}
+
 bool SqLite::removeKeyValue(const QString &where, const QString &key)
 {
     return editRowText(where, [&](QString &text) { removeValue(text, key); });

@@ -50,6 +50,9 @@ public:
     bool replaceInValue(const QString &where, const QString &before, const QString &after);
     bool appendKeyValue(const QString &where, const QString &item);
     bool removeKeyValue(const QString &where, const QString &key);
+    // Gives the whole key `key` the name `newKey`, keeping its value and place.
+    static void renameKey(QString &text, const QString &key, const QString &newKey);
+    bool renameKeyValue(const QString &where, const QString &key, const QString &newKey);
 
     // Statement builders; an empty condition leaves the where clause out.
     // An update returns whether its statement ran.

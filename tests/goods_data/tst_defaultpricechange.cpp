@@ -8,7 +8,8 @@
 #include "dialogprobe.h"
 #include "fontsetup.h"
 #include "mytablewidget.h"
-#include "productchip.h"
+#include "nolearnlabel.h"
+#include "selectcommodity.h"
 #include "sqlite.h"
 #include "tempstore.h"
 
@@ -39,12 +40,12 @@ private:
     {
         return store->get()->selectSqlValue("v", "k = 'default_price_change_sku'", "db").value(0).value(0).toString();
     }
-    static QList<ProductChip *> chips(DefaultPriceChange *w)
+    static QList<NoLearnLabel *> chips(DefaultPriceChange *w)
     {
-        QList<ProductChip *> list;
+        QList<NoLearnLabel *> list;
         auto *grid = w->findChild<MyTableWidget *>("widget_goods");
         for (int i = 0; i < grid->count(); ++i)
-            list << qobject_cast<ProductChip *>(grid->widgetAt(i));
+            list << qobject_cast<NoLearnLabel *>(grid->widgetAt(i));
         return list;
     }
     static void back(DefaultPriceChange *w) { w->findChild<QPushButton *>("pushButton_back")->click(); }
@@ -83,7 +84,7 @@ void TstDefaultPriceChange::opensWithKnownCodes()
     setRow(stored);
     QPointer<DefaultPriceChange> window = new DefaultPriceChange;
     QCOMPARE(window->codes(), listed);
-    const QList<ProductChip *> shown = chips(window);
+    const QList<NoLearnLabel *> shown = chips(window);
     QCOMPARE(shown.size(), listed.size());
     if (!listed.isEmpty())
         QCOMPARE(shown.first()->text(), QString("苹果%1\n¥5.5/斤\n%1").arg(listed.first()));
@@ -95,19 +96,22 @@ void TstDefaultPriceChange::opensWithKnownCodes()
 void TstDefaultPriceChange::chosenProductsOnceAndTwoLines()
 {
     setRow("1001");
-    int opened = 0;
-    DefaultPriceChange::openProductChooser = [&](DefaultPriceChange *w) {
-        ++opened;
-        w->addChosenProduct("苹果7", "img/7.png", "7");
-        w->addChosenProduct("苹果7", "img/7.png", "7");
-        w->addChosenProduct("苹果1001", "", "1001");
-    };
     auto *window = new DefaultPriceChange;
     window->findChild<QPushButton *>("pushButton_goods")->click();
-    DefaultPriceChange::openProductChooser = nullptr;
-    QCOMPARE(opened, 1);
+    QPointer<SelectCommodity> picker;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<SelectCommodity *>(top))
+            picker = found;
+    QVERIFY(picker);
+    // The picker stays open for several picks; a listed code is ignored.
+    emit picker->select("苹果7\n¥5.5/斤", "img/7.png", "7");
+    emit picker->select("苹果7\n¥5.5/斤", "img/7.png", "7");
+    emit picker->select("苹果1001\n¥5.5/斤", "", "1001");
+    QVERIFY(picker);
     QCOMPARE(window->codes(), QStringList({"1001", "7"}));
-    QCOMPARE(chips(window).last()->text(), QString("苹果7\n7"));
+    QCOMPARE(chips(window).last()->text(), QString("苹果7\n¥5.5/斤\n7"));
+    picker->findChild<QPushButton *>("pushButton")->click();
+    QTRY_VERIFY(picker.isNull());
     back(window);
     QCOMPARE(row(), QString("1001;7"));
 }

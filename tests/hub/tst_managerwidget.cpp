@@ -10,12 +10,14 @@
 #include <QTest>
 #include <QThread>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <atomic>
 
 #include "fetching.h"
 #include "floatingwidget.h"
 #include "hubparts.h"
+#include "mainwidget.h"
 #include "managerwidget.h"
 #include "sendinput.h"
 #include "serialthread.h"
@@ -100,6 +102,21 @@ public:
     bool popupOpen = false;
 };
 
+// The side panel with its creation and deletion journalled.
+class JournalledPanel : public MainWidget
+{
+    Q_OBJECT
+public:
+    JournalledPanel(bool starting, bool rebuild)
+        : MainWidget(starting, rebuild)
+    {
+        const QString name = QString("main %1%2").arg(int(starting)).arg(int(rebuild));
+        setObjectName(name);
+        journal << "create " + name;
+        connect(this, &QObject::destroyed, [name] { journal << "delete " + name; });
+    }
+};
+
 // The scale reader, recording the hub's settings; its loop reads nothing.
 class FakeReader : public SerialThread
 {
@@ -116,6 +133,12 @@ public:
         SerialData data;
         data.weight = "1.5";
         emit serialData1(data);
+    }
+    void emitRecognitionReading()
+    {
+        SerialData data;
+        data.weight = "1.5";
+        emit serialData2(data);
     }
     void setRunRet(int value) override
     {
@@ -173,8 +196,8 @@ void TstManagerWidget::initTestCase()
     parts.createSerialThread = [](const QString &type, const QString &port, int baud) -> SerialThread * {
         return new FakeReader(type, port, baud);
     };
-    parts.createMainWidget = [](bool starting, bool rebuild) {
-        return new FakeWindow(QString("main %1%2").arg(int(starting)).arg(int(rebuild)));
+    parts.createMainWidget = [](bool starting, bool rebuild) -> MainWidget * {
+        return new JournalledPanel(starting, rebuild);
     };
     parts.createFloatingWidget = [] {
         journal << "create floating";
@@ -183,7 +206,11 @@ void TstManagerWidget::initTestCase()
         return launcher;
     };
     parts.createScaleWidget = [](bool starting, bool rebuild) {
-        return new FakeWindow(QString("scale %1%2").arg(int(starting)).arg(int(rebuild)));
+        auto *window = new ScaleWidget(starting);
+        const QString name = QString("scale %1%2").arg(int(starting)).arg(int(rebuild));
+        journal << "create " + name;
+        QObject::connect(window, &QObject::destroyed, [name] { journal << "delete " + name; });
+        return window;
     };
     parts.createSettingWidget = [] {
         auto *window = new SettingWidget;
@@ -225,16 +252,21 @@ void TstManagerWidget::init_orderAndDefaults()
 void TstManagerWidget::readings_reachMainWindows()
 {
     auto *reader = static_cast<FakeReader *>(hub->getSerialThread());
-    auto *main = static_cast<FakeWindow *>(hub->getMainWidget());
+    MainWidget *main = hub->getMainWidget();
     FloatingWidget *floating = hub->getFloatingWidget();
+    QSignalSpy panelWeights(main, &MainWidget::updateWeight);
     reader->emitReading();
-    QTRY_COMPARE(main->readings, 1);
     QTRY_COMPARE(floating->findChild<QLabel *>("label_weight")->text(), QString("1.500"));
+    reader->emitRecognitionReading();
+    QTRY_VERIFY(panelWeights.contains(QVariantList{QString("1.5")}));
 }
 
 void TstManagerWidget::hideMainWidget_rules()
 {
-    auto *main = static_cast<FakeWindow *>(hub->getMainWidget());
+    MainWidget *main = hub->getMainWidget();
+    // The service's start-up result lifts the start-up overlay.
+    emit hub->initResult(true);
+    QVERIFY(!main->isPopupOpen());
     hub->showMainWidget();
     hub->setLocked(true);
     hub->setRecognitionArmed(false);
@@ -243,11 +275,15 @@ void TstManagerWidget::hideMainWidget_rules()
     QVERIFY(!hub->isRecognitionArmed());
 
     hub->setLocked(false);
-    main->popupOpen = true;
+    main->delistedNoticeSlot();   // a question box of the panel
     hub->hideMainWidget(false);
     QVERIFY(main->isVisible());
     QVERIFY(hub->isRecognitionArmed());
-    main->popupOpen = false;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *ok = window->isVisible() ? window->findChild<QPushButton *>("pushButton_ok") : nullptr)
+            ok->click();
+    }
+    QVERIFY(!main->isPopupOpen());
 
     hub->setFloatEnabled(true);
     hub->hideMainWidget(true);

@@ -158,6 +158,20 @@ public:
             onStartSerialThread();
     }
 
+    // ---- side panel ----
+    QString dbVersionText;                    // empty: the program's first run
+    QObject *fetchingPart = nullptr;
+    bool floatEnabled = false;
+    QString getDbVersion() const override { return dbVersionText; }
+    QObject *getFetching() const override { return fetchingPart; }
+    void setFloatEnabled(bool enabled) override { floatEnabled = enabled; }
+
+    // ---- AI page (the panel opens fast learning and filters codes too) ----
+    QList<bool> fastLearningOpens;            // the styled argument of each request
+    int absentCodeFilters = 0;
+    void newFastLearning(bool styled) override { fastLearningOpens << styled; }
+    void filterAbsentProductCode() override { ++absentCodeFilters; }
+
 private:
     HubInterface *previous;
 };

@@ -69,6 +69,12 @@ public:
     void setPluginMode(int) override {}
     void loadLanguage() override {}
     QString version() const override { return QStringLiteral("3.5.0"); }
+    // ---- side panel ----
+    QString getDbVersion() const override { return QString(); }
+    QObject *getFetching() const override { return nullptr; }
+    void setFloatEnabled(bool) override {}
+    void newFastLearning(bool) override {}
+    void filterAbsentProductCode() override {}
     // ---- system and weighing pages: not used by the panel ----
     void setRestoreBackup(bool, QString) override {}
     void newTrayIcon() override {}

@@ -2,6 +2,1533 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
+    <name>AddParagraph</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>新增段落</source>
+        <translation>New paragraph</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>段落1：</source>
+        <translation>Paragraph 1:</translation>
+    </message>
+    <message>
+        <source>段落2：</source>
+        <translation>Paragraph 2:</translation>
+    </message>
+    <message>
+        <source>段落3：</source>
+        <translation>Paragraph 3:</translation>
+    </message>
+    <message>
+        <source>段落4：</source>
+        <translation>Paragraph 4:</translation>
+    </message>
+    <message>
+        <source>段落5：</source>
+        <translation>Paragraph 5:</translation>
+    </message>
+    <message>
+        <source>段落6：</source>
+        <translation>Paragraph 6:</translation>
+    </message>
+    <message>
+        <source>段落7：</source>
+        <translation>Paragraph 7:</translation>
+    </message>
+    <message>
+        <source>段落8：</source>
+        <translation>Paragraph 8:</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>段落编辑</source>
+        <translation>Edit paragraph</translation>
+    </message>
+    <message>
+        <source>确认保存该段落数据？</source>
+        <translation>Save this paragraph?</translation>
+    </message>
+    <message>
+        <source>确认删除该段落数据？</source>
+        <translation>Delete this paragraph?</translation>
+    </message>
+</context>
+<context>
+    <name>AddPriceGroup</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>新建价格组</source>
+        <translation>New price group</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>编号：</source>
+        <translation>Code:</translation>
+    </message>
+    <message>
+        <source>组名：</source>
+        <translation>Group name:</translation>
+    </message>
+    <message>
+        <source>价格：</source>
+        <translation>Price:</translation>
+    </message>
+    <message>
+        <source>计价方式：</source>
+        <translation>Pricing:</translation>
+    </message>
+    <message>
+        <source>计件</source>
+        <translation>Piece</translation>
+    </message>
+    <message>
+        <source>称重</source>
+        <translation>Weighed</translation>
+    </message>
+    <message>
+        <source>单位：</source>
+        <translation>Unit:</translation>
+    </message>
+    <message>
+        <source>打印标签：</source>
+        <translation>Print label:</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>编辑价格组</source>
+        <translation>Edit price group</translation>
+    </message>
+    <message>
+        <source>千克|克|kg|g|公斤|斤|两|磅</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>个|盒|件|袋|份|包|瓶|条|箱</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>默认</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <source>编号不能为空</source>
+        <translation>Code is required</translation>
+    </message>
+    <message>
+        <source>组名不能为空</source>
+        <translation>Group name is required</translation>
+    </message>
+    <message>
+        <source>请输入正确的价格</source>
+        <translation>Please enter a valid price</translation>
+    </message>
+    <message>
+        <source>组名已存在</source>
+        <translation>Group name already exists</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save failed</translation>
+    </message>
+    <message>
+        <source>确认删除？</source>
+        <translation>Delete?</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>删除失败</source>
+        <translation>Delete failed</translation>
+    </message>
+</context>
+<context>
+    <name>CandidateTile</name>
+    <message>
+        <source>下架</source>
+        <translation>Delisted</translation>
+    </message>
+    <message>
+        <source>%1元/%2</source>
+        <translation>%1 yuan/%2</translation>
+    </message>
+    <message>
+        <source>%1元/%2%3</source>
+        <translation>%1 yuan/%2%3</translation>
+    </message>
+</context>
+<context>
+    <name>ChangePrice</name>
+    <message>
+        <source>改价</source>
+        <translation>Change price</translation>
+    </message>
+    <message>
+        <source>改价和折扣</source>
+        <translation>Price change and discount</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>临时改价</source>
+        <translation>One-time price</translation>
+    </message>
+    <message>
+        <source>永久改价</source>
+        <translation>Permanent price</translation>
+    </message>
+    <message>
+        <source>折扣</source>
+        <translation>Discount</translation>
+    </message>
+    <message>
+        <source>请输入正确的数值</source>
+        <translation>Please enter a valid number</translation>
+    </message>
+    <message>
+        <source>最多支持两位小数</source>
+        <translation>At most two decimals</translation>
+    </message>
+    <message>
+        <source>折扣范围为0~1</source>
+        <translation>Discount must be between 0 and 1</translation>
+    </message>
+</context>
+<context>
+    <name>ClassesLabel</name>
+    <message>
+        <source>新苹果</source>
+        <translation>New apple</translation>
+    </message>
+</context>
+<context>
+    <name>ClassesNew</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>类别新增</source>
+        <translation>New category</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>编号：</source>
+        <translation>Code:</translation>
+    </message>
+    <message>
+        <source>请输入</source>
+        <translation>Please enter</translation>
+    </message>
+    <message>
+        <source>名称：</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>排序：</source>
+        <translation>Order:</translation>
+    </message>
+    <message>
+        <source>备注：</source>
+        <translation>Note:</translation>
+    </message>
+    <message>
+        <source>刪除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>类别编辑</source>
+        <translation>Edit category</translation>
+    </message>
+    <message>
+        <source>编号/名称不能为空!</source>
+        <translation>Code and name are required!</translation>
+    </message>
+    <message>
+        <source>商品分类编号不能重复</source>
+        <translation>Category codes must be unique</translation>
+    </message>
+    <message>
+        <source>确定要删除吗？是否继续？</source>
+        <translation>Delete? Continue?</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+</context>
+<context>
+    <name>ClickGoods</name>
+    <message>
+        <source>%1元/%2</source>
+        <translation>%1 yuan/%2</translation>
+    </message>
+    <message>
+        <source>%1元/%2%3</source>
+        <translation>%1 yuan/%2%3</translation>
+    </message>
+</context>
+<context>
+    <name>CustomButton</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>自定义按钮</source>
+        <translation>Custom buttons</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>结果展示</source>
+        <translation>Results</translation>
+    </message>
+    <message>
+        <source>自定义</source>
+        <translation>Customise</translation>
+    </message>
+    <message>
+        <source>请按顺序选择3个按钮</source>
+        <translation>Choose 3 buttons in order</translation>
+    </message>
+    <message>
+        <source>去皮</source>
+        <translation>Tare</translation>
+    </message>
+    <message>
+        <source>归零</source>
+        <translation>Zero</translation>
+    </message>
+    <message>
+        <source>改价</source>
+        <translation>Change price</translation>
+    </message>
+    <message>
+        <source>折扣</source>
+        <translation>Discount</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>置顶</source>
+        <translation>Pin</translation>
+    </message>
+    <message>
+        <source>隐藏</source>
+        <translation>Hide</translation>
+    </message>
+    <message>
+        <source>快速学习</source>
+        <translation>Fast learning</translation>
+    </message>
+    <message>
+        <source>焦点定位</source>
+        <translation>Focus point</translation>
+    </message>
+    <message>
+        <source>手动取数</source>
+        <translation>Manual import</translation>
+    </message>
+    <message>
+        <source>清空选择</source>
+        <translation>Clear selection</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>最多选择3个按钮</source>
+        <translation>Choose at most 3 buttons</translation>
+    </message>
+    <message>
+        <source>请选择3个按钮</source>
+        <translation>Please choose 3 buttons</translation>
+    </message>
+</context>
+<context>
+    <name>DefaultPriceChange</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>设置默认改价商品</source>
+        <translation>Default price-change goods</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>返回</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>商品选择不可用</source>
+        <translation>Product selection unavailable</translation>
+    </message>
+    <message>
+        <source>确定清空所有数据吗?</source>
+        <translation>Clear all data?</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save failed</translation>
+    </message>
+</context>
+<context>
+    <name>DeleteRecord</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>青苹果</source>
+        <translation>Green apple</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>删除最近一次的AI学习记录</source>
+        <translation>Delete the last learning record</translation>
+    </message>
+    <message>
+        <source>删除本商品全部AI学习记录</source>
+        <translation>Delete all learning records of this product</translation>
+    </message>
+    <message>
+        <source>商品编辑</source>
+        <translation>Edit product</translation>
+    </message>
+    <message>
+        <source>刪除成功</source>
+        <translation>Deleted</translation>
+    </message>
+    <message>
+        <source>无法打开编辑</source>
+        <translation>Cannot open for editing</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>Succeeded</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failed</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadTool</name>
+    <message>
+        <source>Downloading %1...</source>
+        <translation>Downloading %1...</translation>
+    </message>
+    <message>
+        <source>Downloaded %1 bytes to %2 in %3</source>
+        <translation>Downloaded %1 bytes to %2 in %3</translation>
+    </message>
+</context>
+<context>
+    <name>Fetching</name>
+    <message>
+        <source>取数失败</source>
+        <translation>Import failed</translation>
+    </message>
+    <message>
+        <source>测试成功</source>
+        <translation>Test passed</translation>
+    </message>
+    <message>
+        <source>测试失败</source>
+        <translation>Test failed</translation>
+    </message>
+    <message>
+        <source>数据库打开失败</source>
+        <translation>Could not open the database</translation>
+    </message>
+    <message>
+        <source>已接收商品数量：</source>
+        <translation>Goods received:</translation>
+    </message>
+</context>
+<context>
+    <name>FloatingWidget</name>
+    <message>
+        <source>YALO_POS_Plugin</source>
+        <translation>YALO_POS_Plugin</translation>
+    </message>
+    <message>
+        <source>毛重(kg)</source>
+        <translation>Gross (kg)</translation>
+    </message>
+    <message>
+        <source>0.000</source>
+        <translation>0.000</translation>
+    </message>
+</context>
+<context>
+    <name>FunctionMenu</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>折扣</source>
+        <translation>Discount</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>置顶</source>
+        <translation>Pin</translation>
+    </message>
+    <message>
+        <source>隐藏</source>
+        <translation>Hide</translation>
+    </message>
+    <message>
+        <source>快速学习</source>
+        <translation>Fast learning</translation>
+    </message>
+    <message>
+        <source>焦点定位</source>
+        <translation>Focus point</translation>
+    </message>
+    <message>
+        <source>手动取数</source>
+        <translation>Manual import</translation>
+    </message>
+    <message>
+        <source>自定义按钮</source>
+        <translation>Custom buttons</translation>
+    </message>
+    <message>
+        <source>去皮</source>
+        <translation>Tare</translation>
+    </message>
+    <message>
+        <source>归零</source>
+        <translation>Zero</translation>
+    </message>
+    <message>
+        <source>改价</source>
+        <translation>Change price</translation>
+    </message>
+</context>
+<context>
+    <name>GoodsLabel</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>新增商品</source>
+        <translation>New product</translation>
+    </message>
+    <message>
+        <source>火龙果</source>
+        <translation>Dragon fruit</translation>
+    </message>
+    <message>
+        <source>编号:</source>
+        <translation>Code:</translation>
+    </message>
+    <message>
+        <source>12.88元/斤</source>
+        <translation>12.88 yuan/jin</translation>
+    </message>
+    <message>
+        <source>%1元/%2</source>
+        <translation>%1 yuan/%2</translation>
+    </message>
+    <message>
+        <source>%1元/%2%3</source>
+        <translation>%1 yuan/%2%3</translation>
+    </message>
+</context>
+<context>
+    <name>GoodsNew</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>商品新增</source>
+        <translation>New product</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>编辑</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>编号：</source>
+        <translation>Code:</translation>
+    </message>
+    <message>
+        <source>请输入</source>
+        <translation>Please enter</translation>
+    </message>
+    <message>
+        <source>名称：</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>类别：</source>
+        <translation>Category:</translation>
+    </message>
+    <message>
+        <source>助记符：</source>
+        <translation>Mnemonic:</translation>
+    </message>
+    <message>
+        <source>单价：</source>
+        <translation>Unit price:</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>PLU：</source>
+        <translation>PLU:</translation>
+    </message>
+    <message>
+        <source>倍数：</source>
+        <translation>Multiple:</translation>
+    </message>
+    <message>
+        <source>备注：</source>
+        <translation>Note:</translation>
+    </message>
+    <message>
+        <source>排序：</source>
+        <translation>Order:</translation>
+    </message>
+    <message>
+        <source>计价方式：</source>
+        <translation>Pricing:</translation>
+    </message>
+    <message>
+        <source>计件</source>
+        <translation>Piece</translation>
+    </message>
+    <message>
+        <source>称重</source>
+        <translation>Weighed</translation>
+    </message>
+    <message>
+        <source>单位：</source>
+        <translation>Unit:</translation>
+    </message>
+    <message>
+        <source>个</source>
+        <translation>pc</translation>
+    </message>
+    <message>
+        <source>盒</source>
+        <translation>box</translation>
+    </message>
+    <message>
+        <source>件</source>
+        <translation>piece</translation>
+    </message>
+    <message>
+        <source>袋</source>
+        <translation>bag</translation>
+    </message>
+    <message>
+        <source>份</source>
+        <translation>portion</translation>
+    </message>
+    <message>
+        <source>包</source>
+        <translation>pack</translation>
+    </message>
+    <message>
+        <source>瓶</source>
+        <translation>bottle</translation>
+    </message>
+    <message>
+        <source>条</source>
+        <translation>strip</translation>
+    </message>
+    <message>
+        <source>箱</source>
+        <translation>case</translation>
+    </message>
+    <message>
+        <source>保质期：</source>
+        <translation>Shelf life:</translation>
+    </message>
+    <message>
+        <source>特定标签：</source>
+        <translation>Specific label:</translation>
+    </message>
+    <message>
+        <source>上架：</source>
+        <translation>Listed:</translation>
+    </message>
+    <message>
+        <source>段落：</source>
+        <translation>Paragraph:</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>刪除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>个|盒|件|袋|份|包|瓶|条|箱</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>千克|克|kg|g|公斤|斤|两|磅</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>商品编辑</source>
+        <translation>Edit product</translation>
+    </message>
+    <message>
+        <source>摄像头不可用</source>
+        <translation>Camera unavailable</translation>
+    </message>
+    <message>
+        <source>编号/名称不能为空!</source>
+        <translation>Code and name are required!</translation>
+    </message>
+    <message>
+        <source>单价不能为空！</source>
+        <translation>Unit price is required!</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save failed</translation>
+    </message>
+    <message>
+        <source>商品编号不能重复</source>
+        <translation>Product codes must be unique</translation>
+    </message>
+    <message>
+        <source>确定要删除吗？是否继续？</source>
+        <translation>Delete? Continue?</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+</context>
+<context>
+    <name>LabelEdit</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>标签名称：</source>
+        <translation>Template name:</translation>
+    </message>
+    <message>
+        <source>标签宽(mm)：</source>
+        <translation>Label width (mm):</translation>
+    </message>
+    <message>
+        <source>标签高(mm)：</source>
+        <translation>Label height (mm):</translation>
+    </message>
+    <message>
+        <source>偏移X：</source>
+        <translation>Offset X:</translation>
+    </message>
+    <message>
+        <source>偏移Y：</source>
+        <translation>Offset Y:</translation>
+    </message>
+    <message>
+        <source>类型：</source>
+        <translation>Type:</translation>
+    </message>
+    <message>
+        <source>单品标签</source>
+        <translation>Item label</translation>
+    </message>
+    <message>
+        <source>定价标签</source>
+        <translation>Fixed-price label</translation>
+    </message>
+    <message>
+        <source>基础</source>
+        <translation>Basic</translation>
+    </message>
+    <message>
+        <source>数据</source>
+        <translation>Data</translation>
+    </message>
+    <message>
+        <source>元素</source>
+        <translation>Elements</translation>
+    </message>
+    <message>
+        <source>属性</source>
+        <translation>Properties</translation>
+    </message>
+    <message>
+        <source>文本</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>条码</source>
+        <translation>Barcode</translation>
+    </message>
+    <message>
+        <source>二维码</source>
+        <translation>QR code</translation>
+    </message>
+    <message>
+        <source>段落1</source>
+        <translation>Paragraph 1</translation>
+    </message>
+    <message>
+        <source>段落2</source>
+        <translation>Paragraph 2</translation>
+    </message>
+    <message>
+        <source>段落3</source>
+        <translation>Paragraph 3</translation>
+    </message>
+    <message>
+        <source>段落4</source>
+        <translation>Paragraph 4</translation>
+    </message>
+    <message>
+        <source>段落5</source>
+        <translation>Paragraph 5</translation>
+    </message>
+    <message>
+        <source>段落6</source>
+        <translation>Paragraph 6</translation>
+    </message>
+    <message>
+        <source>段落7</source>
+        <translation>Paragraph 7</translation>
+    </message>
+    <message>
+        <source>段落8</source>
+        <translation>Paragraph 8</translation>
+    </message>
+    <message>
+        <source>品名：红心火龙果</source>
+        <translation>Name: Red dragon fruit</translation>
+    </message>
+    <message>
+        <source>编号：100001</source>
+        <translation>Code: 100001</translation>
+    </message>
+    <message>
+        <source>条码：2210001005159</source>
+        <translation>Barcode: 2210001005159</translation>
+    </message>
+    <message>
+        <source>打印日期：1997-01-01 00:00:00</source>
+        <translation>Printed: 1997-01-01 00:00:00</translation>
+    </message>
+    <message>
+        <source>日期：1997-01-01</source>
+        <translation>Date: 1997-01-01</translation>
+    </message>
+    <message>
+        <source>时间：00:00:00</source>
+        <translation>Time: 00:00:00</translation>
+    </message>
+    <message>
+        <source>价格：6.89元/kg</source>
+        <translation>Price: 6.89 yuan/kg</translation>
+    </message>
+    <message>
+        <source>重量/数量：12.555kg</source>
+        <translation>Weight/count: 12.555kg</translation>
+    </message>
+    <message>
+        <source>皮重：3.12</source>
+        <translation>Tare: 3.12</translation>
+    </message>
+    <message>
+        <source>总价：86.54元</source>
+        <translation>Total: 86.54 yuan</translation>
+    </message>
+    <message>
+        <source>单位：kg</source>
+        <translation>Unit: kg</translation>
+    </message>
+    <message>
+        <source>保质期：20</source>
+        <translation>Shelf life: 20</translation>
+    </message>
+    <message>
+        <source>有效期：2021-11-23</source>
+        <translation>Best before: 2021-11-23</translation>
+    </message>
+    <message>
+        <source>店铺名：门店名称</source>
+        <translation>Shop: store name</translation>
+    </message>
+    <message>
+        <source>PLU：0001</source>
+        <translation>PLU: 0001</translation>
+    </message>
+    <message>
+        <source>累计笔数：99</source>
+        <translation>Count: 99</translation>
+    </message>
+    <message>
+        <source>累计金额：999</source>
+        <translation>Sum: 999</translation>
+    </message>
+    <message>
+        <source>秤号：01</source>
+        <translation>Scale No.: 01</translation>
+    </message>
+    <message>
+        <source>折前单价：8.8</source>
+        <translation>Before discount: 8.8</translation>
+    </message>
+    <message>
+        <source>折前总价：88</source>
+        <translation>Total before discount: 88</translation>
+    </message>
+    <message>
+        <source>常量</source>
+        <translation>Constant</translation>
+    </message>
+    <message>
+        <source>变量</source>
+        <translation>Variable</translation>
+    </message>
+    <message>
+        <source>内容：</source>
+        <translation>Content:</translation>
+    </message>
+    <message>
+        <source>数据源：</source>
+        <translation>Data source:</translation>
+    </message>
+    <message>
+        <source>品名</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>编号</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>打印日期</source>
+        <translation>Print date</translation>
+    </message>
+    <message>
+        <source>日期</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>价格</source>
+        <translation>Price</translation>
+    </message>
+    <message>
+        <source>重量/数量</source>
+        <translation>Weight/count</translation>
+    </message>
+    <message>
+        <source>皮重</source>
+        <translation>Tare</translation>
+    </message>
+    <message>
+        <source>总价</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>单位</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>保质期</source>
+        <translation>Shelf life</translation>
+    </message>
+    <message>
+        <source>有效期</source>
+        <translation>Best before</translation>
+    </message>
+    <message>
+        <source>商铺名</source>
+        <translation>Shop name</translation>
+    </message>
+    <message>
+        <source>PLU</source>
+        <translation>PLU</translation>
+    </message>
+    <message>
+        <source>累计笔数</source>
+        <translation>Count</translation>
+    </message>
+    <message>
+        <source>累计金额</source>
+        <translation>Sum</translation>
+    </message>
+    <message>
+        <source>秤号</source>
+        <translation>Scale No.</translation>
+    </message>
+    <message>
+        <source>折前单价</source>
+        <translation>Unit price before discount</translation>
+    </message>
+    <message>
+        <source>折前总价</source>
+        <translation>Total before discount</translation>
+    </message>
+    <message>
+        <source>条码类型：</source>
+        <translation>Barcode type:</translation>
+    </message>
+    <message>
+        <source>Code128</source>
+        <translation>Code128</translation>
+    </message>
+    <message>
+        <source>EAN</source>
+        <translation>EAN</translation>
+    </message>
+    <message>
+        <source>QRCode</source>
+        <translation>QRCode</translation>
+    </message>
+    <message>
+        <source>字体：</source>
+        <translation>Font:</translation>
+    </message>
+    <message>
+        <source>11</source>
+        <translation>11</translation>
+    </message>
+    <message>
+        <source>15</source>
+        <translation>15</translation>
+    </message>
+    <message>
+        <source>18</source>
+        <translation>18</translation>
+    </message>
+    <message>
+        <source>20</source>
+        <translation>20</translation>
+    </message>
+    <message>
+        <source>22</source>
+        <translation>22</translation>
+    </message>
+    <message>
+        <source>25</source>
+        <translation>25</translation>
+    </message>
+    <message>
+        <source>27</source>
+        <translation>27</translation>
+    </message>
+    <message>
+        <source>30</source>
+        <translation>30</translation>
+    </message>
+    <message>
+        <source>33</source>
+        <translation>33</translation>
+    </message>
+    <message>
+        <source>35</source>
+        <translation>35</translation>
+    </message>
+    <message>
+        <source>40</source>
+        <translation>40</translation>
+    </message>
+    <message>
+        <source>45</source>
+        <translation>45</translation>
+    </message>
+    <message>
+        <source>50</source>
+        <translation>50</translation>
+    </message>
+    <message>
+        <source>60</source>
+        <translation>60</translation>
+    </message>
+    <message>
+        <source>70</source>
+        <translation>70</translation>
+    </message>
+    <message>
+        <source>80</source>
+        <translation>80</translation>
+    </message>
+    <message>
+        <source>宽度(mm)：</source>
+        <translation>Width (mm):</translation>
+    </message>
+    <message>
+        <source>高度(mm)：</source>
+        <translation>Height (mm):</translation>
+    </message>
+    <message>
+        <source>X轴：</source>
+        <translation>X:</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <source>Y轴：</source>
+        <translation>Y:</translation>
+    </message>
+    <message>
+        <source>缩放：</source>
+        <translation>Scale:</translation>
+    </message>
+    <message>
+        <source>旋转：</source>
+        <translation>Rotation:</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>90</source>
+        <translation>90</translation>
+    </message>
+    <message>
+        <source>180</source>
+        <translation>180</translation>
+    </message>
+    <message>
+        <source>270</source>
+        <translation>270</translation>
+    </message>
+    <message>
+        <source>单位：</source>
+        <translation>Unit:</translation>
+    </message>
+    <message>
+        <source>校验码：</source>
+        <translation>Check digit:</translation>
+    </message>
+    <message>
+        <source>整体旋转：</source>
+        <translation>Rotate all:</translation>
+    </message>
+    <message>
+        <source>条码文：</source>
+        <translation>Barcode text:</translation>
+    </message>
+    <message>
+        <source>不打印</source>
+        <translation>Don&apos;t print</translation>
+    </message>
+    <message>
+        <source>上方</source>
+        <translation>Above</translation>
+    </message>
+    <message>
+        <source>下方</source>
+        <translation>Below</translation>
+    </message>
+    <message>
+        <source>上方和下方</source>
+        <translation>Above and below</translation>
+    </message>
+    <message>
+        <source>移除</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>导入</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>测试</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>上传模板</source>
+        <translation>Upload template</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>请添加标签元素</source>
+        <translation>Please add label elements</translation>
+    </message>
+    <message>
+        <source>二维码-%1</source>
+        <translation>QR code-%1</translation>
+    </message>
+    <message>
+        <source>条码-%1</source>
+        <translation>Barcode-%1</translation>
+    </message>
+    <message>
+        <source>条码格式不支持该类型</source>
+        <translation>The barcode format does not support this type</translation>
+    </message>
+    <message>
+        <source>标签名称不能为空</source>
+        <translation>Template name is required</translation>
+    </message>
+    <message>
+        <source>标签宽度不能为空</source>
+        <translation>Label width is required</translation>
+    </message>
+    <message>
+        <source>标签高度不能为空</source>
+        <translation>Label height is required</translation>
+    </message>
+    <message>
+        <source>保存成功</source>
+        <translation>Saved</translation>
+    </message>
+    <message>
+        <source>标签名称已存在</source>
+        <translation>Template name already exists</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save failed</translation>
+    </message>
+    <message>
+        <source>未配置云端地址</source>
+        <translation>No cloud address configured</translation>
+    </message>
+    <message>
+        <source>网络错误，获取token失败</source>
+        <translation>Network error: could not get a token</translation>
+    </message>
+    <message>
+        <source>获取token失败</source>
+        <translation>Could not get a token</translation>
+    </message>
+    <message>
+        <source>网络错误，上传模板失败</source>
+        <translation>Network error: template upload failed</translation>
+    </message>
+    <message>
+        <source>上传成功</source>
+        <translation>Uploaded</translation>
+    </message>
+    <message>
+        <source>上传模板失败: %1</source>
+        <translation>Template upload failed: %1</translation>
+    </message>
+</context>
+<context>
+    <name>LabelTextItem</name>
+    <message>
+        <source>文本</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>红心火龙果</source>
+        <translation>Red dragon fruit</translation>
+    </message>
+    <message>
+        <source>6.89元/kg</source>
+        <translation>6.89 yuan/kg</translation>
+    </message>
+    <message>
+        <source>86.54元</source>
+        <translation>86.54 yuan</translation>
+    </message>
+    <message>
+        <source>门店名称</source>
+        <translation>Store name</translation>
+    </message>
+    <message>
+        <source>段落1</source>
+        <translation>Paragraph 1</translation>
+    </message>
+    <message>
+        <source>段落2</source>
+        <translation>Paragraph 2</translation>
+    </message>
+    <message>
+        <source>段落3</source>
+        <translation>Paragraph 3</translation>
+    </message>
+    <message>
+        <source>段落4</source>
+        <translation>Paragraph 4</translation>
+    </message>
+    <message>
+        <source>段落5</source>
+        <translation>Paragraph 5</translation>
+    </message>
+    <message>
+        <source>段落6</source>
+        <translation>Paragraph 6</translation>
+    </message>
+    <message>
+        <source>段落7</source>
+        <translation>Paragraph 7</translation>
+    </message>
+    <message>
+        <source>段落8</source>
+        <translation>Paragraph 8</translation>
+    </message>
+</context>
+<context>
+    <name>MainWidget</name>
+    <message>
+        <source>YALO_POS_Plugin</source>
+        <translation>YALO_POS_Plugin</translation>
+    </message>
+    <message>
+        <source>本地时间</source>
+        <translation>Local time</translation>
+    </message>
+    <message>
+        <source>秤号：</source>
+        <translation>Scale No.:</translation>
+    </message>
+    <message>
+        <source>NULL</source>
+        <translation>NULL</translation>
+    </message>
+    <message>
+        <source>传秤时间：</source>
+        <translation>Scale transfer:</translation>
+    </message>
+    <message>
+        <source>V</source>
+        <translation>V</translation>
+    </message>
+    <message>
+        <source>IP:</source>
+        <translation>IP:</translation>
+    </message>
+    <message>
+        <source>MAX:6/15kg</source>
+        <translation>MAX:6/15kg</translation>
+    </message>
+    <message>
+        <source>快速学习</source>
+        <translation>Fast learning</translation>
+    </message>
+    <message>
+        <source>手动取数</source>
+        <translation>Manual import</translation>
+    </message>
+    <message>
+        <source>隐藏</source>
+        <translation>Hide</translation>
+    </message>
+    <message>
+        <source>置顶</source>
+        <translation>Pin</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>总价</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>kg</source>
+        <translation>kg</translation>
+    </message>
+    <message>
+        <source>0.000</source>
+        <translation>0.000</translation>
+    </message>
+    <message>
+        <source>毛重</source>
+        <translation>Gross</translation>
+    </message>
+    <message>
+        <source>(kg)</source>
+        <translation>(kg)</translation>
+    </message>
+    <message>
+        <source>皮重</source>
+        <translation>Tare</translation>
+    </message>
+    <message>
+        <source>(0.000)(kg)</source>
+        <translation>(0.000)(kg)</translation>
+    </message>
+    <message>
+        <source>稳定</source>
+        <translation>Stable</translation>
+    </message>
+    <message>
+        <source>零位</source>
+        <translation>Zero</translation>
+    </message>
+    <message>
+        <source>去皮</source>
+        <translation>Tare</translation>
+    </message>
+    <message>
+        <source>归零</source>
+        <translation>Zero</translation>
+    </message>
+    <message>
+        <source>改价</source>
+        <translation>Change price</translation>
+    </message>
+    <message>
+        <source>功能</source>
+        <translation>Functions</translation>
+    </message>
+    <message>
+        <source>YALO</source>
+        <translation>YALO</translation>
+    </message>
+    <message>
+        <source>装载台面上空空如也~ 
+ 请放置您要称重的商品，AI智能将帮您快速识别~  </source>
+        <translation>The scale is empty~ 
+ Put your goods on it and the AI will recognise them~  </translation>
+    </message>
+    <message>
+        <source>商品数量：</source>
+        <translation>Goods:</translation>
+    </message>
+    <message>
+        <source>撤销点选</source>
+        <translation>Undo pick</translation>
+    </message>
+    <message>
+        <source>请输入PLU号或者名称首字母</source>
+        <translation>Enter a PLU or the name&apos;s initials</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>暂停识别</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>重新识别</source>
+        <translation>Recognise again</translation>
+    </message>
+</context>
+<context>
     <name>ManagerWidget</name>
     <message>
         <source>个</source>
@@ -73,22 +1600,433 @@
     </message>
 </context>
 <context>
-    <name>TrayIcon</name>
+    <name>MyMessageBox</name>
     <message>
-        <source>显示主界面</source>
-        <translation>Show main window</translation>
+        <source>确定</source>
+        <translation>OK</translation>
     </message>
     <message>
-        <source>定位</source>
-        <translation>Position</translation>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>MyTime</name>
+    <message>
+        <source>星期一</source>
+        <translation>Monday</translation>
     </message>
     <message>
-        <source>设置</source>
-        <translation>Settings</translation>
+        <source>星期二</source>
+        <translation>Tuesday</translation>
+    </message>
+    <message>
+        <source>星期三</source>
+        <translation>Wednesday</translation>
+    </message>
+    <message>
+        <source>星期四</source>
+        <translation>Thursday</translation>
+    </message>
+    <message>
+        <source>星期五</source>
+        <translation>Friday</translation>
+    </message>
+    <message>
+        <source>星期六</source>
+        <translation>Saturday</translation>
+    </message>
+    <message>
+        <source>星期日</source>
+        <translation>Sunday</translation>
+    </message>
+</context>
+<context>
+    <name>NineKey</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>请输入</source>
+        <translation>Please enter</translation>
+    </message>
+    <message>
+        <source>7</source>
+        <translation>7</translation>
+    </message>
+    <message>
+        <source>8</source>
+        <translation>8</translation>
+    </message>
+    <message>
+        <source>9</source>
+        <translation>9</translation>
+    </message>
+    <message>
+        <source>4</source>
+        <translation>4</translation>
+    </message>
+    <message>
+        <source>5</source>
+        <translation>5</translation>
+    </message>
+    <message>
+        <source>6</source>
+        <translation>6</translation>
+    </message>
+    <message>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <source>2</source>
+        <translation>2</translation>
+    </message>
+    <message>
+        <source>3</source>
+        <translation>3</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>.</source>
+        <translation>.</translation>
     </message>
     <message>
         <source>退出</source>
         <translation>Exit</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>OneToManyWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>一价多品</source>
+        <translation>One price, many goods</translation>
+    </message>
+    <message>
+        <source>搜索</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>返回</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>编辑价格组</source>
+        <translation>Edit price group</translation>
+    </message>
+    <message>
+        <source>全选商品</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>清空选择</source>
+        <translation>Clear selection</translation>
+    </message>
+    <message>
+        <source>批量添加</source>
+        <translation>Add several</translation>
+    </message>
+    <message>
+        <source>移除商品</source>
+        <translation>Remove goods</translation>
+    </message>
+    <message>
+        <source>清空价格组</source>
+        <translation>Clear price groups</translation>
+    </message>
+    <message>
+        <source>删除价格组</source>
+        <translation>Delete price group</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>全部价格组</source>
+        <translation>All price groups</translation>
+    </message>
+    <message>
+        <source>成功添加价格组</source>
+        <translation>Price group added</translation>
+    </message>
+    <message>
+        <source>成功更新价格组：“%1”</source>
+        <translation>Price group &quot;%1&quot; updated</translation>
+    </message>
+    <message>
+        <source>成功删除价格组：“%1”</source>
+        <translation>Price group &quot;%1&quot; deleted</translation>
+    </message>
+    <message>
+        <source>确认删除价格组“%1”？</source>
+        <translation>Delete price group &quot;%1&quot;?</translation>
+    </message>
+    <message>
+        <source>删除失败</source>
+        <translation>Delete failed</translation>
+    </message>
+    <message>
+        <source>确认清空价格组？</source>
+        <translation>Clear all price groups?</translation>
+    </message>
+    <message>
+        <source>清空失败</source>
+        <translation>Clear failed</translation>
+    </message>
+    <message>
+        <source>商品添加成功</source>
+        <translation>Product added</translation>
+    </message>
+    <message>
+        <source>确认移除选中商品？</source>
+        <translation>Remove the selected goods?</translation>
+    </message>
+    <message>
+        <source>移除失败</source>
+        <translation>Remove failed</translation>
+    </message>
+</context>
+<context>
+    <name>PageNavigator</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>第1页</source>
+        <translation>Page 1</translation>
+    </message>
+    <message>
+        <source>&lt;</source>
+        <translation>&lt;</translation>
+    </message>
+    <message>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <source>&gt;</source>
+        <translation>&gt;</translation>
+    </message>
+    <message>
+        <source>共140条</source>
+        <translation>140 in total</translation>
+    </message>
+    <message>
+        <source>共%1条</source>
+        <translation>%1 in total</translation>
+    </message>
+    <message>
+        <source>第%1页</source>
+        <translation>Page %1</translation>
+    </message>
+</context>
+<context>
+    <name>ParagraphWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>段落</source>
+        <translation>Paragraph</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>编号</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>段落1</source>
+        <translation>Paragraph 1</translation>
+    </message>
+    <message>
+        <source>段落2</source>
+        <translation>Paragraph 2</translation>
+    </message>
+    <message>
+        <source>段落3</source>
+        <translation>Paragraph 3</translation>
+    </message>
+    <message>
+        <source>段落4</source>
+        <translation>Paragraph 4</translation>
+    </message>
+    <message>
+        <source>段落5</source>
+        <translation>Paragraph 5</translation>
+    </message>
+    <message>
+        <source>段落6</source>
+        <translation>Paragraph 6</translation>
+    </message>
+    <message>
+        <source>段落7</source>
+        <translation>Paragraph 7</translation>
+    </message>
+    <message>
+        <source>段落8</source>
+        <translation>Paragraph 8</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Exit</translation>
+    </message>
+</context>
+<context>
+    <name>ProductItem</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>添加商品</source>
+        <translation>Add goods</translation>
+    </message>
+    <message>
+        <source>蓝莓</source>
+        <translation>Blueberry</translation>
+    </message>
+    <message>
+        <source>53463</source>
+        <translation>53463</translation>
+    </message>
+    <message>
+        <source>￥9.99/kg</source>
+        <translation>￥9.99/kg</translation>
+    </message>
+    <message>
+        <source>￥%1/%2</source>
+        <translation>￥%1/%2</translation>
+    </message>
+</context>
+<context>
+    <name>SelectProduct</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>添加商品</source>
+        <translation>Add goods</translation>
+    </message>
+    <message>
+        <source>搜索</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>返回</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>全选商品</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>清空选择</source>
+        <translation>Clear selection</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>新增商品（%1）</source>
+        <translation>New products (%1)</translation>
+    </message>
+    <message>
+        <source>请选择商品</source>
+        <translation>Please choose goods</translation>
+    </message>
+    <message>
+        <source>确认添加？</source>
+        <translation>Add?</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>添加失败</source>
+        <translation>Add failed</translation>
+    </message>
+</context>
+<context>
+    <name>SelectProductItem</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>名称：杨桃</source>
+        <translation>Name: Star fruit</translation>
+    </message>
+    <message>
+        <source>编号：123456</source>
+        <translation>Code: 123456</translation>
+    </message>
+    <message>
+        <source>价格：10元</source>
+        <translation>Price: 10 yuan</translation>
+    </message>
+    <message>
+        <source>无图片</source>
+        <translation>No picture</translation>
+    </message>
+    <message>
+        <source>%1</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <source>%1元</source>
+        <translation>%1 yuan</translation>
+    </message>
+</context>
+<context>
+    <name>SettingMenu</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>语音播报</source>
+        <translation>Voice</translation>
+    </message>
+    <message>
+        <source>音量</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>焦点定位</source>
+        <translation>Focus point</translation>
     </message>
 </context>
 <context>
@@ -380,6 +2318,1464 @@
     <message>
         <source>请手动连接秤，是否跳转至秤连接设置。</source>
         <translation>Please connect the scale. Go to the scale connection settings?</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>Setting</translation>
+    </message>
+    <message>
+        <source>MAX:6/15kg</source>
+        <translation>MAX:6/15kg</translation>
+    </message>
+    <message>
+        <source>13位:金额码</source>
+        <translation>13 digits: amount</translation>
+    </message>
+    <message>
+        <source>18位:金额码+重量码</source>
+        <translation>18 digits: amount + weight</translation>
+    </message>
+    <message>
+        <source>18位:单价码+重量码</source>
+        <translation>18 digits: unit price + weight</translation>
+    </message>
+    <message>
+        <source>13位:重量码</source>
+        <translation>13 digits: weight</translation>
+    </message>
+    <message>
+        <source>18位:重量码+金额码</source>
+        <translation>18 digits: weight + amount</translation>
+    </message>
+    <message>
+        <source>18位:重量码+单价码</source>
+        <translation>18 digits: weight + unit price</translation>
+    </message>
+    <message>
+        <source>商品编号（无标识、无校验码）</source>
+        <translation>Product code (no flag, no check digit)</translation>
+    </message>
+    <message>
+        <source>0: 自定义</source>
+        <translation>0: Custom</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>F：标识符</source>
+        <translation>F: flag</translation>
+    </message>
+    <message>
+        <source>W：编号</source>
+        <translation>W: code</translation>
+    </message>
+    <message>
+        <source>E：金额</source>
+        <translation>E: amount</translation>
+    </message>
+    <message>
+        <source>N：重量/数量</source>
+        <translation>N: weight/count</translation>
+    </message>
+    <message>
+        <source>P：单价</source>
+        <translation>P: unit price</translation>
+    </message>
+    <message>
+        <source>U：PLU</source>
+        <translation>U: PLU</translation>
+    </message>
+    <message>
+        <source>C：校验位</source>
+        <translation>C: check digit</translation>
+    </message>
+    <message>
+        <source>计件:</source>
+        <translation>Piece:</translation>
+    </message>
+    <message>
+        <source>计件标识</source>
+        <translation>Piece flag</translation>
+    </message>
+    <message>
+        <source>称重：</source>
+        <translation>Weighed:</translation>
+    </message>
+    <message>
+        <source>称重标识</source>
+        <translation>Weighing flag</translation>
+    </message>
+    <message>
+        <source>1位</source>
+        <translation>1 digit</translation>
+    </message>
+    <message>
+        <source>2位</source>
+        <translation>2 digits</translation>
+    </message>
+    <message>
+        <source>3位</source>
+        <translation>3 digits</translation>
+    </message>
+    <message>
+        <source>4位</source>
+        <translation>4 digits</translation>
+    </message>
+    <message>
+        <source>5位</source>
+        <translation>5 digits</translation>
+    </message>
+    <message>
+        <source>6位</source>
+        <translation>6 digits</translation>
+    </message>
+    <message>
+        <source>7位</source>
+        <translation>7 digits</translation>
+    </message>
+    <message>
+        <source>8位</source>
+        <translation>8 digits</translation>
+    </message>
+    <message>
+        <source>9位</source>
+        <translation>9 digits</translation>
+    </message>
+    <message>
+        <source>10位</source>
+        <translation>10 digits</translation>
+    </message>
+    <message>
+        <source>11位</source>
+        <translation>11 digits</translation>
+    </message>
+    <message>
+        <source>称重:</source>
+        <translation>Weighed:</translation>
+    </message>
+    <message>
+        <source>前缀</source>
+        <translation>Prefix</translation>
+    </message>
+    <message>
+        <source>长度：1</source>
+        <translation>Length: 1</translation>
+    </message>
+    <message>
+        <source>长度：2</source>
+        <translation>Length: 2</translation>
+    </message>
+    <message>
+        <source>长度：3</source>
+        <translation>Length: 3</translation>
+    </message>
+    <message>
+        <source>长度：4</source>
+        <translation>Length: 4</translation>
+    </message>
+    <message>
+        <source>长度：5</source>
+        <translation>Length: 5</translation>
+    </message>
+    <message>
+        <source>长度：6</source>
+        <translation>Length: 6</translation>
+    </message>
+    <message>
+        <source>长度：7</source>
+        <translation>Length: 7</translation>
+    </message>
+    <message>
+        <source>长度：8</source>
+        <translation>Length: 8</translation>
+    </message>
+    <message>
+        <source>长度：9</source>
+        <translation>Length: 9</translation>
+    </message>
+    <message>
+        <source>长度：10</source>
+        <translation>Length: 10</translation>
+    </message>
+    <message>
+        <source>长度：11</source>
+        <translation>Length: 11</translation>
+    </message>
+    <message>
+        <source>长度：12</source>
+        <translation>Length: 12</translation>
+    </message>
+    <message>
+        <source>长度：13</source>
+        <translation>Length: 13</translation>
+    </message>
+    <message>
+        <source>长度：14</source>
+        <translation>Length: 14</translation>
+    </message>
+    <message>
+        <source>长度：15</source>
+        <translation>Length: 15</translation>
+    </message>
+    <message>
+        <source>长度：16</source>
+        <translation>Length: 16</translation>
+    </message>
+    <message>
+        <source>长度：17</source>
+        <translation>Length: 17</translation>
+    </message>
+    <message>
+        <source>长度：18</source>
+        <translation>Length: 18</translation>
+    </message>
+    <message>
+        <source>说明：请点击数字编辑或选择内容和位数样式，小数点不出现在条码中。</source>
+        <translation>Tap a number to edit, or choose the content and the digits; the decimal point does not appear in the barcode.</translation>
+    </message>
+    <message>
+        <source>秤号</source>
+        <translation>Scale No.</translation>
+    </message>
+    <message>
+        <source>自定义名称：</source>
+        <translation>Custom title:</translation>
+    </message>
+    <message>
+        <source>最大长度为30</source>
+        <translation>At most 30 characters</translation>
+    </message>
+    <message>
+        <source>自定义LOGO：</source>
+        <translation>Custom logo:</translation>
+    </message>
+    <message>
+        <source>恢复默认</source>
+        <translation>Restore defaults</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>中文（简体）</source>
+        <translation>中文（简体）</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>提示：开启后，进入设置界面需要输入密码(7359)。</source>
+        <translation>Note: when on, opening the settings asks for the password (7359).</translation>
+    </message>
+    <message>
+        <source>开机自启动：</source>
+        <translation>Start with the system:</translation>
+    </message>
+    <message>
+        <source>秤接口设置</source>
+        <translation>Scale interface</translation>
+    </message>
+    <message>
+        <source>秤类型：</source>
+        <translation>Scale type:</translation>
+    </message>
+    <message>
+        <source>端口：</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>波特率：</source>
+        <translation>Baud rate:</translation>
+    </message>
+    <message>
+        <source>取重测试：</source>
+        <translation>Scale test:</translation>
+    </message>
+    <message>
+        <source>测试</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>更新秤协议和传秤协议</source>
+        <translation>Update scale and transfer protocols</translation>
+    </message>
+    <message>
+        <source>当前重量：</source>
+        <translation>Weight:</translation>
+    </message>
+    <message>
+        <source>无数据</source>
+        <translation>No data</translation>
+    </message>
+    <message>
+        <source>双取重虚拟端口</source>
+        <translation>Virtual port pair</translation>
+    </message>
+    <message>
+        <source>创建双取重虚拟端口</source>
+        <translation>Create virtual port pair</translation>
+    </message>
+    <message>
+        <source>收银软件连接电子秤请连接端口：</source>
+        <translation>POS software connects the scale on port:</translation>
+    </message>
+    <message>
+        <source>未知</source>
+        <translation>Unknown</translation>
+    </message>
+    <message>
+        <source>金额设置</source>
+        <translation>Amount</translation>
+    </message>
+    <message>
+        <source>小数点位数：</source>
+        <translation>Decimals:</translation>
+    </message>
+    <message>
+        <source>四舍五入</source>
+        <translation>Round</translation>
+    </message>
+    <message>
+        <source>强舍</source>
+        <translation>Round down</translation>
+    </message>
+    <message>
+        <source>强入</source>
+        <translation>Round up</translation>
+    </message>
+    <message>
+        <source>不圆整</source>
+        <translation>No rounding</translation>
+    </message>
+    <message>
+        <source>预设皮重</source>
+        <translation>Preset tare</translation>
+    </message>
+    <message>
+        <source>皮重(g)：</source>
+        <translation>Tare (g):</translation>
+    </message>
+    <message>
+        <source>传秤设置</source>
+        <translation>Scale transfer</translation>
+    </message>
+    <message>
+        <source>传秤单位：</source>
+        <translation>Transfer unit:</translation>
+    </message>
+    <message>
+        <source>固定单位</source>
+        <translation>Fixed unit</translation>
+    </message>
+    <message>
+        <source>强制单位</source>
+        <translation>Forced unit</translation>
+    </message>
+    <message>
+        <source>公斤</source>
+        <translation>kg</translation>
+    </message>
+    <message>
+        <source>斤</source>
+        <translation>jin</translation>
+    </message>
+    <message>
+        <source>协议：</source>
+        <translation>Protocol:</translation>
+    </message>
+    <message>
+        <source>适配：</source>
+        <translation>Fit:</translation>
+    </message>
+    <message>
+        <source>界面小数点位数</source>
+        <translation>Decimals shown</translation>
+    </message>
+    <message>
+        <source>重量：</source>
+        <translation>Weight:</translation>
+    </message>
+    <message>
+        <source>重量显示单位</source>
+        <translation>Weight display unit</translation>
+    </message>
+    <message>
+        <source>kg</source>
+        <translation>kg</translation>
+    </message>
+    <message>
+        <source>磅</source>
+        <translation>lb</translation>
+    </message>
+    <message>
+        <source>500g</source>
+        <translation>500g</translation>
+    </message>
+    <message>
+        <source>100g</source>
+        <translation>100g</translation>
+    </message>
+    <message>
+        <source>克</source>
+        <translation>g</translation>
+    </message>
+    <message>
+        <source>g</source>
+        <translation>g</translation>
+    </message>
+    <message>
+        <source>皮重输入单位</source>
+        <translation>Tare input unit</translation>
+    </message>
+    <message>
+        <source>最大秤量</source>
+        <translation>Capacity</translation>
+    </message>
+    <message>
+        <source>最大秤量：</source>
+        <translation>Capacity:</translation>
+    </message>
+    <message>
+        <source>其他设置</source>
+        <translation>Other settings</translation>
+    </message>
+    <message>
+        <source>语音播报：</source>
+        <translation>Voice announcements:</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>品名</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>品名和重量</source>
+        <translation>Name and weight</translation>
+    </message>
+    <message>
+        <source>品名和单价</source>
+        <translation>Name and unit price</translation>
+    </message>
+    <message>
+        <source>品名和总价</source>
+        <translation>Name and total</translation>
+    </message>
+    <message>
+        <source>提示音</source>
+        <translation>Beep</translation>
+    </message>
+    <message>
+        <source>品名、单价、总价和重量</source>
+        <translation>Name, unit price, total and weight</translation>
+    </message>
+    <message>
+        <source>稳重后点击商品：</source>
+        <translation>Pick only when stable:</translation>
+    </message>
+    <message>
+        <source>开启</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>搜索</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>商品精准搜索：</source>
+        <translation>Exact product search:</translation>
+    </message>
+    <message>
+        <source>允许折扣：</source>
+        <translation>Allow discount:</translation>
+    </message>
+    <message>
+        <source>允许改价：</source>
+        <translation>Allow price change:</translation>
+    </message>
+    <message>
+        <source>显示商品展示图片：</source>
+        <translation>Show product pictures:</translation>
+    </message>
+    <message>
+        <source>自动拍摄商品图片：</source>
+        <translation>Take product pictures automatically:</translation>
+    </message>
+    <message>
+        <source>0元商品改价：</source>
+        <translation>Zero-price change:</translation>
+    </message>
+    <message>
+        <source>0元商品改价提示：</source>
+        <translation>Zero-price prompt:</translation>
+    </message>
+    <message>
+        <source>商品目录：</source>
+        <translation>Catalogue:</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>清空数据</source>
+        <translation>Clear data</translation>
+    </message>
+    <message>
+        <source>过滤关键字</source>
+        <translation>Filter keywords</translation>
+    </message>
+    <message>
+        <source>显示设置</source>
+        <translation>Display</translation>
+    </message>
+    <message>
+        <source>默认改价商品</source>
+        <translation>Default price-change goods</translation>
+    </message>
+    <message>
+        <source>一价多品</source>
+        <translation>One price, many goods</translation>
+    </message>
+    <message>
+        <source>POS自动取数设置</source>
+        <translation>Preset POS import</translation>
+    </message>
+    <message>
+        <source>POS手动取数设置</source>
+        <translation>Manual POS import</translation>
+    </message>
+    <message>
+        <source>读取设置</source>
+        <translation>Read settings</translation>
+    </message>
+    <message>
+        <source>数据库类型: </source>
+        <translation>Database type: </translation>
+    </message>
+    <message>
+        <source>数据库地址: </source>
+        <translation>Database address: </translation>
+    </message>
+    <message>
+        <source>账号:</source>
+        <translation>User:</translation>
+    </message>
+    <message>
+        <source>密码:</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <source>端口:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>高级设置</source>
+        <translation>Advanced</translation>
+    </message>
+    <message>
+        <source>SQL 指令:</source>
+        <translation>SQL statement:</translation>
+    </message>
+    <message>
+        <source>数据库名称:</source>
+        <translation>Database name:</translation>
+    </message>
+    <message>
+        <source>取数方式:</source>
+        <translation>Import method:</translation>
+    </message>
+    <message>
+        <source>手动</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>自动</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>自定义频率:</source>
+        <translation>Custom interval:</translation>
+    </message>
+    <message>
+        <source>启动时</source>
+        <translation>At start</translation>
+    </message>
+    <message>
+        <source>每1分钟</source>
+        <translation>Every minute</translation>
+    </message>
+    <message>
+        <source>每2分钟</source>
+        <translation>Every 2 minutes</translation>
+    </message>
+    <message>
+        <source>每3分钟</source>
+        <translation>Every 3 minutes</translation>
+    </message>
+    <message>
+        <source>每4分钟</source>
+        <translation>Every 4 minutes</translation>
+    </message>
+    <message>
+        <source>每5分钟</source>
+        <translation>Every 5 minutes</translation>
+    </message>
+    <message>
+        <source>每10分钟</source>
+        <translation>Every 10 minutes</translation>
+    </message>
+    <message>
+        <source>每30分钟</source>
+        <translation>Every 30 minutes</translation>
+    </message>
+    <message>
+        <source>每1小时</source>
+        <translation>Every hour</translation>
+    </message>
+    <message>
+        <source>每2小时</source>
+        <translation>Every 2 hours</translation>
+    </message>
+    <message>
+        <source>每3小时</source>
+        <translation>Every 3 hours</translation>
+    </message>
+    <message>
+        <source>每6小时</source>
+        <translation>Every 6 hours</translation>
+    </message>
+    <message>
+        <source>获取</source>
+        <translation>Get</translation>
+    </message>
+    <message>
+        <source>选择模板</source>
+        <translation>Choose template</translation>
+    </message>
+    <message>
+        <source>更新模板</source>
+        <translation>Update templates</translation>
+    </message>
+    <message>
+        <source>立刻获取商品信息</source>
+        <translation>Import goods now</translation>
+    </message>
+    <message>
+        <source>取数方式：</source>
+        <translation>Import method:</translation>
+    </message>
+    <message>
+        <source>摄像头：</source>
+        <translation>Camera:</translation>
+    </message>
+    <message>
+        <source>端口号：</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>端口号</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>识别延时(毫秒)：</source>
+        <translation>Recognition delay (ms):</translation>
+    </message>
+    <message>
+        <source>最小识别重量(g)：</source>
+        <translation>Min. recognition weight (g):</translation>
+    </message>
+    <message>
+        <source>最小识别重量(g)</source>
+        <translation>Min. recognition weight (g)</translation>
+    </message>
+    <message>
+        <source>学习模式：</source>
+        <translation>Learning mode:</translation>
+    </message>
+    <message>
+        <source>识别+学习</source>
+        <translation>Recognise + learn</translation>
+    </message>
+    <message>
+        <source>只识别不学习</source>
+        <translation>Recognise only</translation>
+    </message>
+    <message>
+        <source>识别模式：</source>
+        <translation>Recognition mode:</translation>
+    </message>
+    <message>
+        <source>默认模式</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <source>前3模式</source>
+        <translation>Top 3</translation>
+    </message>
+    <message>
+        <source>前5模式</source>
+        <translation>Top 5</translation>
+    </message>
+    <message>
+        <source>前10模式</source>
+        <translation>Top 10</translation>
+    </message>
+    <message>
+        <source>局域网AI数据自动同步：</source>
+        <translation>Sync AI data on the LAN:</translation>
+    </message>
+    <message>
+        <source>归零后识别：</source>
+        <translation>Recognise after zero:</translation>
+    </message>
+    <message>
+        <source>批量学习：</source>
+        <translation>Batch learning:</translation>
+    </message>
+    <message>
+        <source>开始批量学习</source>
+        <translation>Start batch learning</translation>
+    </message>
+    <message>
+        <source>自动预学习：</source>
+        <translation>Automatic pre-learning:</translation>
+    </message>
+    <message>
+        <source>精确匹配</source>
+        <translation>Exact match</translation>
+    </message>
+    <message>
+        <source>模糊匹配</source>
+        <translation>Partial match</translation>
+    </message>
+    <message>
+        <source>手动预学习</source>
+        <translation>Pre-learn now</translation>
+    </message>
+    <message>
+        <source>AI数据管理</source>
+        <translation>AI data</translation>
+    </message>
+    <message>
+        <source>快速学习模式</source>
+        <translation>Fast learning mode</translation>
+    </message>
+    <message>
+        <source>AI不学习商品</source>
+        <translation>Goods not learned</translation>
+    </message>
+    <message>
+        <source>清空学习数据</source>
+        <translation>Clear learned data</translation>
+    </message>
+    <message>
+        <source>AI数据同步功能</source>
+        <translation>AI data sync</translation>
+    </message>
+    <message>
+        <source>数据同步</source>
+        <translation>Data sync</translation>
+    </message>
+    <message>
+        <source>导出AI数据</source>
+        <translation>Export AI data</translation>
+    </message>
+    <message>
+        <source>导入AI数据</source>
+        <translation>Import AI data</translation>
+    </message>
+    <message>
+        <source>上传到云端</source>
+        <translation>Upload to cloud</translation>
+    </message>
+    <message>
+        <source>从云端下载</source>
+        <translation>Download from cloud</translation>
+    </message>
+    <message>
+        <source>升级</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>模型升级</source>
+        <translation>Model update</translation>
+    </message>
+    <message>
+        <source>从本地更新AI模型</source>
+        <translation>Update AI model from file</translation>
+    </message>
+    <message>
+        <source>裁剪设置</source>
+        <translation>Crop area</translation>
+    </message>
+    <message>
+        <source>复位</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>取重</source>
+        <translation>Weighing</translation>
+    </message>
+    <message>
+        <source>条码设置</source>
+        <translation>Barcode</translation>
+    </message>
+    <message>
+        <source>输出</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>识别设置</source>
+        <translation>Recognition</translation>
+    </message>
+    <message>
+        <source>商品获取</source>
+        <translation>Goods source</translation>
+    </message>
+    <message>
+        <source>取重设置</source>
+        <translation>Scale connection</translation>
+    </message>
+    <message>
+        <source>串口号：</source>
+        <translation>Serial port:</translation>
+    </message>
+    <message>
+        <source>自动连接秤</source>
+        <translation>Find the scale</translation>
+    </message>
+    <message>
+        <source>注意事项：
+请根据自身使用的秤体铭牌上标注的秤型号，在“秤类型”上选择对应的秤品牌；“波特率”基本都为9600；您如果不知道“串口号”（COM口），请咨询设备供应商或经销服务商。</source>
+        <translation>Notes:
+Choose the scale brand in &quot;Scale type&quot; from the model on the scale&apos;s rating plate. The &quot;Baud rate&quot; is almost always 9600. If you don&apos;t know the &quot;Serial port&quot; (COM port), ask your equipment supplier or dealer.</translation>
+    </message>
+    <message>
+        <source>注意事项：
+条码规则设置需要根据收银系统所设置的条码规则设置所对应的条码规则；收银系统最常用的13位条码为“13位金额码”；最常用的18位条码为“18位金额+重量码”。使用最多的称重标识为：22（需根据收银软件所设置的标识进行设置）。</source>
+        <translation>Notes:
+Set the barcode pattern to match the rule set in your POS system. The most common 13-digit barcode is &quot;13 digits: amount&quot;; the most common 18-digit one is &quot;18 digits: amount + weight&quot;. The most used weighing flag is 22 (set it to the flag your POS software uses).</translation>
+    </message>
+    <message>
+        <source>金额示例</source>
+        <translation>Amount example</translation>
+    </message>
+    <message>
+        <source>实际金额</source>
+        <translation>Amount</translation>
+    </message>
+    <message>
+        <source>输出金额</source>
+        <translation>Output amount</translation>
+    </message>
+    <message>
+        <source>焦点定位</source>
+        <translation>Focus point</translation>
+    </message>
+    <message>
+        <source>注意事项：
+标签条码大多数收银系统支持的常用模式为：“键盘输出”；焦点定位一般选择收银软件输入框或者软件无响应区域（空白处）；若输入框被系统任务栏遮挡，可在基本设置中设置隐藏任务栏。</source>
+        <translation>Notes:
+Most POS systems accept &quot;Keyboard output&quot;. For the focus point, choose the POS input box or an empty area of its window; if the task bar covers the input box, hide the task bar on the System page.</translation>
+    </message>
+    <message>
+        <source>商品获取单位</source>
+        <translation>Unit of imported goods</translation>
+    </message>
+    <message>
+        <source>商品获取方式一：传秤（支持以下传秤协议）</source>
+        <translation>Source 1: scale transfer (these protocols)</translation>
+    </message>
+    <message>
+        <source>传秤注意事项：
+大华传秤协议默认端口：4001；顶尖传秤协议默认端口5001；托利多传秤端口3001；容大传秤端口5001。
+请回到收银软件，选择对应的协议进行传秤。</source>
+        <translation>Scale transfer notes:
+Dahua protocol default port: 4001; Aclas protocol default port 5001; Toledo port 3001; Rongda port 5001.
+Go back to the POS software and choose the matching protocol to transfer goods.</translation>
+    </message>
+    <message>
+        <source>商品获取方式二：数据库拉取</source>
+        <translation>Source 2: POS database import</translation>
+    </message>
+    <message>
+        <source>开启自动取数后，永久改价功能将失效</source>
+        <translation>With automatic import on, permanent price changes are overwritten</translation>
+    </message>
+    <message>
+        <source>同步</source>
+        <translation>Sync</translation>
+    </message>
+    <message>
+        <source>取数注意事项：
+如需使用取数功能的用户，可点击“更新取数模版”；查询是否有当前收银软件类型的取数模版；若没有可自行填写数据库SQL取数语句或联系AI官方客服制作取数模版。</source>
+        <translation>Import notes:
+To import goods from the POS database, click &quot;Update presets&quot; and look for a preset for your POS software; if there is none, write the SQL statement yourself or ask your service provider for a preset.</translation>
+    </message>
+    <message>
+        <source>上一步</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>下一步</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Finish</translation>
+    </message>
+    <message>
+        <source>清除设置进度</source>
+        <translation>Clear guide progress</translation>
+    </message>
+    <message>
+        <source>打印机设置</source>
+        <translation>Printer</translation>
+    </message>
+    <message>
+        <source>打印机：</source>
+        <translation>Printer:</translation>
+    </message>
+    <message>
+        <source>打印速度：</source>
+        <translation>Speed:</translation>
+    </message>
+    <message>
+        <source>打印机类型：</source>
+        <translation>Printer type:</translation>
+    </message>
+    <message>
+        <source>指令模式：</source>
+        <translation>Command mode:</translation>
+    </message>
+    <message>
+        <source>打印浓度：</source>
+        <translation>Darkness:</translation>
+    </message>
+    <message>
+        <source>标签设置</source>
+        <translation>Labels</translation>
+    </message>
+    <message>
+        <source>单品标签</source>
+        <translation>Item label</translation>
+    </message>
+    <message>
+        <source>定价标签</source>
+        <translation>Fixed-price label</translation>
+    </message>
+    <message>
+        <source>线上共享标签模板</source>
+        <translation>Shared templates</translation>
+    </message>
+    <message>
+        <source>我的标签模板</source>
+        <translation>My templates</translation>
+    </message>
+    <message>
+        <source>尺寸：</source>
+        <translation>Size:</translation>
+    </message>
+    <message>
+        <source>中文</source>
+        <translation>中文</translation>
+    </message>
+    <message>
+        <source>段落编辑</source>
+        <translation>Edit paragraph</translation>
+    </message>
+    <message>
+        <source>清空标签</source>
+        <translation>Clear labels</translation>
+    </message>
+    <message>
+        <source>摄像头未捕捉到画面，请检测摄像头插头是否松动后重启软件。</source>
+        <translation>The camera caught no picture. Check the camera&apos;s plug, then restart the program.</translation>
+    </message>
+    <message>
+        <source>摄像头被其他应用程序占用</source>
+        <translation>The camera is used by another program</translation>
+    </message>
+    <message>
+        <source>已接收商品数量：</source>
+        <translation>Goods received:</translation>
+    </message>
+    <message>
+        <source>权限不足，拒绝访问</source>
+        <translation>Access denied</translation>
+    </message>
+    <message>
+        <source>秤连接成功</source>
+        <translation>Scale connected</translation>
+    </message>
+    <message>
+        <source>秤连接失败</source>
+        <translation>Scale connection failed</translation>
+    </message>
+</context>
+<context>
+    <name>ShowPictures</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>商品展示图片</source>
+        <translation>Product pictures</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>拍照</source>
+        <translation>Capture</translation>
+    </message>
+    <message>
+        <source>本地更新</source>
+        <translation>Update from file</translation>
+    </message>
+</context>
+<context>
+    <name>SoftKey</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>请输入PLU号或者名称首字母</source>
+        <translation>Enter a PLU or the name&apos;s initials</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>暂停识别</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>重新识别</source>
+        <translation>Recognise again</translation>
+    </message>
+    <message>
+        <source>Q</source>
+        <translation>Q</translation>
+    </message>
+    <message>
+        <source>W</source>
+        <translation>W</translation>
+    </message>
+    <message>
+        <source>E</source>
+        <translation>E</translation>
+    </message>
+    <message>
+        <source>R</source>
+        <translation>R</translation>
+    </message>
+    <message>
+        <source>T</source>
+        <translation>T</translation>
+    </message>
+    <message>
+        <source>Y</source>
+        <translation>Y</translation>
+    </message>
+    <message>
+        <source>U</source>
+        <translation>U</translation>
+    </message>
+    <message>
+        <source>I</source>
+        <translation>I</translation>
+    </message>
+    <message>
+        <source>O</source>
+        <translation>O</translation>
+    </message>
+    <message>
+        <source>P</source>
+        <translation>P</translation>
+    </message>
+    <message>
+        <source>A</source>
+        <translation>A</translation>
+    </message>
+    <message>
+        <source>S</source>
+        <translation>S</translation>
+    </message>
+    <message>
+        <source>D</source>
+        <translation>D</translation>
+    </message>
+    <message>
+        <source>F</source>
+        <translation>F</translation>
+    </message>
+    <message>
+        <source>G</source>
+        <translation>G</translation>
+    </message>
+    <message>
+        <source>H</source>
+        <translation>H</translation>
+    </message>
+    <message>
+        <source>J</source>
+        <translation>J</translation>
+    </message>
+    <message>
+        <source>K</source>
+        <translation>K</translation>
+    </message>
+    <message>
+        <source>L</source>
+        <translation>L</translation>
+    </message>
+    <message>
+        <source>Z</source>
+        <translation>Z</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>C</source>
+        <translation>C</translation>
+    </message>
+    <message>
+        <source>V</source>
+        <translation>V</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>N</source>
+        <translation>N</translation>
+    </message>
+    <message>
+        <source>M</source>
+        <translation>M</translation>
+    </message>
+    <message>
+        <source>上一页</source>
+        <translation>Previous</translation>
+    </message>
+    <message>
+        <source>下一页</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>7</source>
+        <translation>7</translation>
+    </message>
+    <message>
+        <source>8</source>
+        <translation>8</translation>
+    </message>
+    <message>
+        <source>9</source>
+        <translation>9</translation>
+    </message>
+    <message>
+        <source>4</source>
+        <translation>4</translation>
+    </message>
+    <message>
+        <source>5</source>
+        <translation>5</translation>
+    </message>
+    <message>
+        <source>6</source>
+        <translation>6</translation>
+    </message>
+    <message>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <source>2</source>
+        <translation>2</translation>
+    </message>
+    <message>
+        <source>3</source>
+        <translation>3</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>00</source>
+        <translation>00</translation>
+    </message>
+    <message>
+        <source>.</source>
+        <translation>.</translation>
+    </message>
+</context>
+<context>
+    <name>StoresInformation</name>
+    <message>
+        <source>门店信息</source>
+        <translation>Store information</translation>
+    </message>
+    <message>
+        <source>门店名称：</source>
+        <translation>Store name:</translation>
+    </message>
+    <message>
+        <source>请输入</source>
+        <translation>Please enter</translation>
+    </message>
+    <message>
+        <source>联系人：</source>
+        <translation>Contact:</translation>
+    </message>
+    <message>
+        <source>联系电话：</source>
+        <translation>Phone:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>SyncDevice</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Finish</translation>
+    </message>
+</context>
+<context>
+    <name>SyncList</name>
+    <message>
+        <source>设备列表</source>
+        <translation>Devices</translation>
+    </message>
+    <message>
+        <source>配置信息</source>
+        <translation>Configuration</translation>
+    </message>
+    <message>
+        <source>(详情)</source>
+        <translation>(details)</translation>
+    </message>
+    <message>
+        <source>识别数据</source>
+        <translation>Recognition data</translation>
+    </message>
+    <message>
+        <source>覆盖商品</source>
+        <translation>Overwrite goods</translation>
+    </message>
+    <message>
+        <source>搜索</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>同步</source>
+        <translation>Sync</translation>
+    </message>
+    <message>
+        <source>同步未完成</source>
+        <translation>Sync not finished</translation>
+    </message>
+    <message>
+        <source>未选择设备</source>
+        <translation>No device chosen</translation>
+    </message>
+    <message>
+        <source>基本设置、称重设置、商品管理以及AI设置的设置项，除了基本设置的秤号。</source>
+        <translation>The settings of the System, Scale, Goods and AI pages, except the scale number.</translation>
+    </message>
+    <message>
+        <source>配置信息详情</source>
+        <translation>Configuration details</translation>
+    </message>
+</context>
+<context>
+    <name>TakePictures</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>摄像头未捕捉到画面，请检测摄像头插头是否松动后重启软件。</source>
+        <translation>The camera caught no picture. Check the camera&apos;s plug, then restart the program.</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+</context>
+<context>
+    <name>Title</name>
+    <message>
+        <source>门店信息</source>
+        <translation>Store information</translation>
+    </message>
+</context>
+<context>
+    <name>TrayIcon</name>
+    <message>
+        <source>显示主界面</source>
+        <translation>Show main window</translation>
+    </message>
+    <message>
+        <source>定位</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Exit</translation>
+    </message>
+</context>
+<context>
+    <name>UserAgreement</name>
+    <message>
+        <source>用户协议</source>
+        <translation>User agreement</translation>
+    </message>
+    <message>
+        <source>一、适用范围
+本协议适用于您在本设备上使用智能识别称重软件（以下简称“本软件”）。安装、打开或使用本软件，即表示您已阅读并同意本协议。
+
+二、软件用途
+本软件用于在零售称重场景中识别商品，并把您选中的商品交给收银系统或打印为标签。识别结果仅供参考，称重和计价以秤和收银系统为准，请在结算前核对商品与价格。
+
+三、数据的使用
+1. 本软件在本机保存商品资料、识别样本、设置和运行日志，用于识别和排查故障。
+2. 除非您在设置中开启设备同步或云端功能，上述数据不会离开本机。
+3. 开启设备同步时，识别样本只发送到您指定的同一局域网内的设备。
+4. 开启云端功能时，仅上传完成该功能所需的数据，例如您选择上传的标签模板或图片。
+
+四、用户体验计划
+参与用户体验计划后，本软件可能统计功能的使用次数和识别的成功率，用于改进产品。统计数据不包含商品价格、交易记录或个人身份信息。您可以随时在设置中关闭。
+
+五、您的责任
+1. 请妥善保管设置密码，不要将其告知无关人员。
+2. 请勿对本软件进行反向工程、修改或用于违法用途。
+3. 因设置错误（例如条码格式、输出方式、秤的连接参数）导致的计价错误，请在使用前测试确认。
+
+六、责任限制
+在法律允许的范围内，因使用或无法使用本软件造成的间接损失，我们不承担责任。
+
+七、协议的变更
+本协议可能随软件更新而调整，调整后的内容在本窗口显示。继续使用本软件即视为接受调整后的协议。
+
+八、联系我们
+如对本协议有任何疑问，请联系为您安装本设备的服务商。</source>
+        <translation>1. Scope
+This agreement applies to your use of the recognition weighing software (the &quot;Software&quot;) on this device. By installing, opening or using the Software you confirm that you have read and accept this agreement.
+
+2. What the Software is for
+The Software recognises goods at a retail scale and passes the goods you pick to the POS system or prints them as a label. Recognition results are suggestions only; the scale and the POS system decide weight and price. Please check goods and prices before checkout.
+
+3. Use of data
+1. The Software keeps product data, recognition samples, settings and logs on this device, for recognition and for finding faults.
+2. Unless you turn on device sync or a cloud feature in the settings, this data does not leave the device.
+3. With device sync on, recognition samples are sent only to the devices on the same local network that you name.
+4. With a cloud feature on, only the data that feature needs is uploaded, such as the label templates or pictures you choose to upload.
+
+4. User experience program
+If you join the user experience program, the Software may count how often features are used and how often recognition succeeds, to improve the product. These counts hold no prices, sales records or personal information. You can leave the program in the settings at any time.
+
+5. Your responsibilities
+1. Keep the settings password safe and do not tell it to anyone who does not need it.
+2. Do not reverse engineer or modify the Software or use it unlawfully.
+3. Pricing errors caused by wrong settings (such as the barcode format, the output method or the scale&apos;s connection) are yours to prevent: test your settings before use.
+
+6. Limitation of liability
+As far as the law allows, we are not liable for indirect losses caused by using or being unable to use the Software.
+
+7. Changes
+This agreement may change with updates of the Software; the changed text is shown in this window. Using the Software after a change means you accept the changed agreement.
+
+8. Contact
+If you have questions about this agreement, contact the service provider who installed this device.</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>Waiting</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>正在学习</source>
+        <translation>Learning</translation>
+    </message>
+</context>
+<context>
+    <name>YaloMessageBox</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>(5s)</source>
+        <translation>(5s)</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>提示内容展示</source>
+        <translation>Notice text</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>YaloSendInput</name>
+    <message>
+        <source>元</source>
+        <translation>yuan</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,158 @@
+#include "filterkey.h"
+#include "ui_filterkey.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "filteredit.h"
+#include "filteritem.h"
+#include "hubinterface.h"
+#include "reminderlabel.h"
+#include "sqlite.h"
+
+namespace {
+
+SqLite *store()
+{
+    HubInterface *hub = HubInterface::instance();
+    return hub ? hub->store() : nullptr;
+}
+
+} // namespace
+
+FilterKey::FilterKey(QWidget *parent, const QString &condition)
+    : QWidget(parent)
+    , ui(new Ui::FilterKey)
+    , condition(condition)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_NoMousePropagation);
+    if (!QGuiApplication::screens().isEmpty()) {
+        const QSize screen = QGuiApplication::screens().first()->size();
+        move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+    }
+    const QStringList pieces =
+        store() ? store()->selectKeyValues({}, QStringLiteral("v"), condition, QStringLiteral("db")) : QStringList();
+    for (const QString &piece : pieces) {
+        const QStringList parts = piece.split(QLatin1Char(':'));
+        if (parts.size() < 2)
+            continue;
+        addItem(parts.at(0), parts.at(1).toInt() != 0);
+    }
+    if (condition == QLatin1String("k = 'nolearn_key'"))
+        ui->label->setText(tr("不学习商品过滤关键字"));
+    show();
+}
+
+FilterKey::~FilterKey()
+{
+    delete ui;
+}
+
+int FilterKey::rowCount() const
+{
+    return ui->listWidget_keys->count();
+}
+
+FilterItem *FilterKey::row(int index) const
+{
+    return qobject_cast<FilterItem *>(ui->listWidget_keys->itemWidget(ui->listWidget_keys->item(index)));
+}
+
+void FilterKey::addItem(const QString &key, bool enabled)
+{
+    auto *rowWidget = new FilterItem(key, enabled, this);
+    auto *item = new QListWidgetItem;
+    item->setSizeHint(rowWidget->size());
+    ui->listWidget_keys->addItem(item);
+    ui->listWidget_keys->setItemWidget(item, rowWidget);
+    connect(rowWidget, &FilterItem::chgEventSig, this, &FilterKey::enableKeySlot);
+}
+
+bool FilterKey::isStorableKey(const QString &text) const
+{
+    static const QString separators = QStringLiteral(":;{}");
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : separators)
+        if (text.contains(c))
+            return false;
+    return true;
+}
+
+void FilterKey::addKeySlot(QString text)
+{
+    bool refused = !isStorableKey(text);
+    for (int i = 0; i < rowCount() && !refused; ++i)
+        refused = row(i)->getKey() == text;
+    if (refused) {
+        new ReminderLabel(tr("失败"), this, true, 1500, 0);
+        return;
+    }
+    addItem(text, true);
+    if (SqLite *db = store())
+        db->appendKeyValue(condition, text + QStringLiteral(":1;"));
+}
+
+void FilterKey::enableKeySlot(QString key, QString flag)
+{
+    if (SqLite *db = store())
+        db->setKeyValue(condition, key, flag);
+}
+
+void FilterKey::chgKeySlot(QString key, QString text)
+{
+    if (!isStorableKey(text)) {
+        new ReminderLabel(tr("失败"), this, true, 1500, 0);
+        return;
+    }
+    for (int i = 0; i < rowCount(); ++i) {
+        if (row(i)->getKey() == key) {
+            row(i)->setKey(text);
+            break;
+        }
+    }
+    if (SqLite *db = store())
+        db->renameKeyValue(condition, key, text);
+}
+
+void FilterKey::delKeySlot(QString key)
+{
+    if (rowCount() == 0)
+        return;
+    for (int i = 0; i < rowCount(); ++i) {
+        if (row(i)->getKey() == key) {
+            delete ui->listWidget_keys->takeItem(i);
+            break;
+        }
+    }
+    if (SqLite *db = store())
+        db->removeKeyValue(condition, key);
+}
+
+void FilterKey::on_pushButton_exit_clicked()
+{
+    emit closeEventSig();
+    close();
+}
+
+void FilterKey::on_pushButton_add_clicked()
+{
+    auto *edit = new FilterEdit(nullptr);
+    connect(edit, &FilterEdit::addEventSig, this, &FilterKey::addKeySlot);
+    edit->setCurrentPage(2);
+}
+
+void FilterKey::on_listWidget_keys_itemClicked(QListWidgetItem *item)
+{
+    auto *rowWidget = qobject_cast<FilterItem *>(ui->listWidget_keys->itemWidget(item));
+    if (!rowWidget)
+        return;
+    auto *edit = new FilterEdit(nullptr);
+    connect(edit, &FilterEdit::delEventSig, this, &FilterKey::delKeySlot);
+    connect(edit, &FilterEdit::chgEventSig, this, &FilterKey::chgKeySlot);
+    edit->setKey(rowWidget->getKey());
+    edit->setCurrentPage(1);
+}

@@ -1,0 +1,221 @@
+#include "sharedtemplatedownload.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QDir>
+#include <QImage>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include "hubinterface.h"
+#include "httpclient.h"
+#include "labeltemplatereader.h"
+#include "labeltemplatestore.h"
+#include "sqlite.h"
+#include "utils.h"
+
+namespace {
+
+QString textOf(const QJsonObject &object, const char *key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    return value.isString() ? value.toString() : QString();
+}
+
+int integerTextOf(const QJsonObject &object, const char *key)
+{
+    return textOf(object, key).toInt();
+}
+
+QString encoded(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+} // namespace
+
+SharedTemplateDownload::SharedTemplateDownload(QObject *parent)
+    : QObject(parent), tokenHttp(new Http), listHttp(new Http)
+{
+}
+
+SharedTemplateDownload::~SharedTemplateDownload()
+{
+    delete tokenHttp;
+    delete listHttp;
+}
+
+QString SharedTemplateDownload::base() const
+{
+    QString address = cloudAddress.isEmpty() ? readSetting(QStringLiteral("system_set"), QStringLiteral("cloudAddress"))
+                                             : cloudAddress;
+    while (address.endsWith(QLatin1Char('/')))
+        address.chop(1);
+    return address;
+}
+
+QString SharedTemplateDownload::tokenPath(const QString &deviceId, const QDate &date)
+{
+    return QStringLiteral("/peloapi/index.php/api/token/get/") + encoded(deviceId) + QStringLiteral("?code=")
+        + getMd5(deviceId + date.toString(QStringLiteral("yyyyMMdd")));
+}
+
+void SharedTemplateDownload::start(const QString &deviceId)
+{
+    const int current = ++round;
+    const QString address = base();
+    if (address.isEmpty()) {
+        emit finished(Result::NotConfigured, 0, QString());
+        return;
+    }
+    pendingDevice = deviceId;
+    tokenHttp->get(
+        address + tokenPath(deviceId, QDate::currentDate()),
+        [this, current](const QString &body) {
+            if (current == round)
+                tokenReply(body, current);
+        },
+        [this, current]() {
+            if (current == round)
+                emit finished(Result::NetworkError, 0, QString());
+        });
+}
+
+void SharedTemplateDownload::tokenReply(const QString &body, int current)
+{
+    const QJsonObject answer = QJsonDocument::fromJson(body.toUtf8()).object();
+    const QString token = answer.value(QLatin1String("token")).toString();
+    if (!answer.value(QLatin1String("ok")).toBool(false) || token.isEmpty()) {
+        emit finished(Result::TokenRefused, 0, answer.value(QLatin1String("msg")).toString());
+        return;
+    }
+    const QString url = base() + QStringLiteral("/peloapi/index.php/api/lab/getpublic/") + encoded(pendingDevice)
+        + QStringLiteral("?token=") + encoded(token);
+    listHttp->post(
+        url, {QStringLiteral("wr|oslx='win'")},
+        [this, current](const QString &reply) {
+            if (current == round)
+                listReply(reply);
+        },
+        [this, current]() {
+            if (current == round)
+                emit finished(Result::NetworkError, 0, QString());
+        });
+}
+
+bool SharedTemplateDownload::readTemplate(const QJsonObject &object, LabelPrint &label)
+{
+    static const QRegularExpression ridPattern(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
+    const QString rid = textOf(object, "rid");
+    if (!ridPattern.match(rid).hasMatch())
+        return false;
+    label = LabelPrint();
+    label.rid = rid;
+    label.device_id = textOf(object, "sbbh");
+    label.name = textOf(object, "mc");
+    label.type = integerTextOf(object, "lb");
+    label.width = integerTextOf(object, "w");
+    label.height = integerTextOf(object, "h");
+    label.offsetX = integerTextOf(object, "x");
+    label.offsetY = integerTextOf(object, "y");
+    label.language = integerTextOf(object, "lang");
+    label.image_base64 = textOf(object, "img").remove(QLatin1Char('\\'));
+    label.format = textOf(object, "gs");
+    label.size = QStringLiteral("%1 * %2").arg(label.width).arg(label.height);
+    label.isPublic = 1;
+    label.apply = 0;
+    label.image_path = QStringLiteral("img/label_public/label_%1.png").arg(rid);
+
+    QJsonParseError error;
+    const QJsonDocument gs = QJsonDocument::fromJson(label.format.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return true;
+    const QJsonObject format = gs.object();
+    label.barcode = textOf(format, "bh");
+    const QJsonValue rotation = format.value(QLatin1String("rotation"));
+    label.rotate = rotation.isDouble() ? rotation.toInt() : rotation.toString().toInt();
+    const QJsonDocument bq = QJsonDocument::fromJson(textOf(format, "bq").toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return true;
+    const QJsonArray elements = bq.object().value(QLatin1String("el")).toArray();
+    for (const QJsonValue &element : elements) {
+        LabelPrintItem item = LabelTemplateReader::readItem(element.toObject());
+        item.is_public = 1;
+        label.items << item;
+    }
+    return true;
+}
+
+bool SharedTemplateDownload::decodePicture(const QString &base64, QImage &image)
+{
+    if (base64.isEmpty() || base64.size() > maxPictureText)
+        return false;
+    QByteArray bytes = QByteArray::fromBase64(base64.toLatin1());
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > maxPictureSide || size.height() > maxPictureSide)
+        return false;
+    return reader.read(&image);
+}
+
+void SharedTemplateDownload::listReply(const QString &body)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        qDebug() << "Failed to parse JSON data.";
+        emit finished(Result::NotJson, 0, QString());
+        return;
+    }
+    const QJsonObject answer = document.object();
+    if (!answer.value(QLatin1String("ok")).toBool(false)) {
+        emit finished(Result::Refused, 0, QString());
+        return;
+    }
+    const int total = answer.value(QLatin1String("total")).toInt(0);
+    QList<LabelPrint> templates;
+    const QJsonArray data = answer.value(QLatin1String("data")).toArray();
+    for (const QJsonValue &value : data) {
+        LabelPrint label;
+        if (readTemplate(value.toObject(), label))
+            templates << label;
+        else
+            qWarning() << "shared label template without a usable rid left out";
+    }
+    if (!store(templates)) {
+        emit finished(Result::StoreFailed, 0, QString());
+        return;
+    }
+    QDir().mkpath(pictureFolder());
+    for (const LabelPrint &label : qAsConst(templates)) {
+        QImage picture;
+        if (decodePicture(label.image_base64, picture) && !picture.save(label.image_path, "PNG"))
+            qWarning() << "shared label preview not written:" << label.image_path;
+    }
+    emit finished(Result::Stored, total, QString());
+}
+
+bool SharedTemplateDownload::store(const QList<LabelPrint> &templates)
+{
+    HubInterface *hub = HubInterface::instance();
+    SqLite *db = hub ? hub->store() : nullptr;
+    if (!db)
+        return false;
+    QList<LabelTemplateStore::Statement> statements{
+        {QStringLiteral("delete from labelTemplete where public = 1"), {}},
+        {QStringLiteral("delete from labelTempleteItem where public = 1"), {}}};
+    int id = LabelTemplateStore::nextId();
+    for (const LabelPrint &label : templates) {
+        statements << LabelTemplateStore::insertStatement(label, id);
+        for (const LabelPrintItem &item : label.items)
+            statements << LabelTemplateStore::itemStatement(item, id);
+        ++id;
+    }
+    return db->execSqlValues(statements);
+}

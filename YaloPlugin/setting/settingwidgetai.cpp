@@ -1,0 +1,580 @@
+// The AI page of the settings window: the recognition keys of `ai_set`, the
+// camera choice, and the page's actions (pre-learning, batch learning, model
+// update, export, import and clearing of the learned data).
+
+#include "settingwidget.h"
+#include "ui_settingwidget.h"
+
+#include <QDebug>
+#include <QFileDialog>
+#include <QLabel>
+#include <QTimer>
+
+#include "aicloudoperate.h"
+#include "ainolearn.h"
+#include "cropimage.h"
+#include "hubinterface.h"
+#include "ninekey.h"
+#include "reminderlabel.h"
+#include "requestkind.h"
+#include "serialthread.h"
+#include "sqlite.h"
+#include "synclist.h"
+#include "utils.h"
+#include "waiting.h"
+#include "yalohttpthread.h"
+#include "yalomessagebox.h"
+
+namespace {
+
+const QString aiSet = QStringLiteral("k = 'ai_set'");
+
+HubInterface *hub()
+{
+    return HubInterface::instance();
+}
+
+YaloHttpThread *client()
+{
+    return hub() ? hub()->serviceClient() : nullptr;
+}
+
+SqLite *db()
+{
+    return hub() ? hub()->store() : nullptr;
+}
+
+void toast(QWidget *over, const QString &text, bool wordWrap, int offset = 0)
+{
+    new ReminderLabel(text, over, wordWrap, 1500, offset);
+}
+
+} // namespace
+
+void SettingWidget::writeAi(const QString &key, const QString &value)
+{
+    if (SqLite *store = db())
+        store->setKeyValue(aiSet, key, value);
+}
+
+int SettingWidget::storedPreLearnRule() const
+{
+    SqLite *store = db();
+    if (!store)
+        return 0;
+    return store->selectKeyValues({QStringLiteral("preLearn")}, QStringLiteral("v"), aiSet, QStringLiteral("db"))
+        .value(0)
+        .toInt();
+}
+
+// ---- filling the page ----
+
+void SettingWidget::initAiSetting()
+{
+    if (HubInterface *h = hub())
+        ui->page_ai->setStyleSheet(h->styleSheet(QStringLiteral("SettingAi")));
+    qRegisterMetaType<QList<CameraInfo>>("QList<CameraInfo>");
+    QStringList values;
+    if (SqLite *store = db())
+        values = store->selectKeyValues({QStringLiteral("ip"), QStringLiteral("port"), QStringLiteral("rec_weight"),
+                                         QStringLiteral("batch_path"), QStringLiteral("rec_model"),
+                                         QStringLiteral("rec_sleep"), QStringLiteral("rec_learn"),
+                                         QStringLiteral("preLearn"), QStringLiteral("lan_sycn"),
+                                         QStringLiteral("zero_rec")},
+                                        QStringLiteral("v"), aiSet, QStringLiteral("db"));
+    const auto value = [&values](int i) { return values.value(i); };
+    const QVector<QString> addresses = getLocalIpList();
+    ui->lineEdit_nokey_ip->setText(addresses.isEmpty() ? QString() : addresses.last());
+    ui->lineEdit_port->setText(value(1).isEmpty() ? QStringLiteral("47000") : value(1));
+    ui->lineEdit_aweigh->setText(value(2).isEmpty() ? QStringLiteral("20") : value(2));
+    ui->lineEdit_nokey_batch->setText(value(3));
+    ui->comboBox_model->setCurrentIndex(value(4).toInt());
+    ui->comboBox_sleep->setCurrentText(value(5).isEmpty() ? QStringLiteral("80") : value(5));
+    ui->comboBox_learn->setCurrentIndex(value(6).toInt());
+    ui->comboBox_prelearn->setCurrentIndex(value(7).toInt());
+    if (ui->comboBox_prelearn->currentIndex() == 0) {
+        ui->pushButton_prelearn->setEnabled(false);
+        ui->pushButton_prelearn->hide();
+    }
+    if (ui->lineEdit_nokey_batch->text().isEmpty())
+        ui->pushButton_start_batch->hide();
+    ui->comboBox_LAN_sync->setCurrentIndex(value(8).toInt());
+    ui->comboBox_zero_rec->setCurrentIndex(value(9).isEmpty() ? 1 : value(9).toInt());
+}
+
+// ---- text fields ----
+
+void SettingWidget::on_lineEdit_nokey_ip_textChanged(const QString &text)
+{
+    if (pageReady)
+        writeAi(QStringLiteral("ip"), text);
+}
+
+void SettingWidget::on_lineEdit_nokey_batch_textChanged(const QString &text)
+{
+    if (pageReady)
+        writeAi(QStringLiteral("batch_path"), text);
+}
+
+void SettingWidget::on_lineEdit_port_textChanged(const QString &text)
+{
+    if (!pageReady)
+        return;
+    const int port = text.toInt();
+    if (port >= 0 && port <= 65535) {
+        const QString shown = QString::number(port);
+        ui->lineEdit_port->setText(shown);
+        if (nineKey)
+            nineKey->setText(shown);
+        writeAi(QStringLiteral("port"), shown);
+        return;
+    }
+    toast(this, tr("端口号范围0~65535"), false);
+    if (nineKey)
+        nineKey->setText(QStringLiteral("47000"));
+    ui->lineEdit_port->setText(QStringLiteral("47000"));
+}
+
+void SettingWidget::on_lineEdit_aweigh_textChanged(const QString &text)
+{
+    if (!pageReady)
+        return;
+    const int grams = text.toInt();
+    if (grams >= 0 && grams <= maxWeightGrams) {
+        const QString shown = QString::number(grams);
+        ui->lineEdit_aweigh->setText(shown);
+        if (nineKey)
+            nineKey->setText(shown);
+        writeAi(QStringLiteral("rec_weight"), text);
+        if (SerialThread *reader = hub() ? hub()->scaleReader() : nullptr)
+            reader->setRecWeight(text.toDouble());
+        return;
+    }
+    toast(this, tr("最小识别重量范围0~%1g").arg(maxWeightGrams), false);
+    if (nineKey)
+        nineKey->setText(QStringLiteral("20"));
+    ui->lineEdit_aweigh->setText(QStringLiteral("20"));
+}
+
+// ---- lists ----
+
+void SettingWidget::on_comboBox_model_currentIndexChanged(int index)
+{
+    writeAi(QStringLiteral("rec_model"), QString::number(index));
+}
+
+void SettingWidget::on_comboBox_sleep_currentIndexChanged(const QString &text)
+{
+    writeAi(QStringLiteral("rec_sleep"), text);
+}
+
+void SettingWidget::on_comboBox_learn_currentIndexChanged(int index)
+{
+    writeAi(QStringLiteral("rec_learn"), QString::number(index));
+}
+
+void SettingWidget::on_comboBox_prelearn_currentIndexChanged(int index)
+{
+    ui->pushButton_prelearn->setEnabled(index != 0);
+    ui->pushButton_prelearn->setVisible(index != 0);
+    writeAi(QStringLiteral("preLearn"), QString::number(index));
+}
+
+void SettingWidget::on_comboBox_LAN_sync_currentIndexChanged(int index)
+{
+    writeAi(QStringLiteral("lan_sycn"), QString::number(index));
+    if (YaloHttpThread *service = client())
+        service->requestSyncOnLearn(index);
+}
+
+void SettingWidget::on_comboBox_zero_rec_currentIndexChanged(int index)
+{
+    writeAi(QStringLiteral("zero_rec"), QString::number(index));
+}
+
+// ---- camera ----
+
+void SettingWidget::getCameraSlot(QList<CameraInfo> cameras)
+{
+    qDebug() << "Camera num:" << cameras.size();
+    cameraList = cameras;
+    ui->comboBox_video->clear();
+    ui->comboBox_guide_camera->clear();
+    for (const CameraInfo &camera : qAsConst(cameraList)) {
+        ui->comboBox_video->addItem(camera.name);
+        ui->comboBox_guide_camera->addItem(camera.name);
+    }
+}
+
+void SettingWidget::on_comboBox_video_currentIndexChanged(const QString &name)
+{
+    SqLite *store = db();
+    if (!store)
+        return;
+    const QString stored =
+        store->selectKeyValues({QStringLiteral("rec_video")}, QStringLiteral("v"), aiSet, QStringLiteral("db")).value(0);
+    if (name == stored)
+        return;
+    for (const CameraInfo &camera : qAsConst(cameraList)) {
+        if (camera.name != name)
+            continue;
+        if (YaloHttpThread *service = client())
+            service->requestOpenCamera(camera.id);
+        writeAi(QStringLiteral("rec_video"), name);
+        return;
+    }
+}
+
+// ---- service wiring ----
+
+void SettingWidget::connectAiReplies()
+{
+    YaloHttpThread *service = client();
+    if (!service)
+        return;
+    connect(service, &YaloHttpThread::cameraReply, this, &SettingWidget::getCameraSlot, Qt::UniqueConnection);
+    connect(service, &YaloHttpThread::preLearnReply, this, &SettingWidget::preLearnDone, Qt::UniqueConnection);
+    connect(service, &YaloHttpThread::btProgressReply, this, &SettingWidget::btProgressSlot, Qt::UniqueConnection);
+    connect(service, &YaloHttpThread::btProgressReply, this, &SettingWidget::modelUpdateProgressSlot,
+            Qt::UniqueConnection);
+    connect(service, &YaloHttpThread::checkNewModelUpdateReply, this, &SettingWidget::checkNewModelUpdateSlot,
+            Qt::UniqueConnection);
+    connect(service, &YaloHttpThread::modelUpdateReply, this, &SettingWidget::modelUpdateSlot, Qt::UniqueConnection);
+    connect(service, &YaloHttpThread::exportAiDataReply, this, &SettingWidget::exportAiDataSlot, Qt::UniqueConnection);
+    connect(service, &YaloHttpThread::restoreAiDataReply, this, &SettingWidget::restoreAiDataSlot,
+            Qt::UniqueConnection);
+    connect(service, &YaloHttpThread::syncPrelearnProductList, this, &SettingWidget::slot_pre_learn,
+            Qt::UniqueConnection);
+    connect(service, &YaloHttpThread::requestFailed, this, &SettingWidget::aiRequestFailedSlot, Qt::UniqueConnection);
+}
+
+void SettingWidget::disconnectAiReplies()
+{
+    if (YaloHttpThread *service = client())
+        disconnect(service, &YaloHttpThread::requestFailed, this, nullptr);
+}
+
+void SettingWidget::aiRequestFailedSlot(int kind)
+{
+    switch (kind) {
+    case KindPreLearn:
+        hideWaiting();
+        toast(this, tr("预学习失败："), false, 80);
+        break;
+    case KindBatchLearnProgress:
+        if (batchLearning) {
+            batchLearning = false;
+            hideWaiting();
+            setEnabled(true);
+            toast(this, tr("失败"), true);
+        }
+        if (modelUpdating == 1) {
+            endModelUpdate();
+            toast(this, tr("更新失败"), true);
+        }
+        break;
+    case KindModelInfo:
+        checkNewModelUpdateSlot(-2);
+        break;
+    case KindUpgradeModel:
+        modelUpdateSlot(-1);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- pre-learning ----
+
+void SettingWidget::on_pushButton_prelearn_clicked()
+{
+    const int index = ui->comboBox_prelearn->currentIndex();
+    if (index == 0)
+        return;
+    SqLite *store = db();
+    YaloHttpThread *service = client();
+    if (!store || !service)
+        return;
+    showWaiting(tr("预学习中"));
+    QStringList skuList, nameList;
+    for (const QList<QVariant> &row : store->selectSqlValue(QStringLiteral("bh,mc"), QString(), QStringLiteral("pr"))) {
+        // An empty table reads as one empty row.
+        if (row.value(0).toString().isEmpty())
+            continue;
+        skuList << row.value(0).toString();
+        nameList << row.value(1).toString();
+    }
+    service->requestPreLearn(skuList, nameList, index);
+}
+
+void SettingWidget::slot_pre_learn(QStringList &skuList, QStringList &nameList)
+{
+    if (skuList.isEmpty())
+        return;
+    const int rule = storedPreLearnRule();
+    if (rule != 0) {
+        showWaiting(tr("预学习中"));
+        if (YaloHttpThread *service = client())
+            service->requestPreLearn(skuList, nameList, rule);
+    }
+    if (HubInterface *h = hub())
+        h->filterAbsentProductCode();
+}
+
+void SettingWidget::pre_learn_new_goods(QString productName, QString sku)
+{
+    const int rule = storedPreLearnRule();
+    if (rule != 0) {
+        showWaiting(tr("预学习中"));
+        if (YaloHttpThread *service = client())
+            service->requestPreLearn({sku}, {productName}, rule);
+    }
+    if (HubInterface *h = hub())
+        h->filterAbsentProductCode();
+}
+
+void SettingWidget::preLearnDone(int code, QString &result)
+{
+    hideWaiting();
+    if (code == 0) {
+        toast(this, tr("预学习失败：") + result, false, 80);
+        return;
+    }
+    bool isNumber = false;
+    const int count = result.toInt(&isNumber);
+    if (isNumber && count == -1)
+        toast(this, tr("参数为空"), false, 80);
+    else
+        toast(this, tr("成功预学习商品数量：") + result, false, 80);
+}
+
+// ---- batch learning ----
+
+void SettingWidget::on_pushButton_folder_clicked()
+{
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, tr("Select folder"), QStringLiteral(" "), QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    if (folder.isEmpty())
+        return;
+    ui->lineEdit_nokey_batch->setText(folder);
+    ui->pushButton_start_batch->show();
+}
+
+void SettingWidget::on_pushButton_start_batch_clicked()
+{
+    if (!waiting) {
+        if (YaloHttpThread *service = client()) {
+            showWaiting(QString());
+            batchLearning = true;
+            service->requestBatchLearn(ui->lineEdit_nokey_batch->text());
+            service->requestBatchLearnProgress();
+        }
+    }
+    modelUpdating = 0;
+}
+
+void SettingWidget::btProgressSlot(int progress, QString estimate)
+{
+    Q_UNUSED(estimate)
+    if (modelUpdating != 0 || !batchLearning)
+        return;
+    if (progress > 99) {
+        batchLearning = false;
+        hideWaiting();
+        setEnabled(true);
+        toast(this, progress == 100 ? tr("成功") : tr("失败"), true);
+        return;
+    }
+    if (waiting)
+        waiting->setText(QStringLiteral("%1: %2%").arg(tr("正在学习")).arg(progress));
+    QTimer::singleShot(1000, this, [this] {
+        if (YaloHttpThread *service = client(); service && batchLearning)
+            service->requestBatchLearnProgress();
+    });
+}
+
+// ---- model update ----
+
+void SettingWidget::on_pushButton_modelu_clicked()
+{
+    if (YaloHttpThread *service = client())
+        service->requestUpgradeInfo(true);
+}
+
+void SettingWidget::on_pushButton_model_local_update_clicked()
+{
+    ui->widget_image->stopPreview();
+    if (YaloHttpThread *service = client())
+        service->requestModelInfo();
+}
+
+void SettingWidget::checkNewModelUpdateSlot(int result)
+{
+    if (result == 1) {
+        setEnabled(false);
+        if (YaloHttpThread *service = client())
+            service->requestUpgradeModel();
+        return;
+    }
+    switch (result) {
+    case 0: toast(this, tr("AI模型不需要升级"), true); break;
+    case -1: toast(this, tr("算法未完成初始化"), true); break;
+    case -2: toast(this, tr("异常"), true); break;
+    default: toast(this, tr("未知异常"), true); break;
+    }
+    setEnabled(true);
+    if (YaloHttpThread *service = client(); service && service->isCameraOpened())
+        ui->widget_image->startPreview(100);
+}
+
+void SettingWidget::modelUpdateSlot(int result)
+{
+    if (result == 1) {
+        showWaiting(tr("模型升级"));
+        modelUpdating = 1;
+        if (YaloHttpThread *service = client())
+            service->requestBatchLearnProgress();
+        return;
+    }
+    setEnabled(true);
+    switch (result) {
+    case 0: toast(this, tr("更新失败"), true); break;
+    case 2: toast(this, tr("更新成功"), true); break;
+    case -1: toast(this, tr("异常"), true); break;
+    default: toast(this, tr("未知异常"), true); break;
+    }
+    ui->widget_image->startPreview(100);
+}
+
+void SettingWidget::endModelUpdate()
+{
+    modelUpdating = 0;
+    hideWaiting();
+    setEnabled(true);
+    ui->widget_image->startPreview(100);
+}
+
+void SettingWidget::modelUpdateProgressSlot(int progress, QString estimate)
+{
+    if (modelUpdating != 1)
+        return;
+    if (progress != -1 && waiting)
+        waiting->setText(QStringLiteral("%1 %2% %3").arg(tr("模型升级")).arg(progress).arg(estimate));
+    if (progress > 99) {
+        endModelUpdate();
+        toast(this, tr("更新成功"), true);
+        return;
+    }
+    QTimer::singleShot(5000, this, [this] {
+        if (YaloHttpThread *service = client(); service && modelUpdating == 1)
+            service->requestBatchLearnProgress();
+    });
+}
+
+// ---- export, import, clearing ----
+
+void SettingWidget::on_pushButton_output_ai_data_clicked()
+{
+    const QString folder = QFileDialog::getExistingDirectory(this, tr("选择导出目录"), QString(),
+                                                             QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty())
+        return;
+    if (YaloHttpThread *service = client())
+        service->requestExportGallery(folder);
+}
+
+void SettingWidget::exportAiDataSlot(bool success)
+{
+    toast(this, success ? tr("导出成功") : tr("导出失败"), false);
+}
+
+void SettingWidget::on_pushButton_input_ai_data_clicked()
+{
+    const QString file =
+        QFileDialog::getOpenFileName(this, tr("选择导入文件"), QString(), QStringLiteral("*.zip"));
+    if (file.isEmpty())
+        return;
+    if (YaloHttpThread *service = client())
+        service->requestRestoreGallery(file);
+}
+
+void SettingWidget::restoreAiDataSlot(bool success, int result)
+{
+    Q_UNUSED(success)
+    toast(this, QStringLiteral("%1, %2").arg(result >= 0 ? tr("导入成功") : tr("导入失败"), ai_sync_result(result)),
+          false);
+}
+
+QString SettingWidget::ai_sync_result(qint64 result)
+{
+    if (result >= 0)
+        return QStringLiteral("%1: %2").arg(tr("已学习")).arg(result);
+    switch (result) {
+    case -2: return tr("文件不存在");
+    case -3: return tr("解压失败");
+    case -4: return tr("版本不一致");
+    case -5: return tr("导入失败");
+    default: return tr("未知异常");
+    }
+}
+
+void SettingWidget::on_pushButton_clean_clicked()
+{
+    auto *box = new YaloMessageBox(tr("确定要删除吗？是否继续？"), 3, 0,
+                                   QCoreApplication::translate("YaloMessageBox", "提示"));
+    connect(box, &YaloMessageBox::enterSig, this, [this] {
+        if (YaloHttpThread *service = client())
+            service->requestDeleteSku(QStringLiteral("*"), 0);
+        toast(this, tr("删除成功"), true);
+    });
+}
+
+// ---- other windows ----
+
+void SettingWidget::on_pushButton_reset_clicked()
+{
+    ui->widget_image->resetCropArea();
+}
+
+void SettingWidget::on_pushButton_fast_clicked()
+{
+    if (HubInterface *h = hub())
+        h->newFastLearning(false);
+}
+
+void SettingWidget::on_pushButton_sync_data_clicked()
+{
+    closeSubWindows();
+    syncList = new SyncList(this);
+    mask->resize(size());
+    mask->show();
+    mask->raise();
+    syncList->raise();
+    connect(syncList, &SyncList::closeSignal, this, [this] {
+        closeSubWindows();
+        mask->hide();
+    });
+}
+
+void SettingWidget::on_pushButton_nlearn_clicked()
+{
+    new AiNoLearn(nullptr);
+}
+
+void SettingWidget::on_pushButton_upload_ai_data_clicked()
+{
+    mask->resize(size());
+    mask->show();
+    mask->raise();
+    auto *cloud = new AICloudOperate(this, 0);
+    connect(cloud, &AICloudOperate::cancel, mask, &QWidget::hide);
+}
+
+void SettingWidget::on_pushButton_download_ai_data_clicked()
+{
+    mask->resize(size());
+    mask->show();
+    mask->raise();
+    auto *cloud = new AICloudOperate(this, 1);
+    connect(cloud, &AICloudOperate::cancel, mask, &QWidget::hide);
+}

@@ -1,0 +1,286 @@
+// The side panel's notices and prompts: product count, received products,
+// relearning progress, upgrade offer, pre-learning, import notices, pause,
+// delisted products and the way into the settings window.
+
+#include "mainwidget.h"
+#include "ui_mainwidget.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+#include "fetching.h"
+#include "hubinterface.h"
+#include "ninekey.h"
+#include "reminderlabel.h"
+#include "settingspassword.h"
+#include "softkey.h"
+#include "sqlite.h"
+#include "utils.h"
+#include "versioncheck.h"
+#include "waiting.h"
+#include "yalohttpthread.h"
+#include "yalomessagebox.h"
+
+namespace {
+
+// Progress of the automatic relearning, shared by every panel of the process.
+int relearnProgress = 0;
+
+HubInterface *hub()
+{
+    return HubInterface::instance();
+}
+
+SqLite *store()
+{
+    return hub() ? hub()->store() : nullptr;
+}
+
+YaloHttpThread *serviceClient()
+{
+    return hub() ? hub()->serviceClient() : nullptr;
+}
+
+QString settingValue(const QString &row, const QString &key)
+{
+    SqLite *db = store();
+    if (!db)
+        return QString();
+    return db->selectKeyValues({key}, QStringLiteral("v"), QStringLiteral("k = '%1'").arg(row), QStringLiteral("db"))
+        .value(0);
+}
+
+} // namespace
+
+void MainWidget::setUpdater(std::function<bool(const QString &url)> updater)
+{
+    startUpdater = std::move(updater);
+}
+
+void MainWidget::fetchSyncDataSlot()
+{
+    const int count = store() ? store()->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QString()) : -1;
+    ui->label_goods_number->setText(count < 0 ? tr("获取失败") : QString::number(count));
+}
+
+void MainWidget::getAreaSlot(int x, int y, int w, int h, int areaW, int areaH)
+{
+    const int values[6] = {x, y, w, h, areaW, areaH};
+    std::copy(values, values + 6, cameraArea);
+    const QRectF crop = readCropRect(QStringLiteral("crop_image_pos"));
+    if (YaloHttpThread *client = serviceClient()) {
+        client->requestSetCropArea(int(areaW * crop.x()), int(areaH * crop.y()), int(areaW * crop.width()),
+                                   int(areaH * crop.height()));
+    }
+}
+
+void MainWidget::btProgressSlot(int progress)
+{
+    auto askAgain = [this] {
+        QTimer::singleShot(2000, this, [] {
+            if (YaloHttpThread *client = serviceClient())
+                client->requestBatchLearnProgress();
+        });
+    };
+    if (relearnProgress == 0 && progress == 50) {
+        askAgain();
+        return;
+    }
+    if ((hub() && hub()->isOtherWindowOpen()) || relearnFinished)
+        return;
+    if (progress > 99) {
+        relearnProgress = 0;
+        if (YaloHttpThread *client = serviceClient())
+            client->requestDeviceDetails();
+        if (hub())
+            hub()->filterAbsentProductCode();
+        relearnFinished = true;
+        if (relearnWaiting) {
+            relearnWaiting->close();
+            relearnWaiting = nullptr;
+            setEnabled(true);
+        }
+        return;
+    }
+    relearnProgress = progress;
+    if (!relearnWaiting) {
+        relearnWaiting = new Waiting(this);
+        setEnabled(false);
+        relearnWaiting->show();
+    }
+    relearnWaiting->setText(tr("AI模型已更新，正在自动重新学习中，请稍后……\n%1%").arg(progress));
+    const QPoint offset = centerOffset(geometry(), relearnWaiting->geometry());
+    relearnWaiting->move(x() + offset.x(), y() + offset.y());
+    askAgain();
+}
+
+void MainWidget::syncDataCountSlot(int count)
+{
+    new ReminderLabel(QStringLiteral("%1%2").arg(tr("已接收商品数量：")).arg(count), this, false, 1500);
+}
+
+void MainWidget::reminderMsgSlot(const QString &text)
+{
+    if (fetchWaiting) {
+        fetchWaiting->close();
+        fetchWaiting = nullptr;
+    }
+    if (panelReady && !(hub() && hub()->isOtherWindowOpen()))
+        new ReminderLabel(text, this, false, 1500);
+}
+
+void MainWidget::pushButton_fetch_hand_clicked()
+{
+    if (!fetchWaiting || !fetchWaiting->isVisible()) {
+        if (!fetchWaiting)
+            fetchWaiting = new Waiting(this);
+        fetchWaiting->setText(tr("取数中..."));
+        fetchWaiting->show();
+    }
+    if (auto *fetching = qobject_cast<Fetching *>(hub() ? hub()->getFetching() : nullptr))
+        fetching->startFetch(0);
+}
+
+void MainWidget::delistedNoticeSlot()
+{
+    popupOpen = true;
+    auto *box = new YaloMessageBox(tr("此商品已下架，如需销售，请在商品管理上架商品。"), 1, 0, tr("提示"));
+    box->initStyle();
+    connect(box, &YaloMessageBox::enterSig, this, [this] { popupOpen = false; });
+    connect(box, &YaloMessageBox::cancelSig, this, [this] { popupOpen = false; });
+}
+
+void MainWidget::on_pushButton_pause_clicked(bool checked)
+{
+    popupOpen = true;
+    const QString text = checked ? tr("当您首次点击【暂停识别】按钮后，本应用软件暂停AI图像自动识别功能。")
+                                 : tr("当您再次点击【暂停识别】按钮后，本应用软件恢复AI图像自动识别功能。");
+    auto *box = new YaloMessageBox(text, 0, 0, tr("提示"));
+    box->initStyle();
+    auto settle = [this](bool state) {
+        ui->pushButton_pause->setChecked(state);
+        softKey->setPauseChecked(state);
+        popupOpen = false;
+    };
+    connect(box, &YaloMessageBox::enterSig, this, [settle, checked] { settle(checked); });
+    connect(box, &YaloMessageBox::cancelSig, this, [settle, checked] { settle(!checked); });
+}
+
+void MainWidget::openSetting()
+{
+    const QString isPassword = settingValue(QStringLiteral("system_set"), QStringLiteral("isPassword"));
+    if (isPassword.isEmpty() || isPassword.toInt() == 0) {
+        openSettingWindow(false);
+        return;
+    }
+    auto *keypad = new NineKey(tr("密码"), nullptr);
+    keypad->initStyle();
+    keypad->setPlaceholderText(tr("请输入密码"));
+    popupOpen = true;
+    connect(keypad, &NineKey::keyEndEventSig, this, &MainWidget::passwordEntered);
+    connect(keypad, &NineKey::closeEventSig, this, [this] { popupOpen = false; });
+    keypad->show();
+}
+
+void MainWidget::passwordEntered(QString &text)
+{
+    popupOpen = false;
+    if (SettingsPassword::check(store(), text))
+        openSettingWindow(true);
+    else
+        new ReminderLabel(tr("密码错误"), this, true, 1500);
+}
+
+void MainWidget::openSettingWindow(bool afterPassword)
+{
+    if (hub())
+        hub()->newSettingWidget();
+    softKey->clearInput();
+    softKey->hide();
+    clearTiles();
+    hide();
+    if (afterPassword && hub()) {
+        QWidget *launcher = hub()->floatingWidget();
+        if (launcher && launcher->isVisible())
+            launcher->hide();
+    }
+}
+
+void MainWidget::upgradeInfoSlot(QString &version, QString &url, QString &mode)
+{
+    if (upgradeRetries == -1)
+        return;
+    if (version.isEmpty()) {
+        const int delay = upgradeRetries < 5 ? 60000 : upgradeRetries < 10 ? 300000 : 1800000;
+        ++upgradeRetries;
+        QTimer::singleShot(delay, this, [] {
+            if (YaloHttpThread *client = serviceClient())
+                client->requestUpgradeInfo(false);
+        });
+        return;
+    }
+    upgradeRetries = -1;
+    const QString current = hub() ? hub()->version() : QString();
+    if (!isNewerVersion(current, version))
+        return;
+    const QString link = url;
+    if (mode == QLatin1String("2")) {
+        runUpdater(link);
+    } else if (mode == QLatin1String("1")) {
+        popupOpen = true;
+        auto *box = new YaloMessageBox(tr("当前升级的版本为%1, 新版本为%2, 请问确定要升级吗？").arg(current, version), 0, 0,
+                                       tr("提示"));
+        box->initStyle();
+        connect(box, &YaloMessageBox::enterSig, this, [this, link] {
+            popupOpen = false;
+            runUpdater(link);
+        });
+        connect(box, &YaloMessageBox::cancelSig, this, [this] { popupOpen = false; });
+    }
+}
+
+void MainWidget::runUpdater(const QString &url)
+{
+    const bool started = startUpdater ? startUpdater(url) : updatePro(url);
+    if (!started)
+        new ReminderLabel(tr("升级程序无法启动"), this, true, 1500);
+}
+
+void MainWidget::preLearnDone(int code, QString &result)
+{
+    QString text;
+    if (code == 0)
+        text = tr("预学习失败：") + result;
+    else if (result.toInt() == -1)
+        text = tr("参数为空");
+    else
+        text = tr("成功预学习商品数量：") + result;
+    new ReminderLabel(text, this, true, 1500, 80);
+}
+
+void MainWidget::updateSacleTimeSlot(QStringList &skuList, QStringList &nameList)
+{
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (store()) {
+        store()->updateSqlValue(QStringLiteral("k = 'scale_time'"), QStringLiteral("v = ?"), QStringLiteral("db"),
+                                QVariantList{now});
+    }
+    ui->label_edittime->setText(now);
+    fetchSyncDataSlot();
+    if ((hub() && hub()->isOtherWindowOpen()) || skuList.isEmpty())
+        return;
+    const int rule = settingValue(QStringLiteral("ai_set"), QStringLiteral("preLearn")).toInt();
+    if (rule != 0) {
+        if (YaloHttpThread *client = serviceClient())
+            client->requestPreLearn(skuList, nameList, rule);
+    }
+    if (hub())
+        hub()->filterAbsentProductCode();
+}
+
+void MainWidget::showNoCandidates()
+{
+    ui->widget_image->clear();
+    ui->stackedWidget_B->setCurrentIndex(1);
+    ui->label_warn->setFitText(tr("未识别出来~ \n 请点击重新识别，或使用搜索进行学习~"));
+}

@@ -1,0 +1,252 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include "camerainfo.h"
+#include "goodslabeldata.h"
+#include "priceinfo.h"
+#include "serialdata.h"
+
+namespace Ui {
+class ScaleWidget;
+}
+
+class DeleteRecord;
+class NineKey;
+class QPushButton;
+class SettingMenu;
+class SerialThread;
+class SqLite;
+class Waiting;
+class YaloHttpThread;
+
+// The full-screen front end of a weighing scale (plug-in mode 1): tare,
+// weight, unit price and total, automatic recognition when goods are laid on
+// the platform, the candidates as tiles, and the label of the clerk's pick.
+// Created and deleted by the hub; reaches it through HubInterface only. GUI
+// thread only; scale readings arrive queued from the reader's thread.
+//
+// The members are split by concern: window, settings and events in
+// scalewidget.cpp, the weighing display in scalewidgetweighing.cpp,
+// recognition and tiles in scalewidgetrecognition.cpp, the pick and its
+// label in scalewidgetpick.cpp, the search and the remaining slots in
+// scalewidgetsearch.cpp.
+class ScaleWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    // Timings that tests shorten; the defaults are the window's own.
+    struct Intervals
+    {
+        int watchdogFirstMs = 15000;      // no reading since construction
+        int watchdogRetryMs = 6000;       // no reading since the last restart
+        int recognitionGuardMs = 3000;    // a request blocks the next this long
+        int progressPollMs = 2000;        // re-learning progress queries
+        int upgradeShortMs = 60000;       // upgrade queries 1 to 5
+        int upgradeMediumMs = 300000;     // upgrade queries 6 to 10
+        int upgradeLongMs = 1800000;      // from the eleventh on
+    };
+    static Intervals &intervals();
+
+    // startup: built at program start; the window then waits for the
+    // service's start-up result before it recognises on the scale's weight.
+    explicit ScaleWidget(bool startup, QWidget *parent = nullptr);
+    ~ScaleWidget() override;
+
+    // The capacity table: index of `weight_set` `max_weight` -> text, kg.
+    static QString capacityText(int index);
+    static double capacityKg(int index);
+    // Display units per kilogram of a unit id of the weighing page.
+    static float unitFactorOf(int unitId);
+
+signals:
+    // The raw weight text of every reading; every candidate tile follows it.
+    void updateWeight(QString weight);
+    // `system_set` `isfloat` as read by a reload; the hub keeps it.
+    void floatEnabledRead(bool enabled);
+    // The service should forget products that are no longer in `pr`.
+    void filterAbsentProductsRequested();
+
+public slots:
+    void reloadSettings(bool shown);
+    void openSetting();
+
+    // ---- weighing ----
+    void serialData1Slot(const SerialData &data);
+    void serialData2Slot(const SerialData &data);
+    void peelEnterSlot(QString &str);
+
+    // ---- recognition ----
+    void softKeyRecSlot(int topMode = -1);
+    void searchHttpSlot(QString &response);
+    void searchTimeoutSlot();
+    void initSlot(bool success);
+    void getCameraSlot(QList<CameraInfo> info);
+    void getAreaSlot(int x, int y, int w, int h, int area_w, int area_h);
+
+    // ---- pick ----
+    void fruitClickSlot(QString id, FLDATA data, double unitpri, double ratio, bool isBaned);
+    void changePriceEnterSlot(PriceInfo info, bool isPiece, bool isZero);
+    void changePriceCloseSlot();
+    void doPressAct();
+    void goodIsBanedSlot();
+
+    // ---- search and the other slots ----
+    void softKeyEditSlot(QString text);
+    void keyboard_pushButton_clicked();
+    void fruitRightClickSlot(QString id, QString name);
+    void deleteRecordClosed(QString bh);
+    void updateSacleTimeSlot(QStringList &skuList, QStringList &nameList);
+    void syncDataCountSlot(int count);
+    void reminderMsgSlot(QString msg);
+    void preLearnDone(int code, QString &result);
+    void upgradeInfoSlot(QString &ver, QString &url, QString &mode);
+    void btProgressSlot(int progress);
+    void rebootSlot();
+    void serialOpenFailSlot();
+    void serialErrorSlot();
+    void updateProductCount();
+
+private slots:
+    // Bound to the form by object name.
+    void on_pushButton_setting_clicked();
+    void on_pushButton_menu_clicked();
+    void on_pushButton_hide_keyboard_clicked();
+    void on_pushButton_clear_clicked();
+    void on_pushButton_peel_clicked();
+    void on_pushButton_zero_clicked();
+    void on_pushButton_unit_change_clicked(bool checked);
+    void on_pushButton_unit_change_perment_clicked(bool checked);
+    void on_pushButton_amount_change_clicked(bool checked);
+    void on_pushButton_discount_clicked(bool checked);
+    void on_pushButton_pre_pack_clicked(bool checked);
+    void on_pushButton_rec_clicked();
+    void on_lineEdit_search_textChanged(const QString &arg1);
+    void on_pushButton_feed_clicked();
+    void on_pushButton_repeal_clicked();
+    void on_pushButton_pause_clicked(bool checked);
+    void on_pushButton_print_clicked();
+
+protected:
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+    // The price change dialog of `type` (0 temporary price, 1 permanent
+    // price, 2 total, 3 discount, 4 piece count) on a copy of the pick,
+    // opened over this window; its confirm goes to changePriceEnterSlot and
+    // its dismissal to changePriceCloseSlot. Null when none could be opened.
+    virtual QWidget *openChangePrice(int type, const PriceInfo &info, bool isZero);
+    // The pre-pack window for a product; piece count and price are handed
+    // over when not negative. Its close goes to prePackClosed.
+    virtual QWidget *openPrePack(const QString &code, int pieceCount, double price);
+
+protected slots:
+    // The pre-pack window was closed.
+    void prePackClosed();
+
+private:
+    // ---- window (scalewidget.cpp) ----
+    void connectService();
+    void connectReader();
+    void reloadPermissions();
+    void reloadDisplay();
+    void reloadRecognition();
+    void reloadLogo();
+    void showMask(bool shown);
+    void toast(const QString &text, bool wordWrap = false, int msec = 1500, int yOffset = 0);
+    void messageBox(const QString &text, int buttons, int seconds, QObject *context = nullptr,
+                    std::function<void()> onEnter = {}, std::function<void()> onCancel = {});
+    void showAddress();
+    static bool isSet(const QString &value, bool byDefault);
+
+    // ---- weighing (scalewidgetweighing.cpp) ----
+    void reloadWeighing();
+    void showReading(const SerialData &data);
+    void setTareText(const QString &kg);
+    void confirmTare();
+    bool checkCapacity(double weight);
+    QString weightText(double kg) const;
+
+    // ---- recognition (scalewidgetrecognition.cpp) ----
+    void showCandidates(const QString &where, const QVariantList &binds, int page);
+    void buildTiles(int n);
+    void refreshPriceBoxes(int index);
+    void clearTiles();
+    void scrollRows(int rows);
+    void lazyLoad(int value);
+    int rowPitch() const;
+
+    // ---- pick (scalewidgetpick.cpp) ----
+    bool openChangeDialog(bool piece, bool withPrice);
+    void recLearn();
+    void openChangePriceFor(int type, bool isZero);
+    void copyRecognitionPicture(FLDATA &record);
+    QString priceUnitText(const QString &unit) const;
+
+    // ---- search (scalewidgetsearch.cpp) ----
+    void clearSearch();
+    QStringList filteredCodes() const;
+    QStringList noLearnKeywords() const;
+
+    SqLite *store() const;
+    YaloHttpThread *service() const;
+    SerialThread *reader() const;
+
+    Ui::ScaleWidget *ui;
+    QWidget *mask = nullptr;
+    QPointer<Waiting> startupWaiting;
+    QPointer<Waiting> relearnWaiting;
+    QPointer<DeleteRecord> deleteRecordDialog;
+    SettingMenu *settingMenu = nullptr;
+    bool ready = false;
+    bool changeAllowed = false;
+    bool discountAllowed = false;
+    bool zeroPriceChange = true;
+    bool zeroPriceTip = false;
+    bool zeroRec = true;
+    bool showImage = true;
+    bool takePhoto = false;
+    bool stable = false;
+    bool resultShown = false;
+    float unitFactor = 1.0f;
+    QString tareText = QStringLiteral("0");
+    int columns = 0;
+    int nameFontSize = 0;
+    int priceFontSize = 0;
+    int numberFontSize = 0;
+    int noticeState = 0;
+    bool recognizing = false;
+    qint64 requestTime = 0;
+    qint64 replyTime = 0;
+    int pressedButton = 0;
+    QList<FLDATA> pendingCandidates;
+    PriceInfo priceInfo;
+    QString lastPrintedCode;
+    QString recognitionPicture;
+    int loadedBatches = 0;
+    int rowCount = 0;
+    bool clearingSearch = false;
+    bool autoTareArmed = false;
+    qint64 menuHiddenAt = 0;
+    bool relearnDone = false;
+    int upgradeRetries = 0;
+    bool tarePending = false;
+    float pendingTare = 0;
+    QTimer serialWatchdog;
+    int bottomHeight = 0;
+    int serialRetries = 0;
+    float presetTare = 0;
+    double currentWeight = 0;
+    QString tareUnitText;
+    float tareUnitFactor = 1.0f;
+    double maxWeight = 15;
+
+    quint64 recognitionSerial = 0;   // the request whose reply the window waits for
+    int recognitionGeneration = 0;   // ends the guard of an earlier request only
+    bool bottomHeightKept = false;
+};

@@ -1,0 +1,402 @@
+// The pick on the scale front end: the mode keys, the price change and
+// pre-pack dialogs a pick passes through, the label of the pick with its
+// barcode text, picture, voice and learning, and the print, feed and undo keys.
+
+#include "scalewidget.h"
+#include "ui_scalewidget.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScrollBar>
+
+#include "barcodeoutput.h"
+#include "catalogue.h"
+#include "clickgoods.h"
+#include "hubinterface.h"
+#include "productrows.h"
+#include "safefilename.h"
+#include "sendinput.h"
+#include "sqlite.h"
+#include "voicebroadcast.h"
+#include "yalohttpthread.h"
+#include "yalolabelprinter.h"
+
+namespace {
+
+const QString pieceWord = QStringLiteral("计件");
+const QString selectedBoxStyle = QStringLiteral("color: white; background: rgba(0, 108, 76, 1);border:none;");
+
+} // namespace
+
+// ---- mode keys ------------------------------------------------------------------------
+
+void ScaleWidget::on_pushButton_unit_change_clicked(bool checked)
+{
+    if (checked) {
+        on_pushButton_unit_change_perment_clicked(false);
+        on_pushButton_amount_change_clicked(false);
+        on_pushButton_discount_clicked(false);
+        on_pushButton_pre_pack_clicked(false);
+        toast(tr("请选择改价商品"));
+    }
+    ui->widget_unit_price->setStyleSheet(checked ? selectedBoxStyle : QString());
+    ui->pushButton_unit_change->setChecked(checked);
+}
+
+void ScaleWidget::on_pushButton_unit_change_perment_clicked(bool checked)
+{
+    if (checked) {
+        on_pushButton_unit_change_clicked(false);
+        on_pushButton_amount_change_clicked(false);
+        on_pushButton_discount_clicked(false);
+        on_pushButton_pre_pack_clicked(false);
+        toast(tr("请选择改价商品"));
+    }
+    ui->pushButton_unit_change_perment->setChecked(checked);
+}
+
+void ScaleWidget::on_pushButton_amount_change_clicked(bool checked)
+{
+    if (checked) {
+        on_pushButton_unit_change_clicked(false);
+        on_pushButton_unit_change_perment_clicked(false);
+        on_pushButton_discount_clicked(false);
+        on_pushButton_pre_pack_clicked(false);
+        toast(tr("请选择改价商品"));
+    }
+    ui->widget_amount->setStyleSheet(checked ? selectedBoxStyle : QString());
+    ui->pushButton_amount_change->setChecked(checked);
+}
+
+void ScaleWidget::on_pushButton_discount_clicked(bool checked)
+{
+    if (checked) {
+        on_pushButton_unit_change_clicked(false);
+        on_pushButton_unit_change_perment_clicked(false);
+        on_pushButton_amount_change_clicked(false);
+        on_pushButton_pre_pack_clicked(false);
+        toast(tr("请选择折扣商品"));
+    }
+    ui->pushButton_discount->setChecked(checked);
+}
+
+void ScaleWidget::on_pushButton_pre_pack_clicked(bool checked)
+{
+    if (checked) {
+        on_pushButton_unit_change_clicked(false);
+        on_pushButton_unit_change_perment_clicked(false);
+        on_pushButton_amount_change_clicked(false);
+        on_pushButton_discount_clicked(false);
+        toast(tr("请选择预包装商品"));
+    }
+    ui->pushButton_pre_pack->setChecked(checked);
+}
+
+// ---- the pick --------------------------------------------------------------------------
+
+void ScaleWidget::fruitClickSlot(QString id, FLDATA data, double unitpri, double ratio, bool isBaned)
+{
+    SqLite *db = store();
+    if (g_triggerMode == 0 && db) {
+        const QString steady = db->selectKeyValues({QStringLiteral("steady")}, QStringLiteral("v"),
+                                                   QStringLiteral("k = 'weight_set'"), QStringLiteral("db"))
+                                   .value(0);
+        if (steady.toInt() != 0 && !stable) {
+            toast(tr("商品未稳重，请稳重后点击"), true);
+            return;
+        }
+    }
+
+    priceInfo = PriceInfo();
+    priceInfo.code = id;
+    priceInfo.price = unitpri;
+    priceInfo.discount = 1.0;
+    priceInfo.count = 1;
+    priceInfo.isPiece = false;
+    priceInfo.ratio = ratio;
+    priceInfo.isBaned = isBaned;
+    priceInfo.isFixedTotal = false;
+    priceInfo.name = data.name;
+    priceInfo.unit = data.unit;
+    priceInfo.amountText = data.amountText;
+    priceInfo.plu = data.plu;
+    priceInfo.weightText = tareText;   // the tare at the pick, for the label
+    priceInfo.groupId = data.groupId;
+    if (data.groupId != -1) {
+        priceInfo.group = data.group;
+        priceInfo.isPiece = data.group.type == pieceWord;
+    }
+
+    const SqlRows rows =
+        db ? db->selectSqlValue(QStringLiteral("jzfs"), QStringLiteral("bh = ?"), QStringLiteral("pr"), {id})
+           : SqlRows();
+    const QString jzfs = rows.isEmpty() || rows.first().isEmpty() ? QString() : rows.first().first().toString();
+
+    if (priceInfo.isPiece || (jzfs == pieceWord && priceInfo.groupId == -1)) {
+        if (ui->pushButton_amount_change->isChecked())
+            openChangeDialog(false, false);
+        else
+            openChangePriceFor(4, false);
+        return;
+    }
+    if (unitpri != 0) {
+        if (!openChangeDialog(false, false))
+            doPressAct();
+        return;
+    }
+    if (ui->pushButton_discount->isChecked()) {
+        toast(tr("此商品禁止打折"), true);
+        return;
+    }
+    if (!zeroPriceChange) {
+        if (!openChangeDialog(false, false))
+            doPressAct();
+        return;
+    }
+    if (zeroPriceTip) {
+        messageBox(tr("该商品为0元商品是否改价，请选择【确定】或【取消】；点击【确定】后弹出临时改价对话框。"), 3, 5,
+                   this, [this] { openChangePriceFor(0, true); },
+                   [this] {
+                       if (!openChangeDialog(false, false))
+                           doPressAct();
+                   });
+        return;
+    }
+    openChangePriceFor(0, true);
+}
+
+QWidget *ScaleWidget::openChangePrice(int type, const PriceInfo &, bool)
+{
+    qWarning() << "no price change dialog of type" << type << "in this build";
+    return nullptr;
+}
+
+QWidget *ScaleWidget::openPrePack(const QString &code, int, double)
+{
+    qWarning() << "no pre-pack window in this build for" << code;
+    return nullptr;
+}
+
+void ScaleWidget::openChangePriceFor(int type, bool isZero)
+{
+    QWidget *dialog = openChangePrice(type, priceInfo, isZero);
+    if (!dialog)
+        return;
+    connect(dialog, SIGNAL(closeSig()), this, SLOT(changePriceCloseSlot()));
+    connect(dialog, SIGNAL(enterSig(PriceInfo, bool, bool)), this, SLOT(changePriceEnterSlot(PriceInfo, bool, bool)));
+    showMask(true);
+    dialog->show();
+    dialog->raise();
+}
+
+bool ScaleWidget::openChangeDialog(bool piece, bool withPrice)
+{
+    if (ui->pushButton_pre_pack->isChecked()) {
+        QWidget *window = openPrePack(priceInfo.code, piece ? priceInfo.count : -1, withPrice ? priceInfo.price : -1);
+        if (!window)
+            return false;
+        connect(window, SIGNAL(closeSig()), this, SLOT(prePackClosed()));
+        showMask(true);
+        window->show();
+        window->raise();
+        return true;
+    }
+    int type = -1;
+    if (ui->pushButton_unit_change->isChecked())
+        type = 0;
+    else if (ui->pushButton_unit_change_perment->isChecked())
+        type = 1;
+    else if (ui->pushButton_amount_change->isChecked())
+        type = 2;
+    else if (ui->pushButton_discount->isChecked())
+        type = 3;
+    if (type < 0)
+        return false;
+    openChangePriceFor(type, false);
+    return true;
+}
+
+void ScaleWidget::prePackClosed()
+{
+    on_pushButton_pre_pack_clicked(false);
+    showMask(false);
+}
+
+void ScaleWidget::changePriceCloseSlot()
+{
+    showMask(false);
+}
+
+void ScaleWidget::changePriceEnterSlot(PriceInfo info, bool isPiece, bool isZero)
+{
+    priceInfo = info;
+    showMask(false);
+    if (isPiece && openChangeDialog(true, false))
+        return;
+    if (isZero && openChangeDialog(isPiece, true))
+        return;
+    on_pushButton_unit_change_clicked(false);
+    on_pushButton_unit_change_perment_clicked(false);
+    on_pushButton_amount_change_clicked(false);
+    on_pushButton_discount_clicked(false);
+    doPressAct();
+}
+
+void ScaleWidget::doPressAct()
+{
+    clearSearch();
+    QString error;
+    const QString text = getInputStr(priceInfo, currentWeight, unitFactor, &error);
+
+    HubInterface *hub = HubInterface::instance();
+    YaloSendInput *posLink = hub ? hub->sendInput() : nullptr;
+    const bool groupLabel = priceInfo.groupId != -1 && priceInfo.group.label_id != -1;
+    if (posLink && (posLink->hasLabelTemplateType0() || groupLabel)) {
+        // A pick the barcode cannot carry is not labelled with a wrong barcode.
+        if (text.isEmpty()) {
+            qWarning() << "no barcode for the pick of" << priceInfo.code << ":" << error;
+            toast(tr("标签打印失败"));
+        } else if (!posLink->outputProduct(priceInfo, text, 0)) {
+            toast(tr("标签打印失败"));
+        }
+    } else {
+        toast(tr("未选择标签"));
+    }
+
+    resultShown = false;
+    ui->label_amount->setText(priceInfo.isFixedTotal ? priceInfo.fixedTotalText : priceInfo.totalText);
+    ui->label_unit_price->setText(QString::number(priceInfo.price, 'f', 2));
+    ui->label_title_unit_price_unit->setText(priceUnitText(priceInfo.unit));
+
+    QList<FLDATA> records = loadCandidates(QStringLiteral("bh = ?"), {priceInfo.code});
+    if (records.isEmpty()) {
+        qDebug() << "not find bh : " << priceInfo.code;
+        return;
+    }
+    FLDATA record = records.first();
+    copyRecognitionPicture(record);
+    recognitionPicture.clear();
+
+    auto *card = new ClickGoods(nameFontSize, priceFontSize, numberFontSize);
+    ui->widget_hit->setWidget(card, 0.5);
+    card->setGoods(record, showImage);
+    ui->stackedWidget->setCurrentIndex(2);
+
+    lastPrintedCode = record.code;
+    autoTareArmed = true;
+
+    const QString yuan = tr("元");
+    QString unitWord = displayUnitName(priceInfo.unit);
+    if (yuan == QStringLiteral("元")) {
+        if (unitWord == QLatin1String("kg"))
+            unitWord = QStringLiteral("千克");
+        else if (unitWord == QLatin1String("g"))
+            unitWord = QStringLiteral("克");
+    }
+    voiceBroadcast(priceInfo.name, record.priceText, priceInfo.totalText, yuan, priceInfo.quantityText, unitWord);
+
+    if (!priceInfo.isBaned)
+        recLearn();
+}
+
+void ScaleWidget::copyRecognitionPicture(FLDATA &record)
+{
+    if (!record.image.startsWith(QLatin1String(":/image/setting/product_default")) || !takePhoto
+        || recognitionPicture.isEmpty() || !recognitionPicture.contains(QLatin1Char('.')))
+        return;
+    // The service names the picture and the clerk's catalogue names the
+    // product: both are kept to a plain file name inside their folders.
+    const QString source = QStringLiteral("YALO_Service_gRPC/YALOTemp/") + QFileInfo(recognitionPicture).fileName();
+    const QString extension = safeFileName(recognitionPicture.mid(recognitionPicture.lastIndexOf(QLatin1Char('.')) + 1));
+    QString base = safeFileName(record.name);
+    if (base.isEmpty())
+        base = safeFileName(record.code);
+    if (base.isEmpty() || extension.isEmpty())
+        return;
+    QDir(QStringLiteral(".")).mkpath(QStringLiteral("img/CustomPic"));
+    const QString relative = QStringLiteral("CustomPic/") + base + QLatin1Char('.') + extension;
+    const QString target = QStringLiteral("img/") + relative;
+    if (QFile::exists(target))
+        QFile::remove(target);
+    const bool copied = QFile::copy(source, target);
+    qDebug() << "copy:" << (copied ? "true" : "false") << source << "to" << target;
+    // Only a picture that is there is recorded for the product.
+    if (!copied)
+        return;
+    record.image = target;
+    if (SqLite *db = store())
+        db->updateSqlValue(QStringLiteral("bh = ?"), QStringLiteral("tp = ?"), QStringLiteral("pr"),
+                           {relative, record.code});
+}
+
+void ScaleWidget::recLearn()
+{
+    YaloHttpThread *client = service();
+    if (!client)
+        return;
+    SqLite *db = store();
+    const QString learnMode = db ? db->selectKeyValues({QStringLiteral("rec_learn")}, QStringLiteral("v"),
+                                                       QStringLiteral("k = 'ai_set'"), QStringLiteral("db"))
+                                       .value(0)
+                                 : QString();
+    if (learnMode.toInt() != 0) {
+        client->requestNoLearn(priceInfo.code);
+        return;
+    }
+    if (filteredCodes().contains(priceInfo.code))
+        return;
+    for (const QString &keyword : noLearnKeywords()) {
+        if (priceInfo.name.contains(keyword))
+            return;
+    }
+    if (ui->pushButton_pause->isChecked())
+        client->requestRecognition(1, takePhoto ? 1 : 0, priceInfo.code, priceInfo.name);
+    else
+        client->requestLearn(priceInfo.code, priceInfo.name);
+}
+
+// ---- print, feed and undo keys -------------------------------------------------------------
+
+void ScaleWidget::on_pushButton_print_clicked()
+{
+    if (ui->stackedWidget->currentIndex() != 2) {
+        toast(tr("请点选商品"));
+        return;
+    }
+    HubInterface *hub = HubInterface::instance();
+    YaloSendInput *posLink = hub ? hub->sendInput() : nullptr;
+    if (!posLink || !posLink->hasLabelTemplateType0()) {
+        toast(tr("未选择标签"));
+        return;
+    }
+    const QString text = getInputStr(priceInfo, ui->label_weight->text().toDouble() / unitFactor, unitFactor);
+    if (text.isEmpty() || !posLink->outputProduct(priceInfo, text, 0))
+        toast(tr("标签打印失败"));
+}
+
+void ScaleWidget::on_pushButton_feed_clicked()
+{
+    HubInterface *hub = HubInterface::instance();
+    if (YaloLabelPrinter *printer = hub ? hub->labelPrinter() : nullptr)
+        printer->feed();
+}
+
+void ScaleWidget::on_pushButton_repeal_clicked()
+{
+    if (YaloHttpThread *client = service(); client && !lastPrintedCode.isEmpty())
+        client->requestDeleteSku(lastPrintedCode, 1);
+    clearTiles();
+    ui->stackedWidget->setCurrentIndex(0);
+    ui->scrollArea_product->verticalScrollBar()->setValue(0);
+    ui->scroll_widget_product->setFixedHeight(0);
+    ui->label_amount->setText(QStringLiteral("0.00"));
+    ui->label_unit_price->setText(QStringLiteral("0.00"));
+    clearSearch();
+}
+
+void ScaleWidget::goodIsBanedSlot()
+{
+    messageBox(tr("此商品已下架，如需销售，请在商品管理上架商品。"), 1, 0);
+}

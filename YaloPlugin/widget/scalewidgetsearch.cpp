@@ -1,0 +1,310 @@
+// The rest of the scale front end: the product search with the on-screen
+// keys, the learned-data dialog, the product count and transfer time, and the
+// notices of the service, the POS import, the scale and program updates.
+
+#include "scalewidget.h"
+#include "ui_scalewidget.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QPushButton>
+
+#include "deleterecord.h"
+#include "hubinterface.h"
+#include "serialthread.h"
+#include "sqlite.h"
+#include "utils.h"
+#include "versioncheck.h"
+#include "waiting.h"
+#include "yalohttpthread.h"
+
+namespace {
+
+const int maxSearchResults = 100;
+
+} // namespace
+
+// ---- search ---------------------------------------------------------------------------
+
+void ScaleWidget::softKeyEditSlot(QString text)
+{
+    SqLite *db = store();
+    if (!db)
+        return;
+    const QString exact = db->selectKeyValues({QStringLiteral("isProductSearchAly")}, QStringLiteral("v"),
+                                              QStringLiteral("k = 'system_set'"), QStringLiteral("db"))
+                              .value(0);
+    const QString sort = db->selectKeyValues({QStringLiteral("sort")}, QStringLiteral("v"),
+                                             QStringLiteral("k = 'show_setting'"), QStringLiteral("db"))
+                             .value(0);
+    // The clerk's text is bound, never spliced into the statement.
+    QString where;
+    QVariantList binds;
+    if (exact.toInt() != 0 && !text.isEmpty() && text.at(0).isDigit() && text.at(0).unicode() < 128) {
+        const uint number = text.toUInt();   // 0 unless a whole number in range
+        where = QStringLiteral("CAST(bh as decimal) = ? or CAST(plu as decimal) = ?");
+        binds << number << number;
+    } else {
+        const QString pattern = QStringLiteral("%") + text + QStringLiteral("%");
+        where = QStringLiteral("bh like ? or plu like ? or mc like ? or zjf like ?");
+        binds << pattern << pattern << pattern << pattern;
+    }
+    if (sort == QLatin1String("0"))
+        where += QStringLiteral(" order by bh asc");
+    else if (sort == QLatin1String("1"))
+        where += QStringLiteral(" order by bh desc");
+    where += QStringLiteral(" LIMIT %1").arg(maxSearchResults);
+    showCandidates(where, binds, 1);
+}
+
+void ScaleWidget::on_lineEdit_search_textChanged(const QString &arg1)
+{
+    ui->lineEdit_search->setStyleSheet(arg1.isEmpty() ? QStringLiteral("QLineEdit {font-size: 20px;}")
+                                                      : QStringLiteral("QLineEdit {font-size: 30px;}"));
+    if (clearingSearch) {
+        clearingSearch = false;
+        return;
+    }
+    softKeyEditSlot(arg1);
+}
+
+void ScaleWidget::clearSearch()
+{
+    clearingSearch = true;
+    ui->lineEdit_search->clear();
+    ui->pushButton_next->setEnabled(false);
+    ui->pushButton_previous->setEnabled(false);
+    clearingSearch = false;
+}
+
+void ScaleWidget::on_pushButton_clear_clicked()
+{
+    if (ui->lineEdit_search->text().isEmpty())
+        softKeyEditSlot(QString());   // clearing an empty line lists all products as well
+    else
+        ui->lineEdit_search->clear();
+}
+
+void ScaleWidget::keyboard_pushButton_clicked()
+{
+    auto *key = qobject_cast<QPushButton *>(sender());
+    if (!key)
+        return;
+    if (key == ui->pushButton_previous)
+        scrollRows(-1);
+    else if (key == ui->pushButton_next)
+        scrollRows(1);
+    else if (key == ui->pushButton_back_space)
+        ui->lineEdit_search->backspace();
+    else if (key != ui->pushButton_print)
+        ui->lineEdit_search->insert(key->text());
+}
+
+void ScaleWidget::on_pushButton_hide_keyboard_clicked()
+{
+    if (ui->pushButton_hide_keyboard->isChecked()) {
+        ui->widget_keyboard->hide();
+        ui->widget_bottom->setFixedHeight(ui->widget_search->height());
+    } else {
+        ui->widget_keyboard->show();
+        ui->widget_bottom->setFixedHeight(bottomHeight);
+    }
+}
+
+QStringList ScaleWidget::filteredCodes() const
+{
+    SqLite *db = store();
+    if (!db)
+        return {};
+    const SqlRows rows =
+        db->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = 'filter_sku'"), QStringLiteral("db"));
+    const QString text = rows.isEmpty() || rows.first().isEmpty() ? QString() : rows.first().first().toString();
+    return text.split(QLatin1Char(';'));
+}
+
+QStringList ScaleWidget::noLearnKeywords() const
+{
+    SqLite *db = store();
+    if (!db)
+        return {};
+    QStringList keywords;
+    const QStringList items = db->selectKeyValues({}, QStringLiteral("v"), QStringLiteral("k = 'nolearn_key'"),
+                                                  QStringLiteral("db"));
+    for (const QString &item : items) {
+        const int colon = item.lastIndexOf(QLatin1Char(':'));
+        if (colon > 0 && item.mid(colon + 1).toInt() == 1)
+            keywords << item.left(colon);
+    }
+    return keywords;
+}
+
+// ---- learned data and product count ---------------------------------------------------
+
+void ScaleWidget::fruitRightClickSlot(QString id, QString name)
+{
+    deleteRecordDialog = new DeleteRecord(id, name, this);
+    showMask(true);
+    connect(deleteRecordDialog, &DeleteRecord::deleteRecordClosed, this, &ScaleWidget::deleteRecordClosed);
+    deleteRecordDialog->show();
+    deleteRecordDialog->raise();
+}
+
+void ScaleWidget::deleteRecordClosed(QString bh)
+{
+    updateProductCount();
+    deleteRecordDialog = nullptr;
+    showMask(false);
+    if (!bh.isEmpty())
+        softKeyEditSlot(bh);
+}
+
+void ScaleWidget::updateProductCount()
+{
+    SqLite *db = store();
+    const int count = db ? db->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QString()) : -1;
+    ui->label_goods_number->setText(count < 0 ? tr("获取失败") : QString::number(count));
+}
+
+void ScaleWidget::updateSacleTimeSlot(QStringList &skuList, QStringList &nameList)
+{
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (SqLite *db = store())
+        db->updateSqlValue(QStringLiteral("k = 'scale_time'"), QStringLiteral("v = ?"), QStringLiteral("db"), {now});
+    ui->label_edittime->setText(now);
+    updateProductCount();
+
+    HubInterface *hub = HubInterface::instance();
+    if ((hub && hub->isOtherWindowOpen()) || skuList.isEmpty())
+        return;
+    const int preLearn =
+        store() ? store()->selectKeyValues({QStringLiteral("preLearn")}, QStringLiteral("v"),
+                                           QStringLiteral("k = 'ai_set'"), QStringLiteral("db"))
+                      .value(0)
+                      .toInt()
+                : 0;
+    if (preLearn != 0) {
+        if (YaloHttpThread *client = service())
+            client->requestPreLearn(skuList, nameList, preLearn);
+    }
+    emit filterAbsentProductsRequested();
+}
+
+// ---- notices ---------------------------------------------------------------------------
+
+void ScaleWidget::syncDataCountSlot(int count)
+{
+    toast(QStringLiteral("%1%2").arg(tr("已接收商品数量："), QString::number(count)));
+}
+
+void ScaleWidget::reminderMsgSlot(QString msg)
+{
+    HubInterface *hub = HubInterface::instance();
+    if (ready && !(hub && hub->isOtherWindowOpen()))
+        toast(msg);
+}
+
+void ScaleWidget::preLearnDone(int code, QString &result)
+{
+    QString text;
+    if (code == 0)
+        text = tr("预学习失败：") + result;
+    else if (result.toInt() == -1)
+        text = tr("参数为空");
+    else
+        text = tr("成功预学习商品数量：") + result;
+    toast(text, true, 1500, 80);
+}
+
+void ScaleWidget::serialErrorSlot()
+{
+    toast(tr("电子秤重量读取异常"), true);
+}
+
+void ScaleWidget::serialOpenFailSlot()
+{
+    if (serialRetries > 10)
+        return;
+    ui->label_warn->setFitText(tr("连接秤失败，请检查秤类型、端口、波特率等，\n请进入设置进行修改并重启插件"));
+    if (SerialThread *scale = reader())
+        scale->restart();
+    serialWatchdog.start(intervals().watchdogRetryMs);
+    ++serialRetries;
+}
+
+void ScaleWidget::btProgressSlot(int progress)
+{
+    static int lastProgress = 0;   // of the re-learning run, for the whole program
+    auto askAgain = [this] {
+        QTimer::singleShot(intervals().progressPollMs, this, [this] {
+            if (YaloHttpThread *client = service())
+                client->requestBatchLearnProgress();
+        });
+    };
+    if (lastProgress == 0 && progress == 50) {
+        askAgain();
+        return;
+    }
+    HubInterface *hub = HubInterface::instance();
+    if ((hub && hub->isOtherWindowOpen()) || relearnDone)
+        return;
+    if (progress > 99) {
+        lastProgress = 0;
+        if (YaloHttpThread *client = service())
+            client->requestDeviceDetails();
+        emit filterAbsentProductsRequested();
+        relearnDone = true;
+        if (relearnWaiting) {
+            relearnWaiting->close();
+            relearnWaiting->deleteLater();
+            relearnWaiting = nullptr;
+            showMask(false);
+        }
+        return;
+    }
+    lastProgress = progress;
+    if (!relearnWaiting)
+        relearnWaiting = new Waiting(this);
+    showMask(true);
+    relearnWaiting->show();
+    relearnWaiting->raise();
+    relearnWaiting->setText(tr("AI模型已更新，正在自动重新学习中，请稍后……\n%1%").arg(progress));
+    relearnWaiting->move((width() - relearnWaiting->width()) / 2, (height() - relearnWaiting->height()) / 2);
+    askAgain();
+}
+
+void ScaleWidget::upgradeInfoSlot(QString &ver, QString &url, QString &mode)
+{
+    if (upgradeRetries == -1)
+        return;
+    if (ver.isEmpty()) {
+        ++upgradeRetries;
+        const Intervals &times = intervals();
+        const int delay = upgradeRetries <= 5    ? times.upgradeShortMs
+                          : upgradeRetries <= 10 ? times.upgradeMediumMs
+                                                 : times.upgradeLongMs;
+        QTimer::singleShot(delay, this, [this] {
+            if (YaloHttpThread *client = service())
+                client->requestUpgradeInfo(false);
+        });
+        return;
+    }
+    upgradeRetries = -1;
+    HubInterface *hub = HubInterface::instance();
+    const QString current = hub ? hub->version() : QString();
+    if (!isNewerVersion(current, ver))
+        return;
+    // The updater runs only once the clerk has agreed, whatever the offer's mode.
+    if (mode != QLatin1String("1") && mode != QLatin1String("2"))
+        return;
+    const QString links = url;
+    messageBox(tr("当前升级的版本为%1, 新版本为%2, 请问确定要升级吗？").arg(current, ver), 3, 0, this, [this, links] {
+        if (!updatePro(links))
+            toast(tr("升级程序无法启动"));
+    });
+}
+
+void ScaleWidget::rebootSlot()
+{
+    ready = true;
+    showAddress();
+}

@@ -1,0 +1,229 @@
+// The cloud transfer window against the stand-in core and with scripted
+// replies: texts of both modes, the stored code and date, the download
+// result texts and the 10-second lock on a monotonic clock.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+#include "aicloudoperate.h"
+#include "fontsetup.h"
+#include "reminderlabel.h"
+#include "screenshot.h"
+#include "servicefixture.h"
+#include "sqlite.h"
+#include "tempstore.h"
+#include "yalohttpthread.h"
+
+namespace {
+
+QString lastToast(QWidget *w)
+{
+    const auto toasts = w->findChildren<ReminderLabel *>();
+    return toasts.isEmpty() ? QString() : toasts.last()->text();
+}
+
+} // namespace
+
+class TstAICloudOperate : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void uploadWindowTexts();
+    void uploadStoresCode();
+    void uploadRefusedByService();
+    void downloadResults_data();
+    void downloadResults();
+    void emptyCodeSendsNothing();
+    void lockAfterReply();
+    void screenshots();
+
+private:
+    QString aiValue(const QString &key) const
+    {
+        const QString text = store->get()->selectSqlValue("v", "k = 'ai_set'", "db").value(0).value(0).toString();
+        return SqLite::getValue(text, key);
+    }
+
+    ServiceFixture *service = nullptr;
+    std::unique_ptr<TempStore> store;
+    std::unique_ptr<YaloHttpThread> client;
+    std::unique_ptr<QWidget> settings;
+};
+
+void TstAICloudOperate::initTestCase()
+{
+    FontSetup::install();
+    qRegisterMetaType<QString>("QString&");
+    if (!QFileInfo::exists(ServiceProcess::programPath()))
+        QSKIP("YALOService is not built");
+    service = new ServiceFixture(1);
+    QCOMPARE(service->prepareModel(), QString());
+    QVERIFY(service->start());
+}
+
+void TstAICloudOperate::cleanupTestCase()
+{
+    if (service)
+        service->process().stop();
+    delete service;
+}
+
+void TstAICloudOperate::init()
+{
+    store = std::make_unique<TempStore>();
+    client = std::make_unique<YaloHttpThread>();
+    client->setServiceAddress(QStringLiteral("127.0.0.1"), service->port());
+    client->setWebSocketPort(service->webSocketPort());
+    store->hub()->client = client.get();
+    settings = std::make_unique<QWidget>();
+    settings->resize(1024, 768);
+}
+
+void TstAICloudOperate::cleanup()
+{
+    settings.reset();
+    client.reset();
+    store.reset();
+}
+
+void TstAICloudOperate::uploadWindowTexts()
+{
+    auto *w = new AICloudOperate(settings.get(), 0);
+    QCOMPARE(w->pos(), QPoint(1024 / 2 - 250, 768 / 2 - 150));
+    QCOMPARE(w->findChild<QLabel *>("label_title")->text(), QStringLiteral("上传到云端"));
+    auto *code = w->findChild<QLineEdit *>("lineEdit_code");
+    QVERIFY(code->isReadOnly());
+    QCOMPARE(code->text(), QStringLiteral("未生成提取码"));
+    QCOMPARE(code->styleSheet(), QStringLiteral("color: gray; font-size:13px;"));
+    QCOMPARE(w->findChild<QLabel *>("label_last_upload_date")->text(), QStringLiteral("最近上传日期：暂无数据"));
+
+    auto *down = new AICloudOperate(settings.get(), 1);
+    QCOMPARE(down->findChild<QLabel *>("label_title")->text(), QStringLiteral("从云端下载"));
+    QVERIFY(!down->findChild<QLineEdit *>("lineEdit_code")->isReadOnly());
+    QVERIFY(down->findChild<QLabel *>("label_last_upload_date")->isHidden());
+    QSignalSpy cancelled(down, &AICloudOperate::cancel);
+    down->findChild<QPushButton *>("pushButton_cancel")->click();
+    QCOMPARE(cancelled.count(), 1);
+}
+
+void TstAICloudOperate::uploadStoresCode()
+{
+    auto *w = new AICloudOperate(settings.get(), 0);
+    QString code = QStringLiteral("AB12");
+    emit client->uploadAiDataReply(true, code);
+    QCOMPARE(lastToast(w), QStringLiteral("上传成功，已生成随机提取码"));
+    QCOMPARE(aiValue("extracted_code"), code);
+    const QString date = aiValue("ai_data_last_upload_date");
+    QVERIFY(QDateTime::fromString(date, "yyyy/MM/dd hh:mm:ss").isValid());
+    QCOMPARE(w->findChild<QLineEdit *>("lineEdit_code")->text(), code);
+
+    // A new window shows the stored code and date.
+    auto *again = new AICloudOperate(settings.get(), 0);
+    QCOMPARE(again->findChild<QLineEdit *>("lineEdit_code")->text(), code);
+    QCOMPARE(again->findChild<QLabel *>("label_last_upload_date")->text(), QStringLiteral("最近上传日期：") + date);
+
+    // Success without a code stores nothing.
+    QString none;
+    emit client->uploadAiDataReply(true, none);
+    QCOMPARE(aiValue("extracted_code"), code);
+}
+
+void TstAICloudOperate::uploadRefusedByService()
+{
+    // The stand-in core has no cloud: the upload is refused.
+    auto *w = new AICloudOperate(settings.get(), 0);
+    auto *button = w->findChild<QPushButton *>("pushButton_ai_cloud_operate");
+    button->click();
+    QCOMPARE(button->text(), QStringLiteral("上传中..."));
+    QVERIFY(!button->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(lastToast(w), QStringLiteral("上传失败"), 10000);
+    QVERIFY(button->isEnabled());
+    QCOMPARE(button->text(), QStringLiteral("上传到云端并生成提取码"));
+    QCOMPARE(aiValue("extracted_code"), QString());
+}
+
+void TstAICloudOperate::downloadResults_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("learned") << 0 << "下载成功, 已学习: 0";
+    QTest::newRow("many") << 12 << "下载成功, 已学习: 12";
+    QTest::newRow("missing file") << -2 << "下载失败, 文件不存在";
+    QTest::newRow("unpack") << -3 << "下载失败, 解压失败";
+    QTest::newRow("version") << -4 << "下载失败, 版本不一致";
+    QTest::newRow("download") << -5 << "下载失败, 下载失败";
+    QTest::newRow("-6") << -6 << "下载失败, 未知异常";
+    QTest::newRow("-9") << -9 << "下载失败, 未知异常";
+}
+
+void TstAICloudOperate::downloadResults()
+{
+    QFETCH(int, result);
+    QFETCH(QString, toast);
+    auto *w = new AICloudOperate(settings.get(), 1);
+    emit client->downloadAiDataReply(result >= 0, result);
+    QCOMPARE(lastToast(w), toast);
+}
+
+void TstAICloudOperate::emptyCodeSendsNothing()
+{
+    auto *w = new AICloudOperate(settings.get(), 1);
+    const int before = service->requestCount("GET /yalo/ai/gallery/download");
+    auto *button = w->findChild<QPushButton *>("pushButton_ai_cloud_operate");
+    button->click();
+    QCOMPARE(lastToast(w), QStringLiteral("提取码不能为空"));
+    QVERIFY(button->isEnabled());
+    // A typed code goes to the service, which answers.
+    w->findChild<QLineEdit *>("lineEdit_code")->setText(" x1 ");
+    button->click();
+    QCOMPARE(button->text(), QStringLiteral("下载中..."));
+    QTRY_VERIFY_WITH_TIMEOUT(lastToast(w).startsWith(QStringLiteral("下载失败")), 10000);
+    QCOMPARE(service->requestCount("GET /yalo/ai/gallery/download"), before + 1);
+}
+
+void TstAICloudOperate::lockAfterReply()
+{
+    qint64 now = 1000000;
+    auto *w = new AICloudOperate(settings.get(), 1);
+    w->setClock([&now] { return now; });
+    auto *button = w->findChild<QPushButton *>("pushButton_ai_cloud_operate");
+    w->findChild<QLineEdit *>("lineEdit_code")->setText("x");
+    // The first click is never refused.
+    button->click();
+    QVERIFY(!button->isEnabled());
+    emit client->downloadAiDataReply(false, -5);
+    QVERIFY(button->isEnabled());
+    now += 3000;
+    button->click();
+    QCOMPARE(lastToast(w), QStringLiteral("操作太频繁，请稍后再试(7s)"));
+    QVERIFY(button->isEnabled());
+    now += 7000;
+    button->click();
+    QVERIFY(!button->isEnabled());
+    QCOMPARE(button->text(), QStringLiteral("下载中..."));
+}
+
+void TstAICloudOperate::screenshots()
+{
+    QPalette dark = settings->palette();
+    dark.setColor(QPalette::Window, QColor(80, 80, 80));
+    settings->setPalette(dark);
+    settings->setAutoFillBackground(true);
+    settings->show();
+    auto *w = new AICloudOperate(settings.get(), 0);
+    QVERIFY(!saveScreenshot(settings.get(), QStringLiteral("aicloudoperate_upload")).isEmpty());
+    w->close();
+    new AICloudOperate(settings.get(), 1);
+    QVERIFY(!saveScreenshot(settings.get(), QStringLiteral("aicloudoperate_download")).isEmpty());
+}
+
+QTEST_MAIN(TstAICloudOperate)
+#include "tst_aicloudoperate.moc"

@@ -1,0 +1,173 @@
+// The learning exclusions on a real store: loading `filter_sku`, picking,
+// removing, clearing, and the exact text stored, codes with a quote included
+// and no other row touched.
+
+#include <QApplication>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+#include "ainolearn.h"
+#include "catalogue.h"
+#include "dialogprobe.h"
+#include "filterkey.h"
+#include "fontsetup.h"
+#include "mytablewidget.h"
+#include "nolearnlabel.h"
+#include "screenshot.h"
+#include "selectcommodity.h"
+#include "tempstore.h"
+
+class TstAiNoLearn : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { FontSetup::install(); }
+    void init();
+    void cleanup();
+
+    void loadAndLeave_data();
+    void loadAndLeave();
+    void pickRemoveClear();
+    void keywordWindow();
+    void screenshot();
+
+private:
+    QString row(const QString &key) const
+    {
+        return store->get()->selectSqlValue("v", "k = ?", "db", {key}).value(0).value(0).toString();
+    }
+    void setRow(const QString &value)
+    {
+        QVERIFY(store->get()->updateSqlValue("k = 'filter_sku'", "v = ?", "db", {value}));
+    }
+    QList<NoLearnLabel *> chips() const
+    {
+        QList<NoLearnLabel *> list;
+        auto *grid = window->findChild<MyTableWidget *>("widget_goods");
+        for (int i = 0; i < grid->count(); ++i)
+            list << qobject_cast<NoLearnLabel *>(grid->widgetAt(i));
+        return list;
+    }
+    void back() { window->findChild<QPushButton *>("pushButton_back")->click(); }
+
+    std::unique_ptr<TempStore> store;
+    QPointer<AiNoLearn> window;
+};
+
+void TstAiNoLearn::init()
+{
+    store = std::make_unique<TempStore>();
+    for (const QString &code : {QStringLiteral("A"), QStringLiteral("o'k"), QStringLiteral("C")}) {
+        GoodsLabelData data;
+        data.bh = code;
+        data.mc = QStringLiteral("品") + code;
+        data.lsj = QStringLiteral("2");
+        data.dw = QStringLiteral("kg");
+        QVERIFY(insertProduct(data));
+    }
+}
+
+void TstAiNoLearn::cleanup()
+{
+    while (answerMessageBox(false)) {
+    }
+    delete window.data();
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (qobject_cast<SelectCommodity *>(top))
+            delete top;
+    store.reset();
+}
+
+void TstAiNoLearn::loadAndLeave_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("empty") << "" << QStringList{} << "";
+    QTest::newRow("unknown code dropped") << "A;B" << QStringList{"A"} << "A";
+    QTest::newRow("twice stays twice") << "A;C;A" << QStringList{"A", "C", "A"} << "A;C;A";
+    QTest::newRow("quote intact") << "o'k;C" << QStringList{"o'k", "C"} << "o'k;C";
+}
+
+void TstAiNoLearn::loadAndLeave()
+{
+    QFETCH(QString, stored);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, saved);
+    setRow(stored);
+    const QString others = row("nolearn_key") + row("filter_key") + row("system_set");
+    window = new AiNoLearn(nullptr);
+    QCOMPARE(window->codeList(), listed);
+    QCOMPARE(chips().size(), listed.size());
+    if (!listed.isEmpty())
+        QCOMPARE(chips().first()->text(), QStringLiteral("品%1\n¥2/kg\n%1").arg(listed.first()));
+    back();
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(row("filter_sku"), saved);
+    QCOMPARE(row("nolearn_key") + row("filter_key") + row("system_set"), others);
+}
+
+void TstAiNoLearn::pickRemoveClear()
+{
+    setRow("A");
+    window = new AiNoLearn(nullptr);
+    window->findChild<QPushButton *>("pushButton_goods")->click();
+    QPointer<SelectCommodity> picker;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<SelectCommodity *>(top))
+            picker = found;
+    QVERIFY(picker);
+    // Picks land in the order made; a listed code is ignored.
+    emit picker->select("品o'k\n¥2/kg", "", "o'k");
+    emit picker->select("品A\n¥2/kg", "", "A");
+    emit picker->select("品C\n¥2/kg", "", "C");
+    QVERIFY(picker);
+    QCOMPARE(window->codeList(), QStringList({"A", "o'k", "C"}));
+    QCOMPARE(chips().at(1)->text(), QStringLiteral("品o'k\n¥2/kg\no'k"));
+    picker->findChild<QPushButton *>("pushButton")->click();
+    QTRY_VERIFY(picker.isNull());
+
+    // Removing the second chip removes exactly the second code.
+    emit chips().at(1)->closed();
+    QCOMPARE(window->codeList(), QStringList({"A", "C"}));
+    QCOMPARE(chips().size(), 2);
+
+    // Clearing: cancel keeps, OK empties; nothing is stored before back.
+    window->findChild<QPushButton *>("pushButton_clear")->click();
+    QVERIFY(answerMessageBox(false));
+    QCOMPARE(chips().size(), 2);
+    QCOMPARE(row("filter_sku"), QStringLiteral("A"));
+    back();
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(row("filter_sku"), QStringLiteral("A;C"));
+
+    window = new AiNoLearn(nullptr);
+    window->findChild<QPushButton *>("pushButton_clear")->click();
+    QVERIFY(answerMessageBox(true));
+    QCOMPARE(chips().size(), 0);
+    back();
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(row("filter_sku"), QString());
+}
+
+void TstAiNoLearn::keywordWindow()
+{
+    window = new AiNoLearn(nullptr);
+    window->findChild<QPushButton *>("pushButton_keyword")->click();
+    auto *keys = window->findChild<FilterKey *>();
+    QVERIFY(keys);
+    QCOMPARE(keys->rowCount(), 12);
+}
+
+void TstAiNoLearn::screenshot()
+{
+    setRow("A;o'k;C");
+    window = new AiNoLearn(nullptr);
+    window->showNormal();
+    window->resize(1024, 768);
+    QVERIFY(!saveScreenshot(window, QStringLiteral("ainolearn")).isEmpty());
+}
+
+QTEST_MAIN(TstAiNoLearn)
+#include "tst_ainolearn.moc"

@@ -1,0 +1,574 @@
+// The AI page of the settings window on a fresh store, with the stand-in
+// service (or a loopback server where a request's exact shape or a scripted
+// reply matters): the fill from an empty `ai_set`, the port and weight
+// checks, the camera choice, the LAN switch, pre-learning, batch learning,
+// the model update, export and import, and clearing.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QUrlQuery>
+#include <QtTest>
+#include <memory>
+
+#include "cropimage.h"
+#include "dialogprobe.h"
+#include "loopbackhttpserver.h"
+#include "reminderlabel.h"
+#include "screenshot.h"
+#include "serialthread.h"
+#include "servicefixture.h"
+#include "settingwidget.h"
+#include "sqlite.h"
+#include "tempstore.h"
+#include "waiting.h"
+#include "yalohttpthread.h"
+
+namespace {
+
+template<typename T = QWidget>
+T *child(QWidget *window, const char *name)
+{
+    return window->findChild<T *>(QLatin1String(name));
+}
+
+QString aiText(SqLite *db)
+{
+    return db->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = 'ai_set'"), QStringLiteral("db"))
+        .value(0)
+        .value(0)
+        .toString();
+}
+
+QString aiValue(SqLite *db, const QString &key)
+{
+    return SqLite::getValue(aiText(db), key);
+}
+
+bool hasToast(QWidget *window, const QString &text)
+{
+    for (ReminderLabel *label : window->findChildren<ReminderLabel *>())
+        if (label->text() == text)
+            return true;
+    return false;
+}
+
+QString waitingText(SettingWidget *w)
+{
+    Waiting *box = w->waitingBox();
+    if (!box)
+        return QStringLiteral("<none>");
+    auto *label = box->findChild<QLabel *>(QStringLiteral("label"));
+    return label ? label->text() : QString();
+}
+
+// The first request the server received for `path`.
+LoopbackHttpRequest firstTo(const LoopbackHttpServer &server, const QByteArray &path)
+{
+    for (const LoopbackHttpRequest &request : server.requests())
+        if (request.path == path)
+            return request;
+    return {};
+}
+
+QByteArray reply(int code, const QByteArray &members)
+{
+    return "{\"code\":" + QByteArray::number(code) + (members.isEmpty() ? "" : "," + members) + "}";
+}
+
+} // namespace
+
+class TstSettingWidgetAi : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void fillFromEmptyAiSet();
+    void portAndWeight_data();
+    void portAndWeight();
+    void cameraChoice_data();
+    void cameraChoice();
+    void lanSwitchTellsService();
+    void preLearn_data();
+    void preLearn();
+    void preLearnFromElsewhere();
+    void batchLearning_data();
+    void batchLearning();
+    void batchLearningAgainstService();
+    void modelCheckAgainstService();
+    void modelUpdate();
+    void importResults_data();
+    void importResults();
+    void exportAndImportAgainstService();
+    void clearSendsStar();
+    void screenshots();
+
+private:
+    SettingWidget *makeWindow();
+    // The page's client talks to the loopback server instead of the service.
+    void useLoopback();
+
+    ServiceFixture *service = nullptr;
+    std::unique_ptr<TempStore> store;
+    std::unique_ptr<YaloHttpThread> client;
+    std::unique_ptr<LoopbackHttpServer> loopback;
+    QPointer<SettingWidget> window;
+};
+
+void TstSettingWidgetAi::initTestCase()
+{
+    qRegisterMetaType<QString>("QString&");
+    qputenv("YALO_SENDINPUT_KEY_SUFFIX", "-settingsai-" + QByteArray::number(QCoreApplication::applicationPid()));
+    if (!QFileInfo::exists(ServiceProcess::programPath()))
+        QSKIP("YALOService is not built");
+    service = new ServiceFixture(1);
+    QCOMPARE(service->prepareModel(), QString());
+    QVERIFY(service->start());
+}
+
+void TstSettingWidgetAi::cleanupTestCase()
+{
+    if (service)
+        service->process().stop();
+    delete service;
+}
+
+void TstSettingWidgetAi::init()
+{
+    store = std::make_unique<TempStore>();
+    client = std::make_unique<YaloHttpThread>();
+    client->setServiceAddress(QStringLiteral("127.0.0.1"), service->port());
+    client->setWebSocketPort(service->webSocketPort());
+    client->setRequestTimeout(10000);
+    store->hub()->client = client.get();
+}
+
+void TstSettingWidgetAi::cleanup()
+{
+    while (answerMessageBox(false)) {
+    }
+    delete window.data();
+    client.reset();
+    loopback.reset();
+    store.reset();
+}
+
+SettingWidget *TstSettingWidgetAi::makeWindow()
+{
+    window = new SettingWidget;
+    store->hub()->settings = window.data();
+    if (!QTest::qWaitFor([this] { return window->isPageReady(); }, 5000))
+        return nullptr;
+    return window;
+}
+
+void TstSettingWidgetAi::useLoopback()
+{
+    loopback = std::make_unique<LoopbackHttpServer>();
+    client->setServiceAddress(QStringLiteral("127.0.0.1"), loopback->port());
+    client->setRequestTimeout(3000);
+}
+
+void TstSettingWidgetAi::fillFromEmptyAiSet()
+{
+    SqLite *db = store->get();
+    QCOMPARE(aiText(db), QStringLiteral("{}"));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_port")->text(), QStringLiteral("47000"));
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_aweigh")->text(), QStringLiteral("20"));
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_nokey_batch")->text(), QString());
+    QVERIFY(child<QWidget>(w, "pushButton_start_batch")->isHidden());
+    QCOMPARE(child<QComboBox>(w, "comboBox_model")->currentText(), QStringLiteral("默认模式"));
+    QCOMPARE(child<QComboBox>(w, "comboBox_sleep")->currentText(), QStringLiteral("80"));
+    QCOMPARE(child<QComboBox>(w, "comboBox_learn")->currentText(), QStringLiteral("识别+学习"));
+    QCOMPARE(child<QComboBox>(w, "comboBox_prelearn")->currentText(), QStringLiteral("关闭"));
+    QVERIFY(child<QWidget>(w, "pushButton_prelearn")->isHidden());
+    QVERIFY(!child<QWidget>(w, "pushButton_prelearn")->isEnabled());
+    QCOMPARE(child<QComboBox>(w, "comboBox_LAN_sync")->currentText(), QStringLiteral("关闭"));
+    QCOMPARE(child<QComboBox>(w, "comboBox_zero_rec")->currentText(), QStringLiteral("开启"));
+    // Only the lists whose item moved wrote their key; the fields wrote nothing.
+    QCOMPARE(aiValue(db, "rec_sleep"), QStringLiteral("80"));
+    QCOMPARE(aiValue(db, "zero_rec"), QStringLiteral("1"));
+    QCOMPARE(aiText(db).count(QLatin1Char(':')), 2);
+}
+
+void TstSettingWidgetAi::portAndWeight_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<double>("threshold");   // kg at the scale reader; -1: untouched
+
+    const QString portKey = QStringLiteral("lineEdit_port");
+    const QString weightKey = QStringLiteral("lineEdit_aweigh");
+    QTest::newRow("port above range") << portKey << "70000" << "47000" << "47000" << "端口号范围0~65535" << -1.0;
+    QTest::newRow("port negative") << portKey << "-1" << "47000" << "47000" << "端口号范围0~65535" << -1.0;
+    QTest::newRow("port leading zero") << portKey << "0123" << "123" << "123" << "" << -1.0;
+    QTest::newRow("port cleared") << portKey << "" << "0" << "0" << "" << -1.0;
+    QTest::newRow("port top") << portKey << "65535" << "65535" << "65535" << "" << -1.0;
+    QTest::newRow("weight leading zero") << weightKey << "020" << "20" << "020" << "" << 0.02;
+    QTest::newRow("weight at capacity") << weightKey << "15000" << "15000" << "15000" << "" << 15.0;
+    QTest::newRow("weight above capacity") << weightKey << "15001" << "20" << "20" << "最小识别重量范围0~15000g"
+                                           << 0.02;
+    QTest::newRow("weight not a number") << weightKey << "abc" << "0" << "abc" << "" << 0.0;
+}
+
+void TstSettingWidgetAi::portAndWeight()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, stored);
+    QFETCH(QString, toast);
+    QFETCH(double, threshold);
+
+    SerialThread reader(QStringLiteral("0"), QStringLiteral("COM2"), 9600);
+    reader.setRecWeight(1234);
+    store->hub()->reader = &reader;
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->setMaxWeight(15000);
+    auto *edit = w->findChild<QLineEdit *>(field);
+    edit->setText(typed);
+    QCOMPARE(edit->text(), shown);
+    const QString key = field == QLatin1String("lineEdit_port") ? QStringLiteral("port") : QStringLiteral("rec_weight");
+    QCOMPARE(aiValue(store->get(), key), stored);
+    if (!toast.isEmpty())
+        QVERIFY(hasToast(w, toast));
+    else
+        QVERIFY(w->findChildren<ReminderLabel *>().isEmpty());
+    QCOMPARE(reader.recWeight(), threshold < 0 ? 1.234 : threshold);
+    store->hub()->reader = nullptr;
+}
+
+void TstSettingWidgetAi::cameraChoice_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("storedBefore");
+    QTest::addColumn<QString>("storedAfter");
+    QTest::addColumn<int>("opens");
+
+    QTest::newRow("first is another camera") << QStringList{"A", "B"} << "B" << "A" << 1;
+    QTest::newRow("first is the stored camera") << QStringList{"B", "A"} << "B" << "B" << 0;
+    QTest::newRow("nothing stored yet") << QStringList{"A"} << "" << "A" << 1;
+}
+
+void TstSettingWidgetAi::cameraChoice()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, storedBefore);
+    QFETCH(QString, storedAfter);
+    QFETCH(int, opens);
+
+    useLoopback();
+    loopback->setReply("/yalo/cam/open", 200, reply(1, ""));
+    if (!storedBefore.isEmpty())
+        store->get()->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("rec_video"), storedBefore);
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    QList<CameraInfo> cameras;
+    for (int i = 0; i < names.size(); ++i)
+        cameras.append(CameraInfo{i + 4, names.at(i), QString()});
+    w->getCameraSlot(cameras);
+    QCOMPARE(child<QComboBox>(w, "comboBox_video")->count(), names.size());
+    QCOMPARE(child<QComboBox>(w, "comboBox_guide_camera")->count(), names.size());
+    QCOMPARE(aiValue(store->get(), "rec_video"), storedAfter);
+    if (opens) {
+        QTRY_COMPARE_WITH_TIMEOUT(loopback->requestCount("/yalo/cam/open"), opens, 10000);
+        QCOMPARE(QUrlQuery(QString::fromUtf8(firstTo(*loopback, "/yalo/cam/open").query)).queryItemValue("id"),
+                 QStringLiteral("4"));
+    }
+    // A name the list does not hold changes nothing.
+    w->on_comboBox_video_currentIndexChanged(QStringLiteral("Z"));
+    QCOMPARE(aiValue(store->get(), "rec_video"), storedAfter);
+}
+
+void TstSettingWidgetAi::lanSwitchTellsService()
+{
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    const int before = service->requestCount(QStringLiteral("GET /yalo/ai/gallery/synconlearn"));
+    child<QComboBox>(w, "comboBox_LAN_sync")->setCurrentIndex(1);
+    QCOMPARE(aiValue(store->get(), "lan_sycn"), QStringLiteral("1"));
+    QTRY_COMPARE_WITH_TIMEOUT(service->requestCount(QStringLiteral("GET /yalo/ai/gallery/synconlearn")), before + 1,
+                              10000);
+
+    useLoopback();
+    loopback->setReply("/yalo/ai/gallery/synconlearn", 200, reply(1, ""));
+    child<QComboBox>(w, "comboBox_LAN_sync")->setCurrentIndex(0);
+    QTRY_COMPARE_WITH_TIMEOUT(loopback->requestCount("/yalo/ai/gallery/synconlearn"), 1, 10000);
+    QCOMPARE(firstTo(*loopback, "/yalo/ai/gallery/synconlearn").query, QByteArray("enable=0"));
+    QCOMPARE(aiValue(store->get(), "lan_sycn"), QStringLiteral("0"));
+}
+
+void TstSettingWidgetAi::preLearn_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("toast");
+
+    QTest::newRow("count") << 200 << reply(1, "\"msg\":\"12\"") << "成功预学习商品数量：12";
+    QTest::newRow("failure") << 200 << reply(0, "\"msg\":\"x\"") << "预学习失败：x";
+    QTest::newRow("empty list") << 200 << reply(1, "\"msg\":\"-1\"") << "参数为空";
+    QTest::newRow("service error") << 500 << QByteArray("oops") << "预学习失败：";
+}
+
+void TstSettingWidgetAi::preLearn()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, toast);
+
+    useLoopback();
+    loopback->setReply("/yalo/ai/gallery/prelearn", status, answer, "application/json");
+    SqLite *db = store->get();
+    db->insertSqlValue(QStringLiteral("bh,mc"), {QStringLiteral("1"), QStringLiteral("A")}, QStringLiteral("pr"));
+    db->insertSqlValue(QStringLiteral("bh,mc"), {QStringLiteral("2"), QStringLiteral("B")}, QStringLiteral("pr"));
+    db->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("preLearn"), QStringLiteral("2"));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    QCOMPARE(child<QComboBox>(w, "comboBox_prelearn")->currentText(), QStringLiteral("模糊匹配"));
+    QVERIFY(!child<QWidget>(w, "pushButton_prelearn")->isHidden());
+    child<QPushButton>(w, "pushButton_prelearn")->click();
+    QCOMPARE(waitingText(w), QStringLiteral("预学习中"));
+    // The overlay holds the batch start back.
+    child<QPushButton>(w, "pushButton_start_batch")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(waitingText(w), QStringLiteral("<none>"), 10000);
+    QVERIFY(hasToast(w, toast));
+    QCOMPARE(loopback->requestCount("/yalo/ai/gallery/prelearn"), 1);
+    QCOMPARE(loopback->requestCount("/yalo/ai/gallery/batchlearn"), 0);
+    const QJsonDocument body = QJsonDocument::fromJson(firstTo(*loopback, "/yalo/ai/gallery/prelearn").body);
+    QCOMPARE(body.toJson(QJsonDocument::Compact),
+             QByteArray(R"({"productlist":[{"name":"A","sku":"1"},{"name":"B","sku":"2"}],"rule":1})"));
+}
+
+void TstSettingWidgetAi::preLearnFromElsewhere()
+{
+    useLoopback();
+    loopback->setReply("/yalo/ai/gallery/prelearn", 200, reply(1, "\"msg\":\"1\""), "application/json");
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    StubHub *hub = store->hub();
+    QStringList none, noNames;
+    w->slot_pre_learn(none, noNames);
+    QCOMPARE(hub->absentCodeFilters, 0);
+    // Rule 0: nothing is sent, the service still hears the catalogue.
+    QStringList skus{QStringLiteral("7")}, names{QStringLiteral("梨")};
+    w->slot_pre_learn(skus, names);
+    QCOMPARE(hub->absentCodeFilters, 1);
+    QCOMPARE(waitingText(w), QStringLiteral("<none>"));
+
+    child<QComboBox>(w, "comboBox_prelearn")->setCurrentIndex(1);
+    w->pre_learn_new_goods(QStringLiteral("苹\"果"), QStringLiteral("9"));
+    QCOMPARE(hub->absentCodeFilters, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(loopback->requestCount("/yalo/ai/gallery/prelearn"), 1, 10000);
+    const QJsonDocument body = QJsonDocument::fromJson(firstTo(*loopback, "/yalo/ai/gallery/prelearn").body);
+    QCOMPARE(body.toJson(QJsonDocument::Compact),
+             QByteArray(R"({"productlist":[{"name":"苹\"果","sku":"9"}],"rule":0})"));
+    QTRY_VERIFY_WITH_TIMEOUT(hasToast(w, QStringLiteral("成功预学习商品数量：1")), 10000);
+}
+
+void TstSettingWidgetAi::batchLearning_data()
+{
+    QTest::addColumn<QList<QByteArray>>("answers");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("toast");
+
+    QTest::newRow("10, 50, 100") << QList<QByteArray>{reply(1, "\"process\":10,\"estimate\":\"\""),
+                                                      reply(1, "\"process\":50,\"estimate\":\"\""),
+                                                      reply(1, "\"process\":100,\"estimate\":\"\"")}
+                                 << QStringList{"正在学习: 10%", "正在学习: 50%"} << "成功";
+    QTest::newRow("code 0") << QList<QByteArray>{reply(0, "")} << QStringList{} << "失败";
+    QTest::newRow("no reply") << QList<QByteArray>{} << QStringList{} << "失败";
+}
+
+void TstSettingWidgetAi::batchLearning()
+{
+    QFETCH(QList<QByteArray>, answers);
+    QFETCH(QStringList, texts);
+    QFETCH(QString, toast);
+
+    useLoopback();
+    client->setRequestTimeout(1500);
+    QList<QByteArray> queue = answers;
+    connect(loopback.get(), &LoopbackHttpServer::requestReceived, this,
+            [&](const LoopbackHttpRequest &request) {
+                if (!request.query.contains("return_progress"))
+                    return;
+                if (queue.isEmpty())
+                    loopback->setSilent("/yalo/ai/gallery/batchlearn");
+                else
+                    loopback->setReply("/yalo/ai/gallery/batchlearn", 200, queue.takeFirst(), "application/json");
+            },
+            Qt::DirectConnection);
+    loopback->setReply("/yalo/ai/gallery/batchlearn", 200, reply(1, ""), "application/json");
+    store->get()->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("batch_path"), QStringLiteral("/tmp/x"));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    QVERIFY(!child<QWidget>(w, "pushButton_start_batch")->isHidden());
+    QStringList seen;
+    connect(client.get(), &YaloHttpThread::btProgressReply, this, [&] { seen << waitingText(w); });
+    child<QPushButton>(w, "pushButton_start_batch")->click();
+    QVERIFY(w->waitingBox());
+    QTRY_VERIFY_WITH_TIMEOUT(hasToast(w, toast), 15000);
+    QCOMPARE(waitingText(w), QStringLiteral("<none>"));
+    QVERIFY(w->isEnabled());
+    QVERIFY(!w->isBatchLearning());
+    seen.removeAll(QStringLiteral("<none>"));
+    QCOMPARE(seen, texts);
+    disconnect(loopback.get(), nullptr, this, nullptr);
+}
+
+void TstSettingWidgetAi::batchLearningAgainstService()
+{
+    store->get()->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("batch_path"), store->path());
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    child<QPushButton>(w, "pushButton_start_batch")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(hasToast(w, QStringLiteral("成功")), 15000);
+    QVERIFY(!w->waitingBox());
+}
+
+void TstSettingWidgetAi::modelCheckAgainstService()
+{
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    child<QPushButton>(w, "pushButton_model_local_update")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(hasToast(w, QStringLiteral("AI模型不需要升级")), 10000);
+    QVERIFY(w->isEnabled());
+    // The camera is not open: the preview stays stopped.
+    QVERIFY(!child<CropImage>(w, "widget_image")->isPreviewRunning());
+}
+
+void TstSettingWidgetAi::modelUpdate()
+{
+    useLoopback();
+    loopback->setReply("/yalo/sys/modelinfo", 200, reply(1, "\"result\":1"), "application/json");
+    loopback->setReply("/yalo/sys/upgrademodel", 200, reply(1, "\"result\":1"), "application/json");
+    loopback->setReply("/yalo/ai/gallery/batchlearn", 200, reply(1, "\"process\":40,\"estimate\":\"2min\""),
+                       "application/json");
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    child<QPushButton>(w, "pushButton_model_local_update")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(waitingText(w), QStringLiteral("模型升级 40% 2min"), 10000);
+    QVERIFY(!w->isEnabled());
+    QCOMPARE(w->isModelUpdating(), 1);
+    // Batch learning's slot leaves the update's progress alone.
+    QVERIFY(!hasToast(w, QStringLiteral("成功")));
+    emit client->btProgressReply(100, QString());
+    QVERIFY(hasToast(w, QStringLiteral("更新成功")));
+    QVERIFY(!w->waitingBox());
+    QVERIFY(w->isEnabled());
+    QCOMPARE(w->isModelUpdating(), 0);
+    QVERIFY(!hasToast(w, QStringLiteral("成功")));
+    // A late progress reply after the end shows nothing more.
+    qDeleteAll(w->findChildren<ReminderLabel *>());
+    emit client->btProgressReply(100, QString());
+    QVERIFY(w->findChildren<ReminderLabel *>().isEmpty());
+
+    // The update's own results.
+    w->modelUpdateSlot(0);
+    QVERIFY(hasToast(w, QStringLiteral("更新失败")));
+    w->modelUpdateSlot(2);
+    QVERIFY(hasToast(w, QStringLiteral("更新成功")));
+    w->checkNewModelUpdateSlot(-1);
+    QVERIFY(hasToast(w, QStringLiteral("算法未完成初始化")));
+    w->checkNewModelUpdateSlot(7);
+    QVERIFY(hasToast(w, QStringLiteral("未知异常")));
+}
+
+void TstSettingWidgetAi::importResults_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("learned items") << 57 << "导入成功, 已学习: 57";
+    QTest::newRow("nothing learned") << 0 << "导入成功, 已学习: 0";
+    QTest::newRow("file missing") << -2 << "导入失败, 文件不存在";
+    QTest::newRow("unpack failed") << -3 << "导入失败, 解压失败";
+    QTest::newRow("version") << -4 << "导入失败, 版本不一致";
+    QTest::newRow("import failed") << -5 << "导入失败, 导入失败";
+    QTest::newRow("unknown") << -9 << "导入失败, 未知异常";
+}
+
+void TstSettingWidgetAi::importResults()
+{
+    QFETCH(int, result);
+    QFETCH(QString, toast);
+
+    useLoopback();
+    loopback->setReply("/yalo/ai/gallery/restore", 200, reply(1, "\"result\":" + QByteArray::number(result)),
+                       "application/json");
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    client->requestRestoreGallery(QStringLiteral("/tmp/a.zip"));
+    QTRY_VERIFY_WITH_TIMEOUT(hasToast(w, toast), 10000);
+}
+
+void TstSettingWidgetAi::exportAndImportAgainstService()
+{
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    QTemporaryDir folder;
+    client->requestExportGallery(folder.path());
+    QTRY_VERIFY_WITH_TIMEOUT(hasToast(w, QStringLiteral("导出成功")), 10000);
+    const QStringList packages = QDir(folder.path()).entryList(QDir::Files);
+    QCOMPARE(packages.size(), 1);
+    client->requestRestoreGallery(folder.filePath(packages.first()));
+    QTRY_VERIFY_WITH_TIMEOUT(!w->findChildren<ReminderLabel *>().isEmpty()
+                                 && w->findChildren<ReminderLabel *>().last()->text().startsWith(
+                                     QStringLiteral("导入成功, 已学习: ")),
+                             10000);
+}
+
+void TstSettingWidgetAi::clearSendsStar()
+{
+    useLoopback();
+    loopback->setSilent("/yalo/ai/gallery/deletesku");
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    child<QPushButton>(w, "pushButton_clean")->click();
+    QVERIFY(answerMessageBox(false));
+    QVERIFY(w->findChildren<ReminderLabel *>().isEmpty());
+    child<QPushButton>(w, "pushButton_clean")->click();
+    QVERIFY(answerMessageBox(true));
+    // Shown at once, without waiting for the service.
+    QVERIFY(hasToast(w, QStringLiteral("删除成功")));
+    QTRY_COMPARE_WITH_TIMEOUT(loopback->requestCount("/yalo/ai/gallery/deletesku"), 1, 10000);
+    const QUrlQuery query(QString::fromUtf8(firstTo(*loopback, "/yalo/ai/gallery/deletesku").query));
+    QCOMPARE(query.queryItemValue("sku_id", QUrl::FullyDecoded), QStringLiteral("*"));
+    QCOMPARE(query.queryItemValue("count"), QStringLiteral("0"));
+}
+
+void TstSettingWidgetAi::screenshots()
+{
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    w->resize(1280, 800);
+    w->switchPage(w->findChild<QStackedWidget *>(QStringLiteral("stackedWidget"))
+                      ->indexOf(child<QWidget>(w, "page_ai")));
+    child<CropImage>(w, "widget_image")->clearImage();
+    QVERIFY(!saveScreenshot(w, QStringLiteral("settingwidget_ai")).isEmpty());
+}
+
+QTEST_MAIN(TstSettingWidgetAi)
+#include "tst_settingwidgetai.moc"

@@ -1,0 +1,260 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+#include "dialogprobe.h"
+#include "fontsetup.h"
+#include "mainwidget.h"
+#include "ninekey.h"
+#include "sqlite.h"
+#include "tempstore.h"
+#include "waiting.h"
+
+namespace {
+
+// Every log line of the process while a test runs.
+QStringList g_logLines;
+
+void recordLog(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    g_logLines << message;
+}
+
+NineKey *openKeypad()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *keypad = qobject_cast<NineKey *>(top); keypad && keypad->isVisible())
+            return keypad;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The panel's settings password, the update offer, the product count and the
+// pre-learning notices.
+class TstMainWidgetNotices : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { FontSetup::install(); }
+    void init();
+    void cleanup();
+
+    void settingsWithoutPassword();
+    void settingsPassword();
+    void upgradeOffer_data();
+    void upgradeOffer();
+    void pauseAsksFirst_data();
+    void pauseAsksFirst();
+    void productCount();
+    void relearnProgress();
+    void preLearnResult_data();
+    void preLearnResult();
+
+private:
+    std::unique_ptr<TempStore> store;
+    MainWidget *panel = nullptr;
+    QStringList updaterCalls;   // urls handed to the updater
+};
+
+void TstMainWidgetNotices::init()
+{
+    store = std::make_unique<TempStore>();
+    panel = new MainWidget(false, false);
+    updaterCalls.clear();
+    panel->setUpdater([this](const QString &url) {
+        updaterCalls << url;
+        return true;
+    });
+}
+
+void TstMainWidgetNotices::cleanup()
+{
+    delete panel;
+    panel = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (qobject_cast<NineKey *>(top) || qobject_cast<YaloMessageBox *>(top))
+            delete top;
+    }
+    store.reset();
+}
+
+void TstMainWidgetNotices::settingsWithoutPassword()
+{
+    panel->show();
+    panel->openSetting();
+    QVERIFY(!openKeypad());
+    QCOMPARE(store->hub()->settingWidgetOpens, 1);
+    QVERIFY(panel->isHidden());
+}
+
+void TstMainWidgetNotices::settingsPassword()
+{
+    QVERIFY(store->get()->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("isPassword"),
+                                      QStringLiteral("1")));
+    g_logLines.clear();
+    QtMessageHandler previous = qInstallMessageHandler(recordLog);
+    panel->show();
+
+    panel->openSetting();
+    NineKey *keypad = openKeypad();
+    QVERIFY(keypad);
+    QVERIFY(panel->isPopupOpen());
+    QString wrong = QStringLiteral("1234");
+    emit keypad->keyEndEventSig(wrong);
+    QCOMPARE(lastToast(panel), QStringLiteral("密码错误"));
+    QCOMPARE(store->hub()->settingWidgetOpens, 0);
+    QVERIFY(!panel->isPopupOpen());
+    keypad->close();
+
+    panel->openSetting();
+    keypad = openKeypad();
+    QVERIFY(keypad);
+    QString right = QStringLiteral("7359");
+    emit keypad->keyEndEventSig(right);
+    QCOMPARE(store->hub()->settingWidgetOpens, 1);
+    QVERIFY(!panel->isPopupOpen());
+
+    qInstallMessageHandler(previous);
+    for (const QString &line : qAsConst(g_logLines)) {
+        QVERIFY2(!line.contains(QStringLiteral("7359")) && !line.contains(QStringLiteral("1234")),
+                 qPrintable(line));
+    }
+    // Only a salted hash is stored.
+    const QString systemRow = store->get()
+                                  ->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = 'system_set'"),
+                                                   QStringLiteral("db"))
+                                  .value(0)
+                                  .value(0)
+                                  .toString();
+    const QString stored = SqLite::getValue(systemRow, QStringLiteral("settingPassword"));
+    QVERIFY(stored.startsWith(QStringLiteral("pbkdf2-sha256$")));
+    QVERIFY(!stored.split(QLatin1Char('$')).contains(QStringLiteral("7359")));
+}
+
+void TstMainWidgetNotices::upgradeOffer_data()
+{
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("answer");   // -1 no box expected, 0 cancel, 1 OK
+    QTest::addColumn<bool>("updaterRuns");
+    QTest::newRow("asks, clerk confirms") << "3.10.0" << "1" << 1 << true;
+    QTest::newRow("asks, clerk declines") << "3.10.0" << "1" << 0 << false;
+    QTest::newRow("mode 2 starts at once") << "3.6.0" << "2" << -1 << true;
+    QTest::newRow("older version") << "3.4.9" << "1" << -1 << false;
+    QTest::newRow("same version") << "3.5.0" << "2" << -1 << false;
+    QTest::newRow("other mode") << "3.6.0" << "0" << -1 << false;
+}
+
+void TstMainWidgetNotices::upgradeOffer()
+{
+    QFETCH(QString, offered);
+    QFETCH(QString, mode);
+    QFETCH(int, answer);
+    QFETCH(bool, updaterRuns);
+    store->hub()->versionText = QStringLiteral("3.5.0");
+    QString url = QStringLiteral("http://127.0.0.1/update.zip");
+    panel->upgradeInfoSlot(offered, url, mode);
+    if (answer < 0) {
+        QVERIFY(!openMessageBox());
+    } else {
+        QVERIFY(openMessageBox());
+        QVERIFY(panel->isPopupOpen());
+        QVERIFY(updaterCalls.isEmpty());   // nothing runs before the clerk answers
+        QVERIFY(answerMessageBox(answer == 1));
+        QVERIFY(!panel->isPopupOpen());
+    }
+    QCOMPARE(updaterCalls, updaterRuns ? QStringList{url} : QStringList{});
+
+    // One answer with a version ends the asking: a later offer is ignored.
+    QString later = QStringLiteral("9.0.0");
+    QString now = QStringLiteral("2");
+    panel->upgradeInfoSlot(later, url, now);
+    QCOMPARE(updaterCalls.size(), updaterRuns ? 1 : 0);
+}
+
+void TstMainWidgetNotices::pauseAsksFirst_data()
+{
+    QTest::addColumn<bool>("pausing");
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<bool>("pausedAfter");
+    QTest::newRow("pause confirmed") << true << true << true;
+    QTest::newRow("pause cancelled") << true << false << false;
+    QTest::newRow("resume confirmed") << false << true << false;
+    QTest::newRow("resume cancelled") << false << false << true;
+}
+
+void TstMainWidgetNotices::pauseAsksFirst()
+{
+    QFETCH(bool, pausing);
+    QFETCH(bool, confirm);
+    QFETCH(bool, pausedAfter);
+    auto *pause = panel->findChild<QPushButton *>(QStringLiteral("pushButton_pause"));
+    QVERIFY(pause);
+    panel->on_pushButton_pause_clicked(pausing);
+    QVERIFY(panel->isPopupOpen());
+    QVERIFY(answerMessageBox(confirm));
+    QCOMPARE(pause->isChecked(), pausedAfter);
+    QVERIFY(!panel->isPopupOpen());
+}
+
+void TstMainWidgetNotices::productCount()
+{
+    for (const char *code : {"1", "2", "3"}) {
+        QVERIFY(store->get()->insertSqlValue(QStringLiteral("bh,mc"), {QString::fromLatin1(code), QStringLiteral("x")},
+                                             QStringLiteral("pr"))
+                >= 0);
+    }
+    panel->fetchSyncDataSlot();
+    QCOMPARE(panel->findChild<QLabel *>(QStringLiteral("label_goods_number"))->text(), QStringLiteral("3"));
+}
+
+void TstMainWidgetNotices::relearnProgress()
+{
+    auto progressBox = [this] {
+        for (Waiting *box : panel->findChildren<Waiting *>()) {
+            if (box->isVisible())
+                return box;
+        }
+        return static_cast<Waiting *>(nullptr);
+    };
+    panel->show();
+    // A first progress of exactly 50 only asks again.
+    panel->btProgressSlot(50);
+    QVERIFY(!progressBox());
+    panel->btProgressSlot(30);
+    QVERIFY(progressBox());
+    QVERIFY(!panel->isEnabled());
+    panel->btProgressSlot(100);
+    QTRY_VERIFY(!progressBox());
+    QVERIFY(panel->isEnabled());
+    // Later replies change nothing.
+    panel->btProgressSlot(40);
+    QVERIFY(!progressBox());
+    QVERIFY(panel->isEnabled());
+}
+
+void TstMainWidgetNotices::preLearnResult_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("failed") << 0 << "no model" << "预学习失败：no model";
+    QTest::newRow("no products") << 1 << "-1" << "参数为空";
+    QTest::newRow("count") << 1 << "12" << "成功预学习商品数量：12";
+}
+
+void TstMainWidgetNotices::preLearnResult()
+{
+    QFETCH(int, code);
+    QFETCH(QString, result);
+    QFETCH(QString, toast);
+    panel->preLearnDone(code, result);
+    QCOMPARE(lastToast(panel), toast);
+}
+
+QTEST_MAIN(TstMainWidgetNotices)
+#include "tst_mainwidgetnotices.moc"

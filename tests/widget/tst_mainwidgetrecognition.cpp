@@ -1,0 +1,583 @@
+// The side panel's recognition road: a weight at the recognition weight asks
+// the stand-in service, the reply becomes tiles in the service's order, and a
+// touched tile goes to the POS (TCP client, keyboard-input program, label
+// printer), is learned once, or stops at the piece count, the zero-price
+// question or a refused barcode.
+
+#include <QFont>
+#include <QImage>
+#include <QJsonArray>
+#include <QLabel>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QPainter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QStackedWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+#include <memory>
+
+#include "barcodeoutput.h"
+#include "candidatetile.h"
+#include "catalogue.h"
+#include "cupsfixture.h"
+#include "dialogprobe.h"
+#include "fileprinter.h"
+#include "mainwidget.h"
+#include "mytablewidget.h"
+#include "ninekey.h"
+#include "safpxlabel.h"
+#include "screenshot.h"
+#include "sendinput.h"
+#include "sendinputblock.h"
+#include "servicefixture.h"
+#include "tempstore.h"
+#include "yalohttpthread.h"
+#include "yalolabelprinter.h"
+#include "yalomessagebox.h"
+
+namespace {
+
+QImage stripes(const QColor &a, const QColor &b, int band, bool vertical)
+{
+    QImage image(320, 240, QImage::Format_RGB32);
+    QPainter painter(&image);
+    for (int i = 0; i * band < (vertical ? 320 : 240); ++i) {
+        const QRect area = vertical ? QRect(i * band, 0, band, 240) : QRect(0, i * band, 320, band);
+        painter.fillRect(area, i % 2 ? a : b);
+    }
+    return image;
+}
+
+// The same object a moment later: slightly brighter, a little noise.
+QImage noisy(QImage image)
+{
+    QRandomGenerator random{7};
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int d = int(random.bounded(9)) + 2;
+            image.setPixelColor(x, y, QColor(qMin(c.red() + d, 255), qMin(c.green() + d, 255),
+                                             qMin(c.blue() + d, 255)));
+        }
+    }
+    return image;
+}
+
+SerialData reading(const char *weight, bool stable = true)
+{
+    SerialData data;
+    data.weight = weight;
+    data.is_real = stable;
+    return data;
+}
+
+QStringList tileCodes(MainWidget *panel)
+{
+    auto *tiles = panel->findChild<MyTableWidget *>(QStringLiteral("widget_image"));
+    QStringList codes;
+    for (int i = 0; i < tiles->count(); ++i)
+        codes << static_cast<CandidateTile *>(tiles->widgetAt(i))->getData()->code;
+    return codes;
+}
+
+int resultPage(MainWidget *panel)
+{
+    return panel->findChild<QStackedWidget *>(QStringLiteral("stackedWidget_B"))->currentIndex();
+}
+
+QString programFile(const QString &name)
+{
+    return qEnvironmentVariable("YALO_BUILD_DIR") + QStringLiteral("/bin/") + name;
+}
+
+} // namespace
+
+class TstMainWidgetRecognition : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void weightShowsTilesInServiceOrder();
+    void lateReplyChangesNothing();
+    void touchHandsPickToPosAndLearnsOnce();
+    void keyboardModeTypesPick();
+    void doublePrintPrintsOneLabel();
+    void pieceCount_data();
+    void pieceCount();
+    void zeroPriceQuestion();
+    void refusedPickShowsWhy();
+    void replyCodes_data();
+    void replyCodes();
+    void keptPictureNamedFromCode();
+
+private:
+    QJsonObject recognise(const QString &learnCode, const QString &learnName);
+    void pickTile(const QString &code);
+    QString expectedText() const;
+    QByteArray readPos(int timeoutMs = 10000);
+    bool posQuiet();
+
+    std::unique_ptr<TempStore> store;
+    std::unique_ptr<ServiceFixture> service;
+    bool serviceUp = false;
+    YaloHttpThread *client = nullptr;
+    YaloSendInput *posLink = nullptr;
+    QTcpSocket *pos = nullptr;
+    QPointer<MainWidget> panel;
+    CupsFixture cups;
+    QTemporaryDir printFolder;
+    FilePrinter *printerDevice = nullptr;
+    std::unique_ptr<YaloLabelPrinter> printer;
+    QJsonObject lastReply;
+};
+
+QJsonObject TstMainWidgetRecognition::recognise(const QString &learnCode, const QString &learnName)
+{
+    QSignalSpy replies(client, &YaloHttpThread::recReplyFor);
+    client->requestRecognition(10, 1, learnCode, learnName);
+    if (!replies.wait(20000))
+        return {};
+    return QJsonDocument::fromJson(replies.first().at(1).toString().toUtf8()).object();
+}
+
+void TstMainWidgetRecognition::initTestCase()
+{
+    qRegisterMetaType<QString>("QString&");
+    qRegisterMetaType<SerialData>("SerialData");
+    qputenv("YALO_SENDINPUT_KEY_SUFFIX", "-test-" + QByteArray::number(QCoreApplication::applicationPid()));
+    qputenv("YALO_PROGRAM_SENDINPUT", "/nonexistent/sendinput");
+    qunsetenv("DISPLAY");   // the keyboard-input program logs instead of typing
+    QFont::insertSubstitution(QStringLiteral("微软雅黑"), QStringLiteral("WenQuanYi Micro Hei"));
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        qputenv("YALO_POS_PORT", QByteArray::number(probe.serverPort()));
+    }
+    qputenv("YALO_POS_REPLY_PORT", "9");
+    g_triggerMode = WeightTrigger;
+
+    store = std::make_unique<TempStore>();
+    const QString columns = QStringLiteral("bh,plu,mc,lsj,dw,jzfs,zt");
+    const QList<QVariantList> rows = {
+        {"1001", "11", "苹果", "12.5", "kg", "称重", QVariant()},
+        {"A-7", "12", "香蕉", "6", "kg", "称重", "1"},
+        {"1003", "13", "下架桃", "9", "kg", "称重", "0"},
+        {"1004", "14", "梨", "8", "kg", "称重", QVariant()},
+        {"2001", "21", "鸡蛋", "1.5", "个", "计件", QVariant()},
+        {"2002", "22", "赠品", "0", "kg", "称重", QVariant()},
+    };
+    for (const QVariantList &row : rows)
+        QVERIFY((*store)->insertSqlValue(columns, row, QStringLiteral("pr")) >= 0);
+    (*store)->updateSqlValue(QStringLiteral("k = 'filter_sku'"), QStringLiteral("v = '1004;'"), QStringLiteral("db"));
+    (*store)->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("rec_model"), QStringLiteral("3"));
+    (*store)->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("rec_sleep"), QStringLiteral("0"));
+    analysisBarcodeFormat(QStringLiteral("FFWWWWWEEEEEC"));
+
+    client = new YaloHttpThread(this);
+    client->setRequestTimeout(20000);
+    store->hub()->client = client;
+    g_outputType = TcpOutput;   // the POS link listens for its TCP client
+    posLink = new YaloSendInput(this);
+    posLink->setProductLoader([](const QString &where, const QVariantList &binds) {
+        QList<GoodsLabelData> products;
+        loadProducts(where, products, binds);
+        return products;
+    });
+    store->hub()->posLink = posLink;
+    pos = new QTcpSocket(this);
+    pos->connectToHost(QHostAddress::LocalHost, YaloSendInput::listenPort());
+    QVERIFY(pos->waitForConnected(5000));
+    QTRY_VERIFY(posLink->isTcpClientConnected());
+
+    if (cups.start()) {
+        printerDevice = new FilePrinter(printFolder.filePath(QStringLiteral("label")), this);
+        QVERIFY(printerDevice->listen());
+        QVERIFY2(cups.addQueue(QStringLiteral("label"), printerDevice->deviceUri()), qPrintable(cups.errorString()));
+        printer = std::make_unique<YaloLabelPrinter>(QStringLiteral("label"), 0, 0, 0, 0);
+        posLink->setLabelPrinter(printer.get());
+    } else {
+        qWarning() << "no private CUPS scheduler here:" << cups.errorString();
+    }
+
+    if (!QFileInfo::exists(ServiceProcess::programPath())) {
+        qWarning() << "YALOService is not built";
+        return;
+    }
+    service = std::make_unique<ServiceFixture>(1);
+    QCOMPARE(service->prepareModel(QStringLiteral("conv")), QString());
+    QVERIFY(service->start());
+    client->setServiceAddress(QStringLiteral("127.0.0.1"), service->port());
+    // Four codes learned from four pictures; "A-7" is alphanumeric, 1003 is
+    // delisted and 1004 is excluded by the settings.
+    const QDir camera(service->cameraFolder(0));
+    const QList<QPair<QString, QImage>> learned = {
+        {"1001", stripes(QColor(200, 30, 30), QColor(250, 220, 40), 12, false)},
+        {"A-7", stripes(QColor(20, 60, 200), QColor(30, 200, 90), 40, true)},
+        {"1003", stripes(QColor(240, 240, 240), QColor(10, 10, 10), 6, true)},
+        {"1004", stripes(QColor(120, 0, 160), QColor(0, 160, 160), 24, false)},
+    };
+    for (int i = 0; i < learned.size(); ++i) {
+        QVERIFY(learned.at(i).second.save(camera.filePath(QStringLiteral("%1.png").arg(i + 1))));
+        QCOMPARE(recognise(learned.at(i).first, QStringLiteral("n")).value("code").toInt(), 1);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(service->requestCount(QStringLiteral("GET /yalo/ai/gallery/learn")), 4, 20000);
+    QVERIFY(noisy(learned.first().second).save(camera.filePath(QStringLiteral("9.png"))));
+    serviceUp = true;
+}
+
+void TstMainWidgetRecognition::cleanupTestCase()
+{
+    delete panel;
+    delete pos;
+    delete posLink;
+    service.reset();
+    store.reset();
+}
+
+void TstMainWidgetRecognition::init()
+{
+    store->hub()->mode = 0;
+    store->hub()->locked = false;
+    store->hub()->recognitionArmed = true;
+    g_outputType = TcpOutput;
+    (*store)->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("isZeroPriceTip"), QStringLiteral("0"));
+    (*store)->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("isphoto"), QStringLiteral("0"));
+    panel = new MainWidget(false, false);
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    QTRY_VERIFY(!panel->isPopupOpen());
+    pos->readAll();
+}
+
+void TstMainWidgetRecognition::cleanup()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<YaloMessageBox *>(window) || qobject_cast<NineKey *>(window))
+            window->close();
+    }
+    delete panel;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TstMainWidgetRecognition::pickTile(const QString &code)
+{
+    const QList<FLDATA> rows = loadCandidates(QStringLiteral("bh = ?"), {code});
+    QVERIFY(!rows.isEmpty());
+    panel->tileClicked(code, rows.first(), rows.first().price, 1.0, false);
+}
+
+QString TstMainWidgetRecognition::expectedText() const
+{
+    PriceInfo copy = panel->currentPick();
+    return getInputStr(copy, copy.weight, 1.0);
+}
+
+QByteArray TstMainWidgetRecognition::readPos(int timeoutMs)
+{
+    // The link writes from this thread: the event loop runs while waiting.
+    QDeadlineTimer deadline(timeoutMs);
+    QByteArray bytes;
+    while (!deadline.hasExpired()) {
+        QTest::qWait(10);
+        bytes += pos->readAll();
+        if (QJsonDocument::fromJson(bytes).isObject())
+            break;
+    }
+    return bytes;
+}
+
+bool TstMainWidgetRecognition::posQuiet()
+{
+    QTest::qWait(300);
+    return pos->readAll().isEmpty();
+}
+
+void TstMainWidgetRecognition::weightShowsTilesInServiceOrder()
+{
+    if (!serviceUp)
+        QSKIP("YALOService is not running");
+    QSignalSpy replies(client, &YaloHttpThread::recReplyFor);
+    // A reading below, then at and above the recognition weight.
+    panel->serialData1Slot(reading("0.000"));
+    posLink->networkWeight(0.5, true);
+    QVERIFY(replies.wait(20000));
+    QCOMPARE(replies.first().at(0).toULongLong(), panel->pendingRecognition());
+    lastReply = QJsonDocument::fromJson(replies.first().at(1).toString().toUtf8()).object();
+    QCOMPARE(lastReply.value("code").toInt(), 1);
+
+    QStringList expected;
+    for (const QJsonValue &value : lastReply.value("sku_ids").toArray()) {
+        const QString code = value.toString();
+        if (code != "1003" && code != "1004" && !expected.contains(code))
+            expected << code;
+    }
+    QCOMPARE(expected.first(), QString("1001"));   // the picture is the first one's
+    QVERIFY(expected.contains("A-7"));
+    QTRY_COMPARE(tileCodes(panel), expected);
+    QCOMPARE(resultPage(panel), 0);
+    saveScreenshot(panel, QStringLiteral("mainwidget_tiles"));
+
+    // A second trigger while the request is out does nothing.
+    replies.clear();
+    panel->softKeyRecSlot(-1);
+    panel->softKeyRecSlot(-1);
+    QVERIFY(replies.wait(20000));
+    QTest::qWait(200);
+    QCOMPARE(replies.count(), 1);
+}
+
+void TstMainWidgetRecognition::lateReplyChangesNothing()
+{
+    if (!serviceUp)
+        QSKIP("YALOService is not running");
+    QSignalSpy replies(client, &YaloHttpThread::recReplyFor);
+    panel->softKeyRecSlot(-1);
+    QVERIFY(replies.wait(20000));
+    QTRY_VERIFY(tileCodes(panel).contains("1001"));
+    const QStringList before = tileCodes(panel);
+    // A reply of an earlier request, arriving now, names other goods.
+    const quint64 earlier = panel->pendingRecognition() - 1;
+    emit client->recReplyFor(earlier, QStringLiteral(R"({"code":1,"sku_ids":["2001"]})"));
+    emit client->recReplyFor(earlier, QStringLiteral(R"({"code":3006})"));
+    QCoreApplication::processEvents();
+    QCOMPARE(tileCodes(panel), before);
+    QCOMPARE(resultPage(panel), 0);
+}
+
+void TstMainWidgetRecognition::touchHandsPickToPosAndLearnsOnce()
+{
+    if (!serviceUp)
+        QSKIP("YALOService is not running");
+    QSignalSpy replies(client, &YaloHttpThread::recReplyFor);
+    panel->serialData1Slot(reading("0.000"));
+    posLink->networkWeight(0.5, true);
+    QVERIFY(replies.wait(20000));
+    QTRY_VERIFY(tileCodes(panel).contains("A-7"));
+    const int learnedBefore = service->requestCount(QStringLiteral("GET /yalo/ai/gallery/learn"));
+
+    auto *tiles = panel->findChild<MyTableWidget *>(QStringLiteral("widget_image"));
+    auto *tile = static_cast<CandidateTile *>(tiles->widgetAt(tileCodes(panel).indexOf("A-7")));
+    const FLDATA data = *tile->getData();
+    emit tile->clicked2(data.code, data, data.price, 1.0, data.isBaned);
+
+    const QString text = expectedText();
+    QVERIFY(!text.isEmpty());
+    QCOMPARE(readPos(), YaloSendInput::replyBytes(text, 0));
+    QCOMPARE(panel->currentPick().code, QString("A-7"));
+    QCOMPARE(resultPage(panel), 2);
+    QCOMPARE(store->hub()->mainWidgetHides, QList<bool>{true});
+    store->hub()->mainWidgetHides.clear();
+    QTRY_COMPARE_WITH_TIMEOUT(service->requestCount(QStringLiteral("GET /yalo/ai/gallery/learn")), learnedBefore + 1,
+                              10000);
+    QTest::qWait(300);
+    QCOMPARE(service->requestCount(QStringLiteral("GET /yalo/ai/gallery/learn")), learnedBefore + 1);
+}
+
+void TstMainWidgetRecognition::keyboardModeTypesPick()
+{
+    const QString program = programFile(QStringLiteral("sendinput"));
+    if (!QFileInfo::exists(program))
+        QSKIP("sendinput is not built");
+    const QString log = QDir(store->path()).filePath(QStringLiteral("typed.log"));
+    qputenv("YALO_SENDINPUT_LOG", log.toLocal8Bit());
+    QProcess typist;
+    typist.setProgram(program);
+    typist.setProcessChannelMode(QProcess::ForwardedChannels);
+    typist.start();
+    QVERIFY(typist.waitForStarted(5000));
+    QTest::qWait(300);   // the program opens the block before it waits for commands
+
+    g_outputType = StringOutput;
+    panel->updateWeightDisplay(reading("0.250"));
+    pickTile(QStringLiteral("1001"));
+    const QString text = expectedText();
+    QVERIFY(!text.isEmpty());
+    const auto typed = [&log] {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(typed().contains(text.trimmed()), 10000);
+
+    posLink->sendQuitCommand();
+    if (!typist.waitForFinished(3000)) {
+        typist.kill();
+        typist.waitForFinished(3000);
+    }
+}
+
+void TstMainWidgetRecognition::doublePrintPrintsOneLabel()
+{
+    if (!printer)
+        QSKIP("no private CUPS scheduler here");
+    LabelPrintItem barcode;
+    barcode.type = QStringLiteral("barcode");
+    barcode.tmlx = QStringLiteral("Code128");
+    barcode.x = 8;
+    barcode.y = 100;
+    barcode.width = 200;
+    barcode.barcode_height = 40;
+    LabelPrintItem code;
+    code.type = QStringLiteral("txt");
+    code.field = QStringLiteral("tm");
+    code.enable = 1;
+    code.font_size = 8;
+    code.width = 200;
+    LabelPrint label;
+    label.id = 1;
+    label.width = 40;
+    label.height = 30;
+    label.items = {code, barcode};
+    posLink->setLabelTemplateType0(label);
+    store->hub()->mode = 2;
+
+    const int jobsBefore = printerDevice->jobCount();
+    panel->updateWeightDisplay(reading("0.500"));
+    pickTile(QStringLiteral("1001"));
+    const QString text = expectedText();
+    QVERIFY(!text.isEmpty());
+    QVERIFY(printerDevice->waitForJobs(jobsBefore + 1));
+    QCOMPARE(readPos(), YaloSendInput::replyBytes(text, 0));   // the POS gets the pick as well
+
+    // The label is the template with the pick's barcode.
+    LabelPrint expected = label;
+    expected.barcode = text.trimmed();
+    expected.items[0].value = text.trimmed();
+    QVERIFY(printer->printLabel(expected));
+    QVERIFY(printerDevice->waitForJobs(jobsBefore + 2));
+    QCOMPARE(printerDevice->job(jobsBefore), printerDevice->job(jobsBefore + 1));
+    QTest::qWait(300);
+    QCOMPARE(printerDevice->jobCount(), jobsBefore + 2);
+    posLink->clearLabelTemplateType0();
+}
+
+void TstMainWidgetRecognition::pieceCount_data()
+{
+    QTest::addColumn<QString>("entered");
+    QTest::addColumn<int>("count");   // 0: refused
+    QTest::newRow("three") << "3" << 3;
+    QTest::newRow("zero") << "0" << 0;
+    QTest::newRow("fraction") << "2.5" << 0;
+    QTest::newRow("empty") << "" << 0;
+}
+
+void TstMainWidgetRecognition::pieceCount()
+{
+    QFETCH(QString, entered);
+    QFETCH(int, count);
+    panel->updateWeightDisplay(reading("0.300"));
+    pickTile(QStringLiteral("2001"));
+    NineKey *keypad = panel->findChild<NineKey *>();
+    QVERIFY(keypad);
+    emit keypad->keyEndEventSig(entered);
+    if (count == 0) {
+        QCOMPARE(lastToast(panel), QString("输入无效"));
+        QVERIFY(posQuiet());
+        return;
+    }
+    QCOMPARE(panel->currentPick().count, count);
+    QVERIFY(panel->currentPick().isPiece);
+    QCOMPARE(readPos(), YaloSendInput::replyBytes(expectedText(), 0));
+}
+
+void TstMainWidgetRecognition::zeroPriceQuestion()
+{
+    (*store)->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("isZeroPriceTip"), QStringLiteral("1"));
+    panel->setReloadOnShow(true);
+    panel->hide();
+    panel->show();
+    pickTile(QStringLiteral("2002"));
+    YaloMessageBox *box = openMessageBox();
+    QVERIFY(box);
+    QVERIFY(panel->isPopupOpen());
+    // Closed without an answer (as the countdown does): no pick, no popup left.
+    box->close();
+    QTRY_VERIFY(!panel->isPopupOpen());
+    QVERIFY(posQuiet());
+
+    // Cancelled: the zero-priced pick goes on without a price change.
+    pickTile(QStringLiteral("2002"));
+    QVERIFY(answerMessageBox(false));
+    QTRY_VERIFY(!panel->isPopupOpen());
+    QCOMPARE(readPos(), YaloSendInput::replyBytes(expectedText(), 0));
+}
+
+void TstMainWidgetRecognition::refusedPickShowsWhy()
+{
+    // A negative net weight cannot go into the barcode.
+    panel->updateWeightDisplay(reading("-0.200"));
+    pickTile(QStringLiteral("1001"));
+    QVERIFY(!lastToast(panel).isEmpty());
+    QVERIFY(posQuiet());
+    QVERIFY(resultPage(panel) != 2);
+}
+
+void TstMainWidgetRecognition::replyCodes_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<int>("page");      // -1: unchanged
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("1002 not initialised") << R"({"code":1002})" << -1 << "算法未完成初始化" << "";
+    QTest::newRow("3006 nothing seen") << R"({"code":3006})" << 1 << "" << "";
+    QTest::newRow("4001 no camera picture")
+        << R"({"code":4001})" << -1 << "" << "摄像头未捕捉到画面，请检测摄像头插头是否松动后重启软件。";
+    QTest::newRow("all excluded") << R"({"code":1,"sku_ids":["test","1004","1003"]})" << 1 << "" << "";
+    QTest::newRow("unknown code") << R"({"code":1,"sku_ids":["9999"]})" << 1 << "" << "";
+    QTest::newRow("not json") << "<html>" << -1 << "" << "";
+}
+
+void TstMainWidgetRecognition::replyCodes()
+{
+    QFETCH(QString, reply);
+    QFETCH(int, page);
+    QFETCH(QString, toast);
+    QFETCH(QString, box);
+    const int before = resultPage(panel);
+    panel->searchHttpSlot(reply);
+    QCOMPARE(resultPage(panel), page < 0 ? before : page);
+    if (page == 1)
+        QCOMPARE(panel->findChild<SAFPxLabel *>(QStringLiteral("label_warn"))->text(),
+                 QString("未识别出来~ \n 请点击重新识别，或使用搜索进行学习~"));
+    QCOMPARE(lastToast(panel), toast);
+    YaloMessageBox *open = openMessageBox();
+    QCOMPARE(open != nullptr, !box.isEmpty());
+    if (open) {
+        QVERIFY(panel->isPopupOpen());
+        bool shown = false;
+        for (QLabel *label : open->findChildren<QLabel *>())
+            shown = shown || label->text().contains(box);
+        QVERIFY(shown);
+        QVERIFY(answerMessageBox(true));
+        QVERIFY(!panel->isPopupOpen());
+    }
+}
+
+void TstMainWidgetRecognition::keptPictureNamedFromCode()
+{
+    // The recognition picture lies in the service's folder; the product has none.
+    QDir().mkpath(QStringLiteral("YALO_Service_gRPC/YALOTemp"));
+    QImage(8, 8, QImage::Format_RGB32).save(QStringLiteral("YALO_Service_gRPC/YALOTemp/rec1.jpg"));
+    (*store)->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("isphoto"), QStringLiteral("1"));
+    panel->setReloadOnShow(true);
+    panel->hide();
+    panel->show();
+    panel->searchHttpSlot(QStringLiteral(R"({"code":1,"sku_ids":["A-7"],"filename":"../rec1.jpg"})"));
+    panel->updateWeightDisplay(reading("0.500"));
+    pickTile(QStringLiteral("A-7"));
+    QVERIFY(QFile::exists(QStringLiteral("img/CustomPic/A-7.jpg")));
+    QCOMPARE((*store)->selectSqlValue("tp", "bh = 'A-7'", "pr").value(0).value(0).toString(),
+             QString("CustomPic/A-7.jpg"));
+    readPos();
+}
+
+QTEST_MAIN(TstMainWidgetRecognition)
+#include "tst_mainwidgetrecognition.moc"

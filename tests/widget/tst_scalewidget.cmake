@@ -1,0 +1,3 @@
+# Runs a simulated scale on a socat pty pair and a loopback service.
+yalo_add_qtest(widget_tst_scalewidget SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tst_scalewidget.cpp
+    LIBS YaloPluginCore TIMEOUT 120)

@@ -1,0 +1,690 @@
+// The scale front end window offscreen: its form, the reload of its
+// settings, the weighing display fed through the scale reader's own signals,
+// tare and zero on a simulated scale, the recognition guard and the pause
+// key against a loopback service, the keypad search, the routing of a pick
+// through the price change and pre-pack dialogs, and the settings password.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "barcodeoutput.h"
+#include "candidatetile.h"
+#include "comportresolver.h"
+#include "dialogprobe.h"
+#include "fontsetup.h"
+#include "loopbackhttpserver.h"
+#include "mytablewidget.h"
+#include "ninekey.h"
+#include "ptypair.h"
+#include "scalesimulator.h"
+#include "scalewidget.h"
+#include "serialthread.h"
+#include "sqlite.h"
+#include "tempstore.h"
+#include "yalohttpthread.h"
+
+namespace {
+
+SerialData reading(const char *weight, bool stable = true)
+{
+    SerialData data;
+    data.is_real = stable;
+    data.weight = weight;
+    data.unit = "kg";
+    data.status = 3;
+    return data;
+}
+
+// A 顶尖 (type 3, "DJ") frame with the weight right-justified in 7 characters.
+QByteArray dingjiangFrame(const QByteArray &weight)
+{
+    const QByteArray body = "S" + weight.rightJustified(7, ' ') + "kg";
+    char check = 0;
+    for (char c : body)
+        check ^= c;
+    return QByteArray("\x01\x02", 2) + body + check + QByteArray("\x03\x04y", 3);
+}
+
+// Stands in for the price change and pre-pack dialogs: records what the
+// window opened and lets the test confirm or dismiss it.
+class ProbeDialog : public QWidget
+{
+    Q_OBJECT
+public:
+    ProbeDialog(int type, const PriceInfo &info, bool isZero)
+        : type(type), info(info), isZero(isZero)
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
+    void confirm()
+    {
+        emit enterSig(info, type == 4, isZero);
+        close();
+    }
+    void dismiss()
+    {
+        emit closeSig();
+        close();
+    }
+    int type;
+    PriceInfo info;
+    bool isZero;
+
+signals:
+    void enterSig(PriceInfo info, bool isPiece, bool isZero);
+    void closeSig();
+};
+
+class RoutedScale : public ScaleWidget
+{
+public:
+    using ScaleWidget::ScaleWidget;
+    QStringList opened;   // "price <type>[ zero]" or "prepack <code>"
+    QPointer<ProbeDialog> last;
+
+protected:
+    QWidget *openChangePrice(int type, const PriceInfo &info, bool isZero) override
+    {
+        opened << QStringLiteral("price %1%2").arg(type).arg(isZero ? " zero" : "");
+        last = new ProbeDialog(type, info, isZero);
+        return last;
+    }
+    QWidget *openPrePack(const QString &code, int, double) override
+    {
+        opened << QStringLiteral("prepack %1").arg(code);
+        last = new ProbeDialog(-1, PriceInfo(), false);
+        return last;
+    }
+};
+
+} // namespace
+
+class TstScaleWidget : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void formAfterConstruction();
+    void reloadKeepsOneHandlerPerKey_data();
+    void reloadKeepsOneHandlerPerKey();
+    void display_data();
+    void display();
+    void presetTareRefusesTare();
+    void tareRefusals_data();
+    void tareRefusals();
+    void keyedTare_data();
+    void keyedTare();
+    void automaticTare_data();
+    void automaticTare();
+    void tareAndZeroReachScale();
+    void guardAndPause();
+    void search_data();
+    void search();
+    void programClearingDoesNotSearch();
+    void routing_data();
+    void routing();
+    void settingsPassword();
+    void upgradeOffer_data();
+    void upgradeOffer();
+
+private:
+    RoutedScale *makeWindow();
+    void setSetting(const QString &row, const QString &key, const QString &value);
+    void addProduct(const QString &code, const QString &name, double price, const QString &jzfs = QString(),
+                    const QString &plu = QString(), const QString &zjf = QString());
+    void feed(const SerialData &data, bool above);
+    QStringList tileCodes() const;
+    template <typename T> T *child(const char *name) const { return window->findChild<T *>(QLatin1String(name)); }
+
+    QTemporaryDir ports;
+    std::unique_ptr<TempStore> store;
+    std::unique_ptr<SerialThread> reader;
+    RoutedScale *window = nullptr;
+};
+
+void TstScaleWidget::initTestCase()
+{
+    FontSetup::install();
+    QVERIFY(ports.isValid());
+    ComPortResolver::setPortsDirectory(ports.path());
+    qRegisterMetaType<FLDATA>("FLDATA");
+    qRegisterMetaType<PriceInfo>("PriceInfo");
+    g_triggerMode = 0;
+}
+
+void TstScaleWidget::init()
+{
+    store = std::make_unique<TempStore>();
+    store->hub()->mode = 1;
+    // A reader that is not started: the test sends its signals.
+    reader = std::make_unique<SerialThread>(QStringLiteral("DJ"), QStringLiteral("COM9"), 9600);
+    store->hub()->reader = reader.get();
+    setSetting("ai_set", "rec_sleep", "0");
+}
+
+void TstScaleWidget::cleanup()
+{
+    delete window;
+    window = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (qobject_cast<YaloMessageBox *>(top) || qobject_cast<NineKey *>(top) || qobject_cast<ProbeDialog *>(top))
+            delete top;
+    }
+    reader.reset();
+    store.reset();
+    ScaleWidget::intervals() = ScaleWidget::Intervals();
+}
+
+RoutedScale *TstScaleWidget::makeWindow()
+{
+    window = new RoutedScale(false);
+    store->hub()->scaleFront = window;
+    QObject::connect(reader.get(), &SerialThread::serialData1, window, &ScaleWidget::serialData1Slot);
+    QObject::connect(reader.get(), &SerialThread::serialData2, window, &ScaleWidget::serialData2Slot);
+    window->show();
+    window->reloadSettings(true);
+    return window;
+}
+
+void TstScaleWidget::setSetting(const QString &row, const QString &key, const QString &value)
+{
+    QVERIFY((*store)->setKeyValue(QStringLiteral("k = '%1'").arg(row), key, value));
+}
+
+void TstScaleWidget::addProduct(const QString &code, const QString &name, double price, const QString &jzfs,
+                                const QString &plu, const QString &zjf)
+{
+    QVERIFY((*store)->insertSqlValue(QStringLiteral("bh,mc,lsj,dw,jzfs,plu,zjf,zt"),
+                                     {code, name, price, QStringLiteral("kg"), jzfs, plu, zjf, QStringLiteral("1")},
+                                     QStringLiteral("pr"))
+            >= 0);
+}
+
+void TstScaleWidget::feed(const SerialData &data, bool above)
+{
+    if (above)
+        emit reader->serialData2(data);
+    else
+        emit reader->serialData1(data);
+}
+
+QStringList TstScaleWidget::tileCodes() const
+{
+    QStringList codes;
+    auto *table = child<MyTableWidget>("widget_product_table");
+    for (int i = 0; i < table->count(); ++i)
+        codes << qobject_cast<CandidateTile *>(table->widgetAt(i))->getData()->code;
+    return codes;
+}
+
+void TstScaleWidget::formAfterConstruction()
+{
+    window = new RoutedScale(false);
+    QCOMPARE(child<QStackedWidget>("stackedWidget")->currentIndex(), 0);
+    for (const char *name : {"pushButton_pause", "pushButton_unit_change", "pushButton_discount",
+                             "pushButton_unit_change_perment", "pushButton_pre_pack", "pushButton_amount_change",
+                             "pushButton_menu"})
+        QVERIFY2(!child<QPushButton>(name)->isChecked(), name);
+    QCOMPARE(child<QLabel>("label_peel")->text(), QStringLiteral("0.000"));
+    QCOMPARE(child<QLabel>("label_weight")->text(), QStringLiteral("0.000"));
+    QCOMPARE(child<QLabel>("label_unit_price")->text(), QStringLiteral("0.00"));
+    QCOMPARE(child<QLabel>("label_amount")->text(), QStringLiteral("0.00"));
+    QVERIFY(child<QLineEdit>("lineEdit_search")->isReadOnly());
+    QCOMPARE(child<QLineEdit>("lineEdit_search")->maxLength(), 30);
+    // Without a logo file the custom title strip is hidden.
+    QVERIFY(child<QWidget>("widget_custom")->isHidden());
+}
+
+void TstScaleWidget::reloadKeepsOneHandlerPerKey_data()
+{
+    QTest::addColumn<QString>("ischange");
+    QTest::addColumn<QString>("automaticImport");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("toast");
+    const QString off = QStringLiteral("改价功能已停用，请在设置中开启改价功能");
+    const QString choose = QStringLiteral("请选择改价商品");
+    QTest::newRow("price change off") << "0" << "" << "pushButton_unit_change" << off;
+    QTest::newRow("total off") << "0" << "" << "pushButton_amount_change" << off;
+    QTest::newRow("temporary price on") << "1" << "" << "pushButton_unit_change" << choose;
+    QTest::newRow("permanent price on") << "1" << "" << "pushButton_unit_change_perment" << choose;
+    QTest::newRow("permanent price with automatic import")
+        << "1" << "1" << "pushButton_unit_change_perment" << QStringLiteral("开启自动取数后，永久改价功能将失效");
+    QTest::newRow("total with automatic import") << "1" << "1" << "pushButton_amount_change" << choose;
+    QTest::newRow("discount off") << "0" << "" << "pushButton_discount"
+                                  << QStringLiteral("折扣功能已停用，请在设置中开启折扣功能");
+}
+
+void TstScaleWidget::reloadKeepsOneHandlerPerKey()
+{
+    QFETCH(QString, ischange);
+    QFETCH(QString, automaticImport);
+    QFETCH(QString, key);
+    QFETCH(QString, toast);
+    setSetting("system_set", "ischange", ischange);
+    setSetting("db_set", "sqmodel", automaticImport);
+    makeWindow();
+    window->reloadSettings(true);   // twice in a row
+    clearToasts(window);
+    child<QPushButton>(qPrintable(key))->click();
+    const QList<ReminderLabel *> toasts = window->findChildren<ReminderLabel *>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(toasts.size(), 1);
+    QCOMPARE(toasts.first()->text(), toast);
+}
+
+void TstScaleWidget::display_data()
+{
+    QTest::addColumn<QString>("showUnit");
+    QTest::addColumn<QString>("capacity");
+    QTest::addColumn<QByteArray>("weight");
+    QTest::addColumn<bool>("above");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("kg") << "0" << "" << QByteArray("1.250") << true << "1.250";
+    QTest::newRow("斤 doubles") << "2" << "" << QByteArray("1.000") << true << "2.000";
+    QTest::newRow("克 in whole grams") << "4" << "" << QByteArray("1.000") << true << "1000";
+    QTest::newRow("100g") << "7" << "" << QByteArray("0.500") << false << "5.000";
+    QTest::newRow("over 15 kg") << "0" << "0" << QByteArray("15.001") << true << "无效重量";
+    QTest::newRow("within 30 kg") << "0" << "1" << QByteArray("15.001") << true << "15.001";
+    QTest::newRow("capacity out of range counts as 0") << "0" << "9" << QByteArray("15.001") << true << "无效重量";
+}
+
+void TstScaleWidget::display()
+{
+    QFETCH(QString, showUnit);
+    QFETCH(QString, capacity);
+    QFETCH(QByteArray, weight);
+    QFETCH(bool, above);
+    QFETCH(QString, shown);
+    setSetting("weight_set", "show_unit", showUnit);
+    setSetting("weight_set", "max_weight", capacity);
+    makeWindow();
+    feed(reading(weight.constData()), above);
+    QCOMPARE(child<QLabel>("label_weight")->text(), shown);
+    QCOMPARE(child<QLabel>("label_stable")->text(), QStringLiteral("稳定"));
+    feed(reading("0.000", false), false);
+    QCOMPARE(child<QLabel>("label_zero")->text(), QStringLiteral("零位"));
+    QCOMPARE(child<QLabel>("label_stable")->text(), QString());
+}
+
+void TstScaleWidget::presetTareRefusesTare()
+{
+    setSetting("weight_set", "preset_tare", "250");
+    makeWindow();
+    QCOMPARE(child<QLabel>("label_peel")->text(), QStringLiteral("0.250"));
+    QCOMPARE(child<QLabel>("label_title_weight")->text(), QStringLiteral("净重"));
+    feed(reading("0.300"), false);
+    child<QPushButton>("pushButton_peel")->click();
+    QCOMPARE(lastToast(window), QStringLiteral("请先把皮重归零"));
+}
+
+void TstScaleWidget::tareRefusals_data()
+{
+    QTest::addColumn<QByteArray>("weight");
+    QTest::addColumn<bool>("stable");
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<QString>("tare");
+    QTest::newRow("unstable") << QByteArray("0.300") << false << "请稳重后去皮" << "0.000";
+    QTest::newRow("negative without tare")
+        << QByteArray("-0.200") << true << "提示：当前重量为负数，去皮重量要求大于等于0，皮重和毛重均已归零。"
+        << "0.000";
+}
+
+void TstScaleWidget::tareRefusals()
+{
+    QFETCH(QByteArray, weight);
+    QFETCH(bool, stable);
+    QFETCH(QString, toast);
+    QFETCH(QString, tare);
+    makeWindow();
+    feed(reading(weight.constData(), stable), false);
+    clearToasts(window);
+    child<QPushButton>("pushButton_peel")->click();
+    QCOMPARE(lastToast(window), toast);
+    QCOMPARE(child<QLabel>("label_peel")->text(), tare);
+    QCOMPARE(child<QLabel>("label_title_weight")->text(), QStringLiteral("毛重"));
+}
+
+void TstScaleWidget::keyedTare_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("tare");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("zero") << "0" << "0.000" << "毛重" << "";
+    QTest::newRow("empty") << "" << "0.000" << "毛重" << "";
+    QTest::newRow("a tare") << "0.2" << "0.200" << "净重" << "";
+    QTest::newRow("beyond the capacity") << "16" << "0.000" << "毛重" << "去皮重量超出范围";
+}
+
+void TstScaleWidget::keyedTare()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, tare);
+    QFETCH(QString, title);
+    QFETCH(QString, toast);
+    makeWindow();
+    feed(reading("0.000"), false);
+    child<QPushButton>("pushButton_peel")->click();
+    // A stable empty platform asks for the tare on the keypad.
+    NineKey *keypad = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *k = qobject_cast<NineKey *>(top); k && k->isVisible())
+            keypad = k;
+    }
+    QVERIFY(keypad);
+    clearToasts(window);
+    QString text = entry;
+    emit keypad->keyEndEventSig(text);
+    QCOMPARE(child<QLabel>("label_peel")->text(), tare);
+    QCOMPARE(child<QLabel>("label_title_weight")->text(), title);
+    QCOMPARE(lastToast(window), toast);
+}
+
+void TstScaleWidget::automaticTare_data()
+{
+    QTest::addColumn<QByteArray>("lifted");
+    QTest::addColumn<bool>("tared");
+    QTest::newRow("exactly the negative tare") << QByteArray("-0.500") << true;
+    QTest::newRow("within half a division") << QByteArray("-0.4996") << true;
+    QTest::newRow("a division off") << QByteArray("-0.499") << false;
+}
+
+void TstScaleWidget::automaticTare()
+{
+    QFETCH(QByteArray, lifted);
+    QFETCH(bool, tared);
+    addProduct("1001", "苹果", 10);
+    makeWindow();
+    // A container of 0.5 kg tared, then goods picked and labelled.
+    feed(reading("0.000"), false);
+    QString tare = QStringLiteral("0.5");
+    window->peelEnterSlot(tare);
+    QCOMPARE(child<QLabel>("label_peel")->text(), QStringLiteral("0.500"));
+    feed(reading("1.000"), true);
+    window->fruitClickSlot("1001", FLDATA(), 10, 1, false);
+    QCOMPARE(child<QStackedWidget>("stackedWidget")->currentIndex(), 2);
+    clearToasts(window);
+    // Everything lifted: two stable readings of the negative tare.
+    feed(reading(lifted.constData()), false);
+    feed(reading(lifted.constData()), false);
+    const QString reset = QStringLiteral("提示：当前重量为负数，去皮重量要求大于等于0，皮重和毛重均已归零。");
+    QCOMPARE(lastToast(window) == reset, tared);
+    QCOMPARE(child<QLabel>("label_peel")->text(), tared ? QStringLiteral("0.000") : QStringLiteral("0.500"));
+}
+
+void TstScaleWidget::tareAndZeroReachScale()
+{
+    PtyPair pair(ports.path(), QStringLiteral("COM5"), QStringLiteral("SIM5"));
+    QVERIFY2(pair.isReady(), qPrintable(pair.errorString()));
+    ScaleSimulator scale(pair.secondPath());
+    QVERIFY(scale.start());
+    scale.repeat(dingjiangFrame("1.000"));
+
+    reader = std::make_unique<SerialThread>(QStringLiteral("DJ"), QStringLiteral("COM5"), 9600);
+    reader->setRecWeight(20);
+    store->hub()->reader = reader.get();
+    makeWindow();
+    reader->start();
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("label_weight")->text(), QStringLiteral("1.000"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("label_stable")->text(), QStringLiteral("稳定"), 10000);
+    child<QPushButton>("pushButton_peel")->click();
+    QVERIFY(scale.waitForReceived("<TK>\t", 5000));
+    child<QPushButton>("pushButton_zero")->click();
+    QVERIFY(scale.waitForReceived("<ZK>\t", 5000));
+    QCOMPARE(child<QLabel>("label_title_weight")->text(), QStringLiteral("毛重"));
+    reader->setRunRet(0);
+    QVERIFY(reader->wait(10000));
+}
+
+void TstScaleWidget::guardAndPause()
+{
+    LoopbackHttpServer server;
+    QVERIFY(server.isListening());
+    server.setSilent("/yalo/ai/recognition");
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), server.port());
+    client.setRequestTimeout(60000);
+    store->hub()->client = &client;
+    ScaleWidget::intervals().recognitionGuardMs = 100;
+    makeWindow();
+    auto *recognise = child<QPushButton>("pushButton_rec");
+
+    // Goods laid down: one request; more readings and the key wait for the guard.
+    const quint64 before = client.lastRecognitionRequest();
+    feed(reading("0.000"), false);
+    feed(reading("0.500", false), true);
+    feed(reading("0.500"), true);
+    recognise->click();
+    QCOMPARE(client.lastRecognitionRequest(), before + 1);
+    QTRY_VERIFY((recognise->click(), client.lastRecognitionRequest() == before + 2));
+
+    // Pause: cancel keeps recognising, OK pauses.
+    auto *pause = child<QPushButton>("pushButton_pause");
+    pause->click();
+    QTRY_VERIFY(openMessageBox());
+    QVERIFY(answerMessageBox(false));
+    QTRY_VERIFY(!pause->isChecked());
+    pause->click();
+    QTRY_VERIFY(openMessageBox());
+    QVERIFY(answerMessageBox(true));
+    QVERIFY(pause->isChecked());
+    // A late reply is ignored (and ends the outstanding request).
+    addProduct("1001", "苹果", 10);
+    QString late = QStringLiteral("{\"code\":1,\"sku_ids\":[\"1001\"]}");
+    window->searchHttpSlot(late);
+    QCOMPARE(child<QStackedWidget>("stackedWidget")->currentIndex(), 0);
+    // Neither the key nor goods laid down send a request.
+    const quint64 paused = client.lastRecognitionRequest();
+    recognise->click();
+    feed(reading("0.000"), false);
+    feed(reading("0.500"), true);
+    QCOMPARE(client.lastRecognitionRequest(), paused);
+}
+
+void TstScaleWidget::search_data()
+{
+    QTest::addColumn<QString>("exact");
+    QTest::addColumn<QString>("sort");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("codes");
+    QTest::newRow("number looked up exactly") << "1" << "0" << "0123" << QStringList{"123", "300"};
+    QTest::newRow("letters by likeness") << "1" << "0" << "XJ" << QStringList{"20123"};
+    QTest::newRow("number by likeness") << "0" << "0" << "0123" << QStringList{"20123"};
+    QTest::newRow("not a whole number looks up 0") << "1" << "0" << "12.5" << QStringList{};
+    QTest::newRow("all, descending") << "0" << "1" << "" << QStringList{"300", "20123", "123"};
+    QTest::newRow("quote in the text") << "0" << "0" << "'" << QStringList{};
+}
+
+void TstScaleWidget::search()
+{
+    QFETCH(QString, exact);
+    QFETCH(QString, sort);
+    QFETCH(QString, text);
+    QFETCH(QStringList, codes);
+    addProduct("123", "苹果", 1, QString(), "11", "PG");
+    addProduct("20123", "香蕉", 2, QString(), "12", "XJ");
+    addProduct("300", "梨", 3, QString(), "123", "L");
+    setSetting("system_set", "isProductSearchAly", exact);
+    setSetting("show_setting", "sort", sort);
+    makeWindow();
+    window->softKeyEditSlot(text);
+    QCOMPARE(tileCodes(), codes);
+}
+
+void TstScaleWidget::programClearingDoesNotSearch()
+{
+    for (int i = 0; i < 120; ++i)
+        addProduct(QString::number(1000 + i), QStringLiteral("品%1").arg(i), 1);
+    makeWindow();
+    auto *line = child<QLineEdit>("lineEdit_search");
+    // The on-screen keys type into the read-only line and search.
+    child<QPushButton>("pushButton_1")->click();
+    child<QPushButton>("pushButton_0")->click();
+    child<QPushButton>("pushButton_5")->click();
+    child<QPushButton>("pushButton_0")->click();
+    QCOMPARE(line->text(), QStringLiteral("1050"));
+    QCOMPARE(tileCodes(), QStringList{"1050"});
+    child<QPushButton>("pushButton_back_space")->click();
+    QCOMPARE(line->text(), QStringLiteral("105"));
+    // A pick clears the line without a search: the tiles stay as they were.
+    window->fruitClickSlot("1050", FLDATA(), 1, 1, false);
+    QCOMPARE(line->text(), QString());
+    QCOMPARE(child<QStackedWidget>("stackedWidget")->currentIndex(), 2);
+    // The clear key lists all products, at most 100 rows' worth.
+    line->setText(QStringLiteral("1"));
+    child<QPushButton>("pushButton_clear")->click();
+    QCOMPARE(child<QStackedWidget>("stackedWidget")->currentIndex(), 1);
+    auto *table = child<MyTableWidget>("widget_product_table");
+    QVERIFY(table->count() > 0);
+    const int rows = (100 + table->columnCount() - 1) / table->columnCount();
+    QTRY_COMPARE(child<QWidget>("scroll_widget_product")->height(), rows * (table->widgetAt(0)->height() + 10));
+}
+
+void TstScaleWidget::routing_data()
+{
+    QTest::addColumn<double>("price");
+    QTest::addColumn<QString>("jzfs");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("settings");   // system_set key=value
+    QTest::addColumn<QStringList>("route");  // dialogs in order, confirmed one after another
+    QTest::addColumn<QString>("toast");
+    const QStringList label{"label"};
+    QTest::newRow("weighed") << 10.0 << "" << "" << "" << label << "未选择标签";
+    QTest::newRow("weighed, temporary price") << 10.0 << "" << "pushButton_unit_change" << ""
+                                              << QStringList{"price 0", "label"} << "未选择标签";
+    QTest::newRow("weighed, permanent price") << 10.0 << "" << "pushButton_unit_change_perment" << ""
+                                              << QStringList{"price 1", "label"} << "未选择标签";
+    QTest::newRow("weighed, total") << 10.0 << "" << "pushButton_amount_change" << ""
+                                    << QStringList{"price 2", "label"} << "未选择标签";
+    QTest::newRow("weighed, discount") << 10.0 << "" << "pushButton_discount" << ""
+                                       << QStringList{"price 3", "label"} << "未选择标签";
+    QTest::newRow("piece") << 10.0 << "计件" << "" << "" << QStringList{"price 4", "label"} << "未选择标签";
+    QTest::newRow("piece, temporary price") << 10.0 << "计件" << "pushButton_unit_change" << ""
+                                            << QStringList{"price 4", "price 0", "label"} << "未选择标签";
+    QTest::newRow("piece, total") << 10.0 << "计件" << "pushButton_amount_change" << ""
+                                  << QStringList{"price 2", "label"} << "未选择标签";
+    QTest::newRow("zero price") << 0.0 << "" << "" << "" << QStringList{"price 0 zero", "label"} << "未选择标签";
+    QTest::newRow("zero price, discount") << 0.0 << "" << "pushButton_discount" << "" << QStringList{}
+                                          << "此商品禁止打折";
+    QTest::newRow("zero price, no change") << 0.0 << "" << "" << "isZeroPriceChange=0" << label << "未选择标签";
+    QTest::newRow("zero price, then pre-pack") << 0.0 << "" << "pushButton_pre_pack" << ""
+                                               << QStringList{"price 0 zero", "prepack 1001"} << "";
+    QTest::newRow("pre-pack") << 10.0 << "" << "pushButton_pre_pack" << "" << QStringList{"prepack 1001"} << "";
+}
+
+void TstScaleWidget::routing()
+{
+    QFETCH(double, price);
+    QFETCH(QString, jzfs);
+    QFETCH(QString, key);
+    QFETCH(QString, settings);
+    QFETCH(QStringList, route);
+    QFETCH(QString, toast);
+    addProduct("1001", "苹果", price, jzfs);
+    setSetting("system_set", "ischange", "1");
+    setSetting("system_set", "isdiscount", "1");
+    if (!settings.isEmpty())
+        setSetting("system_set", settings.section('=', 0, 0), settings.section('=', 1));
+    makeWindow();
+    feed(reading("1.000"), true);
+    if (!key.isEmpty())
+        child<QPushButton>(qPrintable(key))->click();
+    clearToasts(window);
+
+    FLDATA record;
+    record.code = QStringLiteral("1001");
+    record.name = QStringLiteral("苹果");
+    record.unit = QStringLiteral("kg");
+    window->fruitClickSlot("1001", record, price, 1, false);
+    // Each dialog is confirmed in turn; the mask covers the window while one is open.
+    while (window->last) {
+        ProbeDialog *dialog = window->last;
+        window->last = nullptr;
+        if (dialog->type == -1) {
+            dialog->dismiss();
+            QVERIFY(!child<QPushButton>("pushButton_pre_pack")->isChecked());
+            break;
+        }
+        dialog->confirm();
+    }
+    QStringList taken = window->opened;
+    if (child<QStackedWidget>("stackedWidget")->currentIndex() == 2)
+        taken << QStringLiteral("label");
+    QCOMPARE(taken, route);
+    QCOMPARE(lastToast(window), toast);
+    if (route.endsWith(QStringLiteral("label")) && !key.isEmpty() && key != QLatin1String("pushButton_pre_pack"))
+        QVERIFY(!child<QPushButton>(qPrintable(key))->isChecked());
+}
+
+void TstScaleWidget::settingsPassword()
+{
+    setSetting("system_set", "isPassword", "1");
+    makeWindow();
+    auto findKeypad = [] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *k = qobject_cast<NineKey *>(top); k && k->isVisible())
+                return k;
+        }
+        return static_cast<NineKey *>(nullptr);
+    };
+    child<QPushButton>("pushButton_setting")->click();
+    NineKey *keypad = findKeypad();
+    QVERIFY(keypad);
+    QString wrong = QStringLiteral("1234");
+    emit keypad->keyEndEventSig(wrong);
+    QCOMPARE(lastToast(window), QStringLiteral("密码错误"));
+    QCOMPARE(store->hub()->settingWidgetOpens, 0);
+    QVERIFY(window->isVisible());
+    keypad->close();
+
+    window->openSetting();
+    keypad = findKeypad();
+    QVERIFY(keypad);
+    QString right = QStringLiteral("7359");
+    emit keypad->keyEndEventSig(right);
+    QCOMPARE(store->hub()->settingWidgetOpens, 1);
+    QVERIFY(!window->isVisible());
+}
+
+void TstScaleWidget::upgradeOffer_data()
+{
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("newer, ask") << "3.10.0" << "1" << true;
+    QTest::newRow("newer, at once still asks") << "3.6" << "2" << true;
+    QTest::newRow("older") << "3.4.9" << "1" << false;
+    QTest::newRow("same") << "3.5.0" << "2" << false;
+    QTest::newRow("other mode") << "4.0.0" << "0" << false;
+}
+
+void TstScaleWidget::upgradeOffer()
+{
+    QFETCH(QString, offered);
+    QFETCH(QString, mode);
+    QFETCH(bool, asked);
+    makeWindow();
+    QString url = QStringLiteral("http://127.0.0.1:9/upgrade.zip");
+    window->upgradeInfoSlot(offered, url, mode);
+    QCOMPARE(openMessageBox() != nullptr, asked);
+    if (asked) {
+        // No updater here: OK reports that it cannot run.
+        QVERIFY(answerMessageBox(true));
+        QTRY_COMPARE(lastToast(window), QStringLiteral("升级程序无法启动"));
+    }
+    // Once a version came, later replies are ignored.
+    QString newer = QStringLiteral("9.0.0");
+    window->upgradeInfoSlot(newer, url, mode);
+    QVERIFY(!openMessageBox());
+}
+
+QTEST_MAIN(TstScaleWidget)
+#include "tst_scalewidget.moc"

@@ -1,0 +1,292 @@
+// The scale front end end to end: goods laid on the platform are recognised
+// by the stand-in service, the candidates appear in the service's order, a
+// tile pick prints one label through a private cupsd to a file-backed
+// printer and teaches the service, and the undo key asks it to forget.
+
+#include <QFont>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+#include <QtTest>
+#include <memory>
+
+#include "barcodeoutput.h"
+#include "candidatetile.h"
+#include "catalogue.h"
+#include "cupsfixture.h"
+#include "fileprinter.h"
+#include "fontsetup.h"
+#include "mytablewidget.h"
+#include "scalewidget.h"
+#include "screenshot.h"
+#include "sendinput.h"
+#include "serialthread.h"
+#include "servicefixture.h"
+#include "sqlite.h"
+#include "tempstore.h"
+#include "yalohttpthread.h"
+#include "yalolabelprinter.h"
+
+namespace {
+
+QImage stripes(int width, int height, const QColor &a, const QColor &b, int band, bool vertical)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    for (int i = 0; i * band < (vertical ? width : height); ++i) {
+        const QRect area = vertical ? QRect(i * band, 0, band, height) : QRect(0, i * band, width, band);
+        painter.fillRect(area, i % 2 ? a : b);
+    }
+    return image;
+}
+
+SerialData reading(const char *weight, bool stable)
+{
+    SerialData data;
+    data.is_real = stable;
+    data.weight = weight;
+    data.status = 3;
+    return data;
+}
+
+} // namespace
+
+class TstScaleWidgetRoad : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void placementRecognisesOnceInServiceOrder();
+    void pickPrintsOneLabelAndLearns();
+    void undoAsksTheServiceToForget();
+
+private:
+    QJsonObject recognise(const QString &learnCode = QString(), const QString &learnName = QString());
+    QStringList tileCodes() const;
+    template <typename T> T *child(const char *name) const { return window->findChild<T *>(QLatin1String(name)); }
+
+    std::unique_ptr<ServiceFixture> service;
+    std::unique_ptr<YaloHttpThread> client;
+    QTemporaryDir folder;
+    CupsFixture cups;
+    FilePrinter *device = nullptr;
+    std::unique_ptr<YaloLabelPrinter> printer;
+    std::unique_ptr<TempStore> store;
+    std::unique_ptr<YaloSendInput> posLink;
+    std::unique_ptr<SerialThread> reader;
+    ScaleWidget *window = nullptr;
+    QStringList shownCodes;
+};
+
+QJsonObject TstScaleWidgetRoad::recognise(const QString &learnCode, const QString &learnName)
+{
+    QSignalSpy replies(client.get(), &YaloHttpThread::recReply);
+    client->requestRecognition(5, 0, learnCode, learnName);
+    if (!replies.wait(20000))
+        return {};
+    return QJsonDocument::fromJson(replies.first().first().toString().toUtf8()).object();
+}
+
+QStringList TstScaleWidgetRoad::tileCodes() const
+{
+    QStringList codes;
+    auto *table = child<MyTableWidget>("widget_product_table");
+    for (int i = 0; i < table->count(); ++i)
+        codes << qobject_cast<CandidateTile *>(table->widgetAt(i))->getData()->code;
+    return codes;
+}
+
+void TstScaleWidgetRoad::initTestCase()
+{
+    if (!QFileInfo::exists(ServiceProcess::programPath()))
+        QSKIP("YALOService is not built");
+    FontSetup::install();
+    qRegisterMetaType<QString>("QString&");
+    qRegisterMetaType<QStringList>("QStringList&");
+    qRegisterMetaType<FLDATA>("FLDATA");
+    qputenv("YALO_SENDINPUT_KEY_SUFFIX", "-test-" + QByteArray::number(QCoreApplication::applicationPid()));
+    g_triggerMode = 0;
+    analysisBarcodeFormat(QStringLiteral("FFWWWWWEEEEEC"));
+
+    service = std::make_unique<ServiceFixture>(1);
+    QCOMPARE(service->prepareModel(QStringLiteral("conv")), QString());
+    QVERIFY(service->start());
+    client = std::make_unique<YaloHttpThread>();
+    client->setServiceAddress(QStringLiteral("127.0.0.1"), service->port());
+    client->setRequestTimeout(20000);
+
+    // Three learned products: 2002 and 3003 look alike, 1001 does not.
+    const QDir camera(service->cameraFolder(0));
+    const QImage red = stripes(320, 240, QColor(200, 30, 30), QColor(250, 220, 40), 12, false);
+    const QImage blue = stripes(320, 240, QColor(20, 60, 200), QColor(30, 200, 90), 40, true);
+    const QImage redder = stripes(320, 240, QColor(210, 40, 30), QColor(250, 210, 50), 14, false);
+    QVERIFY(red.save(camera.filePath(QStringLiteral("1.png"))));
+    QCOMPARE(recognise(QStringLiteral("2002"), QStringLiteral("苹果")).value("code").toInt(), 1);
+    QVERIFY(blue.save(camera.filePath(QStringLiteral("2.png"))));
+    QCOMPARE(recognise(QStringLiteral("1001"), QStringLiteral("蓝莓")).value("code").toInt(), 1);
+    QVERIFY(redder.save(camera.filePath(QStringLiteral("3.png"))));
+    QCOMPARE(recognise(QStringLiteral("3003"), QStringLiteral("红枣")).value("code").toInt(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requestCount(QStringLiteral("GET /yalo/ai/gallery/learn")), 3, 10000);
+    // What lies on the platform now looks like the first picture.
+    QVERIFY(red.save(camera.filePath(QStringLiteral("4.png"))));
+
+    if (cups.start()) {
+        device = new FilePrinter(folder.filePath(QStringLiteral("label")), this);
+        QVERIFY(device->listen());
+        QVERIFY2(cups.addQueue(QStringLiteral("label"), device->deviceUri()), qPrintable(cups.errorString()));
+        printer = std::make_unique<YaloLabelPrinter>(QStringLiteral("label"), 0, 0, 0, 0);
+    } else {
+        qWarning() << "no private CUPS scheduler here:" << cups.errorString();
+    }
+
+    store = std::make_unique<TempStore>();
+    StubHub *hub = store->hub();
+    hub->mode = 1;
+    hub->client = client.get();
+    hub->printer = printer.get();
+    SqLite *db = store->get();
+    // The catalogue lists the products in another order than the service.
+    const QString columns = QStringLiteral("bh,plu,mc,lsj,dw,zt,tp");
+    QDir().mkpath(QStringLiteral("img"));
+    for (const auto &[code, name, price, colour] :
+         {std::make_tuple("1001", "蓝莓", 30.0, QColor(40, 70, 200)), std::make_tuple("2002", "苹果", 10.0, QColor(220, 40, 40)),
+          std::make_tuple("3003", "红枣", 20.0, QColor(150, 20, 20))}) {
+        QImage picture(160, 120, QImage::Format_RGB32);
+        picture.fill(colour);
+        QVERIFY(picture.save(QStringLiteral("img/%1.png").arg(code)));
+        QVERIFY(db->insertSqlValue(columns, {code, code, name, price, "kg", "1", QStringLiteral("%1.png").arg(code)},
+                                   QStringLiteral("pr"))
+                >= 0);
+    }
+    QVERIFY(db->setKeyValue("k = 'ai_set'", "rec_model", "2"));
+    QVERIFY(db->setKeyValue("k = 'ai_set'", "rec_sleep", "0"));
+    QVERIFY(db->updateSqlValue("k = 'filter_sku'", "v = ?", "db", {QStringLiteral("3003")}));
+
+    // The label: one Code128 barcode of the pick's barcode text.
+    const int label = db->insertSqlValue(
+        QStringLiteral("rid,device_id,name,type,width,height,language,image_path,apply,rotate,offsetX,offsetY"),
+        QVariantList{"r", "d", "label", 0, 40, 30, 0, "", 1, 0, 0, 0}, QStringLiteral("labelTemplete"));
+    QVERIFY(label > 0);
+    QVERIFY(db->insertSqlValue(QStringLiteral("label_id,field,font_size,type,value,width,height,w_wrap,h_wrap,x,y,"
+                                              "rotate,scale,hri,barcode_height,enable,tmlx"),
+                               QVariantList{label, "tm", 12, "tm", "barcode", 280, 80, 1, 1, 10, 40, 0, 1.0, 2, 80, 0,
+                                            "Code128"},
+                               QStringLiteral("labelTempleteItem"))
+            >= 0);
+    posLink = std::make_unique<YaloSendInput>();
+    posLink->setClock([] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)); });
+    posLink->setLabelPrinter(printer.get());
+    posLink->setProductLoader([](const QString &where, const QVariantList &binds) {
+        QList<GoodsLabelData> products;
+        loadProducts(where, products, binds);
+        return products;
+    });
+    posLink->setLabelTemplateType0(posLink->loadLabelTemplate(label));
+    QVERIFY(posLink->hasLabelTemplateType0());
+    hub->posLink = posLink.get();
+
+    reader = std::make_unique<SerialThread>(QStringLiteral("DJ"), QStringLiteral("COM9"), 9600);
+    hub->reader = reader.get();
+    window = new ScaleWidget(false);
+    hub->scaleFront = window;
+    connect(reader.get(), &SerialThread::serialData1, window, &ScaleWidget::serialData1Slot);
+    connect(reader.get(), &SerialThread::serialData2, window, &ScaleWidget::serialData2Slot);
+    window->setFixedSize(1024, 768);
+    window->show();
+    window->reloadSettings(true);
+}
+
+void TstScaleWidgetRoad::cleanupTestCase()
+{
+    delete window;
+    posLink.reset();
+    reader.reset();
+    store.reset();
+    client.reset();
+    service.reset();
+}
+
+void TstScaleWidgetRoad::placementRecognisesOnceInServiceOrder()
+{
+    const int before = service->requestCount(QStringLiteral("GET /yalo/ai/recognition"));
+    QSignalSpy replies(client.get(), &YaloHttpThread::recReply);
+    // Goods laid down: readings climb and settle above the recognition weight.
+    emit reader->serialData1(reading("0.000", true));
+    emit reader->serialData2(reading("0.600", false));
+    emit reader->serialData2(reading("1.000", false));
+    emit reader->serialData2(reading("1.000", true));
+    QVERIFY(replies.wait(20000));
+    emit reader->serialData2(reading("1.000", true));
+    QCOMPARE(service->requestCount(QStringLiteral("GET /yalo/ai/recognition")), before + 1);
+
+    QStringList expected;
+    for (const QJsonValue &id :
+         QJsonDocument::fromJson(replies.first().first().toString().toUtf8()).object().value("sku_ids").toArray()) {
+        if (id.toString() != QLatin1String("3003"))
+            expected << id.toString();
+    }
+    QCOMPARE(expected.value(0), QStringLiteral("2002"));
+    QVERIFY(expected.contains(QStringLiteral("1001")));
+    QCOMPARE(child<QStackedWidget>("stackedWidget")->currentIndex(), 1);
+    QCOMPARE(tileCodes(), expected);
+    // The price boxes follow the first tile.
+    QCOMPARE(child<QLabel>("label_unit_price")->text(), QStringLiteral("10.00"));
+    QCOMPARE(child<QLabel>("label_amount")->text(), QStringLiteral("10.00"));
+    shownCodes = expected;
+
+    const QString shot = saveScreenshot(window, QStringLiteral("scalewidget_candidates"));
+    QVERIFY(!shot.isEmpty());
+}
+
+void TstScaleWidgetRoad::pickPrintsOneLabelAndLearns()
+{
+    if (shownCodes.isEmpty())
+        QSKIP("no candidates shown");
+    if (!printer)
+        QSKIP("no private CUPS scheduler here");
+    const int learned = service->requestCount(QStringLiteral("GET /yalo/ai/gallery/learn"));
+    const int jobs = device->jobCount();
+    auto *table = child<MyTableWidget>("widget_product_table");
+    QTest::mouseClick(table->widgetAt(0), Qt::LeftButton);
+    QTRY_COMPARE(child<QStackedWidget>("stackedWidget")->currentIndex(), 2);
+    QVERIFY(device->waitForJobs(jobs + 1));
+    const QByteArray job = device->job(jobs);
+    QVERIFY(job.startsWith("SIZE "));
+    QTRY_COMPARE_WITH_TIMEOUT(service->requestCount(QStringLiteral("GET /yalo/ai/gallery/learn")), learned + 1, 10000);
+    QCOMPARE(child<QLabel>("label_amount")->text(), QStringLiteral("10.00"));
+
+    // The same label printed with the barcode text of the pick is the same job.
+    PriceInfo pick;
+    pick.code = QStringLiteral("2002");
+    pick.price = 10;
+    pick.unit = QStringLiteral("kg");
+    const QString text = getInputStr(pick, 1.0, 1.0);
+    QVERIFY(!text.isEmpty());
+    QVERIFY(posLink->outputProduct(pick, text, 0));
+    QVERIFY(device->waitForJobs(jobs + 2));
+    QCOMPARE(device->job(jobs + 1), job);
+    QCOMPARE(device->jobCount(), jobs + 2);
+}
+
+void TstScaleWidgetRoad::undoAsksTheServiceToForget()
+{
+    if (child<QStackedWidget>("stackedWidget")->currentIndex() != 2)
+        QSKIP("nothing was picked");
+    const int deletes = service->requestCount(QStringLiteral("GET /yalo/ai/gallery/deletesku"));
+    child<QPushButton>("pushButton_repeal")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(service->requestCount(QStringLiteral("GET /yalo/ai/gallery/deletesku")), deletes + 1,
+                              10000);
+    QCOMPARE(child<QStackedWidget>("stackedWidget")->currentIndex(), 0);
+    QCOMPARE(child<QLabel>("label_amount")->text(), QStringLiteral("0.00"));
+}
+
+QTEST_MAIN(TstScaleWidgetRoad)
+#include "tst_scalewidgetroad.moc"
