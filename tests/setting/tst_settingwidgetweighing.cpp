@@ -28,6 +28,7 @@
 #include "sqlite.h"
 #include "tempstore.h"
 #include "virtualportpair.h"
+#include "yalohttpthread.h"
 #include "yalomessagebox.h"
 
 namespace {
@@ -91,6 +92,14 @@ public:
     double tare = -1;
 };
 
+// The service client with both protocol lists already received.
+class ProtocolClient : public YaloHttpThread
+{
+public:
+    QStringList scaleProtocolCodes() const override { return {"dahua", "toledo"}; }
+    QStringList scaleProtocolNames() const override { return {"大华", "托利多"}; }
+};
+
 void stopReader(SerialThread *reader)
 {
     if (!reader)
@@ -124,6 +133,8 @@ private slots:
     void libraryUpdateNotConfigured();
     void scaleTest();
     void silentScaleTestTimesOut();
+    void refreshScaleTransTypes_data();
+    void refreshScaleTransTypes();
     void screenshot();
 
 private:
@@ -563,6 +574,59 @@ void TstSettingWidgetWeighing::silentScaleTestTimesOut()
     QCOMPARE(child<QLabel>(w, "label_weight")->text(), QStringLiteral("无数据"));
     child<QPushButton>(w, "pushButton_ctest")->click();
     QCOMPARE(hub->serialThreadStarts, 2);
+}
+
+void TstSettingWidgetWeighing::refreshScaleTransTypes_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QByteArray>("lang");
+    QTest::newRow("chinese, nothing stored") << "" << "" << QStringList{"1: 大华", "2: 托利多"} << 0 << QByteArray("zh");
+    QTest::newRow("english, second stored")
+        << "qt_en.qm" << "1" << QStringList{"1: dahua", "2: toledo"} << 1 << QByteArray("en");
+}
+
+void TstSettingWidgetWeighing::refreshScaleTransTypes()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, stored);
+    QFETCH(QStringList, items);
+    QFETCH(int, current);
+    QFETCH(QByteArray, lang);
+    SqLite *db = store->get();
+    if (!language.isEmpty())
+        db->setKeyValue("k = 'system_set'", "language", language);
+    db->setKeyValue("k = 'weight_set'", "scale_trans_type", stored);
+    LoopbackHttpServer server;
+    ProtocolClient client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), server.port());
+    store->hub()->client = &client;
+    const auto release = qScopeGuard([this] {
+        delete window.data();
+        store->hub()->client = nullptr;
+    });
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+
+    w->refreshScaleTransTypes();
+    auto *box = child<QComboBox>(w, "comboBox_scale_trans_type");
+    QStringList shown;
+    for (int i = 0; i < box->count(); ++i)
+        shown << box->itemText(i);
+    QCOMPARE(shown, items);
+    QCOMPARE(box->currentIndex(), current);
+    QVERIFY(w->isPageReady());
+    // Refilling stores nothing.
+    QCOMPARE(weightKey("scale_trans_type"), stored);
+    // The adaptations of the selected protocol are asked for.
+    QTRY_VERIFY_WITH_TIMEOUT(server.requestCount("/yalo/scale/getadapt") >= 1, 10000);
+    bool asked = false;
+    for (const LoopbackHttpRequest &request : server.requests())
+        if (request.path == "/yalo/scale/getadapt")
+            asked = asked || request.query.contains("lang=" + lang);
+    QVERIFY(asked);
 }
 
 void TstSettingWidgetWeighing::screenshot()
