@@ -133,6 +133,7 @@ void TstLogoAndTitle::screenshot()
     storeLogo();
     parent->show();
     dialog = new LogoAndTitle(parent.get());
+    QVERIFY(QDir::setCurrent(previous));   // the picture goes with the others
     QVERIFY(!saveScreenshot(dialog, QStringLiteral("logoandtitle")).isEmpty());
 }
 
