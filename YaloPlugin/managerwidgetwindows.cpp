@@ -63,8 +63,13 @@ SettingWidget *ManagerWidget::getSettingWidget() const
 
 void ManagerWidget::createSettingWidget()
 {
-    if (!settingWindow && hubParts().createSettingWidget)
+    if (!settingWindow && hubParts().createSettingWidget) {
         settingWindow = hubParts().createSettingWidget();
+        // ---- scale transfer protocols ----
+        if (settingWindow)
+            connect(this, &ManagerWidget::signal_set_scale_trans_type, settingWindow.data(),
+                    &SettingWidget::refreshScaleTransTypes);
+    }
 }
 
 QWidget *ManagerWidget::dialogParent() const

@@ -271,6 +271,8 @@ public slots:
     void serialData1Slot(const SerialData &data);
     void serialData2Slot(const SerialData &data);
     void scaleTransAdaptSlot(QList<QString> &list);
+    // Refills the protocol choice once the service has sent both protocol lists.
+    void refreshScaleTransTypes();
 
 public:
     void initWeightSetting();

@@ -14,6 +14,7 @@
 #include <QImageReader>
 
 #include "autostart.h"
+#include "customlogo.h"
 #include "hubinterface.h"
 #include "reminderlabel.h"
 #include "sqlite.h"
@@ -24,58 +25,9 @@
 
 namespace {
 
-const QString logoFolder = QStringLiteral("./plugins/logo");
-const QString builtInLogo = QStringLiteral(":/image/yalo_brand_logo.ico");
-
-SqLite *store()
-{
-    HubInterface *hub = HubInterface::instance();
-    return hub ? hub->store() : nullptr;
-}
-
 QString promptTitle()
 {
     return QCoreApplication::translate("YaloMessageBox", "提示");
-}
-
-QString dbRow(const QString &key)
-{
-    SqLite *db = store();
-    return db ? db->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = '%1'").arg(key), QStringLiteral("db"))
-                    .value(0)
-                    .value(0)
-                    .toString()
-              : QString();
-}
-
-bool writeDbRow(const QString &key, const QString &value)
-{
-    SqLite *db = store();
-    return db && db->updateSqlValue(QStringLiteral("k = '%1'").arg(key), QStringLiteral("v = ?"),
-                                    QStringLiteral("db"), {value});
-}
-
-// The picture reduced to fit 128 × 128, aspect ratio kept; null when it
-// cannot be read.
-QImage scaledLogo(const QString &path)
-{
-    const QImage picture(path);
-    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
-        return QImage();
-    const double s = qMin(128.0 / picture.height(), 128.0 / picture.width());
-    return picture.scaled(int(picture.width() * s), int(picture.height() * s), Qt::IgnoreAspectRatio,
-                          Qt::SmoothTransformation);
-}
-
-// True when `path` names a file inside the logo folder (after resolving
-// "..", links and the like): only such files are ever deleted.
-bool insideLogoFolder(const QString &path)
-{
-    if (path.isEmpty())
-        return false;
-    const QString folder = QFileInfo(logoFolder).canonicalFilePath();
-    const QString file = QFileInfo(path).canonicalFilePath();
-    return !folder.isEmpty() && !file.isEmpty() && file.startsWith(folder + QLatin1Char('/'));
 }
 
 } // namespace
@@ -152,18 +104,17 @@ void SettingWidget::on_pushButton_startup_clicked(bool checked)
 
 void SettingWidget::loadCustomLogo()
 {
-    const QString path = dbRow(QStringLiteral("logo_path"));
-    const QString title = dbRow(QStringLiteral("custom_title"));
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    const QString path = CustomLogo::existingStoredPath();
+    if (path.isEmpty())
         return;
     defaultLogo = false;
     ui->pushButton_custom_logo->setIcon(QIcon());
     customLogoPath = path;
     ui->pushButton_custom_logo->setStyleSheet(QString());
-    const QImage logo = scaledLogo(path);
+    const QImage logo = CustomLogo::scaled(path);
     ui->pushButton_custom_logo->setIcon(QIcon(QPixmap::fromImage(logo)));
     ui->pushButton_custom_logo->setIconSize(logo.size());
-    ui->lineEdit_custom_title->setText(title);
+    ui->lineEdit_custom_title->setText(CustomLogo::storedTitle());
 }
 
 void SettingWidget::on_pushButton_custom_logo_clicked()
@@ -172,7 +123,7 @@ void SettingWidget::on_pushButton_custom_logo_clicked()
         QFileDialog::getOpenFileName(this, tr("选择Logo"), QString(), QStringLiteral("*.ico *.png *.jpg *.jpeg"));
     if (path.isEmpty())
         return;
-    const QImage logo = scaledLogo(path);
+    const QImage logo = CustomLogo::scaled(path);
     if (logo.isNull()) {
         new ReminderLabel(tr("图片加载失败"), this, true, 1500, 0);
         return;
@@ -198,10 +149,9 @@ void SettingWidget::on_pushButton_custom_save_clicked()
     }
     ui->pushButton_custom_logo->setStyleSheet(QString());
 
-    const QString stored = dbRow(QStringLiteral("logo_path"));
-    if (stored == customLogoPath) {
+    if (CustomLogo::storedPath() == customLogoPath) {
         if (!title.isEmpty()) {
-            if (writeDbRow(QStringLiteral("custom_title"), title))
+            if (CustomLogo::writeTitle(title))
                 new ReminderLabel(tr("保存成功"), this, true, 1500, 0);
             else
                 new ReminderLabel(tr("保存失败"), this, true, 1500, 0);
@@ -209,31 +159,14 @@ void SettingWidget::on_pushButton_custom_save_clicked()
         return;
     }
 
-    if (!QDir().mkpath(QFileInfo(logoFolder).absoluteFilePath())) {
-        qWarning() << "logo folder cannot be made:" << QFileInfo(logoFolder).absoluteFilePath();
-        return;
-    }
-
-    bool saved = false;
     QString newPath;
-    if (!defaultLogo) {
-        // The new copy is made first; the previous one goes only after it.
-        newPath = logoFolder + QLatin1Char('/') + QFileInfo(customLogoPath).fileName();
-        const QImage logo = scaledLogo(customLogoPath);
-        const QByteArray format = QFileInfo(customLogoPath).suffix().toUpper().toLatin1();
-        saved = !logo.isNull() && logo.save(newPath, format.constData(), 100)
-                && writeDbRow(QStringLiteral("logo_path"), newPath) && writeDbRow(QStringLiteral("custom_title"), title);
-    } else {
-        saved = writeDbRow(QStringLiteral("logo_path"), QString());
-    }
-    if (!saved) {
+    const CustomLogo::SaveResult result = CustomLogo::save(customLogoPath, defaultLogo, title, &newPath);
+    if (result == CustomLogo::SaveResult::NoFolder)
+        return;
+    if (result == CustomLogo::SaveResult::Failed) {
         new ReminderLabel(tr("保存失败"), this, true, 1500, 0);
         return;
     }
-    if (insideLogoFolder(stored)
-        && QFileInfo(stored).canonicalFilePath() != QFileInfo(newPath).canonicalFilePath())
-        QFile::remove(stored);
-
     if (defaultLogo) {
         new ReminderLabel(tr("恢复默认成功"), this, true, 1500, 0);
         customLogoPath.clear();
@@ -250,7 +183,7 @@ void SettingWidget::on_pushButton_custom_reset_clicked()
 {
     defaultLogo = true;
     ui->pushButton_custom_logo->setIcon(QIcon(QStringLiteral(":/image/setting/add2.png")));
-    customLogoPath = builtInLogo;
+    customLogoPath = CustomLogo::builtInLogo();
     ui->lineEdit_custom_title->clear();
     on_pushButton_custom_save_clicked();
 }

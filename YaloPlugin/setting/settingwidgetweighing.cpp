@@ -703,6 +703,28 @@ void SettingWidget::on_comboBox_scale_trans_type_currentIndexChanged(int index)
                                                                                     : QStringLiteral("zh"));
 }
 
+void SettingWidget::refreshScaleTransTypes()
+{
+    pageReady = false;
+    YaloHttpThread *client = serviceClient();
+    const bool chinese = ui->comboBox_language->currentIndex() == 0;
+    const QStringList protocols =
+        client ? (chinese ? client->scaleProtocolNames() : client->scaleProtocolCodes()) : QStringList();
+    ui->comboBox_scale_trans_type->clear();
+    for (int i = 0; i < protocols.size(); ++i)
+        ui->comboBox_scale_trans_type->addItem(QStringLiteral("%1: %2").arg(i + 1).arg(protocols.at(i)));
+    SqLite *db = store();
+    const int index = db ? db->selectKeyValues({QStringLiteral("scale_trans_type")}, QStringLiteral("v"), weightSet,
+                                               QStringLiteral("db"))
+                               .value(0)
+                               .toInt()
+                         : 0;
+    ui->comboBox_scale_trans_type->setCurrentIndex(index);
+    if (client)
+        client->requestScaleAdapt(index, chinese ? QStringLiteral("zh") : QStringLiteral("en"));
+    pageReady = true;
+}
+
 void SettingWidget::scaleTransAdaptSlot(QList<QString> &list)
 {
     pageReady = false;

@@ -38,7 +38,9 @@ bool isOurSocat(qint64 pid, const QString &link)
     QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
     if (!cmdline.open(QIODevice::ReadOnly))
         return false;
-    return QString::fromLocal8Bit(cmdline.readAll()).contains(link);
+    QByteArray arguments = cmdline.readAll();
+    arguments.replace('\0', ' ');   // arguments are separated by NULs
+    return QString::fromLocal8Bit(arguments).contains(link);
 }
 
 void removeLink(const QString &path)
@@ -74,7 +76,15 @@ bool VirtualPortPair::install(const QString &portName)
     const QStringList arguments{QStringLiteral("pty,raw,echo=0,link=%1").arg(mirror),
                                 QStringLiteral("pty,raw,echo=0,link=%1").arg(pos)};
     qint64 pid = 0;
-    if (!QProcess::startDetached(socat, arguments, ports.absolutePath(), &pid) || pid <= 0) {
+    QProcess process;
+    process.setProgram(socat);
+    process.setArguments(arguments);
+    process.setWorkingDirectory(ports.absolutePath());
+    // The pair outlives this program: it holds none of its files or pipes.
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    if (!process.startDetached(&pid) || pid <= 0) {
         qWarning() << "socat could not be started for" << portName;
         return false;
     }

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "barcodeoutput.h"
+#include "screenshot.h"
 #include "settingwidget.h"
 #include "sqlite.h"
 #include "tempstore.h"
@@ -73,6 +74,7 @@ private slots:
     void unknownStoredFormatKept();
     void posText_data();
     void posText();
+    void screenshot();
 
 private:
     SettingWidget *makeWindow();
@@ -274,6 +276,23 @@ void TstSettingWidgetBarcode::posText()
     const QString result = getInputStr(info, 1.234, 1.0, &error);
     QCOMPARE(error, QString());
     QCOMPARE(result, text);
+}
+
+void TstSettingWidgetBarcode::screenshot()
+{
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->setFixedSize(1280, 1024);
+    w->show();
+    child<QComboBox>(w, "comboBox_barcode_2")->setCurrentIndex(0);
+    child<QComboBox>(w, "comboBox_barcode_3")->setCurrentIndex(3);
+    // The editor's frame and the system frames with the autostart switch and the logo.
+    QVERIFY(!saveScreenshot(child(w, "frame_barcode"), QStringLiteral("settingwidget_system_barcode")).isEmpty());
+    QWidget *system = child(w, "frame_custom");
+    QVERIFY(system);
+    QVERIFY(!saveScreenshot(system, QStringLiteral("settingwidget_system_logo")).isEmpty());
+    QVERIFY(!saveScreenshot(child(w, "pushButton_startup")->parentWidget()->parentWidget(),
+                            QStringLiteral("settingwidget_system_startup")).isEmpty());
 }
 
 QTEST_MAIN(TstSettingWidgetBarcode)

@@ -1,0 +1,645 @@
+// The weighing page of the settings window on a fresh store with a stand-in
+// hub: its fill and unit mapping, the preset tare range, the virtual port pair
+// made by socat in a temporary ports folder, the scale library update served
+// on loopback, and the connection test against a scale on a pty.
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "comportresolver.h"
+#include "dialogprobe.h"
+#include "loopbackhttpserver.h"
+#include "ptypair.h"
+#include "scalesimulator.h"
+#include "screenshot.h"
+#include "serialthread.h"
+#include "settingwidget.h"
+#include "shellservices.h"
+#include "sqlite.h"
+#include "tempstore.h"
+#include "virtualportpair.h"
+#include "yalohttpthread.h"
+#include "yalomessagebox.h"
+
+namespace {
+
+template<typename T = QWidget>
+T *child(QWidget *window, const char *name)
+{
+    return window->findChild<T *>(QLatin1String(name));
+}
+
+QString boxText()
+{
+    YaloMessageBox *box = openMessageBox();
+    if (!box)
+        return QString();
+    QStringList texts;
+    for (QLabel *label : box->findChildren<QLabel *>())
+        texts << label->text();
+    return texts.join(QLatin1Char('|'));
+}
+
+void closeBoxes()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<YaloMessageBox *>(w))
+            delete w;
+}
+
+int runMainLoop()
+{
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    limit.start(10000);
+    return QCoreApplication::exec();
+}
+
+// A 顶尖 ("DJ") frame, as the scale library reads it.
+QByteArray dingjiangFrame(const QByteArray &weight)
+{
+    const QByteArray body = "S" + weight.rightJustified(7, ' ') + "kg";
+    char check = 0;
+    for (char c : body)
+        check ^= c;
+    return QByteArray("\x01\x02", 2) + body + check + QByteArray("\x03\x04y", 3);
+}
+
+// A reader that records the preset tare handed to it (never started).
+class TareReader : public SerialThread
+{
+public:
+    TareReader()
+        : SerialThread(QStringLiteral("DJ"), QStringLiteral("COM2"), 9600)
+    {
+    }
+    void setPresetTare(double kilograms) override
+    {
+        tare = kilograms;
+        SerialThread::setPresetTare(kilograms);
+    }
+    double tare = -1;
+};
+
+// The service client with both protocol lists already received.
+class ProtocolClient : public YaloHttpThread
+{
+public:
+    QStringList scaleProtocolCodes() const override { return {"dahua", "toledo"}; }
+    QStringList scaleProtocolNames() const override { return {"大华", "托利多"}; }
+};
+
+void stopReader(SerialThread *reader)
+{
+    if (!reader)
+        return;
+    reader->setRunRet(0);
+    reader->wait(10000);
+}
+
+} // namespace
+
+class TstSettingWidgetWeighing : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void fillFromEmptyGroup();
+    void englishUnitMapping();
+    void displayUnitSetsDecimals();
+    void presetTare_data();
+    void presetTare();
+    void virtualPortPair();
+    void virtualPortNeverAppears();
+    void libraryUpdate_data();
+    void libraryUpdate();
+    void libraryUpdateRefused_data();
+    void libraryUpdateRefused();
+    void libraryUpdateNotConfigured();
+    void scaleTest();
+    void silentScaleTestTimesOut();
+    void refreshScaleTransTypes_data();
+    void refreshScaleTransTypes();
+    void screenshot();
+
+private:
+    SettingWidget *makeWindow();
+    QString weightKey(const QString &key) const
+    {
+        return store->get()->selectKeyValues({key}, "v", "k = 'weight_set'", "db").value(0);
+    }
+    QString row(const QString &key) const
+    {
+        return store->get()->selectSqlValue("v", QStringLiteral("k = '%1'").arg(key), "db").value(0).value(0).toString();
+    }
+
+    QTemporaryDir ports;
+    std::unique_ptr<TempStore> store;
+    QPointer<SettingWidget> window;
+    std::unique_ptr<SerialThread> reader;
+};
+
+void TstSettingWidgetWeighing::initTestCase()
+{
+    QVERIFY(ports.isValid());
+    ComPortResolver::setPortsDirectory(ports.path());
+    QApplication::setQuitOnLastWindowClosed(false);
+    qRegisterMetaType<QString>("QString&");
+}
+
+void TstSettingWidgetWeighing::cleanupTestCase()
+{
+    VirtualPortPair::uninstall();
+    ComPortResolver::setPortsDirectory(QString());
+}
+
+void TstSettingWidgetWeighing::init()
+{
+    store = std::make_unique<TempStore>();
+}
+
+void TstSettingWidgetWeighing::cleanup()
+{
+    closeBoxes();
+    delete window.data();
+    stopReader(reader.get());
+    if (store && store->hub())
+        store->hub()->reader = nullptr;
+    reader.reset();
+    store.reset();
+}
+
+SettingWidget *TstSettingWidgetWeighing::makeWindow()
+{
+    window = new SettingWidget;
+    store->hub()->settings = window.data();
+    if (!QTest::qWaitFor([this] { return window->isPageReady(); }, 5000))
+        return nullptr;
+    return window;
+}
+
+void TstSettingWidgetWeighing::fillFromEmptyGroup()
+{
+    auto *tare = new TareReader;
+    reader.reset(tare);
+    store->hub()->reader = tare;
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    QCOMPARE(child<QComboBox>(w, "comboBox_digit")->currentText(), QStringLiteral("1.23"));
+    QVERIFY(child<QRadioButton>(w, "radioButton_ra")->isChecked());
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_preset_tare")->text(), QStringLiteral("0"));
+    QCOMPARE(tare->tare, 0.0);
+    QCOMPARE(child<QComboBox>(w, "comboBox_scale_type")->currentIndex(), 0);
+    QVERIFY(child<QWidget>(w, "radioButton_kg")->isHidden());
+    QVERIFY(child<QWidget>(w, "radioButton_g")->isHidden());
+    QCOMPARE(child<QComboBox>(w, "comboBox_decimal_type")->currentText(), QStringLiteral("3"));
+    QVERIFY(child<QRadioButton>(w, "radioButton_unit_kg")->isChecked());
+    QVERIFY(child<QRadioButton>(w, "radioButton_unit_kg_2")->isChecked());
+    QCOMPARE(child<QComboBox>(w, "comboBox_max_weight")->currentText(), QStringLiteral("6/15kg"));
+    QCOMPARE(child<QLabel>(w, "label_head_max_weight")->text(), QStringLiteral("MAX:6/15kg"));
+    QCOMPARE(w->maxWeight(), 15000);
+    QCOMPARE(child<QComboBox>(w, "comboBox_tts_type")->currentText(), QStringLiteral("品名"));
+    QCOMPARE(child<QComboBox>(w, "comboBox_steady_type")->currentText(), QStringLiteral("关闭"));
+    QVERIFY(child<QWidget>(w, "widget_virtual_port")->isHidden());
+    QCOMPARE(child<QPushButton>(w, "pushButton_create_port")->text(), QStringLiteral("创建双取重虚拟端口"));
+    QCOMPARE(tare->decimalType(), 3);
+
+    const QStringList keys{"digit", "decimal_type", "speech", "steady", "show_unit_text", "tare_input_unit_text"};
+    const QStringList expected{"2", "3", "1", "0", "kg", "kg"};
+    for (int i = 0; i < keys.size(); ++i)
+        QCOMPARE(weightKey(keys.at(i)), expected.at(i));
+    QCOMPARE(row("tts_status"), QStringLiteral("1"));
+
+    // Capacity follows the list; the header shows it.
+    child<QComboBox>(w, "comboBox_max_weight")->setCurrentIndex(7);
+    QCOMPARE(w->maxWeight(), 500000);
+    QCOMPARE(weightKey("max_weight"), QStringLiteral("7"));
+    QCOMPARE(child<QLabel>(w, "label_head_max_weight")->text(), QStringLiteral("MAX:500kg"));
+}
+
+void TstSettingWidgetWeighing::englishUnitMapping()
+{
+    SqLite *db = store->get();
+    db->setKeyValue("k = 'system_set'", "language", "qt_en.qm");
+    db->setKeyValue("k = 'weight_set'", "show_unit", "2");
+    db->setKeyValue("k = 'weight_set'", "tare_input_unit", "2");
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    QVERIFY(child<QRadioButton>(w, "radioButton_unit_500g")->isChecked());
+    QCOMPARE(weightKey("show_unit_text"), QStringLiteral("500g"));
+    QCOMPARE(weightKey("show_unit"), QStringLiteral("2"));
+    // The tare group has no mapping: the hidden "斤" stays chosen.
+    QVERIFY(child<QRadioButton>(w, "radioButton_unit_j_2")->isChecked());
+    QCOMPARE(weightKey("tare_input_unit_text"), QStringLiteral("斤"));
+    for (const char *hidden : {"radioButton_unit_gj", "radioButton_unit_j", "radioButton_unit_k",
+                               "radioButton_unit_gj_2", "radioButton_unit_j_2", "radioButton_unit_k_2"})
+        QVERIFY2(child<QWidget>(w, hidden)->isHidden(), hidden);
+    // The rounding buttons wrap into two rows.
+    auto *grid = w->findChild<QGridLayout *>(QStringLiteral("gridLayout_28"));
+    QVERIFY(grid);
+    int row = -1, column = -1, span = 0;
+    grid->getItemPosition(grid->indexOf(child<QWidget>(w, "radioButton_rd")), &row, &column, &span, &span);
+    QCOMPARE(QPoint(column, row), QPoint(1, 1));
+}
+
+void TstSettingWidgetWeighing::displayUnitSetsDecimals()
+{
+    auto *tare = new TareReader;
+    reader.reset(tare);
+    store->hub()->reader = tare;
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    child<QComboBox>(w, "comboBox_decimal_type")->setCurrentText(QStringLiteral("2"));
+    child<QRadioButton>(w, "radioButton_unit_g")->click();
+    QCOMPARE(tare->decimalType(), 0);
+    QCOMPARE(weightKey("show_unit"), QStringLiteral("5"));
+    QCOMPARE(weightKey("show_unit_text"), QStringLiteral("g"));
+    child<QRadioButton>(w, "radioButton_unit_kg")->click();
+    QCOMPARE(tare->decimalType(), 2);
+    child<QRadioButton>(w, "radioButton_unit_lb_2")->click();
+    QCOMPARE(weightKey("tare_input_unit"), QStringLiteral("6"));
+    QCOMPARE(weightKey("tare_input_unit_text"), QStringLiteral("磅"));
+}
+
+void TstSettingWidgetWeighing::presetTare_data()
+{
+    QTest::addColumn<int>("capacity");      // max_weight index
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<double>("kilograms");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("beyond 6/15kg") << 0 << "20000" << "0" << "0" << 0.0 << "预设皮重范围0~15000g";
+    QTest::newRow("at the bound") << 0 << "15000" << "15000" << "15000" << 15.0 << "";
+    QTest::newRow("within 500kg") << 7 << "20000" << "20000" << "20000" << 20.0 << "";
+    QTest::newRow("leading zero") << 0 << "0150" << "150" << "0150" << 0.15 << "";
+    QTest::newRow("negative") << 0 << "-5" << "0" << "0" << 0.0 << "预设皮重范围0~15000g";
+}
+
+void TstSettingWidgetWeighing::presetTare()
+{
+    QFETCH(int, capacity);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, stored);
+    QFETCH(double, kilograms);
+    QFETCH(QString, toast);
+    store->get()->setKeyValue("k = 'weight_set'", "max_weight", QString::number(capacity));
+    auto *tare = new TareReader;
+    reader.reset(tare);
+    store->hub()->reader = tare;
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    clearToasts(w);
+    child<QLineEdit>(w, "lineEdit_preset_tare")->setText(typed);
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_preset_tare")->text(), shown);
+    QCOMPARE(weightKey("preset_tare"), stored);
+    QCOMPARE(tare->tare, kilograms);
+    QCOMPARE(lastToast(w), toast);
+}
+
+void TstSettingWidgetWeighing::virtualPortPair()
+{
+    if (!VirtualPortPair::isAvailable())
+        QSKIP("socat is not installed");
+    // Two ports present; a scale on a pair of its own.
+    PtyPair com3(ports.path(), QStringLiteral("COM3"), QStringLiteral("OTHER3"));
+    PtyPair com4(ports.path(), QStringLiteral("COM4"), QStringLiteral("OTHER4"));
+    PtyPair scalePair(ports.path(), QStringLiteral("SCALE"), QStringLiteral("SCALESIM"));
+    QVERIFY(com3.isReady() && com4.isReady() && scalePair.isReady());
+    ScaleSimulator scale(scalePair.secondPath());
+    QVERIFY(scale.start());
+    const QByteArray frame = dingjiangFrame("1.250");
+    scale.repeat(frame);
+    reader = std::make_unique<SerialThread>(QStringLiteral("DJ"), QStringLiteral("SCALE"), 9600);
+    store->hub()->reader = reader.get();
+    reader->start();
+
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->setPortCheckInterval(50);
+    auto *button = child<QPushButton>(w, "pushButton_create_port");
+    button->click();
+    QVERIFY(boxText().contains(QStringLiteral("是否创建双取重虚拟端口。")));
+    QVERIFY(!button->isChecked());   // the real state until the check ends
+    QVERIFY(answerMessageBox(true));
+    QTRY_COMPARE_WITH_TIMEOUT(weightKey("isVirtualPort"), QStringLiteral("1"), 15000);
+    QCOMPARE(weightKey("virtualPort"), QStringLiteral("COM5"));
+    QCOMPARE(child<QLabel>(w, "label_virtual_port")->text(), QStringLiteral("COM5"));
+    QVERIFY(!child<QWidget>(w, "widget_virtual_port")->isHidden());
+    QVERIFY(button->isChecked());
+    QCOMPARE(button->text(), QStringLiteral("卸载双取重虚拟端口"));
+    QVERIFY(QFileInfo(ports.filePath("COMYALO")).isSymLink());
+    QVERIFY(ComPortResolver::availablePorts().contains(QStringLiteral("COM5")));
+
+    // The POS end receives the scale's frames through the mirror.
+    ScaleSimulator pos(ports.filePath("COM5"));
+    QVERIFY(pos.start());
+    QVERIFY(pos.waitForReceived(frame, 15000));
+
+    // Removal: only our pair goes, and its socat ends.
+    QFile pidFile(VirtualPortPair::pidFilePath());
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    const QString socatExe = QStringLiteral("/proc/%1/exe").arg(QString::fromLatin1(pidFile.readLine().trimmed()));
+    pidFile.close();
+    QVERIFY(QFileInfo(socatExe).symLinkTarget().endsWith(QLatin1String("socat")));
+    clearToasts(w);
+    button->click();
+    QVERIFY(boxText().contains(QStringLiteral("是否卸载双取重虚拟端口。")));
+    QVERIFY(answerMessageBox(true));
+    QTRY_COMPARE_WITH_TIMEOUT(weightKey("isVirtualPort"), QStringLiteral("0"), 15000);
+    QCOMPARE(child<QLabel>(w, "label_virtual_port")->text(), QStringLiteral("未知"));
+    QVERIFY(child<QWidget>(w, "widget_virtual_port")->isHidden());
+    QVERIFY(!button->isChecked());
+    QCOMPARE(lastToast(w), QStringLiteral("双取重虚拟端口卸载成功"));
+    QCOMPARE(weightKey("virtualPort"), QStringLiteral("COM5"));   // kept
+    QVERIFY(!QFileInfo::exists(ports.filePath("COM5")) && !QFileInfo(ports.filePath("COM5")).isSymLink());
+    QVERIFY(!QFileInfo(ports.filePath("COMYALO")).isSymLink());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(socatExe).symLinkTarget().isEmpty(), 10000);
+    for (const char *other : {"COM3", "COM4", "OTHER3", "OTHER4", "SCALE"})
+        QVERIFY2(QFileInfo(ports.filePath(other)).isSymLink(), other);
+}
+
+void TstSettingWidgetWeighing::virtualPortNeverAppears()
+{
+    // A socat that starts and makes nothing.
+    QTemporaryDir bin;
+    QFile fake(bin.filePath("socat"));
+    QVERIFY(fake.open(QIODevice::WriteOnly));
+    fake.write("#!/bin/sh\nexit 0\n");
+    fake.close();
+    fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()));
+
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->setPortCheckInterval(5);
+    child<QPushButton>(w, "pushButton_create_port")->click();
+    QVERIFY(answerMessageBox(true));
+    QVERIFY(w->waitingBox());
+    QTRY_COMPARE_WITH_TIMEOUT(lastToast(w), QStringLiteral("双取重虚拟端口创建失败"), 15000);
+    qputenv("PATH", path);
+    QCOMPARE(weightKey("isVirtualPort"), QStringLiteral("0"));
+    QVERIFY(!child<QPushButton>(w, "pushButton_create_port")->isChecked());
+    QVERIFY(!w->waitingBox());
+    QVERIFY(!QFile::exists(VirtualPortPair::pidFilePath()));
+}
+
+namespace {
+
+struct Library
+{
+    QByteArray path;
+    QByteArray body;
+};
+
+QByteArray sha256Line(const QByteArray &body, const QByteArray &name)
+{
+    return QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + "  " + name + "\n";
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+void TstSettingWidgetWeighing::libraryUpdate_data()
+{
+    QTest::addColumn<bool>("transferFirst");
+    QTest::newRow("transfer library first") << true;
+    QTest::newRow("serial library first") << false;
+}
+
+void TstSettingWidgetWeighing::libraryUpdate()
+{
+    QFETCH(bool, transferFirst);
+    const QString transfer = ShellServices::libraryFileName("YaloScale");
+    const QString serial = ShellServices::libraryFileName("scaleserial");
+    store->touch(transfer);
+    store->touch(serial);
+    LoopbackHttpServer server;
+    const QByteArray base = "/update/YALO_POS_Plugin/plugins/";
+    const QByteArray first = base + (transferFirst ? transfer : serial).toLatin1();
+    const QByteArray second = base + (transferFirst ? serial : transfer).toLatin1();
+    const QByteArray firstBody = "first library", secondBody = "second library";
+    server.setReply(first, 200, firstBody, "application/octet-stream");
+    server.setReply(first + ".sha256", 200, sha256Line(firstBody, first.mid(base.size())));
+    server.setReply(second + ".sha256", 200, sha256Line(secondBody, second.mid(base.size())));
+    // The second library arrives only after the first is in.
+    server.setStalledReply(second, secondBody.size(), QByteArray());
+    store->get()->setKeyValue("k = 'system_set'", "cloudAddress", server.url("/").toString());
+
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    child<QPushButton>(w, "pushButton_update_scale")->click();
+    QVERIFY(boxText().contains(QStringLiteral("确认更新？")));
+    QVERIFY(answerMessageBox(true));
+    const QString firstDone = QStringLiteral("download/") + QString::fromLatin1(first.mid(base.size()));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(firstDone) && QFile::exists(firstDone + ".sha256"), 10000);
+    QTest::qWait(50);
+    QVERIFY(!openMessageBox());                    // nothing swapped yet
+    QCOMPARE(readFile(transfer), QByteArray());
+    QTRY_VERIFY_WITH_TIMEOUT(server.requestCount(second) == 1, 10000);
+    server.sendMore(second, secondBody);
+
+    QTRY_VERIFY_WITH_TIMEOUT(boxText().contains(QStringLiteral("秤通信协议与传秤协议更新完成，是否立即重启软件？")), 10000);
+    QCOMPARE(readFile(transfer), transferFirst ? firstBody : secondBody);
+    QCOMPARE(readFile(serial), transferFirst ? secondBody : firstBody);
+    QVERIFY(QFile::exists(ShellServices::libraryFileName("YaloScale_old")));
+    QVERIFY(QFile::exists(ShellServices::libraryFileName("scaleserial_old")));
+    QVERIFY(!QFile::exists(transfer + ".new"));
+    QTimer::singleShot(0, [] { answerMessageBox(true); });
+    QCOMPARE(runMainLoop(), 773);
+}
+
+void TstSettingWidgetWeighing::libraryUpdateRefused_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("checksum mismatch") << "checksum" << "秤通信协议与传秤协议更新失败。";
+    QTest::newRow("transfer download fails") << "missing" << "传秤协议下载失败。";
+    QTest::newRow("checksum not published") << "nosum" << "秤通信协议下载失败。";
+    QTest::newRow("old copy still there") << "old" << "秤通信协议与传秤协议更新失败。";
+}
+
+void TstSettingWidgetWeighing::libraryUpdateRefused()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    const QString transfer = ShellServices::libraryFileName("YaloScale");
+    const QString serial = ShellServices::libraryFileName("scaleserial");
+    for (const QString &file : {transfer, serial}) {
+        QFile current(file);
+        QVERIFY(current.open(QIODevice::WriteOnly));
+        current.write("current");
+    }
+    if (fault == "old")
+        store->touch(ShellServices::libraryFileName("scaleserial_old"));
+    LoopbackHttpServer server;
+    const QByteArray base = "/update/YALO_POS_Plugin/plugins/";
+    for (const QString &file : {transfer, serial}) {
+        const QByteArray path = base + file.toLatin1();
+        const QByteArray body = "new " + file.toLatin1();
+        if (!(fault == "missing" && file == transfer))
+            server.setReply(path, 200, body, "application/octet-stream");
+        QByteArray sum = sha256Line(body, file.toLatin1());
+        if (fault == "checksum" && file == serial)
+            sum = sha256Line("something else", file.toLatin1());
+        if (!(fault == "nosum" && file == serial))
+            server.setReply(path + ".sha256", 200, sum);
+    }
+    store->get()->setKeyValue("k = 'system_set'", "cloudAddress", server.url("/").toString());
+
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    child<QPushButton>(w, "pushButton_update_scale")->click();
+    QVERIFY(answerMessageBox(true));
+    QTRY_VERIFY_WITH_TIMEOUT(boxText().contains(message), 10000);
+    QTest::qWait(100);   // the other download may still finish: it swaps nothing
+    for (const QString &file : {transfer, serial})
+        QCOMPARE(readFile(file), QByteArray("current"));
+    QVERIFY(!QFile::exists(ShellServices::libraryFileName("YaloScale_old")));
+    QVERIFY(!boxText().contains(QStringLiteral("更新完成")));
+}
+
+void TstSettingWidgetWeighing::libraryUpdateNotConfigured()
+{
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    child<QPushButton>(w, "pushButton_update_scale")->click();
+    QVERIFY(answerMessageBox(true));
+    QVERIFY(boxText().contains(QStringLiteral("未配置云端地址，无法更新。")));
+}
+
+void TstSettingWidgetWeighing::scaleTest()
+{
+    PtyPair pair(ports.path(), QStringLiteral("COM7"), QStringLiteral("SIM7"));
+    QVERIFY2(pair.isReady(), qPrintable(pair.errorString()));
+    ScaleSimulator scale(pair.secondPath());
+    QVERIFY(scale.start());
+    scale.repeat(dingjiangFrame("2.345"));
+    StubHub *hub = store->hub();
+    hub->onStartSerialThread = [this, hub] {
+        stopReader(reader.get());
+        reader = std::make_unique<SerialThread>(QStringLiteral("DJ"), QStringLiteral("COM7"), 9600);
+        hub->reader = reader.get();
+        reader->start();
+    };
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    child<QStackedWidget>(w, "stackedWidget")->setCurrentIndex(1);
+    child<QPushButton>(w, "pushButton_ctest")->click();
+    child<QPushButton>(w, "pushButton_ctest")->click();   // ignored while the first runs
+    QCOMPARE(hub->serialThreadStarts, 1);
+    QCOMPARE(hub->serialThreadStops, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(lastToast(w), QStringLiteral("秤连接成功"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(w, "label_weight")->text(), QStringLiteral("2.345"), 15000);
+    child<QPushButton>(w, "pushButton_ctest")->click();   // free again
+    QCOMPARE(hub->serialThreadStarts, 2);
+    stopReader(reader.get());
+}
+
+void TstSettingWidgetWeighing::silentScaleTestTimesOut()
+{
+    StubHub *hub = store->hub();
+    // A rebuilt reader that never reports.
+    hub->onStartSerialThread = [this, hub] {
+        reader = std::make_unique<SerialThread>(QStringLiteral("DJ"), QStringLiteral("COM9"), 9600);
+        hub->reader = reader.get();
+    };
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->setScaleTestTimeout(100);
+    child<QPushButton>(w, "pushButton_ctest")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(lastToast(w), QStringLiteral("秤连接失败"), 10000);
+    QCOMPARE(child<QLabel>(w, "label_weight")->text(), QStringLiteral("无数据"));
+    child<QPushButton>(w, "pushButton_ctest")->click();
+    QCOMPARE(hub->serialThreadStarts, 2);
+}
+
+void TstSettingWidgetWeighing::refreshScaleTransTypes_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QByteArray>("lang");
+    QTest::newRow("chinese, nothing stored") << "" << "" << QStringList{"1: 大华", "2: 托利多"} << 0 << QByteArray("zh");
+    QTest::newRow("english, second stored")
+        << "qt_en.qm" << "1" << QStringList{"1: dahua", "2: toledo"} << 1 << QByteArray("en");
+}
+
+void TstSettingWidgetWeighing::refreshScaleTransTypes()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, stored);
+    QFETCH(QStringList, items);
+    QFETCH(int, current);
+    QFETCH(QByteArray, lang);
+    SqLite *db = store->get();
+    if (!language.isEmpty())
+        db->setKeyValue("k = 'system_set'", "language", language);
+    db->setKeyValue("k = 'weight_set'", "scale_trans_type", stored);
+    LoopbackHttpServer server;
+    ProtocolClient client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), server.port());
+    store->hub()->client = &client;
+    const auto release = qScopeGuard([this] {
+        delete window.data();
+        store->hub()->client = nullptr;
+    });
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+
+    w->refreshScaleTransTypes();
+    auto *box = child<QComboBox>(w, "comboBox_scale_trans_type");
+    QStringList shown;
+    for (int i = 0; i < box->count(); ++i)
+        shown << box->itemText(i);
+    QCOMPARE(shown, items);
+    QCOMPARE(box->currentIndex(), current);
+    QVERIFY(w->isPageReady());
+    // Refilling stores nothing.
+    QCOMPARE(weightKey("scale_trans_type"), stored);
+    // The adaptations of the selected protocol are asked for.
+    QTRY_VERIFY_WITH_TIMEOUT(server.requestCount("/yalo/scale/getadapt") >= 1, 10000);
+    bool asked = false;
+    for (const LoopbackHttpRequest &request : server.requests())
+        if (request.path == "/yalo/scale/getadapt")
+            asked = asked || request.query.contains("lang=" + lang);
+    QVERIFY(asked);
+}
+
+void TstSettingWidgetWeighing::screenshot()
+{
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->setFixedSize(1280, 1024);
+    w->show();
+    child<QAbstractButton>(w, "pushButton_scales")->click();
+    QCOMPARE(child<QStackedWidget>(w, "stackedWidget")->currentIndex(), 1);
+    QVERIFY(!saveScreenshot(w, QStringLiteral("settingwidget_weighing")).isEmpty());
+    QVERIFY(!saveScreenshot(child(w, "page_scale"), QStringLiteral("settingwidget_weighing_page")).isEmpty());
+}
+
+QTEST_MAIN(TstSettingWidgetWeighing)
+#include "tst_settingwidgetweighing.moc"
