@@ -84,6 +84,9 @@ void answerFileDialog(const QString &path)
             open->reject();
         } else {
             open->selectFile(path);
+            // selectFile leaves the name field alone while it has the focus.
+            if (auto *name = open->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                name->setText(path);
             QMetaObject::invokeMethod(open, "accept");
         }
     });
