@@ -4,6 +4,7 @@
 // update and the connection test with the scale transfer settings.
 
 #include "settingwidget.h"
+#include "scalecapacity.h"
 #include "ui_settingwidget.h"
 
 #include <QButtonGroup>
@@ -33,8 +34,6 @@ namespace {
 const QString weightSet = QStringLiteral("k = 'weight_set'");
 const QString systemSet = QStringLiteral("k = 'system_set'");
 
-// Capacity in grams by `max_weight` index.
-constexpr int capacityGrams[] = {15000, 30000, 15000, 100000, 150000, 200000, 300000, 500000};
 
 // The library files the update replaces, by the base names the system uses.
 const char *const transferLibrary = "YaloScale";
@@ -253,7 +252,7 @@ void SettingWidget::initWeightSetting()
     ui->comboBox_max_weight->setCurrentIndex(capacity);
     ui->label_head_max_weight->setText(tr("MAX:%1").arg(ui->comboBox_max_weight->currentText()));
     const int shown = ui->comboBox_max_weight->currentIndex();
-    maxWeightGrams = shown >= 0 && shown < int(std::size(capacityGrams)) ? capacityGrams[shown] : capacityGrams[0];
+    maxWeightGrams = ScaleCapacity::at(shown).grams;
 }
 
 void SettingWidget::showUnitClickedLambda(int id)
@@ -360,7 +359,7 @@ void SettingWidget::on_comboBox_max_weight_currentIndexChanged(int index)
         return;
     ui->label_head_max_weight->setText(tr("MAX:%1").arg(ui->comboBox_max_weight->currentText()));
     writeWeight(QStringLiteral("max_weight"), QString::number(index));
-    maxWeightGrams = index >= 0 && index < int(std::size(capacityGrams)) ? capacityGrams[index] : capacityGrams[0];
+    maxWeightGrams = ScaleCapacity::at(index).grams;
 }
 
 // ---- virtual port pair ----

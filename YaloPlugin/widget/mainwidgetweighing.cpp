@@ -2,6 +2,7 @@
 // keypad, the range check, the under-weight notice and the scale watchdog.
 
 #include "mainwidget.h"
+#include "scalecapacity.h"
 
 #include <QScrollBar>
 #include <QThread>
@@ -43,17 +44,6 @@ float unitFactor(int unitId)
         return 1.0f;
     }
 }
-
-struct ScaleRange
-{
-    const char *text;
-    double maxKg;
-};
-
-const ScaleRange scaleRanges[] = {
-    {"6/15kg", 15}, {"15/30kg", 30}, {"15kg", 15},   {"100kg", 100},
-    {"150kg", 150}, {"200kg", 200},  {"300kg", 300}, {"500kg", 500},
-};
 
 SerialThread *scaleReader()
 {
@@ -350,11 +340,9 @@ double MainWidget::currentTare() const
 
 void MainWidget::setScaleRange(int index)
 {
-    // A stored index outside the table falls back to the first range.
-    if (index < 0 || index >= int(sizeof(scaleRanges) / sizeof(scaleRanges[0])))
-        index = 0;
-    maxWeight = scaleRanges[index].maxKg;
-    ui->label_max->setText(QStringLiteral("MAX:%1").arg(QLatin1String(scaleRanges[index].text)));
+    const ScaleCapacity &capacity = ScaleCapacity::at(index);
+    maxWeight = capacity.kg();
+    ui->label_max->setText(QStringLiteral("MAX:%1").arg(capacity.label()));
 }
 
 void MainWidget::scaleWatchdogSlot()

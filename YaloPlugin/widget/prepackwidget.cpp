@@ -1,5 +1,6 @@
 #include "prepackwidget.h"
 #include "ui_prepackwidget.h"
+#include "scalecapacity.h"
 
 #include <QDebug>
 #include <QGraphicsDropShadowEffect>
@@ -103,7 +104,7 @@ PrePackWidget::PrePackWidget(const QString &code, QWidget *parent)
                                                             QStringLiteral("k = 'weight_set'"), QStringLiteral("db"))
                                          .value(0)
                                    : QString();
-    capacityKg = ScaleWidget::capacityKg(capacity.toInt());
+    capacityKg = ScaleCapacity::at(capacity.toInt()).kg();
 
     // The reader emits from its own thread: the readings arrive queued.
     if (SerialThread *reader = hub ? hub->scaleReader() : nullptr) {

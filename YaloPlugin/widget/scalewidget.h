@@ -58,9 +58,6 @@ public:
     explicit ScaleWidget(bool startup, QWidget *parent = nullptr);
     ~ScaleWidget() override;
 
-    // The capacity table: index of `weight_set` `max_weight` -> text, kg.
-    static QString capacityText(int index);
-    static double capacityKg(int index);
     // Display units per kilogram of a unit id of the weighing page.
     static float unitFactorOf(int unitId);
 

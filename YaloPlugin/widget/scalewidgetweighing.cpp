@@ -2,6 +2,7 @@
 // zero, the display and tare-entry units and the capacity.
 
 #include "scalewidget.h"
+#include "scalecapacity.h"
 #include "ui_scalewidget.h"
 
 #include <QScrollBar>
@@ -15,15 +16,6 @@
 
 namespace {
 
-struct Capacity
-{
-    const char *text;
-    double kg;
-};
-
-const Capacity capacities[] = {{"6/15kg", 15},  {"15/30kg", 30}, {"15kg", 15},   {"100kg", 100},
-                               {"150kg", 150}, {"200kg", 200},   {"300kg", 300}, {"500kg", 500}};
-
 // Unit ids 4 and 5 (克, g) show whole grams.
 bool isGramUnit(int unitId)
 {
@@ -31,16 +23,6 @@ bool isGramUnit(int unitId)
 }
 
 } // namespace
-
-QString ScaleWidget::capacityText(int index)
-{
-    return QString::fromLatin1(capacities[index >= 0 && index < 8 ? index : 0].text);
-}
-
-double ScaleWidget::capacityKg(int index)
-{
-    return capacities[index >= 0 && index < 8 ? index : 0].kg;
-}
 
 float ScaleWidget::unitFactorOf(int unitId)
 {
@@ -115,8 +97,8 @@ void ScaleWidget::reloadWeighing()
     int capacity = values.value(6).toInt(&ok);
     if (!ok || capacity < 0 || capacity > 7)
         capacity = 0;
-    maxWeight = capacityKg(capacity);
-    ui->label_max->setText(QStringLiteral("MAX:%1").arg(capacityText(capacity)));
+    maxWeight = ScaleCapacity::at(capacity).kg();
+    ui->label_max->setText(QStringLiteral("MAX:%1").arg(ScaleCapacity::at(capacity).label()));
 }
 
 void ScaleWidget::showReading(const SerialData &data)
