@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "managerwidget.h"
+#include "requestkind.h"
 #include "serviceconfig.h"
 #include "servicereadiness.h"
 #include "sqlite.h"
@@ -105,8 +106,13 @@ void ManagerWidget::startService(bool restart)
         connect(httpThread, &YaloHttpThread::getProductIconOnlineReply, this, &ManagerWidget::productIconOnlineSlot);
         connect(httpThread, &YaloHttpThread::scaleTransOpen, this, &ManagerWidget::scaleTransOpenSlot);
         connect(httpThread, &YaloHttpThread::scaleTransType, this, &ManagerWidget::scaleTransTypeSlot);
-        // A question asked before the service listens gets no answer at all.
-        connect(httpThread, &YaloHttpThread::serviceConnectError, serviceReadiness, &ServiceReadiness::connectError);
+        // A readiness question asked before the service listens gets no answer
+        // at all. Only that question counts: the windows' own requests that
+        // fail while the service starts must not use up its tries.
+        connect(httpThread, &YaloHttpThread::requestFailed, serviceReadiness, [this](int kind) {
+            if (kind == KindDetails)
+                serviceReadiness->connectError(false);
+        });
     }
 
     process->start(QIODevice::ReadWrite);

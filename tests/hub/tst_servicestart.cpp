@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "managerwidget.h"
+#include "requestkind.h"
 #include "serviceconfig.h"
 #include "servicereadiness.h"
 #include "sqlite.h"
@@ -102,6 +103,7 @@ private slots:
 
     void firstStart_configReadinessAndFollowUps();
     void killedService_restartsAndKeepsCounting();
+    void windowsFailedRequests_useNoReadinessTries();
     void scaleTransferReplies();
     void productIconOnline_data();
     void productIconOnline();
@@ -224,6 +226,27 @@ void TstServiceStart::killedService_restartsAndKeepsCounting()
     QTRY_COMPARE_WITH_TIMEOUT(hub->getServiceReadiness()->startingCount(), 3, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(hub->getServiceReadiness()->startingCount(), 4, 5000);
     hub->getServiceReadiness()->cancelRetry();
+}
+
+void TstServiceStart::windowsFailedRequests_useNoReadinessTries()
+{
+    // While the service starts, the windows' own requests fail too; only the
+    // readiness question's failures count towards giving up.
+    ServiceReadiness *readiness = hub->getServiceReadiness();
+    readiness->cancelRetry();
+    readiness->asked();
+    QSignalSpy result(hub, &ManagerWidget::initResult);
+    const int before = readiness->startingCount();
+    for (int i = 0; i < 2 * ServiceReadiness::startingLimit; ++i) {
+        emit client.serviceConnectError(false);   // as the client reports any failure
+        emit client.requestFailed(KindCameraList);
+    }
+    QCOMPARE(readiness->startingCount(), before);
+    QCOMPARE(result.size(), 0);
+    emit client.serviceConnectError(false);
+    emit client.requestFailed(KindDetails);
+    QCOMPARE(readiness->startingCount(), before + 1);
+    readiness->cancelRetry();
 }
 
 void TstServiceStart::scaleTransferReplies()

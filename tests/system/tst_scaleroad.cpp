@@ -51,7 +51,7 @@ private:
 
 void TstScaleRoad::initTestCase()
 {
-    if (!screen.start())
+    if (!screen.start(QSize(1024, 768)))
         QSKIP(qPrintable(screen.errorString()));
     if (!cups.start())
         QSKIP(qPrintable(QStringLiteral("no private CUPS scheduler here: ") + cups.errorString()));
