@@ -2,6 +2,113 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
+    <name>AICloudOperate</name>
+    <message>
+        <source>上传到云端</source>
+        <translation>Upload to cloud</translation>
+    </message>
+    <message>
+        <source>系统随机生成提取码:</source>
+        <translation>Random pickup code:</translation>
+    </message>
+    <message>
+        <source>未生成提取码</source>
+        <translation>No pickup code yet</translation>
+    </message>
+    <message>
+        <source>上传到云端并生成提取码</source>
+        <translation>Upload to cloud and get a pickup code</translation>
+    </message>
+    <message>
+        <source>最近上传日期：</source>
+        <translation>Last upload:</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>系统随机生成提取码：</source>
+        <translation>Random pickup code:</translation>
+    </message>
+    <message>
+        <source>注意:上传到云端的AI识别数据有效期为7天，7天后系统将自动删除。另一台设备输入提取码即可从云端下载并同步本设备的AI识别数据。</source>
+        <translation>Note: AI data uploaded to the cloud is kept for 7 days and then deleted. Another device enters the pickup code to download and sync this device&apos;s AI data.</translation>
+    </message>
+    <message>
+        <source>暂无数据</source>
+        <translation>No data yet</translation>
+    </message>
+    <message>
+        <source>从云端下载</source>
+        <translation>Download from cloud</translation>
+    </message>
+    <message>
+        <source>提取码：</source>
+        <translation>Pickup code:</translation>
+    </message>
+    <message>
+        <source>注意:如果两台设备的商品代码、设备型号、摄像头和秤盘不一致，不建议使用该功能，否则会导致AI识别异常。</source>
+        <translation>Note: don&apos;t use this when the two devices differ in product codes, model, camera or scale platter; recognition would suffer.</translation>
+    </message>
+    <message>
+        <source>请输入提取码</source>
+        <translation>Enter the pickup code</translation>
+    </message>
+    <message>
+        <source>操作太频繁，请稍后再试</source>
+        <translation>Too many attempts; please try again later</translation>
+    </message>
+    <message>
+        <source>上传中...</source>
+        <translation>Uploading...</translation>
+    </message>
+    <message>
+        <source>提取码不能为空</source>
+        <translation>The pickup code is required</translation>
+    </message>
+    <message>
+        <source>下载中...</source>
+        <translation>Downloading...</translation>
+    </message>
+    <message>
+        <source>上传成功，已生成随机提取码</source>
+        <translation>Uploaded; a random pickup code was made</translation>
+    </message>
+    <message>
+        <source>上传失败</source>
+        <translation>Upload failed</translation>
+    </message>
+    <message>
+        <source>下载失败</source>
+        <translation>Download failed</translation>
+    </message>
+    <message>
+        <source>下载成功</source>
+        <translation>Downloaded</translation>
+    </message>
+    <message>
+        <source>已学习</source>
+        <translation>Learned</translation>
+    </message>
+    <message>
+        <source>文件不存在</source>
+        <translation>The file does not exist</translation>
+    </message>
+    <message>
+        <source>解压失败</source>
+        <translation>Could not unpack</translation>
+    </message>
+    <message>
+        <source>版本不一致</source>
+        <translation>Versions differ</translation>
+    </message>
+    <message>
+        <source>未知异常</source>
+        <translation>Unknown error</translation>
+    </message>
+</context>
+<context>
     <name>AddParagraph</name>
     <message>
         <source>Form</source>
@@ -180,6 +287,37 @@
     </message>
 </context>
 <context>
+    <name>AiNoLearn</name>
+    <message>
+        <source>Setting</source>
+        <translation>Setting</translation>
+    </message>
+    <message>
+        <source>设置不学习商品</source>
+        <translation>Goods not to learn</translation>
+    </message>
+    <message>
+        <source>单品过滤</source>
+        <translation>Goods filter</translation>
+    </message>
+    <message>
+        <source>过滤关键字</source>
+        <translation>Filter keywords</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>返回</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>确定清空所有数据吗?</source>
+        <translation>Clear all data?</translation>
+    </message>
+</context>
+<context>
     <name>CandidateTile</name>
     <message>
         <source>下架</source>
@@ -227,6 +365,121 @@
     <message>
         <source>最多支持两位小数</source>
         <translation>At most two decimals</translation>
+    </message>
+    <message>
+        <source>折扣范围为0~1</source>
+        <translation>Discount must be between 0 and 1</translation>
+    </message>
+</context>
+<context>
+    <name>ChangePrice2</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>临时改价</source>
+        <translation>One-time price</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>蓝莓: 12.5元/kg</source>
+        <translation>Blueberry: 12.5 yuan/kg</translation>
+    </message>
+    <message>
+        <source>7</source>
+        <translation>7</translation>
+    </message>
+    <message>
+        <source>8</source>
+        <translation>8</translation>
+    </message>
+    <message>
+        <source>9</source>
+        <translation>9</translation>
+    </message>
+    <message>
+        <source>4</source>
+        <translation>4</translation>
+    </message>
+    <message>
+        <source>5</source>
+        <translation>5</translation>
+    </message>
+    <message>
+        <source>6</source>
+        <translation>6</translation>
+    </message>
+    <message>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <source>2</source>
+        <translation>2</translation>
+    </message>
+    <message>
+        <source>3</source>
+        <translation>3</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>.</source>
+        <translation>.</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>设置输入的后两个数字为小数点后两位，无需输入小数点。</source>
+        <translation>The last two digits typed are the decimals; no decimal point needed.</translation>
+    </message>
+    <message>
+        <source>永久改价</source>
+        <translation>Permanent price</translation>
+    </message>
+    <message>
+        <source>修改总价</source>
+        <translation>Change total</translation>
+    </message>
+    <message>
+        <source>折扣</source>
+        <translation>Discount</translation>
+    </message>
+    <message>
+        <source>计件</source>
+        <translation>Piece</translation>
+    </message>
+    <message>
+        <source>元</source>
+        <translation>yuan</translation>
+    </message>
+    <message>
+        <source>请输入内容</source>
+        <translation>Please enter text</translation>
+    </message>
+    <message>
+        <source>请输入正确的数值</source>
+        <translation>Please enter a valid number</translation>
+    </message>
+    <message>
+        <source>最多支持两位小数</source>
+        <translation>At most two decimals</translation>
+    </message>
+    <message>
+        <source>价格保存失败</source>
+        <translation>Could not save the price</translation>
     </message>
     <message>
         <source>折扣范围为0~1</source>
@@ -312,6 +565,13 @@
     <message>
         <source>%1元/%2%3</source>
         <translation>%1 yuan/%2%3</translation>
+    </message>
+</context>
+<context>
+    <name>CropImage</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
     </message>
 </context>
 <context>
@@ -402,6 +662,155 @@
     </message>
 </context>
 <context>
+    <name>DbInfoNet</name>
+    <message>
+        <source>数据库类型:</source>
+        <translation>Database type:</translation>
+    </message>
+    <message>
+        <source>Mysql</source>
+        <translation>Mysql</translation>
+    </message>
+    <message>
+        <source>SqlServer</source>
+        <translation>SqlServer</translation>
+    </message>
+    <message>
+        <source>Sqlite</source>
+        <translation>Sqlite</translation>
+    </message>
+    <message>
+        <source>Oracle</source>
+        <translation>Oracle</translation>
+    </message>
+    <message>
+        <source>Firebird</source>
+        <translation>Firebird</translation>
+    </message>
+    <message>
+        <source>Berdy</source>
+        <translation>Berdy</translation>
+    </message>
+    <message>
+        <source>WXSqlite</source>
+        <translation>WXSqlite</translation>
+    </message>
+    <message>
+        <source>Access</source>
+        <translation>Access</translation>
+    </message>
+    <message>
+        <source>SQLAnywhere</source>
+        <translation>SQLAnywhere</translation>
+    </message>
+    <message>
+        <source>数据库IP地址:</source>
+        <translation>Database IP address:</translation>
+    </message>
+    <message>
+        <source>请输入</source>
+        <translation>Please enter</translation>
+    </message>
+    <message>
+        <source>数据库账户:</source>
+        <translation>Database user:</translation>
+    </message>
+    <message>
+        <source>数据库密码:</source>
+        <translation>Database password:</translation>
+    </message>
+    <message>
+        <source>数据库名称:</source>
+        <translation>Database name:</translation>
+    </message>
+    <message>
+        <source>更新频率:</source>
+        <translation>Update interval:</translation>
+    </message>
+    <message>
+        <source>启动时</source>
+        <translation>At start</translation>
+    </message>
+    <message>
+        <source>每1分钟</source>
+        <translation>Every minute</translation>
+    </message>
+    <message>
+        <source>每2分钟</source>
+        <translation>Every 2 minutes</translation>
+    </message>
+    <message>
+        <source>每3分钟</source>
+        <translation>Every 3 minutes</translation>
+    </message>
+    <message>
+        <source>每4分钟</source>
+        <translation>Every 4 minutes</translation>
+    </message>
+    <message>
+        <source>每5分钟</source>
+        <translation>Every 5 minutes</translation>
+    </message>
+    <message>
+        <source>每10分钟</source>
+        <translation>Every 10 minutes</translation>
+    </message>
+    <message>
+        <source>每30分钟</source>
+        <translation>Every 30 minutes</translation>
+    </message>
+    <message>
+        <source>每1小时</source>
+        <translation>Every hour</translation>
+    </message>
+    <message>
+        <source>每2小时</source>
+        <translation>Every 2 hours</translation>
+    </message>
+    <message>
+        <source>每3小时</source>
+        <translation>Every 3 hours</translation>
+    </message>
+    <message>
+        <source>每6小时</source>
+        <translation>Every 6 hours</translation>
+    </message>
+    <message>
+        <source>测试</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>恢复默认值</source>
+        <translation>Restore defaults</translation>
+    </message>
+    <message>
+        <source>恢复默认值成功</source>
+        <translation>Defaults restored</translation>
+    </message>
+    <message>
+        <source>设置完成，请核查设置参数后，
+点击【测试】按钮，查看测试结果。</source>
+        <translation>Done. Check the settings,
+then press [Test] to see the result.</translation>
+    </message>
+    <message>
+        <source>测试中...</source>
+        <translation>Testing...</translation>
+    </message>
+    <message>
+        <source>确定要恢复默认值吗？</source>
+        <translation>Restore the defaults?</translation>
+    </message>
+</context>
+<context>
     <name>DefaultPriceChange</name>
     <message>
         <source>Form</source>
@@ -422,10 +831,6 @@
     <message>
         <source>返回</source>
         <translation>Back</translation>
-    </message>
-    <message>
-        <source>商品选择不可用</source>
-        <translation>Product selection unavailable</translation>
     </message>
     <message>
         <source>确定清空所有数据吗?</source>
@@ -495,6 +900,91 @@
     </message>
 </context>
 <context>
+    <name>FastLearning</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>建议连续学习10次左右</source>
+        <translation>About 10 captures in a row are recommended</translation>
+    </message>
+    <message>
+        <source>第一步：请点击【选择商品】按钮，手动搜索并选择要学习的商品。</source>
+        <translation>Step 1: press [Choose goods], then search for and choose the product to learn.</translation>
+    </message>
+    <message>
+        <source>拍照学习</source>
+        <translation>Capture and learn</translation>
+    </message>
+    <message>
+        <source>选择商品</source>
+        <translation>Choose goods</translation>
+    </message>
+    <message>
+        <source>保存学习结果</source>
+        <translation>Save what was learned</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>返回</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>清除历史学习</source>
+        <translation>Clear learning history</translation>
+    </message>
+    <message>
+        <source>第二步: 请先把商品放在秤盘上, 然后, 点击【拍照学习】按钮。
+提示:
+1、请拍摄不同数量、随机组合形态、不同旋转角度、正面和反面、不套袋子和套袋子等商品图片;
+2、保障拍照的区域, 包含秤盘以及秤盘附件区域无其他物品,避免干扰AI识别结果。</source>
+        <translation>Step 2: put the goods on the scale, then press [Capture and learn].
+Tips:
+1. Take pictures with different amounts, random groupings, turned at different angles, both sides, with and without a bag;
+2. Keep the platter and the area around it clear of other things, so they don&apos;t disturb recognition.</translation>
+    </message>
+    <message>
+        <source>请选择需要学习的商品</source>
+        <translation>Please choose goods to learn</translation>
+    </message>
+    <message>
+        <source>未打开摄像头</source>
+        <translation>The camera is not open</translation>
+    </message>
+    <message>
+        <source>未进行拍照学习</source>
+        <translation>No pictures learned yet</translation>
+    </message>
+    <message>
+        <source>学习完成</source>
+        <translation>Learned</translation>
+    </message>
+    <message>
+        <source>请选择要清除的商品</source>
+        <translation>Please choose goods to clear</translation>
+    </message>
+    <message>
+        <source>确定要删除吗？是否继续？</source>
+        <translation>Delete? Continue?</translation>
+    </message>
+    <message>
+        <source>删除成功</source>
+        <translation>Deleted</translation>
+    </message>
+    <message>
+        <source>摄像头未捕捉到画面，请检测摄像头插头是否松动后重启软件。</source>
+        <translation>The camera caught no picture. Check the camera&apos;s plug, then restart the program.</translation>
+    </message>
+    <message>
+        <source>摄像头被其他应用程序占用</source>
+        <translation>The camera is used by another program</translation>
+    </message>
+</context>
+<context>
     <name>Fetching</name>
     <message>
         <source>取数失败</source>
@@ -515,6 +1005,92 @@
     <message>
         <source>已接收商品数量：</source>
         <translation>Goods received:</translation>
+    </message>
+</context>
+<context>
+    <name>FilterEdit</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>确定要删除关键字吗</source>
+        <translation>Delete this keyword?</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>编辑关键字</source>
+        <translation>Edit keyword</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>关键字</source>
+        <translation>Keyword</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>新增关键字</source>
+        <translation>New keyword</translation>
+    </message>
+    <message>
+        <source>返回</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>FilterKey</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>商品图片匹配过滤关键字</source>
+        <translation>Picture matching filter keywords</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>过滤关键字</source>
+        <translation>Filter keywords</translation>
+    </message>
+    <message>
+        <source>启用或者禁用</source>
+        <translation>On or off</translation>
+    </message>
+    <message>
+        <source>不学习商品过滤关键字</source>
+        <translation>Keywords of goods not learned</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failed</translation>
     </message>
 </context>
 <context>
@@ -799,6 +1375,17 @@
     <message>
         <source>提示</source>
         <translation>Notice</translation>
+    </message>
+</context>
+<context>
+    <name>Image</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>×</source>
+        <translation>×</translation>
     </message>
 </context>
 <context>
@@ -1333,6 +1920,84 @@
     </message>
 </context>
 <context>
+    <name>LabelSelection</name>
+    <message>
+        <source>线上共享标签模板</source>
+        <translation>Shared templates</translation>
+    </message>
+    <message>
+        <source>我的标签模板</source>
+        <translation>My templates</translation>
+    </message>
+    <message>
+        <source>尺寸：</source>
+        <translation>Size:</translation>
+    </message>
+    <message>
+        <source>语言：</source>
+        <translation>Language:</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>搜索</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>中文</source>
+        <translation>中文</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+</context>
+<context>
+    <name>LabelTemplete</name>
+    <message>
+        <source>应用</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>已应用</source>
+        <translation>Applied</translation>
+    </message>
+    <message>
+        <source>替换</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>编辑</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>选择模板</source>
+        <translation>Choose template</translation>
+    </message>
+    <message>
+        <source>新增标签</source>
+        <translation>New label</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>60✱40</source>
+        <translation>60✱40</translation>
+    </message>
+</context>
+<context>
     <name>LabelTextItem</name>
     <message>
         <source>文本</source>
@@ -1385,6 +2050,45 @@
     <message>
         <source>段落8</source>
         <translation>Paragraph 8</translation>
+    </message>
+</context>
+<context>
+    <name>LogoAndTitle</name>
+    <message>
+        <source>自定义Logo和名称</source>
+        <translation>Custom logo and title</translation>
+    </message>
+    <message>
+        <source>自定义名称：</source>
+        <translation>Custom title:</translation>
+    </message>
+    <message>
+        <source>最大长度为30</source>
+        <translation>At most 30 characters</translation>
+    </message>
+    <message>
+        <source>自定义Logo：</source>
+        <translation>Custom logo:</translation>
+    </message>
+    <message>
+        <source>默认</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>选择Logo</source>
+        <translation>Choose logo</translation>
+    </message>
+    <message>
+        <source>YALO AI</source>
+        <translation>YALO AI</translation>
     </message>
 </context>
 <context>
@@ -1526,6 +2230,220 @@
     <message>
         <source>重新识别</source>
         <translation>Recognise again</translation>
+    </message>
+    <message>
+        <source>正在启动...</source>
+        <translation>Starting...</translation>
+    </message>
+    <message>
+        <source>算法初始化失败</source>
+        <translation>Recognition failed to start</translation>
+    </message>
+    <message>
+        <source>折扣</source>
+        <translation>Discount</translation>
+    </message>
+    <message>
+        <source>焦点定位</source>
+        <translation>Focus point</translation>
+    </message>
+    <message>
+        <source>快速
+学习</source>
+        <translation>Fast
+learning</translation>
+    </message>
+    <message>
+        <source>焦点
+定位</source>
+        <translation>Focus
+point</translation>
+    </message>
+    <message>
+        <source>手动
+取数</source>
+        <translation>Manual
+import</translation>
+    </message>
+    <message>
+        <source>长按2s置顶窗口</source>
+        <translation>Hold 2 s to pin the window</translation>
+    </message>
+    <message>
+        <source>获取失败</source>
+        <translation>Could not get it</translation>
+    </message>
+    <message>
+        <source>AI模型已更新，正在自动重新学习中，请稍后……
+%1%</source>
+        <translation>The AI model was updated and is relearning, please wait...
+%1%</translation>
+    </message>
+    <message>
+        <source>已接收商品数量：</source>
+        <translation>Goods received:</translation>
+    </message>
+    <message>
+        <source>取数中...</source>
+        <translation>Importing...</translation>
+    </message>
+    <message>
+        <source>此商品已下架，如需销售，请在商品管理上架商品。</source>
+        <translation>This product is delisted. To sell it, list it again on the Goods page.</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>当您首次点击【暂停识别】按钮后，本应用软件暂停AI图像自动识别功能。</source>
+        <translation>Pressing [Pause] stops automatic recognition.</translation>
+    </message>
+    <message>
+        <source>当您再次点击【暂停识别】按钮后，本应用软件恢复AI图像自动识别功能。</source>
+        <translation>Press [Pause] again to resume automatic recognition.</translation>
+    </message>
+    <message>
+        <source>密码</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>请输入密码</source>
+        <translation>Enter the password</translation>
+    </message>
+    <message>
+        <source>密码错误</source>
+        <translation>Wrong password</translation>
+    </message>
+    <message>
+        <source>当前升级的版本为%1, 新版本为%2, 请问确定要升级吗？</source>
+        <translation>The current version is %1 and the new version is %2. Update now?</translation>
+    </message>
+    <message>
+        <source>升级程序无法启动</source>
+        <translation>The updater could not start</translation>
+    </message>
+    <message>
+        <source>预学习失败：</source>
+        <translation>Pre-learning failed:</translation>
+    </message>
+    <message>
+        <source>参数为空</source>
+        <translation>Nothing to learn</translation>
+    </message>
+    <message>
+        <source>成功预学习商品数量：</source>
+        <translation>Goods pre-learned:</translation>
+    </message>
+    <message>
+        <source>未识别出来~ 
+ 请点击重新识别，或使用搜索进行学习~</source>
+        <translation>Nothing recognised~ 
+ Press Recognise again, or search to teach it~</translation>
+    </message>
+    <message>
+        <source>商品未稳重，请稳重后点击</source>
+        <translation>Not stable yet; pick when the weight is stable</translation>
+    </message>
+    <message>
+        <source>此商品禁止打折</source>
+        <translation>No discount on this product</translation>
+    </message>
+    <message>
+        <source>该商品为0元商品是否改价，请选择【确定】或【取消】；点击【确定】后弹出临时改价对话框。</source>
+        <translation>This product&apos;s price is 0. Change it? Press [OK] to enter a one-time price, or [Cancel].</translation>
+    </message>
+    <message>
+        <source>计件</source>
+        <translation>Piece</translation>
+    </message>
+    <message>
+        <source>请输入计件数量</source>
+        <translation>Enter the piece count</translation>
+    </message>
+    <message>
+        <source>输入无效</source>
+        <translation>Invalid input</translation>
+    </message>
+    <message>
+        <source>未选择标签</source>
+        <translation>No label chosen</translation>
+    </message>
+    <message>
+        <source>标签打印失败</source>
+        <translation>Label printing failed</translation>
+    </message>
+    <message>
+        <source>元</source>
+        <translation>yuan</translation>
+    </message>
+    <message>
+        <source>请选择改价商品</source>
+        <translation>Please choose goods to reprice</translation>
+    </message>
+    <message>
+        <source>请选择折扣商品</source>
+        <translation>Please choose goods to discount</translation>
+    </message>
+    <message>
+        <source>改价功能已停用，请在设置中开启改价功能</source>
+        <translation>Price changes are off; turn them on in the settings</translation>
+    </message>
+    <message>
+        <source>折扣功能已停用，请在设置中开启折扣功能</source>
+        <translation>Discounts are off; turn them on in the settings</translation>
+    </message>
+    <message>
+        <source>净重</source>
+        <translation>Net</translation>
+    </message>
+    <message>
+        <source>算法未完成初始化</source>
+        <translation>Recognition is still starting</translation>
+    </message>
+    <message>
+        <source>摄像头未捕捉到画面，请检测摄像头插头是否松动后重启软件。</source>
+        <translation>The camera caught no picture. Check the camera&apos;s plug, then restart the program.</translation>
+    </message>
+    <message>
+        <source>商品未达到AI识别重量</source>
+        <translation>Below the recognition weight</translation>
+    </message>
+    <message>
+        <source>装载台面上空空如也~
+请放置您要称重的商品，AI智能将帮您快速识别~  </source>
+        <translation>The scale is empty~
+Put your goods on it and the AI will recognise them~  </translation>
+    </message>
+    <message>
+        <source>无效重量</source>
+        <translation>Invalid weight</translation>
+    </message>
+    <message>
+        <source>请先把皮重归零</source>
+        <translation>Please zero the tare first</translation>
+    </message>
+    <message>
+        <source>请稳重后去皮</source>
+        <translation>Tare when the weight is stable</translation>
+    </message>
+    <message>
+        <source>请输入去皮重量(%1)</source>
+        <translation>Enter the tare (%1)</translation>
+    </message>
+    <message>
+        <source>提示：当前重量为负数，去皮重量要求大于等于0，皮重和毛重均已归零。</source>
+        <translation>Note: the weight is negative; the tare must be 0 or more, so tare and gross were set to zero.</translation>
+    </message>
+    <message>
+        <source>连接秤失败，请检查秤类型、端口、波特率等，
+请进入设置进行修改并重启插件</source>
+        <translation>Could not connect the scale. Check the scale type, port and baud rate
+in the settings, then restart the program</translation>
+    </message>
+    <message>
+        <source>电子秤重量读取异常</source>
+        <translation>Could not read the scale&apos;s weight</translation>
     </message>
 </context>
 <context>
@@ -1710,6 +2628,17 @@
     <message>
         <source>确定</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>NoLearnLabel</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
     </message>
 </context>
 <context>
@@ -1902,6 +2831,180 @@
     </message>
 </context>
 <context>
+    <name>PositionWidget</name>
+    <message>
+        <source>YALO_POS_Plugin</source>
+        <translation>YALO_POS_Plugin</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>请点击输入框或空白处</source>
+        <translation>Tap the input box or an empty area</translation>
+    </message>
+    <message>
+        <source>当前位置</source>
+        <translation>Current position</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>PrePackWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>预包装</source>
+        <translation>Pre-pack</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>称重打印</source>
+        <translation>Weight print</translation>
+    </message>
+    <message>
+        <source>定价打印</source>
+        <translation>Fixed-price print</translation>
+    </message>
+    <message>
+        <source>商品：</source>
+        <translation>Goods:</translation>
+    </message>
+    <message>
+        <source>蓝莓</source>
+        <translation>Blueberry</translation>
+    </message>
+    <message>
+        <source>已打印标签数：</source>
+        <translation>Labels printed:</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>状态：</source>
+        <translation>Status:</translation>
+    </message>
+    <message>
+        <source>等待放置商品</source>
+        <translation>Waiting for goods</translation>
+    </message>
+    <message>
+        <source>实际重量(kg)：</source>
+        <translation>Actual weight (kg):</translation>
+    </message>
+    <message>
+        <source>0.000</source>
+        <translation>0.000</translation>
+    </message>
+    <message>
+        <source>稳重后打印</source>
+        <translation>Print when stable</translation>
+    </message>
+    <message>
+        <source>强制秤重归零</source>
+        <translation>Force zero</translation>
+    </message>
+    <message>
+        <source>定重打印</source>
+        <translation>Fixed-weight print</translation>
+    </message>
+    <message>
+        <source>标准重量(kg)：</source>
+        <translation>Standard weight (kg):</translation>
+    </message>
+    <message>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <source>标准重量(kg)</source>
+        <translation>Standard weight (kg)</translation>
+    </message>
+    <message>
+        <source>0.500</source>
+        <translation>0.500</translation>
+    </message>
+    <message>
+        <source>误差范围(kg)：</source>
+        <translation>Tolerance (kg):</translation>
+    </message>
+    <message>
+        <source>误差范围(kg)</source>
+        <translation>Tolerance (kg)</translation>
+    </message>
+    <message>
+        <source>0.020</source>
+        <translation>0.020</translation>
+    </message>
+    <message>
+        <source>实际重量必须大于等于标准重量</source>
+        <translation>The actual weight must be at least the standard weight</translation>
+    </message>
+    <message>
+        <source>定价金额(元)：</source>
+        <translation>Fixed price (yuan):</translation>
+    </message>
+    <message>
+        <source>定价金额(元)</source>
+        <translation>Fixed price (yuan)</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>打印</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>未找到该商品</source>
+        <translation>Product not found</translation>
+    </message>
+    <message>
+        <source>未找到该商品的价格组</source>
+        <translation>The product&apos;s price group was not found</translation>
+    </message>
+    <message>
+        <source>超重</source>
+        <translation>Overweight</translation>
+    </message>
+    <message>
+        <source>不足</source>
+        <translation>Too light</translation>
+    </message>
+    <message>
+        <source>等待清空秤盘</source>
+        <translation>Waiting for an empty platter</translation>
+    </message>
+    <message>
+        <source>当前重量不符合标准，请核实。</source>
+        <translation>The weight does not match the standard; please check.</translation>
+    </message>
+    <message>
+        <source>未选择标签</source>
+        <translation>No label chosen</translation>
+    </message>
+    <message>
+        <source>金额不能为空</source>
+        <translation>The amount is required</translation>
+    </message>
+    <message>
+        <source>标签打印失败</source>
+        <translation>Label printing failed</translation>
+    </message>
+</context>
+<context>
     <name>ProductItem</name>
     <message>
         <source>Form</source>
@@ -1926,6 +3029,510 @@
     <message>
         <source>￥%1/%2</source>
         <translation>￥%1/%2</translation>
+    </message>
+</context>
+<context>
+    <name>ScaleWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>本地时间</source>
+        <translation>Local time</translation>
+    </message>
+    <message>
+        <source>秤号：</source>
+        <translation>Scale No.:</translation>
+    </message>
+    <message>
+        <source>NULL</source>
+        <translation>NULL</translation>
+    </message>
+    <message>
+        <source>传秤时间：</source>
+        <translation>Scale transfer:</translation>
+    </message>
+    <message>
+        <source>V</source>
+        <translation>V</translation>
+    </message>
+    <message>
+        <source>IP:</source>
+        <translation>IP:</translation>
+    </message>
+    <message>
+        <source>MAX:6/15kg</source>
+        <translation>MAX:6/15kg</translation>
+    </message>
+    <message>
+        <source>皮重</source>
+        <translation>Tare</translation>
+    </message>
+    <message>
+        <source>(kg)</source>
+        <translation>(kg)</translation>
+    </message>
+    <message>
+        <source>0.000</source>
+        <translation>0.000</translation>
+    </message>
+    <message>
+        <source>毛重</source>
+        <translation>Gross</translation>
+    </message>
+    <message>
+        <source>稳定</source>
+        <translation>Stable</translation>
+    </message>
+    <message>
+        <source>零位</source>
+        <translation>Zero</translation>
+    </message>
+    <message>
+        <source>单价</source>
+        <translation>Unit price</translation>
+    </message>
+    <message>
+        <source>(元/kg)</source>
+        <translation>(yuan/kg)</translation>
+    </message>
+    <message>
+        <source>0.00</source>
+        <translation>0.00</translation>
+    </message>
+    <message>
+        <source>总价(元)</source>
+        <translation>Total (yuan)</translation>
+    </message>
+    <message>
+        <source>YALO</source>
+        <translation>YALO</translation>
+    </message>
+    <message>
+        <source>装载台面上空空如也~
+ 请放置您要称重的商品，AI智能将帮您快速识别~  </source>
+        <translation>The scale is empty~
+ Put your goods on it and the AI will recognise them~  </translation>
+    </message>
+    <message>
+        <source>商品数量：</source>
+        <translation>Goods:</translation>
+    </message>
+    <message>
+        <source>撤销点选</source>
+        <translation>Undo pick</translation>
+    </message>
+    <message>
+        <source>请输入PLU号或者名称首字母</source>
+        <translation>Enter a PLU or the name&apos;s initials</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>Q</source>
+        <translation>Q</translation>
+    </message>
+    <message>
+        <source>W</source>
+        <translation>W</translation>
+    </message>
+    <message>
+        <source>E</source>
+        <translation>E</translation>
+    </message>
+    <message>
+        <source>R</source>
+        <translation>R</translation>
+    </message>
+    <message>
+        <source>T</source>
+        <translation>T</translation>
+    </message>
+    <message>
+        <source>Y</source>
+        <translation>Y</translation>
+    </message>
+    <message>
+        <source>U</source>
+        <translation>U</translation>
+    </message>
+    <message>
+        <source>I</source>
+        <translation>I</translation>
+    </message>
+    <message>
+        <source>O</source>
+        <translation>O</translation>
+    </message>
+    <message>
+        <source>P</source>
+        <translation>P</translation>
+    </message>
+    <message>
+        <source>A</source>
+        <translation>A</translation>
+    </message>
+    <message>
+        <source>S</source>
+        <translation>S</translation>
+    </message>
+    <message>
+        <source>D</source>
+        <translation>D</translation>
+    </message>
+    <message>
+        <source>F</source>
+        <translation>F</translation>
+    </message>
+    <message>
+        <source>G</source>
+        <translation>G</translation>
+    </message>
+    <message>
+        <source>H</source>
+        <translation>H</translation>
+    </message>
+    <message>
+        <source>J</source>
+        <translation>J</translation>
+    </message>
+    <message>
+        <source>K</source>
+        <translation>K</translation>
+    </message>
+    <message>
+        <source>L</source>
+        <translation>L</translation>
+    </message>
+    <message>
+        <source>Z</source>
+        <translation>Z</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>C</source>
+        <translation>C</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>N</source>
+        <translation>N</translation>
+    </message>
+    <message>
+        <source>M</source>
+        <translation>M</translation>
+    </message>
+    <message>
+        <source>上一页</source>
+        <translation>Previous</translation>
+    </message>
+    <message>
+        <source>下一页</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>暂停识别</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>去皮</source>
+        <translation>Tare</translation>
+    </message>
+    <message>
+        <source>走纸</source>
+        <translation>Feed</translation>
+    </message>
+    <message>
+        <source>归零</source>
+        <translation>Zero</translation>
+    </message>
+    <message>
+        <source>临时改价</source>
+        <translation>One-time price</translation>
+    </message>
+    <message>
+        <source>折扣</source>
+        <translation>Discount</translation>
+    </message>
+    <message>
+        <source>永久改价</source>
+        <translation>Permanent price</translation>
+    </message>
+    <message>
+        <source>预包装</source>
+        <translation>Pre-pack</translation>
+    </message>
+    <message>
+        <source>修改总价</source>
+        <translation>Change total</translation>
+    </message>
+    <message>
+        <source>重新识别</source>
+        <translation>Recognise again</translation>
+    </message>
+    <message>
+        <source>7</source>
+        <translation>7</translation>
+    </message>
+    <message>
+        <source>8</source>
+        <translation>8</translation>
+    </message>
+    <message>
+        <source>9</source>
+        <translation>9</translation>
+    </message>
+    <message>
+        <source>4</source>
+        <translation>4</translation>
+    </message>
+    <message>
+        <source>5</source>
+        <translation>5</translation>
+    </message>
+    <message>
+        <source>6</source>
+        <translation>6</translation>
+    </message>
+    <message>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <source>2</source>
+        <translation>2</translation>
+    </message>
+    <message>
+        <source>3</source>
+        <translation>3</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>.</source>
+        <translation>.</translation>
+    </message>
+    <message>
+        <source>打印</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>正在启动...</source>
+        <translation>Starting...</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>改价功能已停用，请在设置中开启改价功能</source>
+        <translation>Price changes are off; turn them on in the settings</translation>
+    </message>
+    <message>
+        <source>开启自动取数后，永久改价功能将失效</source>
+        <translation>With automatic import on, permanent price changes are overwritten</translation>
+    </message>
+    <message>
+        <source>折扣功能已停用，请在设置中开启折扣功能</source>
+        <translation>Discounts are off; turn them on in the settings</translation>
+    </message>
+    <message>
+        <source>密码</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>请输入密码</source>
+        <translation>Enter the password</translation>
+    </message>
+    <message>
+        <source>密码错误</source>
+        <translation>Wrong password</translation>
+    </message>
+    <message>
+        <source>请选择改价商品</source>
+        <translation>Please choose goods to reprice</translation>
+    </message>
+    <message>
+        <source>请选择折扣商品</source>
+        <translation>Please choose goods to discount</translation>
+    </message>
+    <message>
+        <source>请选择预包装商品</source>
+        <translation>Please choose pre-pack goods</translation>
+    </message>
+    <message>
+        <source>商品未稳重，请稳重后点击</source>
+        <translation>Not stable yet; pick when the weight is stable</translation>
+    </message>
+    <message>
+        <source>此商品禁止打折</source>
+        <translation>No discount on this product</translation>
+    </message>
+    <message>
+        <source>该商品为0元商品是否改价，请选择【确定】或【取消】；点击【确定】后弹出临时改价对话框。</source>
+        <translation>This product&apos;s price is 0. Change it? Press [OK] to enter a one-time price, or [Cancel].</translation>
+    </message>
+    <message>
+        <source>标签打印失败</source>
+        <translation>Label printing failed</translation>
+    </message>
+    <message>
+        <source>未选择标签</source>
+        <translation>No label chosen</translation>
+    </message>
+    <message>
+        <source>元</source>
+        <translation>yuan</translation>
+    </message>
+    <message>
+        <source>请点选商品</source>
+        <translation>Please pick goods</translation>
+    </message>
+    <message>
+        <source>此商品已下架，如需销售，请在商品管理上架商品。</source>
+        <translation>This product is delisted. To sell it, list it again on the Goods page.</translation>
+    </message>
+    <message>
+        <source>当您首次点击【暂停识别】按钮后，本应用软件暂停AI图像自动识别功能。</source>
+        <translation>Pressing [Pause] stops automatic recognition.</translation>
+    </message>
+    <message>
+        <source>当您再次点击【暂停识别】按钮后，本应用软件恢复AI图像自动识别功能。</source>
+        <translation>Press [Pause] again to resume automatic recognition.</translation>
+    </message>
+    <message>
+        <source>算法未完成初始化</source>
+        <translation>Recognition is still starting</translation>
+    </message>
+    <message>
+        <source>摄像头未捕捉到画面，请检测摄像头插头是否松动后重启软件。</source>
+        <translation>The camera caught no picture. Check the camera&apos;s plug, then restart the program.</translation>
+    </message>
+    <message>
+        <source>未识别出来~ 
+ 请点击重新识别，或使用搜索进行学习~</source>
+        <translation>Nothing recognised~ 
+ Press Recognise again, or search to teach it~</translation>
+    </message>
+    <message>
+        <source>算法初始化失败</source>
+        <translation>Recognition failed to start</translation>
+    </message>
+    <message>
+        <source>获取失败</source>
+        <translation>Could not get it</translation>
+    </message>
+    <message>
+        <source>已接收商品数量：</source>
+        <translation>Goods received:</translation>
+    </message>
+    <message>
+        <source>预学习失败：</source>
+        <translation>Pre-learning failed:</translation>
+    </message>
+    <message>
+        <source>参数为空</source>
+        <translation>Nothing to learn</translation>
+    </message>
+    <message>
+        <source>成功预学习商品数量：</source>
+        <translation>Goods pre-learned:</translation>
+    </message>
+    <message>
+        <source>电子秤重量读取异常</source>
+        <translation>Could not read the scale&apos;s weight</translation>
+    </message>
+    <message>
+        <source>连接秤失败，请检查秤类型、端口、波特率等，
+请进入设置进行修改并重启插件</source>
+        <translation>Could not connect the scale. Check the scale type, port and baud rate
+in the settings, then restart the program</translation>
+    </message>
+    <message>
+        <source>AI模型已更新，正在自动重新学习中，请稍后……
+%1%</source>
+        <translation>The AI model was updated and is relearning, please wait...
+%1%</translation>
+    </message>
+    <message>
+        <source>当前升级的版本为%1, 新版本为%2, 请问确定要升级吗？</source>
+        <translation>The current version is %1 and the new version is %2. Update now?</translation>
+    </message>
+    <message>
+        <source>升级程序无法启动</source>
+        <translation>The updater could not start</translation>
+    </message>
+    <message>
+        <source>净重</source>
+        <translation>Net</translation>
+    </message>
+    <message>
+        <source>商品未达到AI识别重量</source>
+        <translation>Below the recognition weight</translation>
+    </message>
+    <message>
+        <source>装载台面上空空如也~
+请放置您要称重的商品，AI智能将帮您快速识别~  </source>
+        <translation>The scale is empty~
+Put your goods on it and the AI will recognise them~  </translation>
+    </message>
+    <message>
+        <source>无效重量</source>
+        <translation>Invalid weight</translation>
+    </message>
+    <message>
+        <source>请先把皮重归零</source>
+        <translation>Please zero the tare first</translation>
+    </message>
+    <message>
+        <source>请稳重后去皮</source>
+        <translation>Tare when the weight is stable</translation>
+    </message>
+    <message>
+        <source>请输入去皮重量(%1)</source>
+        <translation>Enter the tare (%1)</translation>
+    </message>
+    <message>
+        <source>提示：当前重量为负数，去皮重量要求大于等于0，皮重和毛重均已归零。</source>
+        <translation>Note: the weight is negative; the tare must be 0 or more, so tare and gross were set to zero.</translation>
+    </message>
+    <message>
+        <source>去皮重量超出范围</source>
+        <translation>Tare out of range</translation>
+    </message>
+</context>
+<context>
+    <name>SelectCommodity</name>
+    <message>
+        <source>商品列表</source>
+        <translation>Goods</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>请输入名称/编号/助记码</source>
+        <translation>Enter name, code or mnemonic</translation>
+    </message>
+    <message>
+        <source>搜索</source>
+        <translation>Search</translation>
     </message>
 </context>
 <context>
@@ -3319,6 +4926,366 @@ To import goods from the POS database, click &quot;Update presets&quot; and look
         <source>秤连接失败</source>
         <translation>Scale connection failed</translation>
     </message>
+    <message>
+        <source>设置失败</source>
+        <translation>Setting failed</translation>
+    </message>
+    <message>
+        <source>请选择打印机</source>
+        <translation>Please choose a printer</translation>
+    </message>
+    <message>
+        <source>打印指令发送成功</source>
+        <translation>Print command sent</translation>
+    </message>
+    <message>
+        <source>打印机连接失败</source>
+        <translation>Printer connection failed</translation>
+    </message>
+    <message>
+        <source>打印测试失败</source>
+        <translation>Test print failed</translation>
+    </message>
+    <message>
+        <source>是否清空线上共享标签模板。</source>
+        <translation>Clear all shared label templates?</translation>
+    </message>
+    <message>
+        <source>是否清空我的标签模板。</source>
+        <translation>Clear all my label templates?</translation>
+    </message>
+    <message>
+        <source>是否更新线上共享标签模板？</source>
+        <translation>Update the shared label templates?</translation>
+    </message>
+    <message>
+        <source>模板更新中</source>
+        <translation>Updating templates</translation>
+    </message>
+    <message>
+        <source>成功更新标签模板数量：%1</source>
+        <translation>Label templates updated: %1</translation>
+    </message>
+    <message>
+        <source>未配置云端地址</source>
+        <translation>No cloud address configured</translation>
+    </message>
+    <message>
+        <source>模板数据解析异常</source>
+        <translation>Template data could not be read</translation>
+    </message>
+    <message>
+        <source>标签模板更新失败</source>
+        <translation>Label template update failed</translation>
+    </message>
+    <message>
+        <source>端口号范围0~65535</source>
+        <translation>Port: 0 to 65535</translation>
+    </message>
+    <message>
+        <source>最小识别重量范围0~%1g</source>
+        <translation>Min. recognition weight: 0 to %1 g</translation>
+    </message>
+    <message>
+        <source>预学习失败：</source>
+        <translation>Pre-learning failed:</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>更新失败</source>
+        <translation>Update failed</translation>
+    </message>
+    <message>
+        <source>预学习中</source>
+        <translation>Pre-learning</translation>
+    </message>
+    <message>
+        <source>参数为空</source>
+        <translation>Nothing to learn</translation>
+    </message>
+    <message>
+        <source>成功预学习商品数量：</source>
+        <translation>Goods pre-learned:</translation>
+    </message>
+    <message>
+        <source>Select folder</source>
+        <translation>Select folder</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>Succeeded</translation>
+    </message>
+    <message>
+        <source>正在学习</source>
+        <translation>Learning</translation>
+    </message>
+    <message>
+        <source>AI模型不需要升级</source>
+        <translation>The AI model is up to date</translation>
+    </message>
+    <message>
+        <source>算法未完成初始化</source>
+        <translation>Recognition is still starting</translation>
+    </message>
+    <message>
+        <source>异常</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>未知异常</source>
+        <translation>Unknown error</translation>
+    </message>
+    <message>
+        <source>更新成功</source>
+        <translation>Updated</translation>
+    </message>
+    <message>
+        <source>选择导出目录</source>
+        <translation>Choose the export folder</translation>
+    </message>
+    <message>
+        <source>导出成功</source>
+        <translation>Exported</translation>
+    </message>
+    <message>
+        <source>导出失败</source>
+        <translation>Export failed</translation>
+    </message>
+    <message>
+        <source>选择导入文件</source>
+        <translation>Choose the file to import</translation>
+    </message>
+    <message>
+        <source>导入成功</source>
+        <translation>Imported</translation>
+    </message>
+    <message>
+        <source>导入失败</source>
+        <translation>Import failed</translation>
+    </message>
+    <message>
+        <source>已学习</source>
+        <translation>Learned</translation>
+    </message>
+    <message>
+        <source>文件不存在</source>
+        <translation>The file does not exist</translation>
+    </message>
+    <message>
+        <source>解压失败</source>
+        <translation>Could not unpack</translation>
+    </message>
+    <message>
+        <source>版本不一致</source>
+        <translation>Versions differ</translation>
+    </message>
+    <message>
+        <source>确定要删除吗？是否继续？</source>
+        <translation>Delete? Continue?</translation>
+    </message>
+    <message>
+        <source>删除成功</source>
+        <translation>Deleted</translation>
+    </message>
+    <message>
+        <source>长度</source>
+        <translation>Length</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save failed</translation>
+    </message>
+    <message>
+        <source>测试中</source>
+        <translation>Testing</translation>
+    </message>
+    <message>
+        <source>请选择模板</source>
+        <translation>Please choose a template</translation>
+    </message>
+    <message>
+        <source>请保存设置</source>
+        <translation>Please save the settings</translation>
+    </message>
+    <message>
+        <source>确定要手动同步吗？</source>
+        <translation>Sync now?</translation>
+    </message>
+    <message>
+        <source>取数中</source>
+        <translation>Importing</translation>
+    </message>
+    <message>
+        <source>取数失败</source>
+        <translation>Import failed</translation>
+    </message>
+    <message>
+        <source>更新模板失败</source>
+        <translation>Could not update the templates</translation>
+    </message>
+    <message>
+        <source>请先完成前面的设置项目</source>
+        <translation>Please finish the earlier steps first</translation>
+    </message>
+    <message>
+        <source>确认清空设置进度？</source>
+        <translation>Clear the guide&apos;s progress?</translation>
+    </message>
+    <message>
+        <source>本机IP地址：</source>
+        <translation>This device&apos;s IP address:</translation>
+    </message>
+    <message>
+        <source>请手动连接秤。</source>
+        <translation>Please connect the scale by hand.</translation>
+    </message>
+    <message>
+        <source>正在自动连接秤</source>
+        <translation>Looking for the scale</translation>
+    </message>
+    <message>
+        <source>自动连接秤成功</source>
+        <translation>Scale found</translation>
+    </message>
+    <message>
+        <source>自动连接秤失败，请手动连接秤</source>
+        <translation>No scale found; please connect the scale by hand</translation>
+    </message>
+    <message>
+        <source>删除失败</source>
+        <translation>Delete failed</translation>
+    </message>
+    <message>
+        <source>确定清空商品数据吗?是否继续?</source>
+        <translation>Clear all goods? Continue?</translation>
+    </message>
+    <message>
+        <source>请开启0元商品改价</source>
+        <translation>Please turn on zero-price changes</translation>
+    </message>
+    <message>
+        <source>已关联商品，无法删除</source>
+        <translation>Goods still use it; cannot delete</translation>
+    </message>
+    <message>
+        <source>当前已经是最新版本!</source>
+        <translation>This is the latest version!</translation>
+    </message>
+    <message>
+        <source>当前升级的版本为%1, 新版本为%2, 请问确定要升级吗？</source>
+        <translation>The current version is %1 and the new version is %2. Update now?</translation>
+    </message>
+    <message>
+        <source>升级程序不可用</source>
+        <translation>The updater is not available</translation>
+    </message>
+    <message>
+        <source>没有可恢复的备份文件</source>
+        <translation>No backup to restore</translation>
+    </message>
+    <message>
+        <source>确认恢复备份：%1？</source>
+        <translation>Restore backup %1?</translation>
+    </message>
+    <message>
+        <source>开启开机自启动失败</source>
+        <translation>Could not turn on start with the system</translation>
+    </message>
+    <message>
+        <source>关闭开机自启动失败</source>
+        <translation>Could not turn off start with the system</translation>
+    </message>
+    <message>
+        <source>选择Logo</source>
+        <translation>Choose logo</translation>
+    </message>
+    <message>
+        <source>图片加载失败</source>
+        <translation>Could not load the picture</translation>
+    </message>
+    <message>
+        <source>保存成功</source>
+        <translation>Saved</translation>
+    </message>
+    <message>
+        <source>恢复默认成功</source>
+        <translation>Defaults restored</translation>
+    </message>
+    <message>
+        <source>卸载双取重虚拟端口</source>
+        <translation>Remove virtual port pair</translation>
+    </message>
+    <message>
+        <source>MAX:%1</source>
+        <translation>MAX:%1</translation>
+    </message>
+    <message>
+        <source>预设皮重范围0~%1g</source>
+        <translation>Preset tare: 0 to %1 g</translation>
+    </message>
+    <message>
+        <source>双取重虚拟端口创建工具丢失</source>
+        <translation>The virtual port tool (socat) is missing</translation>
+    </message>
+    <message>
+        <source>是否创建双取重虚拟端口。</source>
+        <translation>Create the virtual port pair?</translation>
+    </message>
+    <message>
+        <source>是否卸载双取重虚拟端口。</source>
+        <translation>Remove the virtual port pair?</translation>
+    </message>
+    <message>
+        <source>正在卸载双取重虚拟端口</source>
+        <translation>Removing the virtual port pair</translation>
+    </message>
+    <message>
+        <source>双取重虚拟端口创建失败</source>
+        <translation>Could not create the virtual port pair</translation>
+    </message>
+    <message>
+        <source>正在创建双取重虚拟端口</source>
+        <translation>Creating the virtual port pair</translation>
+    </message>
+    <message>
+        <source>双取重虚拟端口创建成功</source>
+        <translation>Virtual port pair created</translation>
+    </message>
+    <message>
+        <source>双取重虚拟端口卸载失败，请您关闭杀毒软件或管家软件后再尝试卸载，如果仍然无法卸载，请联系技术人员。</source>
+        <translation>Could not remove the virtual port pair. Close any security software and try again; if it still fails, contact your technician.</translation>
+    </message>
+    <message>
+        <source>双取重虚拟端口卸载成功</source>
+        <translation>Virtual port pair removed</translation>
+    </message>
+    <message>
+        <source>确认更新？</source>
+        <translation>Update?</translation>
+    </message>
+    <message>
+        <source>未配置云端地址，无法更新。</source>
+        <translation>No cloud address is configured; cannot update.</translation>
+    </message>
+    <message>
+        <source>传秤协议下载失败。</source>
+        <translation>Could not download the transfer protocol.</translation>
+    </message>
+    <message>
+        <source>秤通信协议下载失败。</source>
+        <translation>Could not download the scale protocol.</translation>
+    </message>
+    <message>
+        <source>秤通信协议与传秤协议更新失败。</source>
+        <translation>Could not update the scale and transfer protocols.</translation>
+    </message>
+    <message>
+        <source>秤通信协议与传秤协议更新完成，是否立即重启软件？</source>
+        <translation>Scale and transfer protocols updated. Restart the program now?</translation>
+    </message>
 </context>
 <context>
     <name>ShowPictures</name>
@@ -3341,6 +5308,73 @@ To import goods from the POS database, click &quot;Update presets&quot; and look
     <message>
         <source>本地更新</source>
         <translation>Update from file</translation>
+    </message>
+</context>
+<context>
+    <name>ShowSetting</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>显示设置</source>
+        <translation>Display</translation>
+    </message>
+    <message>
+        <source>显示列数:</source>
+        <translation>Columns:</translation>
+    </message>
+    <message>
+        <source>请输入</source>
+        <translation>Please enter</translation>
+    </message>
+    <message>
+        <source>商品名字号:</source>
+        <translation>Name font size:</translation>
+    </message>
+    <message>
+        <source>总价字号:</source>
+        <translation>Total font size:</translation>
+    </message>
+    <message>
+        <source>编号和单价字号:</source>
+        <translation>Code and price font size:</translation>
+    </message>
+    <message>
+        <source>商品排序:</source>
+        <translation>Order goods by:</translation>
+    </message>
+    <message>
+        <source>商品编号升序</source>
+        <translation>Code ascending</translation>
+    </message>
+    <message>
+        <source>商品编号降序</source>
+        <translation>Code descending</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>商品名字号不能小于18</source>
+        <translation>Name font size must be at least 18</translation>
+    </message>
+    <message>
+        <source>显示列数范围：1~%1</source>
+        <translation>Columns: 1 to %1</translation>
+    </message>
+    <message>
+        <source>显示列数范围：1~6</source>
+        <translation>Columns: 1 to 6</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save failed</translation>
     </message>
 </context>
 <context>
@@ -3776,123 +5810,6 @@ If you have questions about this agreement, contact the service provider who ins
     <message>
         <source>元</source>
         <translation>yuan</translation>
-    </message>
-</context>
-<context>
-    <name>LabelTemplete</name>
-    <message>
-        <source>应用</source>
-        <translation>Apply</translation>
-    </message>
-    <message>
-        <source>已应用</source>
-        <translation>Applied</translation>
-    </message>
-    <message>
-        <source>替换</source>
-        <translation>Replace</translation>
-    </message>
-    <message>
-        <source>编辑</source>
-        <translation>Edit</translation>
-    </message>
-    <message>
-        <source>选择模板</source>
-        <translation>Choose template</translation>
-    </message>
-    <message>
-        <source>新增标签</source>
-        <translation>New label</translation>
-    </message>
-</context>
-<context>
-    <name>LabelSelection</name>
-    <message>
-        <source>线上共享标签模板</source>
-        <translation>Shared templates</translation>
-    </message>
-    <message>
-        <source>我的标签模板</source>
-        <translation>My templates</translation>
-    </message>
-    <message>
-        <source>尺寸：</source>
-        <translation>Size:</translation>
-    </message>
-    <message>
-        <source>语言：</source>
-        <translation>Language:</translation>
-    </message>
-    <message>
-        <source>全部</source>
-        <translation>All</translation>
-    </message>
-    <message>
-        <source>搜索</source>
-        <translation>Search</translation>
-    </message>
-</context>
-<context>
-    <name>SettingWidget</name>
-    <message>
-        <source>无</source>
-        <translation>None</translation>
-    </message>
-    <message>
-        <source>设置失败</source>
-        <translation>Setting failed</translation>
-    </message>
-    <message>
-        <source>请选择打印机</source>
-        <translation>Please choose a printer</translation>
-    </message>
-    <message>
-        <source>打印指令发送成功</source>
-        <translation>Print command sent</translation>
-    </message>
-    <message>
-        <source>打印机连接失败</source>
-        <translation>Printer connection failed</translation>
-    </message>
-    <message>
-        <source>打印测试失败</source>
-        <translation>Test print failed</translation>
-    </message>
-    <message>
-        <source>全部</source>
-        <translation>All</translation>
-    </message>
-    <message>
-        <source>是否清空线上共享标签模板。</source>
-        <translation>Clear all shared label templates?</translation>
-    </message>
-    <message>
-        <source>是否清空我的标签模板。</source>
-        <translation>Clear all my label templates?</translation>
-    </message>
-    <message>
-        <source>是否更新线上共享标签模板？</source>
-        <translation>Update the shared label templates?</translation>
-    </message>
-    <message>
-        <source>模板更新中</source>
-        <translation>Updating templates</translation>
-    </message>
-    <message>
-        <source>成功更新标签模板数量：%1</source>
-        <translation>Label templates updated: %1</translation>
-    </message>
-    <message>
-        <source>未配置云端地址</source>
-        <translation>No cloud address configured</translation>
-    </message>
-    <message>
-        <source>模板数据解析异常</source>
-        <translation>Template data could not be read</translation>
-    </message>
-    <message>
-        <source>标签模板更新失败</source>
-        <translation>Label template update failed</translation>
     </message>
 </context>
 </TS>
