@@ -166,7 +166,12 @@ void ScaleWidget::connectService()
     connect(client, &YaloHttpThread::recReply, this, &ScaleWidget::searchHttpSlot);
     connect(client, &YaloHttpThread::upgradeInfoReply, this, &ScaleWidget::upgradeInfoSlot);
     connect(client, &YaloHttpThread::preLearnReply, this, &ScaleWidget::preLearnDone);
-    connect(client, &YaloHttpThread::serviceConnectError, this, &ScaleWidget::initSlot);
+    // While the service starts, its questions fail until it listens; the
+    // hub's start-up result decides then, not the first failed request.
+    connect(client, &YaloHttpThread::serviceConnectError, this, [this](bool success) {
+        if (!startupWaiting)
+            initSlot(success);
+    });
     connect(client, &YaloHttpThread::syncPrelearnProductList, this, &ScaleWidget::updateSacleTimeSlot);
     connect(client, &YaloHttpThread::syncProductsCount, this, &ScaleWidget::syncDataCountSlot);
 }

@@ -14,6 +14,7 @@
 #include "softkey.h"
 #include "tempstore.h"
 #include "waiting.h"
+#include "yalohttpthread.h"
 
 class TstMainWidgetWindow : public QObject
 {
@@ -60,16 +61,24 @@ void TstMainWidgetWindow::startupOverlayUntilResult_data()
 void TstMainWidgetWindow::startupOverlayUntilResult()
 {
     QFETCH(bool, success);
+    YaloHttpThread client;
+    store->hub()->client = &client;
     MainWidget panel(true, false);
     panel.show();
     QTRY_VERIFY(panel.findChild<Waiting *>());
     QVERIFY(!panel.isEnabled());
     QVERIFY(panel.isPopupOpen());
+    // Questions that fail before the service listens leave the overlay up.
+    emit client.serviceConnectError(false);
+    QVERIFY(!panel.isEnabled());
+    QVERIFY(panel.isPopupOpen());
+    QCOMPARE(lastToast(&panel), QString());
     panel.initSlot(success);
     QVERIFY(panel.isEnabled());
     QVERIFY(!panel.isPopupOpen());
     QCOMPARE(lastToast(&panel), success ? QString() : QString("算法初始化失败"));
     QCOMPARE(panel.findChild<QLabel *>(QStringLiteral("label_version_2"))->text(), QString("3.5.0"));
+    store->hub()->client = nullptr;
 }
 
 void TstMainWidgetWindow::placement_data()
