@@ -13,8 +13,8 @@ QString folder();
 QString entryPath(const QString &name);
 // True when our entry exists and is not marked hidden.
 bool isEnabled(const QString &name);
-// Writes the entry; Exec runs `programPath` (quoted as the Desktop Entry
-// specification asks). False when it cannot be written.
+// Writes the entry; Exec runs `programPath` (quoted as desktop entries
+// require). False when it cannot be written.
 bool enable(const QString &name, const QString &programPath);
 // Removes our entry; true when none is left.
 bool disable(const QString &name);

@@ -11,7 +11,7 @@
 namespace {
 
 // A value of the Exec key: one argument in double quotes, with the
-// characters the Desktop Entry specification reserves escaped.
+// characters that desktop entries reserve escaped.
 QString quotedArgument(const QString &argument)
 {
     QString escaped;
