@@ -3,6 +3,7 @@
 #include <QMetaType>
 #include <QString>
 
+#include "goodslabeldata.h"
 #include "pricegroup.h"
 
 // The picked product on its way to the POS or the label printer.
@@ -27,6 +28,27 @@ struct PriceInfo
     QString plu;
     int groupId = -1;
     PriceGroup group;
+
+    // A fresh pick of the candidate `data` (product `code`) at `unitPrice`,
+    // `ratio` price units per kilogram: one piece, no discount, weighed until
+    // its pricing says otherwise.
+    static PriceInfo fromCandidate(const QString &code, const FLDATA &data, double unitPrice, double ratio,
+                                   bool isBaned)
+    {
+        PriceInfo pick;
+        pick.code = code;
+        pick.price = unitPrice;
+        pick.ratio = ratio;
+        pick.isBaned = isBaned;
+        pick.amountText = data.amountText;
+        pick.unit = data.unit;
+        pick.name = data.name;
+        pick.plu = data.plu;
+        pick.groupId = data.groupId;
+        if (pick.groupId != -1)
+            pick.group = data.group;
+        return pick;
+    }
 };
 
 Q_DECLARE_METATYPE(PriceInfo)

@@ -68,22 +68,7 @@ void MainWidget::tileClicked(QString code, FLDATA data, double unitPrice, double
         return;
     }
 
-    pick = PriceInfo();
-    pick.code = code;
-    pick.price = unitPrice;
-    pick.discount = 1.0;
-    pick.count = 1;
-    pick.isPiece = false;
-    pick.ratio = ratio;
-    pick.isBaned = isBaned;
-    pick.isFixedTotal = false;
-    pick.amountText = data.amountText;
-    pick.unit = data.unit;
-    pick.name = data.name;
-    pick.plu = data.plu;
-    pick.groupId = data.groupId;
-    if (pick.groupId != -1)
-        pick.group = data.group;
+    pick = PriceInfo::fromCandidate(code, data, unitPrice, ratio, isBaned);
 
     // A price group of its own decides over the product's pricing mode.
     if (pick.groupId != -1 && pick.group.type == pieceType) {

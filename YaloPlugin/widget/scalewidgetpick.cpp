@@ -111,25 +111,10 @@ void ScaleWidget::fruitClickSlot(QString id, FLDATA data, double unitpri, double
         }
     }
 
-    priceInfo = PriceInfo();
-    priceInfo.code = id;
-    priceInfo.price = unitpri;
-    priceInfo.discount = 1.0;
-    priceInfo.count = 1;
-    priceInfo.isPiece = false;
-    priceInfo.ratio = ratio;
-    priceInfo.isBaned = isBaned;
-    priceInfo.isFixedTotal = false;
-    priceInfo.name = data.name;
-    priceInfo.unit = data.unit;
-    priceInfo.amountText = data.amountText;
-    priceInfo.plu = data.plu;
+    priceInfo = PriceInfo::fromCandidate(id, data, unitpri, ratio, isBaned);
     priceInfo.weightText = tareText;   // the tare at the pick, for the label
-    priceInfo.groupId = data.groupId;
-    if (data.groupId != -1) {
-        priceInfo.group = data.group;
+    if (data.groupId != -1)
         priceInfo.isPiece = data.group.type == pieceWord;
-    }
 
     const SqlRows rows =
         db ? db->selectSqlValue(QStringLiteral("jzfs"), QStringLiteral("bh = ?"), QStringLiteral("pr"), {id})
