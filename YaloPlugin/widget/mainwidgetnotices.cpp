@@ -223,20 +223,19 @@ void MainWidget::upgradeInfoSlot(QString &version, QString &url, QString &mode)
     const QString current = hub() ? hub()->version() : QString();
     if (!isNewerVersion(version, current))
         return;
+    // The updater runs only once the clerk has agreed, whatever the offer's mode.
+    if (mode != QLatin1String("1") && mode != QLatin1String("2"))
+        return;
     const QString link = url;
-    if (mode == QLatin1String("2")) {
+    popupOpen = true;
+    auto *box = new YaloMessageBox(tr("当前升级的版本为%1, 新版本为%2, 请问确定要升级吗？").arg(current, version), 0, 0,
+                                   tr("提示"));
+    box->initStyle();
+    connect(box, &YaloMessageBox::enterSig, this, [this, link] {
+        popupOpen = false;
         runUpdater(link);
-    } else if (mode == QLatin1String("1")) {
-        popupOpen = true;
-        auto *box = new YaloMessageBox(tr("当前升级的版本为%1, 新版本为%2, 请问确定要升级吗？").arg(current, version), 0, 0,
-                                       tr("提示"));
-        box->initStyle();
-        connect(box, &YaloMessageBox::enterSig, this, [this, link] {
-            popupOpen = false;
-            runUpdater(link);
-        });
-        connect(box, &YaloMessageBox::cancelSig, this, [this] { popupOpen = false; });
-    }
+    });
+    connect(box, &YaloMessageBox::cancelSig, this, [this] { popupOpen = false; });
 }
 
 void MainWidget::runUpdater(const QString &url)

@@ -143,7 +143,7 @@ void TstMainWidgetNotices::upgradeOffer_data()
     QTest::addColumn<bool>("updaterRuns");
     QTest::newRow("asks, clerk confirms") << "3.10.0" << "1" << 1 << true;
     QTest::newRow("asks, clerk declines") << "3.10.0" << "1" << 0 << false;
-    QTest::newRow("mode 2 starts at once") << "3.6.0" << "2" << -1 << true;
+    QTest::newRow("mode 2 asks too") << "3.6.0" << "2" << 1 << true;
     QTest::newRow("older version") << "3.4.9" << "1" << -1 << false;
     QTest::newRow("same version") << "3.5.0" << "2" << -1 << false;
     QTest::newRow("other mode") << "3.6.0" << "0" << -1 << false;
