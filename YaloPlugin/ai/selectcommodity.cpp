@@ -1,7 +1,7 @@
 #include "selectcommodity.h"
 #include "ui_selectcommodity.h"
+#include "dropshadow.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -44,11 +44,7 @@ SelectCommodity::SelectCommodity(const QStringList &selected, QWidget *parent)
     search(QString());
     connect(ui->scrollArea->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &SelectCommodity::scrollValueChanged);
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(4);
-    shadow->setColor(QColor(176, 196, 232, 255));
-    shadow->setOffset(0, 2);
-    ui->widget_background->setGraphicsEffect(shadow);
+    addDropShadow(ui->widget_background);
     show();
     fitScrollContent();
 }

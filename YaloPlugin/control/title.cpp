@@ -1,17 +1,13 @@
 #include "title.h"
 #include "ui_title.h"
+#include "dropshadow.h"
 
-#include <QGraphicsDropShadowEffect>
 
 Title::Title(QWidget *parent)
     : QWidget(parent), ui(new Ui::Title)
 {
     ui->setupUi(this);
-    auto *shadow = new QGraphicsDropShadowEffect(ui->widget_background);
-    shadow->setBlurRadius(4);
-    shadow->setColor(QColor(176, 196, 232));
-    shadow->setOffset(0, 2);
-    ui->widget_background->setGraphicsEffect(shadow);
+    addDropShadow(ui->widget_background);
 }
 
 Title::~Title()

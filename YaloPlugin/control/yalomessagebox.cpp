@@ -1,7 +1,7 @@
 #include "yalomessagebox.h"
 #include "ui_yalomessagebox.h"
+#include "dropshadow.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QTimer>
 
 #include "hubinterface.h"
@@ -18,11 +18,7 @@ YaloMessageBox::YaloMessageBox(const QString &content, int buttons, int countdow
     WindowTranslucency::apply(this);
     setWindowModality(Qt::ApplicationModal);
 
-    auto *shadow = new QGraphicsDropShadowEffect(ui->widget_background);
-    shadow->setBlurRadius(4);
-    shadow->setColor(QColor(176, 196, 232));
-    shadow->setOffset(0, 2);
-    ui->widget_background->setGraphicsEffect(shadow);
+    addDropShadow(ui->widget_background);
 
     ui->label_title->setText(title);
     ui->label_content->setText(content);

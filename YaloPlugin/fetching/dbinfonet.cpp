@@ -1,9 +1,9 @@
 #include "dbinfonet.h"
 #include "ui_dbinfonet.h"
+#include "dropshadow.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
-#include <QGraphicsDropShadowEffect>
 
 #include "fetching.h"
 #include "fetchingpresets.h"
@@ -41,11 +41,7 @@ DbInfoNet::DbInfoNet(FetchingData *data, QWidget *parent)
     if (Fetching *fetching = hub ? hub->posImport() : nullptr)
         connect(fetching, &Fetching::testRes, this, &DbInfoNet::testResSlot);
 
-    auto *shadow = new QGraphicsDropShadowEffect(ui->frame_back);
-    shadow->setBlurRadius(4);
-    shadow->setColor(QColor(176, 196, 232, 255));
-    shadow->setOffset(0, 2);
-    ui->frame_back->setGraphicsEffect(shadow);
+    addDropShadow(ui->frame_back);
 
     loadStyleSheet(this, QStringLiteral(":/qss/style.qss"));
     show();

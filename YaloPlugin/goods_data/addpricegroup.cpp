@@ -1,7 +1,7 @@
 #include "addpricegroup.h"
 #include "ui_addpricegroup.h"
+#include "dropshadow.h"
 
-#include <QGraphicsDropShadowEffect>
 
 #include "pricegroups.h"
 #include "reminderlabel.h"
@@ -45,11 +45,7 @@ void AddPriceGroup::build(QWidget *parent)
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
     setAttribute(Qt::WA_DeleteOnClose);
     WindowTranslucency::apply(this);
-    auto *shadow = new QGraphicsDropShadowEffect(ui->widget_background);
-    shadow->setBlurRadius(4);
-    shadow->setColor(QColor(176, 196, 232, 255));
-    shadow->setOffset(0, 2);
-    ui->widget_background->setGraphicsEffect(shadow);
+    addDropShadow(ui->widget_background);
     if (parent)
         move(parent->pos() + QPoint((parent->width() - width()) / 2, (parent->height() - height()) / 2));
     ui->pushButton_delete->setVisible(editing);

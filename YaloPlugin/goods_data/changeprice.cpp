@@ -1,7 +1,7 @@
 #include "changeprice.h"
 #include "ui_changeprice.h"
+#include "dropshadow.h"
 
-#include <QGraphicsDropShadowEffect>
 
 #include "catalogue.h"
 #include "hubinterface.h"
@@ -36,11 +36,7 @@ ChangePrice::ChangePrice(int flags, QWidget *parent)
     if (permanentForbidden())
         ui->pushButton_perm->setEnabled(false);
 
-    auto *shadow = new QGraphicsDropShadowEffect(ui->widget_background);
-    shadow->setBlurRadius(4);
-    shadow->setColor(QColor(176, 196, 232, 255));
-    shadow->setOffset(0, 2);
-    ui->widget_background->setGraphicsEffect(shadow);
+    addDropShadow(ui->widget_background);
     show();
 }
 

@@ -1,7 +1,7 @@
 #include "classesnew.h"
 #include "ui_classesnew.h"
+#include "dropshadow.h"
 
-#include <QGraphicsDropShadowEffect>
 
 #include "catalogue.h"
 #include "classeslabel.h"
@@ -40,11 +40,7 @@ ClassesNew::ClassesNew(QWidget *parent, ClassesLabel *tile)
         ui->pushButton_del->hide();
     }
 
-    auto *shadow = new QGraphicsDropShadowEffect(ui->widget_background);
-    shadow->setBlurRadius(4);
-    shadow->setColor(QColor(176, 196, 232, 255));
-    shadow->setOffset(0, 2);
-    ui->widget_background->setGraphicsEffect(shadow);
+    addDropShadow(ui->widget_background);
     show();
 }
 

@@ -1,8 +1,8 @@
 #include "clickgoods.h"
 #include "ui_clickgoods.h"
+#include "dropshadow.h"
 
 #include <QFontMetrics>
-#include <QGraphicsDropShadowEffect>
 
 #include "namewrap.h"
 #include "productrows.h"
@@ -14,11 +14,7 @@ ClickGoods::ClickGoods(int nameFontSize, int priceFontSize, int codeFontSize, QW
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_NoMousePropagation);
-    auto *shadow = new QGraphicsDropShadowEffect(ui->widget_background);
-    shadow->setBlurRadius(4);
-    shadow->setColor(QColor(217, 242, 236, 255));
-    shadow->setOffset(0, 2);
-    ui->widget_background->setGraphicsEffect(shadow);
+    addDropShadow(ui->widget_background, shadowGreen);
 }
 
 ClickGoods::~ClickGoods()

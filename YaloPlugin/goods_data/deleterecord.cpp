@@ -1,8 +1,8 @@
 #include "deleterecord.h"
 #include "ui_deleterecord.h"
+#include "dropshadow.h"
 
 #include <QDebug>
-#include <QGraphicsDropShadowEffect>
 
 #include "catalogue.h"
 #include "goodslabel.h"
@@ -26,11 +26,7 @@ DeleteRecord::DeleteRecord(const QString &bh, const QString &name, QWidget *pare
         move((parent->width() - width()) / 2, (parent->height() - height()) / 2);
     ui->label_name->setText(name);
 
-    auto *shadow = new QGraphicsDropShadowEffect(ui->widget_background);
-    shadow->setBlurRadius(4);
-    shadow->setColor(QColor(217, 242, 236, 255));
-    shadow->setOffset(0, 2);
-    ui->widget_background->setGraphicsEffect(shadow);
+    addDropShadow(ui->widget_background, shadowGreen);
     show();
 
     HubInterface *hub = HubInterface::instance();

@@ -1,9 +1,9 @@
 #include "goodslabel.h"
 #include "ui_goodslabel.h"
+#include "dropshadow.h"
 
 #include <QFile>
 #include <QFontMetrics>
-#include <QGraphicsDropShadowEffect>
 
 #include "productrows.h"
 
@@ -24,11 +24,7 @@ GoodsLabel::GoodsLabel(QWidget *parent, int page)
     ui->setupUi(this);
     setAttribute(Qt::WA_TranslucentBackground);
     ui->stackedWidget->setCurrentIndex(page);
-    auto *shadow = new QGraphicsDropShadowEffect(ui->widget_background);
-    shadow->setBlurRadius(4);
-    shadow->setColor(QColor(176, 196, 232, 255));
-    shadow->setOffset(0, 2);
-    ui->widget_background->setGraphicsEffect(shadow);
+    addDropShadow(ui->widget_background);
 }
 
 GoodsLabel::~GoodsLabel()

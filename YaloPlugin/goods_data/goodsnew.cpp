@@ -1,5 +1,6 @@
 #include "goodsnew.h"
 #include "ui_goodsnew.h"
+#include "dropshadow.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGraphicsDropShadowEffect>
 #include <QRegularExpression>
 
 #include "catalogue.h"
@@ -101,11 +101,7 @@ GoodsNew::GoodsNew(QWidget *parent, GoodsLabel *tile)
         ui->pushButton_del->hide();
     }
 
-    auto *shadow = new QGraphicsDropShadowEffect(ui->widget_background);
-    shadow->setBlurRadius(4);
-    shadow->setColor(QColor(217, 242, 236, 255));
-    shadow->setOffset(0, 2);
-    ui->widget_background->setGraphicsEffect(shadow);
+    addDropShadow(ui->widget_background, shadowGreen);
     show();
     raise();
 }

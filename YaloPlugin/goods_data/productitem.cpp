@@ -1,8 +1,8 @@
 #include "productitem.h"
 #include "ui_productitem.h"
+#include "dropshadow.h"
 
 #include <QFontMetrics>
-#include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 
 namespace {
@@ -41,11 +41,7 @@ ProductItem::~ProductItem()
 void ProductItem::build()
 {
     ui->setupUi(this);
-    auto *shadow = new QGraphicsDropShadowEffect(ui->widget_background);
-    shadow->setBlurRadius(4);
-    shadow->setColor(QColor(176, 196, 232, 255));
-    shadow->setOffset(0, 2);
-    ui->widget_background->setGraphicsEffect(shadow);
+    addDropShadow(ui->widget_background);
 }
 
 GoodsLabelData ProductItem::data() const

@@ -1,7 +1,7 @@
 #include "showpictures.h"
 #include "ui_showpictures.h"
+#include "dropshadow.h"
 
-#include <QGraphicsDropShadowEffect>
 
 #include "goodsnew.h"
 #include "hubinterface.h"
@@ -18,11 +18,7 @@ ShowPictures::ShowPictures(QWidget *parent)
     if (parent)
         move((parent->width() - width()) / 2, (parent->height() - height()) / 2);
 
-    auto *shadow = new QGraphicsDropShadowEffect(ui->widget_background);
-    shadow->setBlurRadius(4);
-    shadow->setColor(QColor(217, 242, 236, 255));
-    shadow->setOffset(0, 2);
-    ui->widget_background->setGraphicsEffect(shadow);
+    addDropShadow(ui->widget_background, shadowGreen);
     show();
 }
 

@@ -1,7 +1,7 @@
 #include "addparagraph.h"
 #include "ui_addparagraph.h"
+#include "dropshadow.h"
 
-#include <QGraphicsDropShadowEffect>
 
 #include "hubinterface.h"
 #include "sqlite.h"
@@ -28,11 +28,7 @@ AddParagraph::AddParagraph(QWidget *parent)
     HubInterface *hub = HubInterface::instance();
     setStyleSheet(hub ? hub->styleSheet(QStringLiteral("AddParagraph")) : QString());
     ui->pushButton_delete->hide();
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(4);
-    shadow->setColor(QColor(176, 196, 232, 255));
-    shadow->setOffset(0, 2);
-    ui->widget_background->setGraphicsEffect(shadow);
+    addDropShadow(ui->widget_background);
     show();
 }
 

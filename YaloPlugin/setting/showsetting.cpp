@@ -1,7 +1,7 @@
 #include "showsetting.h"
 #include "ui_showsetting.h"
+#include "dropshadow.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -43,11 +43,7 @@ ShowSetting::ShowSetting(QWidget *parent)
     ui->lineEdit_nu->setText(values.value(3));
     ui->comboBox_sort->setCurrentIndex(values.value(4).toInt());
 
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(4);
-    shadow->setColor(QColor(176, 196, 232, 255));
-    shadow->setOffset(0, 2);
-    ui->widget_background->setGraphicsEffect(shadow);
+    addDropShadow(ui->widget_background);
     if (!ui->label_col->text().startsWith(QStringLiteral("显示")))
         setFixedWidth(488);
     show();

@@ -1,7 +1,7 @@
 #include "storesinformation.h"
 #include "ui_storesinformation.h"
+#include "dropshadow.h"
 
-#include <QGraphicsDropShadowEffect>
 
 StoresInformation::StoresInformation(QWidget *parent, QString *info)
     : QWidget(parent)
@@ -26,11 +26,7 @@ StoresInformation::StoresInformation(QWidget *parent, QString *info)
     ui->lineEdit_name->setText(info[0]);
     ui->lineEdit_contact->setText(info[1]);
     ui->lineEdit_phone->setText(info[2]);
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(4);
-    shadow->setColor(QColor(176, 196, 232, 255));
-    shadow->setOffset(0, 2);
-    ui->widget_background->setGraphicsEffect(shadow);
+    addDropShadow(ui->widget_background);
     show();
 }
 

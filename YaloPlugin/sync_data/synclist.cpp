@@ -1,10 +1,10 @@
 #include "synclist.h"
 #include "ui_synclist.h"
+#include "dropshadow.h"
 
 #include <QCloseEvent>
 #include <QDebug>
 #include <QFile>
-#include <QGraphicsDropShadowEffect>
 #include <QListWidgetItem>
 #include <QNetworkDatagram>
 #include <QTimer>
@@ -66,11 +66,7 @@ SyncList::SyncList(QWidget *parent, const QList<QHostAddress> &searchAddresses)
     connect(udpSocket, &QUdpSocket::readyRead, this, &SyncList::readAnswers);
     on_pushButton_find_clicked();
 
-    auto *shadow = new QGraphicsDropShadowEffect(ui->frame_back);
-    shadow->setBlurRadius(4);
-    shadow->setColor(QColor(176, 196, 232, 255));
-    shadow->setOffset(0, 2);
-    ui->frame_back->setGraphicsEffect(shadow);
+    addDropShadow(ui->frame_back);
 
     if (ui->pushButton_sync->text() != QStringLiteral("同步")) {
         // Longer texts stand one under the other.

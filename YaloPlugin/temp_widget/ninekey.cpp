@@ -1,8 +1,8 @@
 #include "ninekey.h"
 #include "ui_ninekey.h"
+#include "dropshadow.h"
 
 #include <QDebug>
-#include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
@@ -14,11 +14,7 @@ namespace {
 
 void addShadow(QWidget *widget)
 {
-    auto *shadow = new QGraphicsDropShadowEffect(widget);
-    shadow->setBlurRadius(4);
-    shadow->setColor(QColor(176, 196, 232));
-    shadow->setOffset(0, 2);
-    widget->setGraphicsEffect(shadow);
+    addDropShadow(widget);
 }
 
 const Qt::WindowFlags popupFlags =

@@ -1,8 +1,8 @@
 #include "softkey.h"
 #include "ui_softkey.h"
+#include "dropshadow.h"
 
 #include <QAction>
-#include <QGraphicsDropShadowEffect>
 #include <QIcon>
 #include <QTimer>
 
@@ -32,11 +32,7 @@ SoftKey::SoftKey(QWidget *parent)
             shadowed.append(key);
         shadowed.append(ui->lineEdit);
         for (QWidget *widget : qAsConst(shadowed)) {
-            auto *shadow = new QGraphicsDropShadowEffect(widget);
-            shadow->setBlurRadius(4);
-            shadow->setColor(QColor(176, 196, 232));
-            shadow->setOffset(0, 2);
-            widget->setGraphicsEffect(shadow);
+            addDropShadow(widget);
         }
     }
 }

@@ -1,7 +1,6 @@
 #include "candidatetile.h"
 
 #include <QFontMetrics>
-#include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -9,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "hubinterface.h"
+#include "dropshadow.h"
 #include "namewrap.h"
 #include "pricetext.h"
 #include "safpxlabel.h"
@@ -68,11 +68,7 @@ void CandidateTile::finishSetup(const Parts &formParts)
     soldOutLabel->setAlignment(Qt::AlignCenter);
     soldOutLabel->hide();
 
-    auto *shadow = new QGraphicsDropShadowEffect(parts.background);
-    shadow->setBlurRadius(4);
-    shadow->setColor(QColor(217, 242, 236, 255));
-    shadow->setOffset(0, 2);
-    parts.background->setGraphicsEffect(shadow);
+    addDropShadow(parts.background, shadowGreen);
 
     if (HubInterface *hub = HubInterface::instance()) {
         const QString sheet = hub->styleSheet(formName);

@@ -1,7 +1,7 @@
 #include "changeprice2.h"
 #include "ui_changeprice2.h"
+#include "dropshadow.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QPushButton>
 
 #include "hubinterface.h"
@@ -15,11 +15,7 @@ namespace {
 
 void addKeyShadow(QWidget *widget)
 {
-    auto *shadow = new QGraphicsDropShadowEffect(widget);
-    shadow->setBlurRadius(4);
-    shadow->setColor(QColor(176, 196, 232, 255));
-    shadow->setOffset(0, 2);
-    widget->setGraphicsEffect(shadow);
+    addDropShadow(widget);
 }
 
 SqLite *hubStore()

@@ -1,7 +1,7 @@
 #include "custombutton.h"
 #include "ui_custombutton.h"
+#include "dropshadow.h"
 
-#include <QGraphicsDropShadowEffect>
 
 #include "reminderlabel.h"
 #include "utils.h"
@@ -10,11 +10,7 @@ namespace {
 
 void addShadow(QWidget *widget)
 {
-    auto *shadow = new QGraphicsDropShadowEffect(widget);
-    shadow->setBlurRadius(4);
-    shadow->setColor(QColor(176, 196, 232, 255));
-    shadow->setOffset(0, 2);
-    widget->setGraphicsEffect(shadow);
+    addDropShadow(widget);
 }
 
 } // namespace

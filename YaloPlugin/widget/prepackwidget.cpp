@@ -1,9 +1,9 @@
 #include "prepackwidget.h"
 #include "ui_prepackwidget.h"
+#include "dropshadow.h"
 #include "scalecapacity.h"
 
 #include <QDebug>
-#include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -30,11 +30,7 @@ int stableCount = 0;
 
 void addShadow(QWidget *widget)
 {
-    auto *shadow = new QGraphicsDropShadowEffect(widget);
-    shadow->setBlurRadius(4);
-    shadow->setColor(QColor(176, 196, 232, 255));
-    shadow->setOffset(0, 2);
-    widget->setGraphicsEffect(shadow);
+    addDropShadow(widget);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "settingmenu.h"
 #include "ui_settingmenu.h"
+#include "dropshadow.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QIcon>
 
 #include "candidatetile.h"
@@ -31,11 +31,7 @@ SettingMenu::SettingMenu(QWidget *parent, bool hidePoint)
     // The level changes when the clerk lets go of the slider.
     connect(volumeSlider, &SettingSlider::settingValueSignal, this, [](int value) { setSystemVolume(value); });
 
-    auto *shadow = new QGraphicsDropShadowEffect(ui->widget_background);
-    shadow->setBlurRadius(4);
-    shadow->setColor(QColor(176, 196, 232, 255));
-    shadow->setOffset(0, 2);
-    ui->widget_background->setGraphicsEffect(shadow);
+    addDropShadow(ui->widget_background);
 
     HubInterface *hub = HubInterface::instance();
     const QString sheet = hub ? hub->styleSheet(QStringLiteral("SettingMenu")) : QString();
