@@ -1,6 +1,5 @@
 #include "selectcommodity.h"
 #include "ui_selectcommodity.h"
-#include "dropshadow.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -10,21 +9,9 @@
 
 #include "catalogue.h"
 #include "commondity.h"
+#include "dropshadow.h"
 #include "hubinterface.h"
-
-namespace {
-
-// The typed text as a LIKE pattern that matches it anywhere, literally.
-QString containsPattern(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
-    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
-
-} // namespace
+#include "sqlite.h"
 
 SelectCommodity::SelectCommodity(const QStringList &selected, QWidget *parent)
     : QWidget(parent)
@@ -86,7 +73,7 @@ void SelectCommodity::search(const QString &text)
     if (text.isEmpty()) {
         pending = loadCandidates(QString());
     } else {
-        const QString pattern = containsPattern(text);
+        const QString pattern = SqLite::likeContains(text);
         pending = loadCandidates(QStringLiteral("bh like ? escape '\\' or plu like ? escape '\\' "
                                                 "or mc like ? escape '\\' or zjf like ? escape '\\'"),
                                  {pattern, pattern, pattern, pattern});

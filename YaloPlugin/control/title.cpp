@@ -1,6 +1,6 @@
+#include "dropshadow.h"
 #include "title.h"
 #include "ui_title.h"
-#include "dropshadow.h"
 
 
 Title::Title(QWidget *parent)

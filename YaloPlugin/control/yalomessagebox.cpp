@@ -1,9 +1,9 @@
 #include "yalomessagebox.h"
 #include "ui_yalomessagebox.h"
-#include "dropshadow.h"
 
 #include <QTimer>
 
+#include "dropshadow.h"
 #include "hubinterface.h"
 #include "windowtranslucency.h"
 

@@ -1,10 +1,10 @@
 #include "dbinfonet.h"
 #include "ui_dbinfonet.h"
-#include "dropshadow.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
 
+#include "dropshadow.h"
 #include "fetching.h"
 #include "fetchingpresets.h"
 #include "hubinterface.h"

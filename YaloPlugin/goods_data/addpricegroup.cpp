@@ -1,8 +1,8 @@
 #include "addpricegroup.h"
 #include "ui_addpricegroup.h"
+
+
 #include "dropshadow.h"
-
-
 #include "pricegroups.h"
 #include "reminderlabel.h"
 #include "yalomessagebox.h"

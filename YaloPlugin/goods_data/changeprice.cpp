@@ -1,9 +1,9 @@
 #include "changeprice.h"
 #include "ui_changeprice.h"
-#include "dropshadow.h"
 
 
 #include "catalogue.h"
+#include "dropshadow.h"
 #include "hubinterface.h"
 #include "reminderlabel.h"
 #include "sqlite.h"

@@ -1,10 +1,10 @@
 #include "classesnew.h"
 #include "ui_classesnew.h"
-#include "dropshadow.h"
 
 
 #include "catalogue.h"
 #include "classeslabel.h"
+#include "dropshadow.h"
 #include "reminderlabel.h"
 #include "sqlite.h"
 #include "yalomessagebox.h"

@@ -1,9 +1,9 @@
 #include "clickgoods.h"
 #include "ui_clickgoods.h"
-#include "dropshadow.h"
 
 #include <QFontMetrics>
 
+#include "dropshadow.h"
 #include "namewrap.h"
 #include "productrows.h"
 

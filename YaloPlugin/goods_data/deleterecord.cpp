@@ -1,10 +1,10 @@
 #include "deleterecord.h"
 #include "ui_deleterecord.h"
-#include "dropshadow.h"
 
 #include <QDebug>
 
 #include "catalogue.h"
+#include "dropshadow.h"
 #include "goodslabel.h"
 #include "goodsnew.h"
 #include "hubinterface.h"

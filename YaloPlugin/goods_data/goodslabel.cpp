@@ -1,10 +1,10 @@
 #include "goodslabel.h"
 #include "ui_goodslabel.h"
-#include "dropshadow.h"
 
 #include <QFile>
 #include <QFontMetrics>
 
+#include "dropshadow.h"
 #include "productrows.h"
 
 namespace {

@@ -1,6 +1,5 @@
 #include "goodsnew.h"
 #include "ui_goodsnew.h"
-#include "dropshadow.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -12,6 +11,7 @@
 #include <QRegularExpression>
 
 #include "catalogue.h"
+#include "dropshadow.h"
 #include "goodslabel.h"
 #include "hubinterface.h"
 #include "pinyininitials.h"

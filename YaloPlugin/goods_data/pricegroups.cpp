@@ -129,11 +129,7 @@ QString productSearchCondition(const QString &text, QList<QVariant> &binds)
     if (text.isEmpty())
         return QString();
     // "%" and "_" typed in the box are characters, not wildcards.
-    QString literal = text;
-    literal.replace(QLatin1String("\\"), QLatin1String("\\\\"));
-    literal.replace(QLatin1String("%"), QLatin1String("\\%"));
-    literal.replace(QLatin1String("_"), QLatin1String("\\_"));
-    const QString pattern = QLatin1Char('%') + literal + QLatin1Char('%');
+    const QString pattern = SqLite::likeContains(text);
     binds << pattern << pattern << pattern;
     const QString match = QStringLiteral("mc like ? escape '\\' or bh like ? escape '\\' or zjf like ? escape '\\'");
     if (text == QLatin1String("0") || text.toDouble() != 0) {

@@ -1,6 +1,6 @@
+#include "dropshadow.h"
 #include "productitem.h"
 #include "ui_productitem.h"
-#include "dropshadow.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>

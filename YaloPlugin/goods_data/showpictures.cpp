@@ -1,8 +1,8 @@
 #include "showpictures.h"
 #include "ui_showpictures.h"
+
+
 #include "dropshadow.h"
-
-
 #include "goodsnew.h"
 #include "hubinterface.h"
 #include "takepictures.h"

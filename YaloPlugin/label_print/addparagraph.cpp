@@ -1,8 +1,8 @@
 #include "addparagraph.h"
 #include "ui_addparagraph.h"
+
+
 #include "dropshadow.h"
-
-
 #include "hubinterface.h"
 #include "sqlite.h"
 #include "yalomessagebox.h"

@@ -70,15 +70,6 @@ void loadLabelTempletes(const QString &where, QList<LabelPrint> &list, const QVa
     list = readLabelTemplates(where, binds);
 }
 
-QString LabelTemplateFilter::likeContains(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
-    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
-
 void LabelTemplateFilter::size(const QString &text)
 {
     conditions << QStringLiteral("size = ?");
@@ -100,7 +91,7 @@ void LabelTemplateFilter::language(int value)
 void LabelTemplateFilter::nameContains(const QString &text)
 {
     conditions << QStringLiteral("name like ? escape '\\'");
-    binds << likeContains(text);
+    binds << SqLite::likeContains(text);
 }
 
 QString LabelTemplateFilter::where(const QString &base, const QString &order) const

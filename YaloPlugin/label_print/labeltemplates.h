@@ -31,8 +31,6 @@ public:
     QString where(const QString &base, const QString &order) const;
     QVariantList values() const { return binds; }
 
-    // The LIKE pattern for names containing `text`, escaped with '\'.
-    static QString likeContains(const QString &text);
     // Language stored for an item of the language lists: 1 "中文", 3 "English".
     static int languageOfItem(int item);
 

@@ -37,17 +37,6 @@ SqLite *goodsStore()
     return hub ? hub->store() : nullptr;
 }
 
-// A search text as a LIKE pattern that finds it anywhere, its own "%", "_"
-// and "!" taken literally (the statement names "!" as the escape).
-QString containsPattern(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('!'), QStringLiteral("!!"));
-    escaped.replace(QLatin1Char('%'), QStringLiteral("!%"));
-    escaped.replace(QLatin1Char('_'), QStringLiteral("!_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
-
 } // namespace
 
 void SettingWidget::goodsToast(const QString &text, bool wordWrap)
@@ -182,9 +171,9 @@ void SettingWidget::on_pushButton_all_clicked()
         goods_where_.clear();
         goods_binds_.clear();
     } else {
-        goods_where_ = QStringLiteral("bh like ? escape '!' or plu like ? escape '!' or mc like ? escape '!' "
-                                      "or zjf like ? escape '!'");
-        const QString pattern = containsPattern(text);
+        goods_where_ = QStringLiteral("bh like ? escape '\\' or plu like ? escape '\\' or mc like ? escape '\\' "
+                                      "or zjf like ? escape '\\'");
+        const QString pattern = SqLite::likeContains(text);
         goods_binds_ = {pattern, pattern, pattern, pattern};
     }
     createGoodsLabel(1);

@@ -4,7 +4,6 @@
 // update and the connection test with the scale transfer settings.
 
 #include "settingwidget.h"
-#include "scalecapacity.h"
 #include "ui_settingwidget.h"
 
 #include <QButtonGroup>
@@ -21,6 +20,7 @@
 #include "hubinterface.h"
 #include "ninekey.h"
 #include "reminderlabel.h"
+#include "scalecapacity.h"
 #include "serialthread.h"
 #include "shellservices.h"
 #include "sqlite.h"

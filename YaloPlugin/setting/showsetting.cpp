@@ -1,10 +1,10 @@
 #include "showsetting.h"
 #include "ui_showsetting.h"
-#include "dropshadow.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "dropshadow.h"
 #include "hubinterface.h"
 #include "reminderlabel.h"
 #include "sqlite.h"

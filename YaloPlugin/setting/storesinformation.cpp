@@ -1,6 +1,6 @@
+#include "dropshadow.h"
 #include "storesinformation.h"
 #include "ui_storesinformation.h"
-#include "dropshadow.h"
 
 
 StoresInformation::StoresInformation(QWidget *parent, QString *info)

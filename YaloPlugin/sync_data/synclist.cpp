@@ -1,6 +1,5 @@
 #include "synclist.h"
 #include "ui_synclist.h"
-#include "dropshadow.h"
 
 #include <QCloseEvent>
 #include <QDebug>
@@ -10,6 +9,7 @@
 #include <QTimer>
 #include <QUdpSocket>
 
+#include "dropshadow.h"
 #include "hubinterface.h"
 #include "reminderlabel.h"
 #include "sqlite.h"

@@ -1,12 +1,12 @@
 #include "ninekey.h"
 #include "ui_ninekey.h"
-#include "dropshadow.h"
 
 #include <QDebug>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
 
+#include "dropshadow.h"
 #include "hubinterface.h"
 #include "windowtranslucency.h"
 

@@ -1,11 +1,11 @@
 #include "softkey.h"
 #include "ui_softkey.h"
-#include "dropshadow.h"
 
 #include <QAction>
 #include <QIcon>
 #include <QTimer>
 
+#include "dropshadow.h"
 #include "hubinterface.h"
 
 SoftKey::SoftKey(QWidget *parent)

@@ -181,6 +181,15 @@ QString SqLite::placeholders(int count)
     return count > 0 ? QStringLiteral("?,").repeated(count).chopped(1) : QString();
 }
 
+QString SqLite::likeContains(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
 SqLite::SqLite()
 {
     QDir().mkpath(QStringLiteral("db"));

@@ -88,6 +88,9 @@ public:
     static int splitCount(const QString &text, const QString &separator);
     // "?,?,…" with `count` marks, for a bound value list.
     static QString placeholders(int count);
+    // The value to bind to `column like ? escape '\'` that finds `text`
+    // anywhere, its own "%", "_" and "\" taken literally.
+    static QString likeContains(const QString &text);
 
     // Whole-table transfer as "<table>.csv" in the working directory.
     QString exportCsv(const QString &table);

@@ -7,8 +7,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "hubinterface.h"
 #include "dropshadow.h"
+#include "hubinterface.h"
 #include "namewrap.h"
 #include "pricetext.h"
 #include "safpxlabel.h"

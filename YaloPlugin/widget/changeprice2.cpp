@@ -1,9 +1,9 @@
 #include "changeprice2.h"
 #include "ui_changeprice2.h"
-#include "dropshadow.h"
 
 #include <QPushButton>
 
+#include "dropshadow.h"
 #include "hubinterface.h"
 #include "pricetext.h"
 #include "productrows.h"

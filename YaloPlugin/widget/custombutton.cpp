@@ -1,8 +1,8 @@
 #include "custombutton.h"
 #include "ui_custombutton.h"
+
+
 #include "dropshadow.h"
-
-
 #include "reminderlabel.h"
 #include "utils.h"
 

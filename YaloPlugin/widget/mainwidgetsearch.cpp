@@ -22,16 +22,6 @@ QString settingValue(const QString &row, const QString &key)
         .value(0);
 }
 
-// The text as a LIKE pattern that finds it anywhere; "\" escapes the
-// pattern's own characters.
-QString containsPattern(QString text)
-{
-    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    text.replace(QLatin1Char('%'), QLatin1String("\\%"));
-    text.replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return QLatin1Char('%') + text + QLatin1Char('%');
-}
-
 } // namespace
 
 QString MainWidget::searchCondition(const QString &text, bool exactNumeric, int sort, QVariantList &binds)
@@ -46,7 +36,7 @@ QString MainWidget::searchCondition(const QString &text, bool exactNumeric, int 
     } else {
         where = QStringLiteral("bh like ? ESCAPE '\\' or plu like ? ESCAPE '\\' or mc like ? ESCAPE '\\' "
                                "or zjf like ? ESCAPE '\\'");
-        const QString pattern = containsPattern(text);
+        const QString pattern = SqLite::likeContains(text);
         binds << pattern << pattern << pattern << pattern;
     }
     if (sort == 0)

@@ -2,7 +2,6 @@
 // keypad, the range check, the under-weight notice and the scale watchdog.
 
 #include "mainwidget.h"
-#include "scalecapacity.h"
 
 #include <QScrollBar>
 #include <QThread>
@@ -14,6 +13,7 @@
 #include "hubinterface.h"
 #include "ninekey.h"
 #include "reminderlabel.h"
+#include "scalecapacity.h"
 #include "serialthread.h"
 #include "softkey.h"
 #include "sqlite.h"

@@ -1,7 +1,5 @@
 #include "prepackwidget.h"
 #include "ui_prepackwidget.h"
-#include "dropshadow.h"
-#include "scalecapacity.h"
 
 #include <QDebug>
 #include <QMouseEvent>
@@ -10,12 +8,14 @@
 
 #include "barcodeoutput.h"
 #include "catalogue.h"
+#include "dropshadow.h"
 #include "hubinterface.h"
 #include "mylineedit.h"
 #include "ninekey.h"
 #include "pricegroups.h"
 #include "pricetext.h"
 #include "reminderlabel.h"
+#include "scalecapacity.h"
 #include "scalewidget.h"
 #include "sendinput.h"
 #include "serialthread.h"

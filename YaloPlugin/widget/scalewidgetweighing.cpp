@@ -2,7 +2,6 @@
 // zero, the display and tare-entry units and the capacity.
 
 #include "scalewidget.h"
-#include "scalecapacity.h"
 #include "ui_scalewidget.h"
 
 #include <QScrollBar>
@@ -10,6 +9,7 @@
 
 #include "hubinterface.h"
 #include "ninekey.h"
+#include "scalecapacity.h"
 #include "serialthread.h"
 #include "sqlite.h"
 #include "voicebroadcast.h"

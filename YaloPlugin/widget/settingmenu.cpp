@@ -1,10 +1,10 @@
 #include "settingmenu.h"
 #include "ui_settingmenu.h"
-#include "dropshadow.h"
 
 #include <QIcon>
 
 #include "candidatetile.h"
+#include "dropshadow.h"
 #include "hubinterface.h"
 #include "settingslider.h"
 #include "sqlite.h"
