@@ -1,0 +1,213 @@
+#pragma once
+
+// Walks the texts a clerk can see on a window, for the tests that switch the
+// interface language: every shown text of every visible widget, one entry per
+// text, named by where it sits. Header-only.
+
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QVector>
+#include <QWidget>
+
+#include "hubinterface.h"
+#include "sqlite.h"
+
+struct ShownText
+{
+    QString where;   // object path and what the text is ("label_title text")
+    QString text;
+};
+
+inline bool operator==(const ShownText &a, const ShownText &b)
+{
+    return a.where == b.where && a.text == b.text;
+}
+
+namespace languagewalk {
+
+// The path of object names from the window down to the widget.
+inline QString pathOf(const QWidget *widget, const QWidget *window)
+{
+    QStringList names;
+    for (const QWidget *w = widget; w && w != window; w = w->parentWidget())
+        names.prepend(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                                : w->objectName());
+    names.prepend(window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
+                                                 : window->objectName());
+    return names.join(QLatin1Char('/'));
+}
+
+inline QString plain(const QString &text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
+}
+
+inline void add(QVector<ShownText> &out, const QString &where, const QString &text)
+{
+    const QString shown = plain(text).trimmed();
+    if (!shown.isEmpty())
+        out.append({where, shown});
+}
+
+inline void addModel(QVector<ShownText> &out, const QString &where, const QAbstractItemModel *model)
+{
+    if (!model)
+        return;
+    for (int c = 0; c < model->columnCount(); ++c)
+        add(out, where + QStringLiteral(" header %1").arg(c), model->headerData(c, Qt::Horizontal).toString());
+    for (int r = 0; r < model->rowCount(); ++r)
+        for (int c = 0; c < model->columnCount(); ++c)
+            add(out, where + QStringLiteral(" cell %1,%2").arg(r).arg(c), model->index(r, c).data().toString());
+}
+
+}   // namespace languagewalk
+
+// Every text shown on `window` and its visible children: window title, label
+// and button texts, line-edit texts and placeholders, combo-box items, tab
+// titles, group-box titles, tool tips, and the headers and cells of views.
+inline QVector<ShownText> shownTexts(QWidget *window)
+{
+    using namespace languagewalk;
+    QVector<ShownText> out;
+    add(out, pathOf(window, window) + QStringLiteral(" title"), window->windowTitle());
+    QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    widgets.prepend(window);
+    for (QWidget *w : widgets) {
+        if (w != window && !w->isVisibleTo(window))
+            continue;
+        const QString where = pathOf(w, window);
+        add(out, where + QStringLiteral(" tooltip"), w->toolTip());
+        if (auto *label = qobject_cast<QLabel *>(w))
+            add(out, where + QStringLiteral(" text"), label->text());
+        if (auto *button = qobject_cast<QAbstractButton *>(w))
+            add(out, where + QStringLiteral(" text"), button->text());
+        if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+            add(out, where + QStringLiteral(" text"), edit->text());
+            add(out, where + QStringLiteral(" placeholder"), edit->placeholderText());
+        }
+        if (auto *edit = qobject_cast<QTextEdit *>(w)) {
+            add(out, where + QStringLiteral(" text"), edit->toPlainText());
+            add(out, where + QStringLiteral(" placeholder"), edit->placeholderText());
+        }
+        if (auto *edit = qobject_cast<QPlainTextEdit *>(w)) {
+            add(out, where + QStringLiteral(" text"), edit->toPlainText());
+            add(out, where + QStringLiteral(" placeholder"), edit->placeholderText());
+        }
+        if (auto *combo = qobject_cast<QComboBox *>(w))
+            for (int i = 0; i < combo->count(); ++i)
+                add(out, where + QStringLiteral(" item %1").arg(i), combo->itemText(i));
+        if (auto *group = qobject_cast<QGroupBox *>(w))
+            add(out, where + QStringLiteral(" title"), group->title());
+        if (auto *tabs = qobject_cast<QTabWidget *>(w))
+            for (int i = 0; i < tabs->count(); ++i)
+                add(out, where + QStringLiteral(" tab %1").arg(i), tabs->tabText(i));
+        if (auto *view = qobject_cast<QAbstractItemView *>(w))
+            if (!qobject_cast<QComboBox *>(w->parentWidget()))
+                addModel(out, where, view->model());
+    }
+    return out;
+}
+
+inline bool hasCjk(const QString &text)
+{
+    static const QRegularExpression cjk(QStringLiteral("[\\x{3000}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
+    return cjk.match(text).hasMatch();
+}
+
+// The texts that still hold a CJK character, less those that are data: a
+// text equal to, or containing, one of `data` (product names, store names)
+// or a language's own name.
+inline QVector<ShownText> cjkLeftovers(const QVector<ShownText> &texts, const QStringList &data = {})
+{
+    static const QStringList languageNames{QStringLiteral("中文"), QStringLiteral("中文（简体）")};
+    QVector<ShownText> left;
+    for (const ShownText &t : texts) {
+        if (!hasCjk(t.text) || languageNames.contains(t.text))
+            continue;
+        QString rest = t.text;
+        for (const QString &d : data)
+            rest.remove(d);
+        if (hasCjk(rest))
+            left.append(t);
+    }
+    return left;
+}
+
+inline QString describe(const QVector<ShownText> &texts)
+{
+    QStringList lines;
+    for (const ShownText &t : texts)
+        lines << t.where + QStringLiteral(": ") + t.text;
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The texts wider than the room their widget gives them: single-line plain
+// labels (each line against the label's contents) and buttons (text and
+// icon against the button). Wrapping and rich-text labels flow and are left
+// out. Call it on a shown window, after its layouts have run.
+inline QVector<ShownText> cutTexts(QWidget *window)
+{
+    using namespace languagewalk;
+    QVector<ShownText> cut;
+    QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    widgets.prepend(window);
+    for (QWidget *w : widgets) {
+        if (!w->isVisibleTo(window) || w->width() <= 0)
+            continue;
+        const QFontMetrics metrics(w->font());
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            if (label->wordWrap() || label->text().isEmpty() || Qt::mightBeRichText(label->text()))
+                continue;
+            const int room = label->contentsRect().width() - 2 * qMax(0, label->indent()) - 2 * label->margin();
+            for (const QString &line : label->text().split(QLatin1Char('\n')))
+                if (metrics.horizontalAdvance(line) > room + 1)
+                    cut.append({pathOf(w, window) + QStringLiteral(" needs %1 px of %2")
+                                                        .arg(metrics.horizontalAdvance(line)).arg(room),
+                                line});
+        } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+            if (button->text().isEmpty())
+                continue;
+            int needed = 0;
+            for (const QString &line : button->text().split(QLatin1Char('\n')))
+                needed = qMax(needed, metrics.horizontalAdvance(line));
+            if (!button->icon().isNull())
+                needed += button->iconSize().width();
+            if (needed > button->width())
+                cut.append({pathOf(w, window) + QStringLiteral(" needs %1 px of %2").arg(needed).arg(button->width()),
+                            button->text()});
+        }
+    }
+    return cut;
+}
+
+// Switches the interface language the way a start does: the setting, then
+// the hub's translator ("qt_en.qm", or "" for Chinese). The translations
+// come from "translations/" beside the test program.
+inline bool setInterfaceLanguage(const QString &file)
+{
+    HubInterface *hub = HubInterface::instance();
+    SqLite *store = hub ? hub->store() : nullptr;
+    if (!store || !store->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("language"), file))
+        return false;
+    hub->loadLanguage();
+    return hub->isChinese() == (file != QLatin1String("qt_en.qm"));
+}
