@@ -242,14 +242,6 @@
         <translation>Edit price group</translation>
     </message>
     <message>
-        <source>千克|克|kg|g|公斤|斤|两|磅</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>个|盒|件|袋|份|包|瓶|条|箱</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>默认</source>
         <translation>Default</translation>
     </message>
@@ -1335,14 +1327,6 @@ Tips:
     <message>
         <source>保存</source>
         <translation>Save</translation>
-    </message>
-    <message>
-        <source>个|盒|件|袋|份|包|瓶|条|箱</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>千克|克|kg|g|公斤|斤|两|磅</source>
-        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>商品编辑</source>

@@ -242,14 +242,6 @@
         <translation>编辑价格组</translation>
     </message>
     <message>
-        <source>千克|克|kg|g|公斤|斤|两|磅</source>
-        <translation>千克|克|kg|g|公斤|斤|两|磅</translation>
-    </message>
-    <message>
-        <source>个|盒|件|袋|份|包|瓶|条|箱</source>
-        <translation>个|盒|件|袋|份|包|瓶|条|箱</translation>
-    </message>
-    <message>
         <source>默认</source>
         <translation>默认</translation>
     </message>
@@ -1335,14 +1327,6 @@
     <message>
         <source>保存</source>
         <translation>保存</translation>
-    </message>
-    <message>
-        <source>个|盒|件|袋|份|包|瓶|条|箱</source>
-        <translation>个|盒|件|袋|份|包|瓶|条|箱</translation>
-    </message>
-    <message>
-        <source>千克|克|kg|g|公斤|斤|两|磅</source>
-        <translation>千克|克|kg|g|公斤|斤|两|磅</translation>
     </message>
     <message>
         <source>商品编辑</source>
