@@ -42,7 +42,10 @@ Commondity::Commondity(const FLDATA &data, QWidget *parent)
 
     label_name->setText(data.name);
     label_id->setText(data.code);
-    label_amount->setText(QStringLiteral("¥") + data.priceText + QLatin1Char('/') + data.unit);
+    // The unit is stored in Chinese; it shows in the interface language.
+    HubInterface *hub = HubInterface::instance();
+    const QString unit = hub ? hub->unitToDisplay(data.unit) : data.unit;
+    label_amount->setText(QStringLiteral("¥") + data.priceText + QLatin1Char('/') + unit);
     imagePath = data.image;
     productCode = data.code;
     selectedStyle =

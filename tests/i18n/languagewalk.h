@@ -15,8 +15,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextDocument>
@@ -135,17 +138,22 @@ inline bool hasCjk(const QString &text)
 
 // The texts that still hold a CJK character, less those that are data: a
 // text equal to, or containing, one of `data` (product names, store names)
-// or a language's own name.
+// or a language's own name. Blanks and line breaks do not count in the
+// match.
 inline QVector<ShownText> cjkLeftovers(const QVector<ShownText> &texts, const QStringList &data = {})
 {
     static const QStringList languageNames{QStringLiteral("中文"), QStringLiteral("中文（简体）")};
     QVector<ShownText> left;
+    // A name may be broken into lines (or spaced) to fit a tile: data is
+    // matched with the blanks left out.
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
     for (const ShownText &t : texts) {
         if (!hasCjk(t.text) || languageNames.contains(t.text))
             continue;
         QString rest = t.text;
-        for (const QString &d : data)
-            rest.remove(d);
+        rest.remove(blanks);
+        for (QString d : data)
+            rest.remove(d.remove(blanks));
         if (hasCjk(rest))
             left.append(t);
     }
@@ -162,8 +170,9 @@ inline QString describe(const QVector<ShownText> &texts)
 
 // The texts wider than the room their widget gives them: single-line plain
 // labels (each line against the label's contents) and buttons (text and
-// icon against the button). Wrapping and rich-text labels flow and are left
-// out. Call it on a shown window, after its layouts have run.
+// icon against the button; a push button's inside its frame and padding).
+// Wrapping and rich-text labels flow and are left out. Call it on a shown
+// window, after its layouts have run.
 inline QVector<ShownText> cutTexts(QWidget *window)
 {
     using namespace languagewalk;
@@ -191,8 +200,21 @@ inline QVector<ShownText> cutTexts(QWidget *window)
                 needed = qMax(needed, metrics.horizontalAdvance(line));
             if (!button->icon().isNull())
                 needed += button->iconSize().width();
-            if (needed > button->width())
-                cut.append({pathOf(w, window) + QStringLiteral(" needs %1 px of %2").arg(needed).arg(button->width()),
+            // A push button's text has the room inside its frame, border and
+            // padding (style sheets included).
+            int room = button->width();
+            if (auto *push = qobject_cast<QPushButton *>(w)) {
+                QStyleOptionButton option;
+                option.initFrom(push);
+                option.text = push->text();
+                option.icon = push->icon();
+                option.iconSize = push->iconSize();
+                if (push->isFlat())
+                    option.features |= QStyleOptionButton::Flat;
+                room = push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push).width();
+            }
+            if (needed > room)
+                cut.append({pathOf(w, window) + QStringLiteral(" needs %1 px of %2").arg(needed).arg(room),
                             button->text()});
         }
     }

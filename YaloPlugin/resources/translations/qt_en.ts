@@ -857,7 +857,7 @@ then press [Test] to see the result.</translation>
     </message>
     <message>
         <source>删除本商品全部AI学习记录</source>
-        <translation>Delete all learning records of this product</translation>
+        <translation>Delete all AI learning records</translation>
     </message>
     <message>
         <source>商品编辑</source>
@@ -915,7 +915,7 @@ then press [Test] to see the result.</translation>
     </message>
     <message>
         <source>保存学习结果</source>
-        <translation>Save what was learned</translation>
+        <translation>Save learning</translation>
     </message>
     <message>
         <source>清除</source>
@@ -2677,7 +2677,7 @@ in the settings, then restart the program</translation>
     </message>
     <message>
         <source>全部价格组</source>
-        <translation>All price groups</translation>
+        <translation>All groups</translation>
     </message>
     <message>
         <source>成功添加价格组</source>
