@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "hubinterface.h"
+#include "productrows.h"
 #include "safpxlabel.h"
 
 Commondity::Commondity(const FLDATA &data, QWidget *parent)
@@ -43,9 +44,7 @@ Commondity::Commondity(const FLDATA &data, QWidget *parent)
     label_name->setText(data.name);
     label_id->setText(data.code);
     // The unit is stored in Chinese; it shows in the interface language.
-    HubInterface *hub = HubInterface::instance();
-    const QString unit = hub ? hub->unitToDisplay(data.unit) : data.unit;
-    label_amount->setText(QStringLiteral("¥") + data.priceText + QLatin1Char('/') + unit);
+    label_amount->setText(QStringLiteral("¥") + data.priceText + QLatin1Char('/') + displayUnitName(data.unit));
     imagePath = data.image;
     productCode = data.code;
     selectedStyle =

@@ -96,6 +96,13 @@ PriceGroup group()
     return g;
 }
 
+// The products chosen in a settings row of codes.
+void chooseProducts(const QString &row)
+{
+    HubInterface::instance()->store()->execSqlValues(
+        {{QStringLiteral("update db set v = ? where k = ?"), {QStringLiteral("10023;10024;20001"), row}}});
+}
+
 // A photo-sized picture for the picture windows.
 QPixmap photo()
 {
@@ -211,7 +218,15 @@ void TstLanguageWalkDialogs::walk_data()
         card->setGoods(pick(), false);
         return card;
     }));
-    row("DefaultPriceChange", OpenWindow([](QWidget *) { return new DefaultPriceChange; }));
+    row("ClickGoods_picture", OpenWindow([](QWidget *) {
+        auto *card = new ClickGoods(16, 20, 12);
+        card->setGoods(pick(), true);
+        return card;
+    }));
+    row("DefaultPriceChange", OpenWindow([](QWidget *) {
+        chooseProducts(QStringLiteral("default_price_change_sku"));
+        return new DefaultPriceChange;
+    }));
     row("DeleteRecord", OpenWindow(
         [](QWidget *p) { return new DeleteRecord(QStringLiteral("10023"), QStringLiteral("红富士苹果"), p); }));
     row("GoodsLabel", OpenWindow([](QWidget *) {
@@ -233,7 +248,10 @@ void TstLanguageWalkDialogs::walk_data()
     // ---- ai ----
     row("AICloudOperate_upload", OpenWindow([](QWidget *p) { return new AICloudOperate(p, 0); }));
     row("AICloudOperate_download", OpenWindow([](QWidget *p) { return new AICloudOperate(p, 1); }));
-    row("AiNoLearn", OpenWindow([](QWidget *) { return new AiNoLearn(nullptr); }));
+    row("AiNoLearn", OpenWindow([](QWidget *) {
+        chooseProducts(QStringLiteral("filter_sku"));
+        return new AiNoLearn(nullptr);
+    }));
     // The keywords are matched against product names: stored data.
     const QStringList keywords = QStringLiteral("特惠 特价 半价 折价 打折 临时 系列 新鲜 特级 一级 二级 三级").split(' ');
     row("FilterKey_nolearn",
