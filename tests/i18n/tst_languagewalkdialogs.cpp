@@ -148,7 +148,9 @@ void TstLanguageWalkDialogs::init()
                                   QStringLiteral("斤"))));
     QVERIFY(insertProduct(product(QStringLiteral("20001"), QStringLiteral("西瓜"), QStringLiteral("计件"),
                                   QStringLiteral("个"))));
-    QVERIFY(insertPriceGroup(group()) > 0);
+    const int groupId = insertPriceGroup(group());
+    QVERIFY(groupId > 0);
+    QVERIFY(addProductsToGroup(groupId, {QStringLiteral("10023"), QStringLiteral("10024")}));
     // Not full screen, so that the windows keep the size a test can see.
     (*store)->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("setting_fullscreen"),
                           QStringLiteral("0"));

@@ -3012,7 +3012,7 @@ in the settings, then restart the program</translation>
     </message>
     <message>
         <source>￥%1/%2</source>
-        <translation>￥%1/%2</translation>
+        <translation>¥%1/%2</translation>
     </message>
 </context>
 <context>
