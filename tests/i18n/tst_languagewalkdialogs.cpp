@@ -34,6 +34,7 @@
 #include "ninekey.h"
 #include "onetomanywidget.h"
 #include "pricegroups.h"
+#include "productrows.h"
 #include "screenshot.h"
 #include "selectcommodity.h"
 #include "selectproduct.h"
@@ -267,6 +268,13 @@ void TstLanguageWalkDialogs::walk_data()
 
     // ---- fast_learning ----
     row("FastLearning", OpenWindow([](QWidget *) { return new FastLearning; }));
+    row("FastLearning_picked", OpenWindow([](QWidget *) {
+        auto *window = new FastLearning;
+        // The picker hands on the text of the product's tile.
+        window->productPicked(QStringLiteral("红富士苹果\n¥12.8/") + displayUnitName(QStringLiteral("公斤")),
+                              QString(), QStringLiteral("10023"));
+        return window;
+    }));
     row("Image", OpenWindow([](QWidget *) { return new Image(photo()); }));
 
     // ---- fetching ----
@@ -289,6 +297,12 @@ void TstLanguageWalkDialogs::walk_data()
 
     // ---- sync_data ----
     row("SyncDevice", OpenWindow([](QWidget *) { return new SyncDevice(QStringLiteral("127.0.0.2-3")); }));
+    row("SyncDevice_done", OpenWindow([](QWidget *) {
+        auto *device = new SyncDevice(QStringLiteral("127.0.0.2-3"));
+        device->startProgress();
+        device->finishIfIp(QStringLiteral("127.0.0.2"));
+        return device;
+    }));
     row("SyncList", OpenWindow([](QWidget *p) { return new SyncList(p, {}); }));
 
     // ---- temp_widget ----
