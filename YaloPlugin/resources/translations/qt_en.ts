@@ -5748,6 +5748,21 @@ If you have questions about this agreement, contact the service provider who ins
     </message>
 </context>
 <context>
+    <name>VoiceBroadcast</name>
+    <message>
+        <source>：单价 </source>
+        <translation>: unit price </translation>
+    </message>
+    <message>
+        <source>：总价 </source>
+        <translation>: total </translation>
+    </message>
+    <message>
+        <source>：重量 </source>
+        <translation>: weight </translation>
+    </message>
+</context>
+<context>
     <name>Waiting</name>
     <message>
         <source>Form</source>
@@ -5794,6 +5809,10 @@ If you have questions about this agreement, contact the service provider who ins
     <message>
         <source>元</source>
         <translation>yuan</translation>
+    </message>
+    <message>
+        <source>不支持累计</source>
+        <translation>Not supported</translation>
     </message>
 </context>
 </TS>

@@ -5748,6 +5748,21 @@
     </message>
 </context>
 <context>
+    <name>VoiceBroadcast</name>
+    <message>
+        <source>：单价 </source>
+        <translation>：单价 </translation>
+    </message>
+    <message>
+        <source>：总价 </source>
+        <translation>：总价 </translation>
+    </message>
+    <message>
+        <source>：重量 </source>
+        <translation>：重量 </translation>
+    </message>
+</context>
+<context>
     <name>Waiting</name>
     <message>
         <source>Form</source>
@@ -5794,6 +5809,10 @@
     <message>
         <source>元</source>
         <translation>元</translation>
+    </message>
+    <message>
+        <source>不支持累计</source>
+        <translation>不支持累计</translation>
     </message>
 </context>
 </TS>
