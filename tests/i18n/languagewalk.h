@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextDocument>
@@ -169,8 +170,9 @@ inline QString describe(const QVector<ShownText> &texts)
 }
 
 // The texts wider than the room their widget gives them: single-line plain
-// labels (each line against the label's contents) and buttons (text and
-// icon against the button; a push button's inside its frame and padding).
+// labels (each line against the label's contents), buttons (text and icon
+// against the button; a push button's inside its frame and padding) and the
+// chosen entry of a combo box (against its text field).
 // Wrapping and rich-text labels flow and are left out. Call it on a shown
 // window, after its layouts have run.
 inline QVector<ShownText> cutTexts(QWidget *window)
@@ -192,6 +194,19 @@ inline QVector<ShownText> cutTexts(QWidget *window)
                     cut.append({pathOf(w, window) + QStringLiteral(" needs %1 px of %2")
                                                         .arg(metrics.horizontalAdvance(line)).arg(room),
                                 line});
+        } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+            // The chosen entry against the box's text field.
+            if (combo->isEditable() || combo->currentText().isEmpty())
+                continue;
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.currentText = combo->currentText();
+            const int room =
+                combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
+            const int needed = metrics.horizontalAdvance(combo->currentText());
+            if (needed > room + 1)
+                cut.append({pathOf(w, window) + QStringLiteral(" needs %1 px of %2").arg(needed).arg(room),
+                            combo->currentText()});
         } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
             if (button->text().isEmpty())
                 continue;

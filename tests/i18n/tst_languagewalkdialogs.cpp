@@ -79,6 +79,7 @@ FLDATA pick()
     data.code = QStringLiteral("10023");
     data.name = QStringLiteral("红富士苹果");
     data.price = 12.8;
+    data.priceText = QStringLiteral("12.80");
     data.unit = QStringLiteral("公斤");
     return data;
 }
