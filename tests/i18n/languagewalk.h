@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QStringList>
@@ -83,7 +84,8 @@ inline void addModel(QVector<ShownText> &out, const QString &where, const QAbstr
 
 // Every text shown on `window` and its visible children: window title, label
 // and button texts, line-edit texts and placeholders, combo-box items, tab
-// titles, group-box titles, tool tips, and the headers and cells of views.
+// titles, group-box titles, tool tips, menu actions, and the headers and
+// cells of views.
 inline QVector<ShownText> shownTexts(QWidget *window)
 {
     using namespace languagewalk;
@@ -120,6 +122,9 @@ inline QVector<ShownText> shownTexts(QWidget *window)
         if (auto *tabs = qobject_cast<QTabWidget *>(w))
             for (int i = 0; i < tabs->count(); ++i)
                 add(out, where + QStringLiteral(" tab %1").arg(i), tabs->tabText(i));
+        if (auto *menu = qobject_cast<QMenu *>(w))
+            for (const QAction *action : menu->actions())
+                add(out, where + QStringLiteral(" action ") + action->objectName(), action->text());
         if (auto *view = qobject_cast<QAbstractItemView *>(w))
             if (!qobject_cast<QComboBox *>(w->parentWidget()))
                 addModel(out, where, view->model());
