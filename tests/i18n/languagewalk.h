@@ -17,11 +17,13 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QStringList>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QVector>
 #include <QWidget>
 
@@ -182,20 +184,28 @@ inline QVector<ShownText> cutTexts(QWidget *window)
         if (auto *label = qobject_cast<QLabel *>(w)) {
             if (label->wordWrap() || label->text().isEmpty() || Qt::mightBeRichText(label->text()))
                 continue;
-            const int room = label->contentsRect().width() - 2 * qMax(0, label->indent()) - 2 * label->margin();
+            // The indent takes room on the aligned edge only: none for centred text.
+            const Qt::Alignment align = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+            const int indent = align & (Qt::AlignLeft | Qt::AlignRight) ? qMax(0, label->indent()) : 0;
+            const int room = label->contentsRect().width() - indent - 2 * label->margin();
             for (const QString &line : label->text().split(QLatin1Char('\n')))
                 if (metrics.horizontalAdvance(line) > room + 1)
                     cut.append({pathOf(w, window) + QStringLiteral(" needs %1 px of %2")
                                                         .arg(metrics.horizontalAdvance(line)).arg(room),
                                 line});
         } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
-            if (button->text().isEmpty())
+            // A tool button shows its text beside, under or instead of the
+            // icon, or not at all.
+            const auto *tool = qobject_cast<QToolButton *>(w);
+            const Qt::ToolButtonStyle style = tool ? tool->toolButtonStyle() : Qt::ToolButtonTextBesideIcon;
+            if (button->text().isEmpty() || style == Qt::ToolButtonIconOnly)
                 continue;
             int needed = 0;
             for (const QString &line : button->text().split(QLatin1Char('\n')))
                 needed = qMax(needed, metrics.horizontalAdvance(line));
-            if (!button->icon().isNull())
-                needed += button->iconSize().width();
+            if (!button->icon().isNull() && style != Qt::ToolButtonTextOnly)
+                needed = style == Qt::ToolButtonTextUnderIcon ? qMax(needed, button->iconSize().width())
+                                                              : needed + button->iconSize().width();
             if (needed > button->width())
                 cut.append({pathOf(w, window) + QStringLiteral(" needs %1 px of %2").arg(needed).arg(button->width()),
                             button->text()});

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QMenu>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QtTest>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "languagewalk.h"
 #include "logoandtitle.h"
 #include "mainwidget.h"
+#include "mytime.h"
 #include "ninekey.h"
 #include "positionwidget.h"
 #include "prepackwidget.h"
@@ -51,7 +53,8 @@ struct Built
 {
     std::unique_ptr<QWidget> owner;
     QWidget *window = nullptr;
-    QString shot;   // screenshot name in English; empty: none
+    QString shot;   // screenshot name in English; empty: en_ and the row's name
+    QSize screen;   // for a full-screen window: the screen it covers
 };
 
 template<typename T> T *child(QWidget *w, const char *name)
@@ -89,30 +92,42 @@ Built settings(int page, const char *inner = nullptr, int innerPage = 0, const Q
         settingsWindow = std::make_unique<SettingWidget>();
         QTest::qWaitFor([] { return settingsWindow->isPageReady(); }, 5000);
         settingsWindow->showSetting();
-        settingsWindow->setFixedSize(1280, 800);
     }
     SettingWidget *window = settingsWindow.get();
     window->switchPage(page);
     if (inner)
         child<QStackedWidget>(window, inner)->setCurrentIndex(innerPage);
-    return {nullptr, window, shot};
+    // Full screen, here on a 1280x800 screen.
+    return {nullptr, window, shot, QSize(1280, 800)};
 }
 
 Built build(const QString &name)
 {
-    if (name == QLatin1String("panel")) {
+    if (name.startsWith(QLatin1String("panel")) && !name.endsWith(QLatin1String("menu"))) {
+        // The panel's layouts: tiles with or without pictures, the total
+        // price or the net weight in the head, and the smallest size.
+        SqLite *db = HubInterface::instance()->store();
+        const QString row = QStringLiteral("k = 'system_set'");
+        db->setKeyValue(row, QStringLiteral("isimage"),
+                        name == QLatin1String("panel without pictures") ? QStringLiteral("0") : QStringLiteral("1"));
+        db->setKeyValue(row, QStringLiteral("istotalprice"),
+                        name == QLatin1String("panel net weight") ? QStringLiteral("0") : QStringLiteral("1"));
         auto *panel = new MainWidget(false, false);
         panel->show();
-        child<QLineEdit>(panel, "lineEdit")->setText(QStringLiteral("100"));
-        return {std::unique_ptr<QWidget>(panel), panel, QStringLiteral("en_panel")};
+        if (name == QLatin1String("panel smallest"))
+            panel->resize(650, 465);
+        QString search = QStringLiteral("100");
+        panel->softKeyEditSlot(search);
+        QString shot = name;
+        return {std::unique_ptr<QWidget>(panel), panel, QStringLiteral("en_") + shot.replace(QLatin1Char(' '), QLatin1Char('_'))};
     }
     if (name == QLatin1String("scale front end")) {
         auto *scale = new ScaleWidget(false);
-        scale->setFixedSize(1024, 768);
         scale->show();
         scale->reloadSettings(true);
         child<QLineEdit>(scale, "lineEdit_search")->setText(QStringLiteral("100"));
-        return {std::unique_ptr<QWidget>(scale), scale, QStringLiteral("en_scale")};
+        // The scale front end covers its screen: here, a 1024x768 one.
+        return {std::unique_ptr<QWidget>(scale), scale, QStringLiteral("en_scale"), QSize(1024, 768)};
     }
     if (name == QLatin1String("position picker")) {
         auto *picker = new PositionWidget(nullptr);
@@ -130,15 +145,20 @@ Built build(const QString &name)
         window->show();
         return {std::move(owner), window, QString()};
     }
-    if (name == QLatin1String("panel menu")) {
-        auto *menu = new SettingMenu(nullptr, false);
-        menu->show();
-        return {std::unique_ptr<QWidget>(menu), menu, QString()};
-    }
-    if (name == QLatin1String("function menu")) {
-        auto *menu = new FunctionMenu;
-        menu->show();
-        return {std::unique_ptr<QWidget>(menu), menu, QString()};
+    if (name == QLatin1String("panel menu") || name == QLatin1String("function menu")) {
+        // The panel's two pop-ups, opened from the panel with its look.
+        auto *panel = new MainWidget(false, false);
+        panel->show();
+        QWidget *menu = nullptr;
+        if (name == QLatin1String("panel menu")) {
+            child<QPushButton>(panel, "pushButton_menu")->click();
+            menu = panel->findChild<SettingMenu *>();
+        } else {
+            child<QPushButton>(panel, "pushButton_function")->click();
+            menu = panel->findChild<FunctionMenu *>();
+        }
+        return {std::unique_ptr<QWidget>(panel), menu && menu->isVisible() ? menu : nullptr,
+                name == QLatin1String("panel menu") ? QStringLiteral("en_panel_menu") : QStringLiteral("en_function_menu")};
     }
     if (name == QLatin1String("launcher")) {
         auto *launcher = new FloatingWidget;
@@ -209,6 +229,19 @@ Built build(const QString &name)
         return {std::unique_ptr<QWidget>(editor), editor, QString()};
     }
     return {};
+}
+
+// The texts less those of the clocks, which change with the time.
+QVector<ShownText> withoutClocks(const QVector<ShownText> &texts, QWidget *window)
+{
+    QStringList clocks;
+    for (MyTime *clock : window->findChildren<MyTime *>())
+        clocks << languagewalk::pathOf(clock, window) + QStringLiteral(" text");
+    QVector<ShownText> kept;
+    for (const ShownText &t : texts)
+        if (!clocks.contains(t.where))
+            kept.append(t);
+    return kept;
 }
 
 // The texts of the hub's tray menu.
@@ -301,6 +334,11 @@ QWidget *TstLanguageWalkWindows::open(const QString &name)
         return nullptr;
     if (!QTest::qWaitForWindowExposed(current.window->window()))
         return nullptr;
+    if (current.screen.isValid()) {
+        current.window->setWindowState(Qt::WindowNoState);
+        current.window->setFixedSize(current.screen);
+        QCoreApplication::processEvents();
+    }
     if (QLayout *layout = current.window->layout())
         layout->activate();
     QCoreApplication::processEvents();
@@ -311,7 +349,7 @@ void TstLanguageWalkWindows::windows()
 {
     QTest::addColumn<QString>("window");
     for (const char *name :
-         {"panel", "scale front end", "position picker", "price change", "price change zero price", "pre-pack",
+         {"panel", "panel without pictures", "panel net weight", "panel smallest", "scale front end", "position picker", "price change", "price change zero price", "pre-pack",
           "panel menu", "function menu", "launcher", "settings system", "settings weighing", "settings products",
           "settings data source automatic", "settings data source by hand", "settings ai", "settings guide step 1",
           "settings guide step 2", "settings guide step 3", "settings guide step 4", "settings guide step 5",
@@ -326,7 +364,7 @@ void TstLanguageWalkWindows::chinese()
     QVERIFY(useLanguage(QString()));
     QWidget *w = open(window);
     QVERIFY(w);
-    const QVector<ShownText> texts = shownTexts(w);
+    const QVector<ShownText> texts = withoutClocks(shownTexts(w), w);
     QVERIFY(!texts.isEmpty());
     firstChinese.insert(window, texts);
 }
@@ -337,8 +375,10 @@ void TstLanguageWalkWindows::english()
     QVERIFY(useLanguage(QStringLiteral("qt_en.qm")));
     QWidget *w = open(window);
     QVERIFY(w);
-    if (!current.shot.isEmpty())
-        QVERIFY(!saveScreenshot(w, current.shot).isEmpty());
+    QString shot = current.shot;
+    if (shot.isEmpty())
+        shot = QStringLiteral("en_") + QString(window).replace(QLatin1Char(' '), QLatin1Char('_'));
+    QVERIFY(!saveScreenshot(w, shot).isEmpty());
     const QVector<ShownText> left = cjkLeftovers(shownTexts(w), shopData);
     QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("\n") + describe(left)));
     const QVector<ShownText> cut = cutTexts(w);
@@ -352,7 +392,7 @@ void TstLanguageWalkWindows::chineseAgain()
     QVERIFY(useLanguage(QStringLiteral("qt_zh_CN.qm")));
     QWidget *w = open(window);
     QVERIFY(w);
-    const QVector<ShownText> texts = shownTexts(w);
+    const QVector<ShownText> texts = withoutClocks(shownTexts(w), w);
     const QVector<ShownText> first = firstChinese.value(window);
     for (int i = 0; i < qMin(texts.size(), first.size()); ++i)
         QCOMPARE(texts.at(i).where + QStringLiteral(": ") + texts.at(i).text,
