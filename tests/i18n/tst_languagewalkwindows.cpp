@@ -131,7 +131,7 @@ Built build(const QString &name)
     }
     if (name == QLatin1String("position picker")) {
         auto *picker = new PositionWidget(nullptr);
-        return {std::unique_ptr<QWidget>(picker), picker, QString()};
+        return {std::unique_ptr<QWidget>(picker), picker, QString(), QSize(1280, 800)};
     }
     if (name == QLatin1String("price change") || name == QLatin1String("price change zero price")) {
         auto owner = host();
@@ -216,12 +216,12 @@ Built build(const QString &name)
     if (name == QLatin1String("label choice")) {
         auto *chooser = new LabelSelection(0);
         chooser->show();
-        return {std::unique_ptr<QWidget>(chooser), chooser, QString()};
+        return {std::unique_ptr<QWidget>(chooser), chooser, QString(), QSize(1280, 800)};
     }
     if (name == QLatin1String("label editor")) {
         auto *editor = new LabelEdit;
         editor->show();
-        return {std::unique_ptr<QWidget>(editor), editor, QString()};
+        return {std::unique_ptr<QWidget>(editor), editor, QString(), QSize(1280, 800)};
     }
     if (name == QLatin1String("paragraph")) {
         auto *editor = new AddParagraph;
