@@ -8,6 +8,7 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -16,8 +17,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStringList>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -80,6 +83,24 @@ inline void addModel(QVector<ShownText> &out, const QString &where, const QAbstr
     for (int r = 0; r < model->rowCount(); ++r)
         for (int c = 0; c < model->columnCount(); ++c)
             add(out, where + QStringLiteral(" cell %1,%2").arg(r).arg(c), model->index(r, c).data().toString());
+}
+
+// How much of the widget's width its ancestors up to the window leave
+// showing: a widget that reaches past its parent's edge is cut there.
+inline int shownWidth(const QWidget *widget, const QWidget *window)
+{
+    int left = 0;
+    int right = widget->width();
+    QPoint offset;
+    for (const QWidget *w = widget; w != window && w->parentWidget(); w = w->parentWidget()) {
+        offset += w->pos();
+        const QWidget *parent = w->parentWidget();
+        left = qMax(left, -offset.x());
+        right = qMin(right, parent->width() - offset.x());
+        if (parent->isWindow())
+            break;
+    }
+    return qMax(0, right - left);
 }
 
 }   // namespace languagewalk
@@ -187,7 +208,8 @@ inline QVector<ShownText> cutTexts(QWidget *window)
             // The indent takes room on the aligned edge only: none for centred text.
             const Qt::Alignment align = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
             const int indent = align & (Qt::AlignLeft | Qt::AlignRight) ? qMax(0, label->indent()) : 0;
-            const int room = label->contentsRect().width() - indent - 2 * label->margin();
+            const int room = qMin(label->contentsRect().width(), shownWidth(label, window)) - indent
+                             - 2 * label->margin();
             for (const QString &line : label->text().split(QLatin1Char('\n')))
                 if (metrics.horizontalAdvance(line) > room + 1)
                     cut.append({pathOf(w, window) + QStringLiteral(" needs %1 px of %2")
@@ -206,8 +228,22 @@ inline QVector<ShownText> cutTexts(QWidget *window)
             if (!button->icon().isNull() && style != Qt::ToolButtonTextOnly)
                 needed = style == Qt::ToolButtonTextUnderIcon ? qMax(needed, button->iconSize().width())
                                                               : needed + button->iconSize().width();
-            if (needed > button->width())
-                cut.append({pathOf(w, window) + QStringLiteral(" needs %1 px of %2").arg(needed).arg(button->width()),
+            // Check boxes and radio buttons give their text what the
+            // indicator leaves.
+            int room = shownWidth(button, window);
+            if (qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w)) {
+                QStyleOptionButton option;
+                option.initFrom(button);
+                option.text = button->text();
+                option.icon = button->icon();
+                option.iconSize = button->iconSize();
+                const QStyle::SubElement contents = qobject_cast<QCheckBox *>(w) ? QStyle::SE_CheckBoxContents
+                                                                                  : QStyle::SE_RadioButtonContents;
+                const QRect text = button->style()->subElementRect(contents, &option, button);
+                room = qMin(text.left() + text.width(), room) - text.left();
+            }
+            if (needed > room)
+                cut.append({pathOf(w, window) + QStringLiteral(" needs %1 px of %2").arg(needed).arg(room),
                             button->text()});
         }
     }

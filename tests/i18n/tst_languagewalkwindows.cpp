@@ -83,10 +83,11 @@ PriceInfo apple()
 }
 
 // The settings window is built once per language, as the program does, and
-// shown on page `page` with inner stack `inner` at `innerPage`.
+// shown on a page by its navigation button, then on an inner page by the
+// buttons a clerk taps (`inner`), or on guide step `step` (1..5).
 std::unique_ptr<SettingWidget> settingsWindow;
 
-Built settings(int page, const char *inner = nullptr, int innerPage = 0, const QString &shot = QString())
+Built settings(const char *page, const QString &shot, const char *inner = nullptr, int step = 0)
 {
     if (!settingsWindow) {
         settingsWindow = std::make_unique<SettingWidget>();
@@ -94,9 +95,16 @@ Built settings(int page, const char *inner = nullptr, int innerPage = 0, const Q
         settingsWindow->showSetting();
     }
     SettingWidget *window = settingsWindow.get();
-    window->switchPage(page);
+    child<QAbstractButton>(window, page)->click();
     if (inner)
-        child<QStackedWidget>(window, inner)->setCurrentIndex(innerPage);
+        child<QAbstractButton>(window, inner)->click();
+    if (step > 0) {
+        auto *steps = child<QStackedWidget>(window, "stackedWidget_2");
+        while (steps->currentIndex() < step - 1)
+            child<QAbstractButton>(window, "pushButton_guide_next")->click();
+        while (steps->currentIndex() > step - 1)
+            child<QAbstractButton>(window, "pushButton_guide_previous")->click();
+    }
     // Full screen, here on a 1280x800 screen.
     return {nullptr, window, shot, QSize(1280, 800)};
 }
@@ -166,24 +174,26 @@ Built build(const QString &name)
         return {std::unique_ptr<QWidget>(launcher), launcher, QString()};
     }
     if (name == QLatin1String("settings system"))
-        return settings(0, nullptr, 0, QStringLiteral("en_settings_system"));
+        return settings("pushButton_system", QStringLiteral("en_settings_system"));
     if (name == QLatin1String("settings weighing"))
-        return settings(1, nullptr, 0, QStringLiteral("en_settings_weighing"));
+        return settings("pushButton_scales", QStringLiteral("en_settings_weighing"));
     if (name == QLatin1String("settings products"))
-        return settings(2, nullptr, 0, QStringLiteral("en_settings_products"));
+        return settings("pushButton_commodity", QStringLiteral("en_settings_products"), "pushButton_all");
     if (name == QLatin1String("settings data source automatic"))
-        return settings(3, "stackedWidget_pos", 0, QStringLiteral("en_settings_datasource_auto"));
+        return settings("pushButton_normal", QStringLiteral("en_settings_datasource_auto"), "pushButton_pos_auto");
     if (name == QLatin1String("settings data source by hand"))
-        return settings(3, "stackedWidget_pos", 1, QStringLiteral("en_settings_datasource_hand"));
+        return settings("pushButton_normal", QStringLiteral("en_settings_datasource_hand"), "pushButton_pos_hand");
     if (name == QLatin1String("settings ai"))
-        return settings(4, nullptr, 0, QStringLiteral("en_settings_ai"));
-    for (int step = 0; step < 5; ++step)
-        if (name == QStringLiteral("settings guide step %1").arg(step + 1))
-            return settings(5, "stackedWidget_2", step, QStringLiteral("en_settings_guide_%1").arg(step + 1));
+        return settings("pushButton_ai", QStringLiteral("en_settings_ai"));
+    for (int step = 1; step <= 5; ++step)
+        if (name == QStringLiteral("settings guide step %1").arg(step))
+            return settings("pushButton_guide", QStringLiteral("en_settings_guide_%1").arg(step), nullptr, step);
     if (name == QLatin1String("settings labels shared"))
-        return settings(6, "stackedWidget_label", 0, QStringLiteral("en_settings_labels_shared"));
+        return settings("pushButton_label_print", QStringLiteral("en_settings_labels_shared"),
+                        "pushButton_public_label_temp");
     if (name == QLatin1String("settings labels own"))
-        return settings(6, "stackedWidget_label", 1, QStringLiteral("en_settings_labels_own"));
+        return settings("pushButton_label_print", QStringLiteral("en_settings_labels_own"),
+                        "pushButton_private_label_temp");
     if (name == QLatin1String("logo and title")) {
         auto owner = host();
         auto *dialog = new LogoAndTitle(owner.get());

@@ -2948,10 +2948,6 @@ in the settings, then restart the program</translation>
         <translation>0.020</translation>
     </message>
     <message>
-        <source>实际重量必须大于等于标准重量</source>
-        <translation>The actual weight must be at least the standard weight</translation>
-    </message>
-    <message>
         <source>定价金额(元)：</source>
         <translation>Fixed price (yuan):</translation>
     </message>
@@ -3002,6 +2998,11 @@ in the settings, then restart the program</translation>
     <message>
         <source>标签打印失败</source>
         <translation>Label printing failed</translation>
+    </message>
+    <message>
+        <source>实际重量必须大于等于标准重量</source>
+        <comment>fixed-weight check, one line</comment>
+        <translation>Actual weight ≥ standard weight</translation>
     </message>
 </context>
 <context>

@@ -2948,10 +2948,6 @@
         <translation>0.020</translation>
     </message>
     <message>
-        <source>实际重量必须大于等于标准重量</source>
-        <translation>实际重量必须大于等于标准重量</translation>
-    </message>
-    <message>
         <source>定价金额(元)：</source>
         <translation>定价金额(元)：</translation>
     </message>
@@ -3002,6 +2998,11 @@
     <message>
         <source>标签打印失败</source>
         <translation>标签打印失败</translation>
+    </message>
+    <message>
+        <source>实际重量必须大于等于标准重量</source>
+        <comment>fixed-weight check, one line</comment>
+        <translation>实际重量必须大于等于标准重量</translation>
     </message>
 </context>
 <context>
