@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "../label_print/labeltemplaterows.h"
 #include "addparagraph.h"
 #include "changeprice2.h"
 #include "cropimage.h"
@@ -45,7 +46,7 @@ namespace {
 // The shop's own data, which may stay Chinese: the seeded products' names
 // and the store details.
 const QStringList shopData{QStringLiteral("苹果"), QStringLiteral("香蕉"), QStringLiteral("火龙果"),
-                           QStringLiteral("鲜果店"), QStringLiteral("王")};
+                           QStringLiteral("鲜果店"), QStringLiteral("王"), QStringLiteral("水果标签")};
 
 // A built window: what owns it (a host for the dialogs that open over a
 // window) and the window whose texts are walked.
@@ -305,6 +306,9 @@ void TstLanguageWalkWindows::initTestCase()
     QVERIFY((*store)->insertSqlValue(columns, {"1001", "苹果", 12.5, "千克", "0", "1", "pg", "1"}, "pr") >= 0);
     QVERIFY((*store)->insertSqlValue(columns, {"1002", "香蕉", 8, "斤", "0", "2", "xj", "1"}, "pr") >= 0);
     QVERIFY((*store)->insertSqlValue(columns, {"1003", "火龙果", 5, "个", "1", "3", "hlg", "1"}, "pr") >= 0);
+    // A shared and an own label template.
+    QVERIFY(addTemplateRow(store->get(), {QStringLiteral("水果标签"), 0, 1}) >= 0);
+    QVERIFY(addTemplateRow(store->get(), {QStringLiteral("水果标签"), 0, 0}) >= 0);
 }
 
 void TstLanguageWalkWindows::cleanupTestCase()

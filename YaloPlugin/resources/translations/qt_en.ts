@@ -4356,10 +4356,6 @@ Put your goods on it and the AI will recognise them~  </translation>
         <translation>Voice announcements:</translation>
     </message>
     <message>
-        <source>关闭</source>
-        <translation>Close</translation>
-    </message>
-    <message>
         <source>品名</source>
         <translation>Name</translation>
     </message>
@@ -5286,6 +5282,11 @@ To import goods from the POS database, click &quot;Update presets&quot; and look
     <message>
         <source>秤通信协议与传秤协议更新完成，是否立即重启软件？</source>
         <translation>Scale and transfer protocols updated. Restart the program now?</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <comment>switch state</comment>
+        <translation>Off</translation>
     </message>
 </context>
 <context>

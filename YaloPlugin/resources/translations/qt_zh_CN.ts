@@ -4332,10 +4332,6 @@
         <translation>语音播报：</translation>
     </message>
     <message>
-        <source>关闭</source>
-        <translation>关闭</translation>
-    </message>
-    <message>
         <source>品名</source>
         <translation>品名</translation>
     </message>
@@ -5286,6 +5282,11 @@
     <message>
         <source>秤通信协议与传秤协议更新完成，是否立即重启软件？</source>
         <translation>秤通信协议与传秤协议更新完成，是否立即重启软件？</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <comment>switch state</comment>
+        <translation>关闭</translation>
     </message>
 </context>
 <context>
