@@ -127,8 +127,7 @@ Built build(const QString &name)
             panel->resize(650, 465);
         QString search = QStringLiteral("100");
         panel->softKeyEditSlot(search);
-        QString shot = name;
-        return {std::unique_ptr<QWidget>(panel), panel, QStringLiteral("en_") + shot.replace(QLatin1Char(' '), QLatin1Char('_'))};
+        return {std::unique_ptr<QWidget>(panel), panel, QString()};
     }
     if (name == QLatin1String("scale front end")) {
         auto *scale = new ScaleWidget(false);
@@ -166,8 +165,7 @@ Built build(const QString &name)
             child<QPushButton>(panel, "pushButton_function")->click();
             menu = panel->findChild<FunctionMenu *>();
         }
-        return {std::unique_ptr<QWidget>(panel), menu && menu->isVisible() ? menu : nullptr,
-                name == QLatin1String("panel menu") ? QStringLiteral("en_panel_menu") : QStringLiteral("en_function_menu")};
+        return {std::unique_ptr<QWidget>(panel), menu && menu->isVisible() ? menu : nullptr, QString()};
     }
     if (name == QLatin1String("launcher")) {
         auto *launcher = new FloatingWidget;
@@ -195,6 +193,16 @@ Built build(const QString &name)
     if (name == QLatin1String("settings labels own"))
         return settings("pushButton_label_print", QStringLiteral("en_settings_labels_own"),
                         "pushButton_private_label_temp");
+    if (name.startsWith(QLatin1String("settings barcode fields"))) {
+        // The custom pattern's three slots on each kind of field: flag,
+        // code, amount, PLU, unit price and weight.
+        Built built = settings("pushButton_label_print", QString());
+        const bool first = name.endsWith(QLatin1String("1"));
+        for (int slot = 1; slot <= 3; ++slot)
+            built.window->findChild<QStackedWidget *>(QStringLiteral("stackedWidget_barcode_%1").arg(slot))
+                ->setCurrentIndex(first ? slot : (slot + 3) % 6);
+        return built;
+    }
     if (name == QLatin1String("logo and title")) {
         auto owner = host();
         auto *dialog = new LogoAndTitle(owner.get());
@@ -363,12 +371,14 @@ void TstLanguageWalkWindows::windows()
 {
     QTest::addColumn<QString>("window");
     for (const char *name :
-         {"panel", "panel without pictures", "panel net weight", "panel smallest", "scale front end", "position picker", "price change", "price change zero price", "pre-pack",
-          "panel menu", "function menu", "launcher", "settings system", "settings weighing", "settings products",
-          "settings data source automatic", "settings data source by hand", "settings ai", "settings guide step 1",
-          "settings guide step 2", "settings guide step 3", "settings guide step 4", "settings guide step 5",
-          "settings labels shared", "settings labels own", "logo and title", "display settings", "crop image",
-          "store details", "user agreement", "label choice", "label editor", "paragraph"})
+         {"panel", "panel without pictures", "panel net weight", "panel smallest", "scale front end",
+          "position picker", "price change", "price change zero price", "pre-pack", "panel menu", "function menu",
+          "launcher", "settings system", "settings weighing", "settings products", "settings data source automatic",
+          "settings data source by hand", "settings ai", "settings guide step 1", "settings guide step 2",
+          "settings guide step 3", "settings guide step 4", "settings guide step 5", "settings labels shared",
+          "settings labels own", "settings barcode fields 1", "settings barcode fields 2", "logo and title",
+          "display settings", "crop image", "store details", "user agreement", "label choice", "label editor",
+          "paragraph"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
