@@ -55,7 +55,8 @@ namespace {
 
 // The seeded catalogue: names a clerk typed are data in every language.
 const QStringList productData{QStringLiteral("红富士苹果"), QStringLiteral("香蕉"), QStringLiteral("西瓜"),
-                              QStringLiteral("水果"), QStringLiteral("苹果组")};
+                              QStringLiteral("水果"), QStringLiteral("苹果组"),
+                              QStringLiteral("单品标签")};
 
 GoodsLabelData product(const QString &code, const QString &name, const QString &mode, const QString &unit)
 {
@@ -150,6 +151,9 @@ void TstLanguageWalkDialogs::init()
                                   QStringLiteral("斤"))));
     QVERIFY(insertProduct(product(QStringLiteral("20001"), QStringLiteral("西瓜"), QStringLiteral("计件"),
                                   QStringLiteral("个"))));
+    QVERIFY((*store)->insertSqlValue(QStringLiteral("id,name,type"), QVariantList{4, QStringLiteral("单品标签"), 0},
+                                     QStringLiteral("labelTemplete"))
+            != 0);
     const int groupId = insertPriceGroup(group());
     QVERIFY(groupId > 0);
     QVERIFY(addProductsToGroup(groupId, {QStringLiteral("10023"), QStringLiteral("10024")}));
