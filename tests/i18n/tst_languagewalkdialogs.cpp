@@ -324,6 +324,11 @@ void TstLanguageWalkDialogs::walk_data()
         return new YaloMessageBox(QCoreApplication::translate("AddPriceGroup", "确认删除？"), 3, 0,
                                   QCoreApplication::translate("AddPriceGroup", "提示"));
     }));
+    row("YaloMessageBox_long", OpenWindow([](QWidget *) {
+        return new YaloMessageBox(
+            QCoreApplication::translate("FastLearning", "摄像头未捕捉到画面，请检测摄像头插头是否松动后重启软件。"), 1, 0,
+            QCoreApplication::translate("YaloMessageBox", "提示"));
+    }));
     row("YaloMessageBox_countdown", OpenWindow([](QWidget *) {
         return new YaloMessageBox(QCoreApplication::translate("AddPriceGroup", "确认删除？"), 3, 5,
                                   QCoreApplication::translate("AddPriceGroup", "提示"));
