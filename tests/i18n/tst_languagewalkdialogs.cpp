@@ -4,6 +4,8 @@
 // then in Chinese again (the same texts as the first time).
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QPointer>
 #include <QtTest>
 #include <functional>
@@ -34,6 +36,7 @@
 #include "ninekey.h"
 #include "onetomanywidget.h"
 #include "pricegroups.h"
+#include "reminderlabel.h"
 #include "productrows.h"
 #include "screenshot.h"
 #include "selectcommodity.h"
@@ -50,6 +53,9 @@
 // opened over a page. The window may be a child of `page`.
 using OpenWindow = std::function<QWidget *(QWidget *page)>;
 Q_DECLARE_METATYPE(OpenWindow)
+// What the clerk does on the window that brings up a toast.
+using Act = std::function<void(QWidget *window)>;
+Q_DECLARE_METATYPE(Act)
 
 namespace {
 
@@ -127,6 +133,8 @@ private slots:
     void walk_data();
     void walk();
     void myMessageBox();
+    void toastsFit_data();
+    void toastsFit();
 
 private:
     QWidget *build(const OpenWindow &open);
@@ -360,6 +368,65 @@ void TstLanguageWalkDialogs::walk()
     QVERIFY(build(open));
     const QVector<ShownText> again = shownTexts(window);
     QVERIFY2(again == chinese, qPrintable(describe(again)));
+}
+
+void TstLanguageWalkDialogs::toastsFit_data()
+{
+    QTest::addColumn<OpenWindow>("open");
+    QTest::addColumn<Act>("act");
+    auto click = [](const char *button) {
+        return Act([button](QWidget *w) { w->findChild<QPushButton *>(QLatin1String(button))->click(); });
+    };
+    auto typeAndEnter = [](const QString &text) {
+        return Act([text](QWidget *w) {
+            w->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->setText(text);
+            w->findChild<QPushButton *>(QStringLiteral("pushButton_y"))->click();
+        });
+    };
+    QTest::newRow("AddPriceGroup") << OpenWindow([](QWidget *p) { return new AddPriceGroup(p); })
+                                   << click("pushButton_save");
+    QTest::newRow("GoodsNew") << OpenWindow([](QWidget *p) { return new GoodsNew(p, nullptr); })
+                              << click("pushButton_ok");
+    QTest::newRow("ClassesNew") << OpenWindow([](QWidget *p) { return new ClassesNew(p, nullptr); })
+                                << click("pushButton_ok");
+    QTest::newRow("ClassesNew code taken") << OpenWindow([](QWidget *p) { return new ClassesNew(p, nullptr); })
+                                           << Act([](QWidget *w) {
+                                                  w->findChild<QLineEdit *>(QStringLiteral("lineEdit_number"))
+                                                      ->setText(QStringLiteral("c1"));
+                                                  w->findChild<QLineEdit *>(QStringLiteral("lineEdit_name"))
+                                                      ->setText(QStringLiteral("水果"));
+                                                  w->findChild<QPushButton *>(QStringLiteral("pushButton_ok"))->click();
+                                              });
+    QTest::newRow("ChangePrice number") << OpenWindow([](QWidget *p) { return new ChangePrice(17, p); })
+                                        << typeAndEnter(QStringLiteral("x"));
+    QTest::newRow("ChangePrice decimals") << OpenWindow([](QWidget *p) { return new ChangePrice(17, p); })
+                                          << typeAndEnter(QStringLiteral("1.234"));
+    QTest::newRow("ChangePrice discount") << OpenWindow([](QWidget *p) {
+        auto *dialog = new ChangePrice(17, p);
+        dialog->findChild<QPushButton *>(QStringLiteral("pushButton_discount"))->click();
+        return dialog;
+    }) << typeAndEnter(QStringLiteral("5"));
+    QTest::newRow("FastLearning") << OpenWindow([](QWidget *) { return new FastLearning; })
+                                  << click("pushButton_save");
+    QTest::newRow("AICloudOperate") << OpenWindow([](QWidget *p) { return new AICloudOperate(p, 1); })
+                                    << click("pushButton_ai_cloud_operate");
+}
+
+// In English a dialog's toasts stay inside the dialog.
+void TstLanguageWalkDialogs::toastsFit()
+{
+    QFETCH(OpenWindow, open);
+    QFETCH(Act, act);
+    QVERIFY(setInterfaceLanguage(QStringLiteral("qt_en.qm")));
+    QVERIFY(build(open));
+    act(window);
+    const QList<ReminderLabel *> toasts = window->findChildren<ReminderLabel *>();
+    QCOMPARE(toasts.size(), 1);
+    ReminderLabel *toast = toasts.first();
+    QVERIFY2(!hasCjk(toast->text()), qPrintable(toast->text()));
+    const QRect inside = QRect(toast->mapTo(window, QPoint(0, 0)), toast->size());
+    QVERIFY2(window->rect().contains(inside),
+             qPrintable(QStringLiteral("%1: %2 px wide in %3").arg(toast->text()).arg(toast->width()).arg(window->width())));
 }
 
 // The standard box runs its own event loop and ends the program's loop when
