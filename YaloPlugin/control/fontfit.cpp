@@ -47,4 +47,13 @@ int proportionalSize(double ratio, int width)
     return int(std::lround(ratio * width));
 }
 
+int fittingPixelSize(QFont font, const QString &text, int width, int floor)
+{
+    const QString line = longestLine(text);
+    int size = font.pixelSize();
+    while (size > floor && QFontMetrics(font).horizontalAdvance(line) > width)
+        font.setPixelSize(--size);
+    return qMax(size, floor);
+}
+
 } // namespace FontFit

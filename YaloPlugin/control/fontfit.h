@@ -25,4 +25,8 @@ double proportionalRatio(const QFont &font, const QString &text, int baseWidth, 
 // The point size for a width: ratio x width, halves away from zero.
 int proportionalSize(double ratio, int width);
 
+// The largest pixel size from the font's own down to floor at which the
+// text's longest line is no wider than width; floor when none is.
+int fittingPixelSize(QFont font, const QString &text, int width, int floor);
+
 } // namespace FontFit

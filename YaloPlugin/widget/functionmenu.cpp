@@ -3,6 +3,7 @@
 
 #include <QMouseEvent>
 
+#include "fontfit.h"
 #include "hubinterface.h"
 #include "sqlite.h"
 #include "utils.h"
@@ -77,6 +78,20 @@ void FunctionMenu::bindButton(QPushButton *button)
     } else if (text == tr("手动取数")) {
         connect(button, &QPushButton::clicked, this, &FunctionMenu::pushButton_fetch_hand_clicked);
     }
+    fitText(button);
+}
+
+void FunctionMenu::fitText(QPushButton *button)
+{
+    // A long name (English) lowers the slot's font until it fits the fixed width.
+    button->ensurePolished();
+    const QFont font = button->font();
+    const int room = qMin(button->maximumWidth(), qMax(button->width(), button->minimumWidth())) - 9;
+    if (font.pixelSize() <= 0 || room <= 0)
+        return;
+    const int size = FontFit::fittingPixelSize(font, button->text(), room, 10);
+    if (size < font.pixelSize())
+        button->setStyleSheet(button->styleSheet() + QStringLiteral("QPushButton{font-size: %1px;}").arg(size));
 }
 
 void FunctionMenu::bindSwitch(QPushButton *button, const QString &key, void (FunctionMenu::*onClicked)(bool),

@@ -71,6 +71,8 @@ protected:
 
 private:
     void bindButton(QPushButton *button);
+    // Lowers a slot's font until its text fits the slot.
+    void fitText(QPushButton *button);
     // Binds a switch that a `system_set` key turns on (price change, discount).
     void bindSwitch(QPushButton *button, const QString &key, void (FunctionMenu::*onClicked)(bool),
                     void (FunctionMenu::*onDisabled)());

@@ -8,14 +8,17 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QStyle>
@@ -25,6 +28,7 @@
 #include <QTableWidget>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QVector>
 #include <QWidget>
 
@@ -83,11 +87,30 @@ inline void addModel(QVector<ShownText> &out, const QString &where, const QAbstr
             add(out, where + QStringLiteral(" cell %1,%2").arg(r).arg(c), model->index(r, c).data().toString());
 }
 
+// How much of the widget's width its ancestors up to the window leave
+// showing: a widget that reaches past its parent's edge is cut there.
+inline int shownWidth(const QWidget *widget, const QWidget *window)
+{
+    int left = 0;
+    int right = widget->width();
+    QPoint offset;
+    for (const QWidget *w = widget; w != window && w->parentWidget(); w = w->parentWidget()) {
+        offset += w->pos();
+        const QWidget *parent = w->parentWidget();
+        left = qMax(left, -offset.x());
+        right = qMin(right, parent->width() - offset.x());
+        if (parent->isWindow())
+            break;
+    }
+    return qMax(0, right - left);
+}
+
 }   // namespace languagewalk
 
 // Every text shown on `window` and its visible children: window title, label
 // and button texts, line-edit texts and placeholders, combo-box items, tab
-// titles, group-box titles, tool tips, and the headers and cells of views.
+// titles, group-box titles, tool tips, menu actions, and the headers and
+// cells of views.
 inline QVector<ShownText> shownTexts(QWidget *window)
 {
     using namespace languagewalk;
@@ -124,6 +147,9 @@ inline QVector<ShownText> shownTexts(QWidget *window)
         if (auto *tabs = qobject_cast<QTabWidget *>(w))
             for (int i = 0; i < tabs->count(); ++i)
                 add(out, where + QStringLiteral(" tab %1").arg(i), tabs->tabText(i));
+        if (auto *menu = qobject_cast<QMenu *>(w))
+            for (const QAction *action : menu->actions())
+                add(out, where + QStringLiteral(" action ") + action->objectName(), action->text());
         if (auto *view = qobject_cast<QAbstractItemView *>(w))
             if (!qobject_cast<QComboBox *>(w->parentWidget()))
                 addModel(out, where, view->model());
@@ -188,7 +214,11 @@ inline QVector<ShownText> cutTexts(QWidget *window)
         if (auto *label = qobject_cast<QLabel *>(w)) {
             if (label->wordWrap() || label->text().isEmpty() || Qt::mightBeRichText(label->text()))
                 continue;
-            const int room = label->contentsRect().width() - 2 * qMax(0, label->indent()) - 2 * label->margin();
+            // The indent takes room on the aligned edge only: none for centred text.
+            const Qt::Alignment align = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+            const int indent = align & (Qt::AlignLeft | Qt::AlignRight) ? qMax(0, label->indent()) : 0;
+            const int room = qMin(label->contentsRect().width(), shownWidth(label, window)) - indent
+                             - 2 * label->margin();
             for (const QString &line : label->text().split(QLatin1Char('\n')))
                 if (metrics.horizontalAdvance(line) > room + 1)
                     cut.append({pathOf(w, window) + QStringLiteral(" needs %1 px of %2")
@@ -208,16 +238,22 @@ inline QVector<ShownText> cutTexts(QWidget *window)
                 cut.append({pathOf(w, window) + QStringLiteral(" needs %1 px of %2").arg(needed).arg(room),
                             combo->currentText()});
         } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
-            if (button->text().isEmpty())
+            // A tool button shows its text beside, under or instead of the
+            // icon, or not at all.
+            const auto *tool = qobject_cast<QToolButton *>(w);
+            const Qt::ToolButtonStyle style = tool ? tool->toolButtonStyle() : Qt::ToolButtonTextBesideIcon;
+            if (button->text().isEmpty() || style == Qt::ToolButtonIconOnly)
                 continue;
             int needed = 0;
             for (const QString &line : button->text().split(QLatin1Char('\n')))
                 needed = qMax(needed, metrics.horizontalAdvance(line));
-            if (!button->icon().isNull())
-                needed += button->iconSize().width();
+            if (!button->icon().isNull() && style != Qt::ToolButtonTextOnly)
+                needed = style == Qt::ToolButtonTextUnderIcon ? qMax(needed, button->iconSize().width())
+                                                              : needed + button->iconSize().width();
             // A push button's text has the room inside its frame, border and
-            // padding (style sheets included).
-            int room = button->width();
+            // padding (style sheets included); check boxes and radio buttons
+            // give their text what the indicator leaves.
+            int room = shownWidth(button, window);
             if (auto *push = qobject_cast<QPushButton *>(w)) {
                 QStyleOptionButton option;
                 option.initFrom(push);
@@ -226,7 +262,17 @@ inline QVector<ShownText> cutTexts(QWidget *window)
                 option.iconSize = push->iconSize();
                 if (push->isFlat())
                     option.features |= QStyleOptionButton::Flat;
-                room = push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push).width();
+                room = qMin(room, push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push).width());
+            } else if (qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w)) {
+                QStyleOptionButton option;
+                option.initFrom(button);
+                option.text = button->text();
+                option.icon = button->icon();
+                option.iconSize = button->iconSize();
+                const QStyle::SubElement contents = qobject_cast<QCheckBox *>(w) ? QStyle::SE_CheckBoxContents
+                                                                                  : QStyle::SE_RadioButtonContents;
+                const QRect text = button->style()->subElementRect(contents, &option, button);
+                room = qMin(text.left() + text.width(), room) - text.left();
             }
             if (needed > room)
                 cut.append({pathOf(w, window) + QStringLiteral(" needs %1 px of %2").arg(needed).arg(room),

@@ -2932,10 +2932,6 @@ in the settings, then restart the program</translation>
         <translation>0.020</translation>
     </message>
     <message>
-        <source>实际重量必须大于等于标准重量</source>
-        <translation>The actual weight must be at least the standard weight</translation>
-    </message>
-    <message>
         <source>定价金额(元)：</source>
         <translation>Fixed price (yuan):</translation>
     </message>
@@ -2986,6 +2982,11 @@ in the settings, then restart the program</translation>
     <message>
         <source>标签打印失败</source>
         <translation>Label printing failed</translation>
+    </message>
+    <message>
+        <source>实际重量必须大于等于标准重量</source>
+        <comment>fixed-weight check, one line</comment>
+        <translation>Actual weight ≥ standard weight</translation>
     </message>
 </context>
 <context>
@@ -4339,10 +4340,6 @@ Put your goods on it and the AI will recognise them~  </translation>
         <translation>Voice announcements:</translation>
     </message>
     <message>
-        <source>关闭</source>
-        <translation>Close</translation>
-    </message>
-    <message>
         <source>品名</source>
         <translation>Name</translation>
     </message>
@@ -5269,6 +5266,11 @@ To import goods from the POS database, click &quot;Update presets&quot; and look
     <message>
         <source>秤通信协议与传秤协议更新完成，是否立即重启软件？</source>
         <translation>Scale and transfer protocols updated. Restart the program now?</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <comment>switch state</comment>
+        <translation>Off</translation>
     </message>
 </context>
 <context>

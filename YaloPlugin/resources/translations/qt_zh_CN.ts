@@ -2932,10 +2932,6 @@
         <translation>0.020</translation>
     </message>
     <message>
-        <source>实际重量必须大于等于标准重量</source>
-        <translation>实际重量必须大于等于标准重量</translation>
-    </message>
-    <message>
         <source>定价金额(元)：</source>
         <translation>定价金额(元)：</translation>
     </message>
@@ -2986,6 +2982,11 @@
     <message>
         <source>标签打印失败</source>
         <translation>标签打印失败</translation>
+    </message>
+    <message>
+        <source>实际重量必须大于等于标准重量</source>
+        <comment>fixed-weight check, one line</comment>
+        <translation>实际重量必须大于等于标准重量</translation>
     </message>
 </context>
 <context>
@@ -4315,10 +4316,6 @@
         <translation>语音播报：</translation>
     </message>
     <message>
-        <source>关闭</source>
-        <translation>关闭</translation>
-    </message>
-    <message>
         <source>品名</source>
         <translation>品名</translation>
     </message>
@@ -5269,6 +5266,11 @@
     <message>
         <source>秤通信协议与传秤协议更新完成，是否立即重启软件？</source>
         <translation>秤通信协议与传秤协议更新完成，是否立即重启软件？</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <comment>switch state</comment>
+        <translation>关闭</translation>
     </message>
 </context>
 <context>
