@@ -4,6 +4,8 @@
 // then in Chinese again (the same texts as the first time).
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QPointer>
 #include <QtTest>
 #include <functional>
@@ -34,6 +36,7 @@
 #include "ninekey.h"
 #include "onetomanywidget.h"
 #include "pricegroups.h"
+#include "reminderlabel.h"
 #include "productrows.h"
 #include "screenshot.h"
 #include "selectcommodity.h"
@@ -50,12 +53,16 @@
 // opened over a page. The window may be a child of `page`.
 using OpenWindow = std::function<QWidget *(QWidget *page)>;
 Q_DECLARE_METATYPE(OpenWindow)
+// What the clerk does on the window that brings up a toast.
+using Act = std::function<void(QWidget *window)>;
+Q_DECLARE_METATYPE(Act)
 
 namespace {
 
 // The seeded catalogue: names a clerk typed are data in every language.
 const QStringList productData{QStringLiteral("红富士苹果"), QStringLiteral("香蕉"), QStringLiteral("西瓜"),
-                              QStringLiteral("水果"), QStringLiteral("苹果组")};
+                              QStringLiteral("水果"), QStringLiteral("苹果组"),
+                              QStringLiteral("单品标签")};
 
 GoodsLabelData product(const QString &code, const QString &name, const QString &mode, const QString &unit)
 {
@@ -126,6 +133,8 @@ private slots:
     void walk_data();
     void walk();
     void myMessageBox();
+    void toastsFit_data();
+    void toastsFit();
 
 private:
     QWidget *build(const OpenWindow &open);
@@ -150,6 +159,9 @@ void TstLanguageWalkDialogs::init()
                                   QStringLiteral("斤"))));
     QVERIFY(insertProduct(product(QStringLiteral("20001"), QStringLiteral("西瓜"), QStringLiteral("计件"),
                                   QStringLiteral("个"))));
+    QVERIFY((*store)->insertSqlValue(QStringLiteral("id,name,type"), QVariantList{4, QStringLiteral("单品标签"), 0},
+                                     QStringLiteral("labelTemplete"))
+            != 0);
     const int groupId = insertPriceGroup(group());
     QVERIFY(groupId > 0);
     QVERIFY(addProductsToGroup(groupId, {QStringLiteral("10023"), QStringLiteral("10024")}));
@@ -320,6 +332,11 @@ void TstLanguageWalkDialogs::walk_data()
         return new YaloMessageBox(QCoreApplication::translate("AddPriceGroup", "确认删除？"), 3, 0,
                                   QCoreApplication::translate("AddPriceGroup", "提示"));
     }));
+    row("YaloMessageBox_long", OpenWindow([](QWidget *) {
+        return new YaloMessageBox(
+            QCoreApplication::translate("FastLearning", "摄像头未捕捉到画面，请检测摄像头插头是否松动后重启软件。"), 1, 0,
+            QCoreApplication::translate("YaloMessageBox", "提示"));
+    }));
     row("YaloMessageBox_countdown", OpenWindow([](QWidget *) {
         return new YaloMessageBox(QCoreApplication::translate("AddPriceGroup", "确认删除？"), 3, 5,
                                   QCoreApplication::translate("AddPriceGroup", "提示"));
@@ -351,6 +368,65 @@ void TstLanguageWalkDialogs::walk()
     QVERIFY(build(open));
     const QVector<ShownText> again = shownTexts(window);
     QVERIFY2(again == chinese, qPrintable(describe(again)));
+}
+
+void TstLanguageWalkDialogs::toastsFit_data()
+{
+    QTest::addColumn<OpenWindow>("open");
+    QTest::addColumn<Act>("act");
+    auto click = [](const char *button) {
+        return Act([button](QWidget *w) { w->findChild<QPushButton *>(QLatin1String(button))->click(); });
+    };
+    auto typeAndEnter = [](const QString &text) {
+        return Act([text](QWidget *w) {
+            w->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->setText(text);
+            w->findChild<QPushButton *>(QStringLiteral("pushButton_y"))->click();
+        });
+    };
+    QTest::newRow("AddPriceGroup") << OpenWindow([](QWidget *p) { return new AddPriceGroup(p); })
+                                   << click("pushButton_save");
+    QTest::newRow("GoodsNew") << OpenWindow([](QWidget *p) { return new GoodsNew(p, nullptr); })
+                              << click("pushButton_ok");
+    QTest::newRow("ClassesNew") << OpenWindow([](QWidget *p) { return new ClassesNew(p, nullptr); })
+                                << click("pushButton_ok");
+    QTest::newRow("ClassesNew code taken") << OpenWindow([](QWidget *p) { return new ClassesNew(p, nullptr); })
+                                           << Act([](QWidget *w) {
+                                                  w->findChild<QLineEdit *>(QStringLiteral("lineEdit_number"))
+                                                      ->setText(QStringLiteral("c1"));
+                                                  w->findChild<QLineEdit *>(QStringLiteral("lineEdit_name"))
+                                                      ->setText(QStringLiteral("水果"));
+                                                  w->findChild<QPushButton *>(QStringLiteral("pushButton_ok"))->click();
+                                              });
+    QTest::newRow("ChangePrice number") << OpenWindow([](QWidget *p) { return new ChangePrice(17, p); })
+                                        << typeAndEnter(QStringLiteral("x"));
+    QTest::newRow("ChangePrice decimals") << OpenWindow([](QWidget *p) { return new ChangePrice(17, p); })
+                                          << typeAndEnter(QStringLiteral("1.234"));
+    QTest::newRow("ChangePrice discount") << OpenWindow([](QWidget *p) {
+        auto *dialog = new ChangePrice(17, p);
+        dialog->findChild<QPushButton *>(QStringLiteral("pushButton_discount"))->click();
+        return dialog;
+    }) << typeAndEnter(QStringLiteral("5"));
+    QTest::newRow("FastLearning") << OpenWindow([](QWidget *) { return new FastLearning; })
+                                  << click("pushButton_save");
+    QTest::newRow("AICloudOperate") << OpenWindow([](QWidget *p) { return new AICloudOperate(p, 1); })
+                                    << click("pushButton_ai_cloud_operate");
+}
+
+// In English a dialog's toasts stay inside the dialog.
+void TstLanguageWalkDialogs::toastsFit()
+{
+    QFETCH(OpenWindow, open);
+    QFETCH(Act, act);
+    QVERIFY(setInterfaceLanguage(QStringLiteral("qt_en.qm")));
+    QVERIFY(build(open));
+    act(window);
+    const QList<ReminderLabel *> toasts = window->findChildren<ReminderLabel *>();
+    QCOMPARE(toasts.size(), 1);
+    ReminderLabel *toast = toasts.first();
+    QVERIFY2(!hasCjk(toast->text()), qPrintable(toast->text()));
+    const QRect inside = QRect(toast->mapTo(window, QPoint(0, 0)), toast->size());
+    QVERIFY2(window->rect().contains(inside),
+             qPrintable(QStringLiteral("%1: %2 px wide in %3").arg(toast->text()).arg(toast->width()).arg(window->width())));
 }
 
 // The standard box runs its own event loop and ends the program's loop when

@@ -533,7 +533,7 @@
     </message>
     <message>
         <source>编号/名称不能为空!</source>
-        <translation>Code and name are required!</translation>
+        <translation>Code and name needed!</translation>
     </message>
     <message>
         <source>商品分类编号不能重复</source>
