@@ -129,28 +129,49 @@ Built build(const QString &name)
         panel->softKeyEditSlot(search);
         return {std::unique_ptr<QWidget>(panel), panel, QString()};
     }
-    if (name == QLatin1String("scale front end")) {
+    if (name.startsWith(QLatin1String("scale front end"))) {
         auto *scale = new ScaleWidget(false);
         scale->show();
         scale->reloadSettings(true);
         child<QLineEdit>(scale, "lineEdit_search")->setText(QStringLiteral("100"));
+        const bool noKeyboard = name.endsWith(QLatin1String("without keyboard"));
+        if (noKeyboard)
+            child<QAbstractButton>(scale, "pushButton_hide_keyboard")->click();
         // The scale front end covers its screen: here, a 1024x768 one.
-        return {std::unique_ptr<QWidget>(scale), scale, QStringLiteral("en_scale"), QSize(1024, 768)};
+        return {std::unique_ptr<QWidget>(scale), scale,
+                noKeyboard ? QStringLiteral("en_scale_without_keyboard") : QStringLiteral("en_scale"), QSize(1024, 768)};
+    }
+    if (name == QLatin1String("panel pause notice")) {
+        // The notice the first tap on "pause recognition" opens over the panel.
+        auto *panel = new MainWidget(false, false);
+        panel->show();
+        child<QAbstractButton>(panel, "pushButton_pause")->click();
+        QWidget *notice = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (qobject_cast<YaloMessageBox *>(top) && top->isVisible())
+                notice = top;
+        return {std::unique_ptr<QWidget>(panel), notice, QString()};
     }
     if (name == QLatin1String("position picker")) {
         auto *picker = new PositionWidget(nullptr);
         return {std::unique_ptr<QWidget>(picker), picker, QString(), QSize(1280, 800)};
     }
-    if (name == QLatin1String("price change") || name == QLatin1String("price change zero price")) {
+    // The price dialog in each of its kinds.
+    const QStringList priceKinds{QStringLiteral("price change temporary"), QStringLiteral("price change permanent"),
+                                 QStringLiteral("price change total"), QStringLiteral("price change discount"),
+                                 QStringLiteral("price change piece count")};
+    if (priceKinds.contains(name)) {
         auto owner = host();
-        auto *dialog = new ChangePrice2(name.endsWith(QLatin1String("zero price")) ? 1 : 0, apple(), owner.get());
+        auto *dialog = new ChangePrice2(priceKinds.indexOf(name), apple(), owner.get());
         dialog->show();
         return {std::move(owner), dialog, QString()};
     }
-    if (name == QLatin1String("pre-pack")) {
+    if (name.startsWith(QLatin1String("pre-pack"))) {
         auto owner = host();
         auto *window = new PrePackWidget(QStringLiteral("1001"), owner.get());
         window->show();
+        if (name.endsWith(QLatin1String("fixed price")))
+            child<QAbstractButton>(window, "pushButton_price_print")->click();
         return {std::move(owner), window, QString()};
     }
     if (name == QLatin1String("panel menu") || name == QLatin1String("function menu")) {
@@ -371,14 +392,15 @@ void TstLanguageWalkWindows::windows()
 {
     QTest::addColumn<QString>("window");
     for (const char *name :
-         {"panel", "panel without pictures", "panel net weight", "panel smallest", "scale front end",
-          "position picker", "price change", "price change zero price", "pre-pack", "panel menu", "function menu",
-          "launcher", "settings system", "settings weighing", "settings products", "settings data source automatic",
-          "settings data source by hand", "settings ai", "settings guide step 1", "settings guide step 2",
-          "settings guide step 3", "settings guide step 4", "settings guide step 5", "settings labels shared",
-          "settings labels own", "settings barcode fields 1", "settings barcode fields 2", "logo and title",
-          "display settings", "crop image", "store details", "user agreement", "label choice", "label editor",
-          "paragraph"})
+         {"panel", "panel without pictures", "panel net weight", "panel smallest", "panel pause notice",
+          "scale front end", "scale front end without keyboard", "position picker", "price change temporary",
+          "price change permanent", "price change total", "price change discount", "price change piece count",
+          "pre-pack", "pre-pack fixed price", "panel menu", "function menu", "launcher", "settings system",
+          "settings weighing", "settings products", "settings data source automatic", "settings data source by hand",
+          "settings ai", "settings guide step 1", "settings guide step 2", "settings guide step 3",
+          "settings guide step 4", "settings guide step 5", "settings labels shared", "settings labels own",
+          "settings barcode fields 1", "settings barcode fields 2", "logo and title", "display settings",
+          "crop image", "store details", "user agreement", "label choice", "label editor", "paragraph"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
