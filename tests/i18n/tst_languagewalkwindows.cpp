@@ -112,6 +112,17 @@ Built settings(const char *page, const QString &shot, const char *inner = nullpt
 
 Built build(const QString &name)
 {
+    if (name == QLatin1String("panel pause notice")) {
+        // The notice the first tap on "pause recognition" opens over the panel.
+        auto *panel = new MainWidget(false, false);
+        panel->show();
+        child<QAbstractButton>(panel, "pushButton_pause")->click();
+        QWidget *notice = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (qobject_cast<YaloMessageBox *>(top) && top->isVisible())
+                notice = top;
+        return {std::unique_ptr<QWidget>(panel), notice, QString()};
+    }
     if (name.startsWith(QLatin1String("panel")) && !name.endsWith(QLatin1String("menu"))) {
         // The panel's layouts: tiles with or without pictures, the total
         // price or the net weight in the head, and the smallest size.
@@ -140,17 +151,6 @@ Built build(const QString &name)
         // The scale front end covers its screen: here, a 1024x768 one.
         return {std::unique_ptr<QWidget>(scale), scale,
                 noKeyboard ? QStringLiteral("en_scale_without_keyboard") : QStringLiteral("en_scale"), QSize(1024, 768)};
-    }
-    if (name == QLatin1String("panel pause notice")) {
-        // The notice the first tap on "pause recognition" opens over the panel.
-        auto *panel = new MainWidget(false, false);
-        panel->show();
-        child<QAbstractButton>(panel, "pushButton_pause")->click();
-        QWidget *notice = nullptr;
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (qobject_cast<YaloMessageBox *>(top) && top->isVisible())
-                notice = top;
-        return {std::unique_ptr<QWidget>(panel), notice, QString()};
     }
     if (name == QLatin1String("position picker")) {
         auto *picker = new PositionWidget(nullptr);
@@ -331,6 +331,8 @@ void TstLanguageWalkWindows::initTestCase()
     qRegisterMetaType<PriceInfo>("PriceInfo");
     qRegisterMetaType<FLDATA>("FLDATA");
     store = std::make_unique<HubStore>();
+    // The windows take their look from the hub's style table, as at a start.
+    ManagerWidget::instance()->initStyleSheet();
     const QString columns = QStringLiteral("bh,mc,lsj,dw,jzfs,plu,zjf,zt");
     QVERIFY((*store)->insertSqlValue(columns, {"1001", "苹果", 12.5, "千克", "0", "1", "pg", "1"}, "pr") >= 0);
     QVERIFY((*store)->insertSqlValue(columns, {"1002", "香蕉", 8, "斤", "0", "2", "xj", "1"}, "pr") >= 0);
