@@ -43,10 +43,11 @@
 
 namespace {
 
-// The shop's own data, which may stay Chinese: the seeded products' names
-// and the store details.
+// The shop's own data, which may stay Chinese: the seeded products', label
+// templates' and category's names and the store details.
 const QStringList shopData{QStringLiteral("苹果"), QStringLiteral("香蕉"), QStringLiteral("火龙果"),
-                           QStringLiteral("鲜果店"), QStringLiteral("王"), QStringLiteral("水果标签")};
+                           QStringLiteral("鲜果店"), QStringLiteral("王"), QStringLiteral("水果标签"),
+                           QStringLiteral("水果")};
 
 // A built window: what owns it (a host for the dialogs that open over a
 // window) and the window whose texts are walked.
@@ -101,10 +102,12 @@ Built settings(const char *page, const QString &shot, const char *inner = nullpt
         child<QAbstractButton>(window, inner)->click();
     if (step > 0) {
         auto *steps = child<QStackedWidget>(window, "stackedWidget_2");
-        while (steps->currentIndex() < step - 1)
-            child<QAbstractButton>(window, "pushButton_guide_next")->click();
-        while (steps->currentIndex() > step - 1)
-            child<QAbstractButton>(window, "pushButton_guide_previous")->click();
+        for (int taps = 0; taps < 5 && steps->currentIndex() != step - 1; ++taps)
+            child<QAbstractButton>(window, steps->currentIndex() < step - 1 ? "pushButton_guide_next"
+                                                                             : "pushButton_guide_previous")
+                ->click();
+        if (steps->currentIndex() != step - 1)
+            return {};
     }
     // Full screen, here on a 1280x800 screen.
     return {nullptr, window, shot, QSize(1280, 800)};
@@ -334,9 +337,10 @@ void TstLanguageWalkWindows::initTestCase()
     // The windows take their look from the hub's style table, as at a start.
     ManagerWidget::instance()->initStyleSheet();
     const QString columns = QStringLiteral("bh,mc,lsj,dw,jzfs,plu,zjf,zt");
-    QVERIFY((*store)->insertSqlValue(columns, {"1001", "苹果", 12.5, "千克", "0", "1", "pg", "1"}, "pr") >= 0);
-    QVERIFY((*store)->insertSqlValue(columns, {"1002", "香蕉", 8, "斤", "0", "2", "xj", "1"}, "pr") >= 0);
-    QVERIFY((*store)->insertSqlValue(columns, {"1003", "火龙果", 5, "个", "1", "3", "hlg", "1"}, "pr") >= 0);
+    QVERIFY((*store)->insertSqlValue(columns, {"1001", "苹果", 12.5, "千克", "称重", "1", "pg", "1"}, "pr") >= 0);
+    QVERIFY((*store)->insertSqlValue(columns, {"1002", "香蕉", 8, "斤", "称重", "2", "xj", "1"}, "pr") >= 0);
+    QVERIFY((*store)->insertSqlValue(columns, {"1003", "火龙果", 5, "个", "计件", "3", "hlg", "1"}, "pr") >= 0);
+    QVERIFY((*store)->insertSqlValue(QStringLiteral("bh,mc,px,bz"), {"1", "水果", 1, ""}, "lb") >= 0);
     // A shared and an own label template.
     QVERIFY(addTemplateRow(store->get(), {QStringLiteral("水果标签"), 0, 1}) >= 0);
     QVERIFY(addTemplateRow(store->get(), {QStringLiteral("水果标签"), 0, 0}) >= 0);
