@@ -9,6 +9,7 @@
 #include "filterkey.h"
 #include "hubinterface.h"
 #include "nolearnlabel.h"
+#include "productrows.h"
 #include "selectcommodity.h"
 #include "sqlite.h"
 #include "yalomessagebox.h"
@@ -49,7 +50,7 @@ AiNoLearn::AiNoLearn(QWidget *parent)
             if (product.code != code)
                 continue;
             addChip(product.name + QLatin1Char('\n') + QStringLiteral("¥") + product.priceText + QLatin1Char('/')
-                        + product.unit + QLatin1Char('\n') + code,
+                        + displayUnitName(product.unit) + QLatin1Char('\n') + code,
                     code);
             break;
         }

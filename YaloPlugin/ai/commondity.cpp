@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "hubinterface.h"
+#include "productrows.h"
 #include "safpxlabel.h"
 
 Commondity::Commondity(const FLDATA &data, QWidget *parent)
@@ -42,7 +43,8 @@ Commondity::Commondity(const FLDATA &data, QWidget *parent)
 
     label_name->setText(data.name);
     label_id->setText(data.code);
-    label_amount->setText(QStringLiteral("¥") + data.priceText + QLatin1Char('/') + data.unit);
+    // The unit is stored in Chinese; it shows in the interface language.
+    label_amount->setText(QStringLiteral("¥") + data.priceText + QLatin1Char('/') + displayUnitName(data.unit));
     imagePath = data.image;
     productCode = data.code;
     selectedStyle =

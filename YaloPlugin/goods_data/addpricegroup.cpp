@@ -3,8 +3,10 @@
 
 
 #include "dropshadow.h"
+#include "pinyininitials.h"
 #include "pricegroups.h"
 #include "reminderlabel.h"
+#include "unitbox.h"
 #include "yalomessagebox.h"
 #include "windowtranslucency.h"
 
@@ -22,12 +24,13 @@ AddPriceGroup::AddPriceGroup(const PriceGroup &price_group, QWidget *parent)
     ui->lineEdit_code->setText(price_group.code);
     ui->lineEdit_name->setText(price_group.name);
     ui->lineEdit_price->setText(priceGroupPriceText(price_group.price));
-    const int type = ui->comboBox_type->findText(price_group.type);
-    if (type >= 0)
-        ui->comboBox_type->setCurrentIndex(type);
-    const int unit = ui->comboBox_unit->findText(price_group.unit);
-    if (unit >= 0)
-        ui->comboBox_unit->setCurrentIndex(unit);
+    // The method is stored as its word ("计件", "称重"), the entries show it
+    // in the interface language.
+    if (price_group.type == g_pieceWord)
+        ui->comboBox_type->setCurrentIndex(0);
+    else if (price_group.type == g_weighWord)
+        ui->comboBox_type->setCurrentIndex(1);
+    selectUnit(ui->comboBox_unit, price_group.unit);
     const int label = labelIds.indexOf(price_group.label_id);
     if (label >= 0)
         ui->comboBox_label->setCurrentIndex(label);
@@ -63,17 +66,14 @@ void AddPriceGroup::toast(const QString &text)
 void AddPriceGroup::loadUnits(const QString &method)
 {
     ui->comboBox_unit->clear();
-    const QString units = method == tr("称重") ? tr("千克|克|kg|g|公斤|斤|两|磅") : tr("个|盒|件|袋|份|包|瓶|条|箱");
-    ui->comboBox_unit->addItems(units.split(QLatin1Char('|')));
+    fillUnitBox(ui->comboBox_unit, method == tr("称重") ? weighedUnitWords() : pieceUnitWords());
     ui->comboBox_unit->setCurrentIndex(0);
 }
 
 void AddPriceGroup::on_comboBox_type_currentIndexChanged(const QString &arg1)
 {
     loadUnits(arg1);
-    const int kg = ui->comboBox_unit->findText(QStringLiteral("kg"));
-    if (kg >= 0)
-        ui->comboBox_unit->setCurrentIndex(kg);
+    selectUnit(ui->comboBox_unit, QStringLiteral("kg"));
 }
 
 void AddPriceGroup::loadLabelTemplates()
@@ -122,11 +122,13 @@ void AddPriceGroup::on_pushButton_save_clicked()
     saved.code = ui->lineEdit_code->text();
     saved.name = ui->lineEdit_name->text();
     saved.price = ui->lineEdit_price->text().toDouble();
-    saved.unit = ui->comboBox_unit->currentText();
-    saved.type = ui->comboBox_type->currentText();
+    saved.unit = selectedUnit(ui->comboBox_unit);
+    saved.type = ui->comboBox_type->currentIndex() == 0 ? g_pieceWord : g_weighWord;
     // No template of type 0 at all: the default template.
     saved.label_id = labelIds.value(ui->comboBox_label->currentIndex(), -1);
-    saved.label_name = ui->comboBox_label->currentText();
+    // The default entry is stored as its word whatever the interface shows.
+    saved.label_name = saved.label_id == -1 && ui->comboBox_label->currentIndex() == 0 ? QStringLiteral("默认")
+                                                                                      : ui->comboBox_label->currentText();
 
     if (editing) {
         if (!updatePriceGroup(saved)) {

@@ -7,6 +7,7 @@
 
 #include "catalogue.h"
 #include "nolearnlabel.h"
+#include "productrows.h"
 #include "selectcommodity.h"
 #include "reminderlabel.h"
 #include "sqlite.h"
@@ -43,7 +44,7 @@ DefaultPriceChange::DefaultPriceChange(QWidget *parent)
         for (const FLDATA &product : products) {
             if (product.code == code) {
                 addChip(product.name + QLatin1Char('\n') + QStringLiteral("¥") + product.priceText + QLatin1Char('/')
-                            + product.unit + QLatin1Char('\n') + code,
+                            + displayUnitName(product.unit) + QLatin1Char('\n') + code,
                         code);
                 break;
             }

@@ -18,6 +18,7 @@
 #include "productrows.h"
 #include "reminderlabel.h"
 #include "sqlite.h"
+#include "unitbox.h"
 #include "yalomessagebox.h"
 #include "windowtranslucency.h"
 
@@ -30,13 +31,6 @@ namespace {
 const QString pictureStyle = QStringLiteral("border:1px groove gray;background-color:white;image: url(\"%1\");");
 const QString defaultPictureStyle = QStringLiteral(
     "border:1px groove gray;background-color:white;image: url(:/image/setting/product_default.png); padding: 20px;");
-
-QStringList unitList(int pricingIndex)
-{
-    const QString units = pricingIndex == 0 ? GoodsNew::tr("个|盒|件|袋|份|包|瓶|条|箱")
-                                            : GoodsNew::tr("千克|克|kg|g|公斤|斤|两|磅");
-    return units.split(QLatin1Char('|'), Qt::SkipEmptyParts);
-}
 
 void ensureFolder(const QString &path)
 {
@@ -92,6 +86,8 @@ GoodsNew::GoodsNew(QWidget *parent, GoodsLabel *tile)
     }
     showDefaultPicture();
     loadParagraphs();
+    // The form's unit entries carry their stored words too.
+    on_comboBox_piece_currentIndexChanged(ui->comboBox_piece->currentIndex());
 
     if (tile) {
         label = tile;
@@ -179,8 +175,8 @@ void GoodsNew::fillFromTile()
     ui->pushButton_used->setChecked(!d.isBaned);
 
     on_comboBox_piece_currentIndexChanged(ui->comboBox_piece->currentIndex());
-    const int unitIndex = ui->comboBox_units->findText(displayUnitName(d.dw));
-    ui->comboBox_units->setCurrentIndex(unitIndex < 0 ? 0 : unitIndex);
+    if (!selectUnit(ui->comboBox_units, d.dw))
+        ui->comboBox_units->setCurrentIndex(0);
 
     pictureName = d.tp;
     if (!pictureName.isEmpty()) {
@@ -224,7 +220,7 @@ void GoodsNew::toast(const QString &text)
 void GoodsNew::on_comboBox_piece_currentIndexChanged(int index)
 {
     ui->comboBox_units->clear();
-    ui->comboBox_units->addItems(unitList(index));
+    fillUnitBox(ui->comboBox_units, index == 0 ? pieceUnitWords() : weighedUnitWords());
 }
 
 void GoodsNew::on_lineEdit_number_textEdited(QString arg1)
@@ -370,7 +366,7 @@ void GoodsNew::on_pushButton_ok_clicked()
     data.lsj = ui->lineEdit_unitprice->text();
     data.bs = ui->spinBox_multiple->text().toInt();
     data.px = ui->spinBox_sort->text().toInt();
-    data.dw = storedUnitName(ui->comboBox_units->currentText());
+    data.dw = selectedUnit(ui->comboBox_units);
     data.isBaned = !ui->pushButton_used->isChecked();
     const int paragraph = ui->comboBox_paragraph->currentIndex();
     data.paragraphId = paragraph <= 0 ? -1 : paragraphList.value(paragraph - 1).id;

@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 
+#include "productrows.h"
+
 namespace {
 
 const QString badgeStyle = QStringLiteral(
@@ -60,7 +62,7 @@ void ProductItem::showProduct()
     ui->label_name->installEventFilter(this);
     fitName();
     ui->label_sku->setText(product.bh);
-    ui->label_unit_price->setText(tr("￥%1/%2").arg(product.lsj, product.dw));
+    ui->label_unit_price->setText(tr("￥%1/%2").arg(product.lsj, displayUnitName(product.dw)));
 
     delete badge;
     badge = new QLabel(groupName, ui->widget_show);

@@ -186,7 +186,7 @@ bool YaloSendInput::fillLabel(QString code, PriceInfo &pick, LabelPrint &label)
         } else if (field == QLatin1String("plu")) {
             item.value = product.plu;
         } else if (field == QLatin1String("AddUpCount") || field == QLatin1String("AddUpPrice")) {
-            item.value = QStringLiteral("不支持累计");
+            item.value = tr("不支持累计");
         } else if (field == QLatin1String("scaleName")) {
             item.value = QString();
         } else if (field == QLatin1String("originalPrice")) {

@@ -1,5 +1,6 @@
 #include "voicebroadcast.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QWidget>
 
@@ -32,8 +33,9 @@ QString announcementText(int mode, const QString &name, const QString &unitPrice
     case 4:
         return name + totalPrice + currency;
     case 6:
-        return name + QStringLiteral("：单价 ") + unitPrice + currency + one + unit + QStringLiteral("：总价 ")
-               + totalPrice + currency + QStringLiteral("：重量 ") + quantity + unit;
+        return name + QCoreApplication::translate("VoiceBroadcast", "：单价 ") + unitPrice + currency + one + unit
+               + QCoreApplication::translate("VoiceBroadcast", "：总价 ") + totalPrice + currency
+               + QCoreApplication::translate("VoiceBroadcast", "：重量 ") + quantity + unit;
     default:
         return {};   // 5 is the tone; anything else says nothing
     }

@@ -11,6 +11,8 @@
 #include "catalogue.h"
 #include "dialogprobe.h"
 #include "fontsetup.h"
+#include "hubstore.h"
+#include "../i18n/languagewalk.h"
 #include "mylineedit.h"
 #include "pricegroups.h"
 #include "screenshot.h"
@@ -39,6 +41,8 @@ private slots:
     void editFallbacks();
     void deleteClearsMembersAtomically();
     void failedSaveReported();
+    void englishStoresWords_data();
+    void englishStoresWords();
     void screenshot();
 
 private:
@@ -322,6 +326,58 @@ void TstAddPriceGroup::failedSaveReported()
     QCOMPARE(added.count(), 0);
     QCOMPARE(lastToast(dialog), QString("保存失败"));
     QVERIFY(dialog->isVisible());
+}
+
+void TstAddPriceGroup::englishStoresWords_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("shownType");
+    QTest::addColumn<QString>("shownUnit");
+    QTest::newRow("kg") << "称重" << "kg" << "Weighed" << "kg";
+    QTest::newRow("公斤 shares kg") << "称重" << "公斤" << "Weighed" << "kg";
+    QTest::newRow("千克 shares kg") << "称重" << "千克" << "Weighed" << "kg";
+    QTest::newRow("斤") << "称重" << "斤" << "Weighed" << "jin";
+    QTest::newRow("个") << "计件" << "个" << "Piece" << "pc";
+    QTest::newRow("箱") << "计件" << "箱" << "Piece" << "case";
+}
+
+// In English the boxes show English and the group keeps its stored words.
+void TstAddPriceGroup::englishStoresWords()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, unit);
+    QFETCH(QString, shownType);
+    QFETCH(QString, shownUnit);
+    store.reset();
+    HubStore hub;
+    QVERIFY(setInterfaceLanguage("qt_en.qm"));
+    QVERIFY(hub->insertSqlValue("id,name,type", QVariantList{4, "A", 0}, "labelTemplete") != 0);
+    QVERIFY(addGroup("甲", 2, type, unit) > 0);
+
+    auto *dialog = new AddPriceGroup(loadPriceGroups().first(), page.get());
+    auto *units = part<QComboBox>(dialog, "comboBox_unit");
+    QCOMPARE(part<QComboBox>(dialog, "comboBox_type")->currentText(), shownType);
+    QCOMPARE(units->currentText(), shownUnit);
+    QCOMPARE(part<QComboBox>(dialog, "comboBox_label")->currentText(), QString("Default"));
+    QCOMPARE(cjkLeftovers(shownTexts(dialog), {"甲"}), QVector<ShownText>());
+    // Shared English names show once.
+    QCOMPARE(items(units).removeDuplicates(), 0);
+    save(dialog);
+    PriceGroup saved = loadPriceGroups().first();
+    QCOMPARE(saved.type, type);
+    QCOMPARE(saved.unit, unit);
+    QCOMPARE(saved.label_name, QString("默认"));
+
+    // A new weighed group starts on "kg" as in Chinese.
+    auto *added = new AddPriceGroup(page.get());
+    part<QComboBox>(added, "comboBox_type")->setCurrentIndex(1);
+    fill(added, "2", "乙", "3");
+    save(added);
+    saved = loadPriceGroups().last();
+    QCOMPARE(saved.type, QString("称重"));
+    QCOMPARE(saved.unit, QString("kg"));
+    QVERIFY(setInterfaceLanguage(""));
 }
 
 void TstAddPriceGroup::screenshot()

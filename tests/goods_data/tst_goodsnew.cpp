@@ -16,6 +16,8 @@
 #include "fontsetup.h"
 #include "goodslabel.h"
 #include "goodsnew.h"
+#include "hubstore.h"
+#include "../i18n/languagewalk.h"
 #include "screenshot.h"
 #include "sqlite.h"
 #include "tempstore.h"
@@ -48,6 +50,8 @@ private slots:
     void hostileCodeStaysInFolder_data();
     void hostileCodeStaysInFolder();
     void cameraUnavailable();
+    void englishUnits_data();
+    void englishUnits();
     void screenshot();
 
 private:
@@ -451,6 +455,59 @@ void TstGoodsNew::cameraUnavailable()
     dialog->takePictureSlot();
     GoodsNew::openCamera = nullptr;
     QVERIFY(opened);
+}
+
+void TstGoodsNew::englishUnits_data()
+{
+    QTest::addColumn<QString>("jzfs");
+    QTest::addColumn<QString>("dw");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("公斤 shares kg") << "称重" << "公斤" << "kg";
+    QTest::newRow("千克 shares kg") << "称重" << "千克" << "kg";
+    QTest::newRow("kg") << "称重" << "kg" << "kg";
+    QTest::newRow("克 shares g") << "称重" << "克" << "g";
+    QTest::newRow("斤") << "称重" << "斤" << "jin";
+    QTest::newRow("袋") << "计件" << "袋" << "bag";
+    QTest::newRow("not a listed word: first unit") << "计件" << "打" << "pc";
+}
+
+// In English the units show English and the product keeps its stored word.
+void TstGoodsNew::englishUnits()
+{
+    QFETCH(QString, jzfs);
+    QFETCH(QString, dw);
+    QFETCH(QString, shown);
+    store.reset();
+    HubStore hub;
+    QVERIFY(setInterfaceLanguage("qt_en.qm"));
+    GoodsLabel tile(page.get(), 1);
+    GoodsLabelData data = product("7");
+    data.jzfs = jzfs;
+    data.dw = dw;
+    tile.setData(data);
+    GoodsNew *dialog = editor(&tile);
+    auto *units = part<QComboBox>(dialog, "comboBox_units");
+    QCOMPARE(units->currentText(), shown);
+    QStringList list;
+    for (int i = 0; i < units->count(); ++i)
+        list << units->itemText(i);
+    QCOMPARE(list, jzfs == "称重" ? QStringList({"kg", "g", "jin", "liang", "lb"})
+                                  : QString("pc|box|piece|bag|portion|pack|bottle|strip|case").split('|'));
+    QCOMPARE(cjkLeftovers(shownTexts(dialog), {"香蕉"}), QVector<ShownText>());
+
+    QString saved;
+    connect(dialog, &GoodsNew::updateEventSig, this, [&](QString, GLDATA &d) { saved = d.dw; });
+    save(dialog);
+    QCOMPARE(saved, dw == "打" ? QString("个") : dw);
+
+    // Picking an entry stores that entry's word.
+    GoodsNew *again = editor(&tile);
+    connect(again, &GoodsNew::updateEventSig, this, [&](QString, GLDATA &d) { saved = d.dw; });
+    part<QComboBox>(again, "comboBox_piece")->setCurrentIndex(1);
+    part<QComboBox>(again, "comboBox_units")->setCurrentText("jin");
+    save(again);
+    QCOMPARE(saved, QString("斤"));
+    QVERIFY(setInterfaceLanguage(""));
 }
 
 void TstGoodsNew::screenshot()

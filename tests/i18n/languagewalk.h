@@ -17,11 +17,13 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QStringList>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextDocument>
@@ -163,17 +165,22 @@ inline bool hasCjk(const QString &text)
 
 // The texts that still hold a CJK character, less those that are data: a
 // text equal to, or containing, one of `data` (product names, store names)
-// or a language's own name.
+// or a language's own name. Blanks and line breaks do not count in the
+// match.
 inline QVector<ShownText> cjkLeftovers(const QVector<ShownText> &texts, const QStringList &data = {})
 {
     static const QStringList languageNames{QStringLiteral("中文"), QStringLiteral("中文（简体）")};
     QVector<ShownText> left;
+    // A name may be broken into lines (or spaced) to fit a tile: data is
+    // matched with the blanks left out.
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
     for (const ShownText &t : texts) {
         if (!hasCjk(t.text) || languageNames.contains(t.text))
             continue;
         QString rest = t.text;
-        for (const QString &d : data)
-            rest.remove(d);
+        rest.remove(blanks);
+        for (QString d : data)
+            rest.remove(d.remove(blanks));
         if (hasCjk(rest))
             left.append(t);
     }
@@ -189,9 +196,11 @@ inline QString describe(const QVector<ShownText> &texts)
 }
 
 // The texts wider than the room their widget gives them: single-line plain
-// labels (each line against the label's contents) and buttons (text and
-// icon against the button). Wrapping and rich-text labels flow and are left
-// out. Call it on a shown window, after its layouts have run.
+// labels (each line against the label's contents), buttons (text and icon
+// against the button; a push button's inside its frame and padding) and the
+// chosen entry of a combo box (against its text field).
+// Wrapping and rich-text labels flow and are left out. Call it on a shown
+// window, after its layouts have run.
 inline QVector<ShownText> cutTexts(QWidget *window)
 {
     using namespace languagewalk;
@@ -215,6 +224,19 @@ inline QVector<ShownText> cutTexts(QWidget *window)
                     cut.append({pathOf(w, window) + QStringLiteral(" needs %1 px of %2")
                                                         .arg(metrics.horizontalAdvance(line)).arg(room),
                                 line});
+        } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+            // The chosen entry against the box's text field.
+            if (combo->isEditable() || combo->currentText().isEmpty())
+                continue;
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.currentText = combo->currentText();
+            const int room =
+                combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
+            const int needed = metrics.horizontalAdvance(combo->currentText());
+            if (needed > room + 1)
+                cut.append({pathOf(w, window) + QStringLiteral(" needs %1 px of %2").arg(needed).arg(room),
+                            combo->currentText()});
         } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
             // A tool button shows its text beside, under or instead of the
             // icon, or not at all.
@@ -228,10 +250,20 @@ inline QVector<ShownText> cutTexts(QWidget *window)
             if (!button->icon().isNull() && style != Qt::ToolButtonTextOnly)
                 needed = style == Qt::ToolButtonTextUnderIcon ? qMax(needed, button->iconSize().width())
                                                               : needed + button->iconSize().width();
-            // Check boxes and radio buttons give their text what the
-            // indicator leaves.
+            // A push button's text has the room inside its frame, border and
+            // padding (style sheets included); check boxes and radio buttons
+            // give their text what the indicator leaves.
             int room = shownWidth(button, window);
-            if (qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w)) {
+            if (auto *push = qobject_cast<QPushButton *>(w)) {
+                QStyleOptionButton option;
+                option.initFrom(push);
+                option.text = push->text();
+                option.icon = push->icon();
+                option.iconSize = push->iconSize();
+                if (push->isFlat())
+                    option.features |= QStyleOptionButton::Flat;
+                room = qMin(room, push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push).width());
+            } else if (qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w)) {
                 QStyleOptionButton option;
                 option.initFrom(button);
                 option.text = button->text();

@@ -1,4 +1,5 @@
 #include <QTest>
+#include <QTranslator>
 #include <QWidget>
 
 #include "managerwidget.h"
@@ -34,6 +35,7 @@ private slots:
 
     void announcementText_data();
     void announcementText();
+    void announcementTextInEnglish();
     void broadcast_data();
     void broadcast();
     void secondPickCutsOffTheFirst();
@@ -67,6 +69,17 @@ void TstVoiceBroadcast::announcementText()
     QFETCH(int, mode);
     QFETCH(QString, text);
     QCOMPARE(::announcementText(mode, "苹果", "5.98", "3.00", "元", "0.502", "千克"), text);
+}
+
+// The words between the values follow the interface language.
+void TstVoiceBroadcast::announcementTextInEnglish()
+{
+    QTranslator english;
+    QVERIFY(english.load("qt_en.qm", QCoreApplication::applicationDirPath() + "/translations"));
+    QCoreApplication::installTranslator(&english);
+    const QString text = ::announcementText(6, "apple", "5.98", "3.00", " yuan", "0.502", " kg");
+    QCoreApplication::removeTranslator(&english);
+    QCOMPARE(text, QString("apple: unit price 5.98 yuan1 kg: total 3.00 yuan: weight 0.502 kg"));
 }
 
 void TstVoiceBroadcast::broadcast_data()

@@ -242,14 +242,6 @@
         <translation>Edit price group</translation>
     </message>
     <message>
-        <source>千克|克|kg|g|公斤|斤|两|磅</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>个|盒|件|袋|份|包|瓶|条|箱</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>默认</source>
         <translation>Default</translation>
     </message>
@@ -865,7 +857,7 @@ then press [Test] to see the result.</translation>
     </message>
     <message>
         <source>删除本商品全部AI学习记录</source>
-        <translation>Delete all learning records of this product</translation>
+        <translation>Delete all AI learning records</translation>
     </message>
     <message>
         <source>商品编辑</source>
@@ -923,7 +915,7 @@ then press [Test] to see the result.</translation>
     </message>
     <message>
         <source>保存学习结果</source>
-        <translation>Save what was learned</translation>
+        <translation>Save learning</translation>
     </message>
     <message>
         <source>清除</source>
@@ -1335,14 +1327,6 @@ Tips:
     <message>
         <source>保存</source>
         <translation>Save</translation>
-    </message>
-    <message>
-        <source>个|盒|件|袋|份|包|瓶|条|箱</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>千克|克|kg|g|公斤|斤|两|磅</source>
-        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>商品编辑</source>
@@ -2693,7 +2677,7 @@ in the settings, then restart the program</translation>
     </message>
     <message>
         <source>全部价格组</source>
-        <translation>All price groups</translation>
+        <translation>All groups</translation>
     </message>
     <message>
         <source>成功添加价格组</source>
@@ -3029,7 +3013,7 @@ in the settings, then restart the program</translation>
     </message>
     <message>
         <source>￥%1/%2</source>
-        <translation>￥%1/%2</translation>
+        <translation>¥%1/%2</translation>
     </message>
 </context>
 <context>
@@ -5766,6 +5750,21 @@ If you have questions about this agreement, contact the service provider who ins
     </message>
 </context>
 <context>
+    <name>VoiceBroadcast</name>
+    <message>
+        <source>：单价 </source>
+        <translation>: unit price </translation>
+    </message>
+    <message>
+        <source>：总价 </source>
+        <translation>: total </translation>
+    </message>
+    <message>
+        <source>：重量 </source>
+        <translation>: weight </translation>
+    </message>
+</context>
+<context>
     <name>Waiting</name>
     <message>
         <source>Form</source>
@@ -5812,6 +5811,10 @@ If you have questions about this agreement, contact the service provider who ins
     <message>
         <source>元</source>
         <translation>yuan</translation>
+    </message>
+    <message>
+        <source>不支持累计</source>
+        <translation>Not supported</translation>
     </message>
 </context>
 </TS>

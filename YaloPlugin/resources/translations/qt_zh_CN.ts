@@ -242,14 +242,6 @@
         <translation>编辑价格组</translation>
     </message>
     <message>
-        <source>千克|克|kg|g|公斤|斤|两|磅</source>
-        <translation>千克|克|kg|g|公斤|斤|两|磅</translation>
-    </message>
-    <message>
-        <source>个|盒|件|袋|份|包|瓶|条|箱</source>
-        <translation>个|盒|件|袋|份|包|瓶|条|箱</translation>
-    </message>
-    <message>
         <source>默认</source>
         <translation>默认</translation>
     </message>
@@ -1335,14 +1327,6 @@
     <message>
         <source>保存</source>
         <translation>保存</translation>
-    </message>
-    <message>
-        <source>个|盒|件|袋|份|包|瓶|条|箱</source>
-        <translation>个|盒|件|袋|份|包|瓶|条|箱</translation>
-    </message>
-    <message>
-        <source>千克|克|kg|g|公斤|斤|两|磅</source>
-        <translation>千克|克|kg|g|公斤|斤|两|磅</translation>
     </message>
     <message>
         <source>商品编辑</source>
@@ -5766,6 +5750,21 @@
     </message>
 </context>
 <context>
+    <name>VoiceBroadcast</name>
+    <message>
+        <source>：单价 </source>
+        <translation>：单价 </translation>
+    </message>
+    <message>
+        <source>：总价 </source>
+        <translation>：总价 </translation>
+    </message>
+    <message>
+        <source>：重量 </source>
+        <translation>：重量 </translation>
+    </message>
+</context>
+<context>
     <name>Waiting</name>
     <message>
         <source>Form</source>
@@ -5812,6 +5811,10 @@
     <message>
         <source>元</source>
         <translation>元</translation>
+    </message>
+    <message>
+        <source>不支持累计</source>
+        <translation>不支持累计</translation>
     </message>
 </context>
 </TS>
