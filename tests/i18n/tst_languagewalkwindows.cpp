@@ -43,10 +43,11 @@
 
 namespace {
 
-// The shop's own data, which may stay Chinese: the seeded products' names
-// and the store details.
+// The shop's own data, which may stay Chinese: the seeded products', label
+// templates' and category's names and the store details.
 const QStringList shopData{QStringLiteral("苹果"), QStringLiteral("香蕉"), QStringLiteral("火龙果"),
-                           QStringLiteral("鲜果店"), QStringLiteral("王"), QStringLiteral("水果标签")};
+                           QStringLiteral("鲜果店"), QStringLiteral("王"), QStringLiteral("水果标签"),
+                           QStringLiteral("水果")};
 
 // A built window: what owns it (a host for the dialogs that open over a
 // window) and the window whose texts are walked.
@@ -101,10 +102,12 @@ Built settings(const char *page, const QString &shot, const char *inner = nullpt
         child<QAbstractButton>(window, inner)->click();
     if (step > 0) {
         auto *steps = child<QStackedWidget>(window, "stackedWidget_2");
-        while (steps->currentIndex() < step - 1)
-            child<QAbstractButton>(window, "pushButton_guide_next")->click();
-        while (steps->currentIndex() > step - 1)
-            child<QAbstractButton>(window, "pushButton_guide_previous")->click();
+        for (int taps = 0; taps < 5 && steps->currentIndex() != step - 1; ++taps)
+            child<QAbstractButton>(window, steps->currentIndex() < step - 1 ? "pushButton_guide_next"
+                                                                             : "pushButton_guide_previous")
+                ->click();
+        if (steps->currentIndex() != step - 1)
+            return {};
     }
     // Full screen, here on a 1280x800 screen.
     return {nullptr, window, shot, QSize(1280, 800)};
@@ -112,6 +115,17 @@ Built settings(const char *page, const QString &shot, const char *inner = nullpt
 
 Built build(const QString &name)
 {
+    if (name == QLatin1String("panel pause notice")) {
+        // The notice the first tap on "pause recognition" opens over the panel.
+        auto *panel = new MainWidget(false, false);
+        panel->show();
+        child<QAbstractButton>(panel, "pushButton_pause")->click();
+        QWidget *notice = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (qobject_cast<YaloMessageBox *>(top) && top->isVisible())
+                notice = top;
+        return {std::unique_ptr<QWidget>(panel), notice, QString()};
+    }
     if (name.startsWith(QLatin1String("panel")) && !name.endsWith(QLatin1String("menu"))) {
         // The panel's layouts: tiles with or without pictures, the total
         // price or the net weight in the head, and the smallest size.
@@ -129,28 +143,38 @@ Built build(const QString &name)
         panel->softKeyEditSlot(search);
         return {std::unique_ptr<QWidget>(panel), panel, QString()};
     }
-    if (name == QLatin1String("scale front end")) {
+    if (name.startsWith(QLatin1String("scale front end"))) {
         auto *scale = new ScaleWidget(false);
         scale->show();
         scale->reloadSettings(true);
         child<QLineEdit>(scale, "lineEdit_search")->setText(QStringLiteral("100"));
+        const bool noKeyboard = name.endsWith(QLatin1String("without keyboard"));
+        if (noKeyboard)
+            child<QAbstractButton>(scale, "pushButton_hide_keyboard")->click();
         // The scale front end covers its screen: here, a 1024x768 one.
-        return {std::unique_ptr<QWidget>(scale), scale, QStringLiteral("en_scale"), QSize(1024, 768)};
+        return {std::unique_ptr<QWidget>(scale), scale,
+                noKeyboard ? QStringLiteral("en_scale_without_keyboard") : QStringLiteral("en_scale"), QSize(1024, 768)};
     }
     if (name == QLatin1String("position picker")) {
         auto *picker = new PositionWidget(nullptr);
         return {std::unique_ptr<QWidget>(picker), picker, QString(), QSize(1280, 800)};
     }
-    if (name == QLatin1String("price change") || name == QLatin1String("price change zero price")) {
+    // The price dialog in each of its kinds.
+    const QStringList priceKinds{QStringLiteral("price change temporary"), QStringLiteral("price change permanent"),
+                                 QStringLiteral("price change total"), QStringLiteral("price change discount"),
+                                 QStringLiteral("price change piece count")};
+    if (priceKinds.contains(name)) {
         auto owner = host();
-        auto *dialog = new ChangePrice2(name.endsWith(QLatin1String("zero price")) ? 1 : 0, apple(), owner.get());
+        auto *dialog = new ChangePrice2(priceKinds.indexOf(name), apple(), owner.get());
         dialog->show();
         return {std::move(owner), dialog, QString()};
     }
-    if (name == QLatin1String("pre-pack")) {
+    if (name.startsWith(QLatin1String("pre-pack"))) {
         auto owner = host();
         auto *window = new PrePackWidget(QStringLiteral("1001"), owner.get());
         window->show();
+        if (name.endsWith(QLatin1String("fixed price")))
+            child<QAbstractButton>(window, "pushButton_price_print")->click();
         return {std::move(owner), window, QString()};
     }
     if (name == QLatin1String("panel menu") || name == QLatin1String("function menu")) {
@@ -310,10 +334,13 @@ void TstLanguageWalkWindows::initTestCase()
     qRegisterMetaType<PriceInfo>("PriceInfo");
     qRegisterMetaType<FLDATA>("FLDATA");
     store = std::make_unique<HubStore>();
+    // The windows take their look from the hub's style table, as at a start.
+    ManagerWidget::instance()->initStyleSheet();
     const QString columns = QStringLiteral("bh,mc,lsj,dw,jzfs,plu,zjf,zt");
-    QVERIFY((*store)->insertSqlValue(columns, {"1001", "苹果", 12.5, "千克", "0", "1", "pg", "1"}, "pr") >= 0);
-    QVERIFY((*store)->insertSqlValue(columns, {"1002", "香蕉", 8, "斤", "0", "2", "xj", "1"}, "pr") >= 0);
-    QVERIFY((*store)->insertSqlValue(columns, {"1003", "火龙果", 5, "个", "1", "3", "hlg", "1"}, "pr") >= 0);
+    QVERIFY((*store)->insertSqlValue(columns, {"1001", "苹果", 12.5, "千克", "称重", "1", "pg", "1"}, "pr") >= 0);
+    QVERIFY((*store)->insertSqlValue(columns, {"1002", "香蕉", 8, "斤", "称重", "2", "xj", "1"}, "pr") >= 0);
+    QVERIFY((*store)->insertSqlValue(columns, {"1003", "火龙果", 5, "个", "计件", "3", "hlg", "1"}, "pr") >= 0);
+    QVERIFY((*store)->insertSqlValue(QStringLiteral("bh,mc,px,bz"), {"1", "水果", 1, ""}, "lb") >= 0);
     // A shared and an own label template.
     QVERIFY(addTemplateRow(store->get(), {QStringLiteral("水果标签"), 0, 1}) >= 0);
     QVERIFY(addTemplateRow(store->get(), {QStringLiteral("水果标签"), 0, 0}) >= 0);
@@ -371,14 +398,15 @@ void TstLanguageWalkWindows::windows()
 {
     QTest::addColumn<QString>("window");
     for (const char *name :
-         {"panel", "panel without pictures", "panel net weight", "panel smallest", "scale front end",
-          "position picker", "price change", "price change zero price", "pre-pack", "panel menu", "function menu",
-          "launcher", "settings system", "settings weighing", "settings products", "settings data source automatic",
-          "settings data source by hand", "settings ai", "settings guide step 1", "settings guide step 2",
-          "settings guide step 3", "settings guide step 4", "settings guide step 5", "settings labels shared",
-          "settings labels own", "settings barcode fields 1", "settings barcode fields 2", "logo and title",
-          "display settings", "crop image", "store details", "user agreement", "label choice", "label editor",
-          "paragraph"})
+         {"panel", "panel without pictures", "panel net weight", "panel smallest", "panel pause notice",
+          "scale front end", "scale front end without keyboard", "position picker", "price change temporary",
+          "price change permanent", "price change total", "price change discount", "price change piece count",
+          "pre-pack", "pre-pack fixed price", "panel menu", "function menu", "launcher", "settings system",
+          "settings weighing", "settings products", "settings data source automatic", "settings data source by hand",
+          "settings ai", "settings guide step 1", "settings guide step 2", "settings guide step 3",
+          "settings guide step 4", "settings guide step 5", "settings labels shared", "settings labels own",
+          "settings barcode fields 1", "settings barcode fields 2", "logo and title", "display settings",
+          "crop image", "store details", "user agreement", "label choice", "label editor", "paragraph"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
