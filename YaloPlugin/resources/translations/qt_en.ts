@@ -5272,6 +5272,21 @@ To import goods from the POS database, click &quot;Update presets&quot; and look
         <comment>switch state</comment>
         <translation>Off</translation>
     </message>
+    <message>
+        <source>kg</source>
+        <comment>guide: imported units as they are</comment>
+        <translation>Units as imported</translation>
+    </message>
+    <message>
+        <source>公斤</source>
+        <comment>guide: every weight in kg</comment>
+        <translation>All in kg</translation>
+    </message>
+    <message>
+        <source>斤</source>
+        <comment>guide: every weight in jin</comment>
+        <translation>All in jin</translation>
+    </message>
 </context>
 <context>
     <name>ShowPictures</name>

@@ -5272,6 +5272,21 @@
         <comment>switch state</comment>
         <translation>关闭</translation>
     </message>
+    <message>
+        <source>kg</source>
+        <comment>guide: imported units as they are</comment>
+        <translation>kg</translation>
+    </message>
+    <message>
+        <source>公斤</source>
+        <comment>guide: every weight in kg</comment>
+        <translation>公斤</translation>
+    </message>
+    <message>
+        <source>斤</source>
+        <comment>guide: every weight in jin</comment>
+        <translation>斤</translation>
+    </message>
 </context>
 <context>
     <name>ShowPictures</name>
