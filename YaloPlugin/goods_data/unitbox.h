@@ -3,15 +3,13 @@
 #include <QString>
 #include <QStringList>
 
+#include "unitwords.h"
+
 class QComboBox;
 
 // The unit choosers of the product and price group editors. Products and
 // groups keep their unit as the stored (Chinese) word; the box shows each
 // word in the interface language and carries the stored word as item data.
-
-// The stored words by pricing mode: sold by count, sold by weight.
-const QStringList &pieceUnitWords();
-const QStringList &weighedUnitWords();
 
 // Fills `box` with `words`. Words that show the same (in English "千克",
 // "kg" and "公斤" are all "kg") share one entry, which stands for the first
