@@ -9,7 +9,6 @@
 #include "filterkey.h"
 #include "hubinterface.h"
 #include "nolearnlabel.h"
-#include "productrows.h"
 #include "selectcommodity.h"
 #include "sqlite.h"
 #include "yalomessagebox.h"
@@ -44,17 +43,8 @@ AiNoLearn::AiNoLearn(QWidget *parent)
     const QString stored =
         db ? db->selectSqlValue(QStringLiteral("v"), rowCondition, QStringLiteral("db")).value(0).value(0).toString()
            : QString();
-    const QList<FLDATA> products = loadCandidates(QString());
-    for (const QString &code : stored.split(QLatin1Char(';'))) {
-        for (const FLDATA &product : products) {
-            if (product.code != code)
-                continue;
-            addChip(product.name + QLatin1Char('\n') + QStringLiteral("¥") + product.priceText + QLatin1Char('/')
-                        + displayUnitName(product.unit) + QLatin1Char('\n') + code,
-                    code);
-            break;
-        }
-    }
+    for (const FLDATA &product : productsOfCodes(stored))
+        addChip(NoLearnLabel::productText(product), product.code);
 
     show();
     HubInterface *hub = HubInterface::instance();

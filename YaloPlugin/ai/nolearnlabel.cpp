@@ -1,6 +1,9 @@
 #include "nolearnlabel.h"
 #include "ui_nolearnlabel.h"
 
+#include "goodslabeldata.h"
+#include "productrows.h"
+
 NoLearnLabel::NoLearnLabel(const QString &text, QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::NoLearnLabel)
@@ -22,6 +25,12 @@ NoLearnLabel::~NoLearnLabel()
 QString NoLearnLabel::text() const
 {
     return ui->label->text();
+}
+
+QString NoLearnLabel::productText(const FLDATA &product)
+{
+    return product.name + QLatin1Char('\n') + QStringLiteral("¥") + product.priceText + QLatin1Char('/')
+           + displayUnitName(product.unit) + QLatin1Char('\n') + product.code;
 }
 
 void NoLearnLabel::on_pushButton_del_clicked()

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+struct FLDATA;
+
 namespace Ui {
 class NoLearnLabel;
 }
@@ -16,6 +18,10 @@ public:
     ~NoLearnLabel() override;
 
     QString text() const;
+
+    // The text of a catalogue product's chip: its name, its price per unit
+    // (the unit in the interface language) and its code, one per line.
+    static QString productText(const FLDATA &product);
 
 signals:
     void closed();

@@ -224,3 +224,18 @@ QList<FLDATA> loadCandidates(const QString &where, const QVariantList &binds)
     }
     return candidates;
 }
+
+QList<FLDATA> productsOfCodes(const QString &codes)
+{
+    const QList<FLDATA> products = loadCandidates(QString());
+    QList<FLDATA> listed;
+    for (const QString &code : codes.split(QLatin1Char(';'))) {
+        for (const FLDATA &product : products) {
+            if (product.code == code) {
+                listed << product;
+                break;
+            }
+        }
+    }
+    return listed;
+}

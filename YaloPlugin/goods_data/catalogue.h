@@ -35,6 +35,9 @@ bool insertCategory(const CLDATA &data);
 void loadProducts(const QString &where, QList<GoodsLabelData> &products, const QVariantList &binds = {});
 void loadCategories(const QString &where, QList<CLDATA> &categories, const QVariantList &binds = {});
 QList<FLDATA> loadCandidates(const QString &where, const QVariantList &binds = {});
+// The catalogue's products named by a ";"-separated list of codes, in the
+// list's order; a code without a product is left out.
+QList<FLDATA> productsOfCodes(const QString &codes);
 
 // The catalogue's store (the hub's).
 SqLite *catalogueStore();

@@ -7,7 +7,6 @@
 
 #include "catalogue.h"
 #include "nolearnlabel.h"
-#include "productrows.h"
 #include "selectcommodity.h"
 #include "reminderlabel.h"
 #include "sqlite.h"
@@ -38,18 +37,9 @@ DefaultPriceChange::DefaultPriceChange(QWidget *parent)
                                        .value(0)
                                        .toString()
                                  : QString();
-    const QList<FLDATA> products = loadCandidates(QString());
-    for (const QString &code : stored.split(QLatin1Char(';'))) {
-        // Codes whose product is gone are dropped and not saved again.
-        for (const FLDATA &product : products) {
-            if (product.code == code) {
-                addChip(product.name + QLatin1Char('\n') + QStringLiteral("¥") + product.priceText + QLatin1Char('/')
-                            + displayUnitName(product.unit) + QLatin1Char('\n') + code,
-                        code);
-                break;
-            }
-        }
-    }
+    // Codes whose product is gone are dropped and not saved again.
+    for (const FLDATA &product : productsOfCodes(stored))
+        addChip(NoLearnLabel::productText(product), product.code);
 
     show();
     const QString fullScreen = readSetting(QStringLiteral("system_set"), QStringLiteral("setting_fullscreen"));
