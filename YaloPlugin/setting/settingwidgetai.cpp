@@ -336,16 +336,7 @@ void SettingWidget::pre_learn_new_goods(QString productName, QString sku)
 void SettingWidget::preLearnDone(int code, QString &result)
 {
     hideWaiting();
-    if (code == 0) {
-        toast(this, tr("预学习失败：") + result, false, 80);
-        return;
-    }
-    bool isNumber = false;
-    const int count = result.toInt(&isNumber);
-    if (isNumber && count == -1)
-        toast(this, tr("参数为空"), false, 80);
-    else
-        toast(this, tr("成功预学习商品数量：") + result, false, 80);
+    toast(this, YaloHttpThread::preLearnReplyText(code, result), false, 80);
 }
 
 // ---- batch learning ----

@@ -194,6 +194,15 @@ void YaloHttpThread::sendPostRequest(const QString &path, const int &kind, const
     managerFor(captureManager)->post(request, jsonBody.toUtf8());
 }
 
+QString YaloHttpThread::preLearnReplyText(int code, const QString &result)
+{
+    if (code == 0)
+        return tr("预学习失败：") + result;
+    if (result.toInt() == -1)
+        return tr("参数为空");
+    return tr("成功预学习商品数量：") + result;
+}
+
 QString YaloHttpThread::jsonEscaped(const QString &text)
 {
     return jsonStringContent(text);

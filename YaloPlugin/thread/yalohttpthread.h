@@ -128,6 +128,11 @@ public:
     QString sdkVersion() const { return sdkVer; }
     QString modelVersion() const { return modelVer; }
 
+    // What a clerk is told of a pre-learning reply (preLearnReply): the
+    // failure with the service's message, "no parameters" for a count of -1,
+    // else the number of products learned.
+    static QString preLearnReplyText(int code, const QString &result);
+
     // JSON string content of a text: quote, backslash and control characters escaped.
     static QString jsonEscaped(const QString &text);
     // The service's port: 47000, or YALO_SERVICE_PORT (read once).

@@ -247,14 +247,7 @@ void MainWidget::runUpdater(const QString &url)
 
 void MainWidget::preLearnDone(int code, QString &result)
 {
-    QString text;
-    if (code == 0)
-        text = tr("预学习失败：") + result;
-    else if (result.toInt() == -1)
-        text = tr("参数为空");
-    else
-        text = tr("成功预学习商品数量：") + result;
-    new ReminderLabel(text, this, true, 1500, 80);
+    new ReminderLabel(YaloHttpThread::preLearnReplyText(code, result), this, true, 1500, 80);
 }
 
 void MainWidget::updateSacleTimeSlot(QStringList &skuList, QStringList &nameList)

@@ -206,14 +206,7 @@ void ScaleWidget::reminderMsgSlot(QString msg)
 
 void ScaleWidget::preLearnDone(int code, QString &result)
 {
-    QString text;
-    if (code == 0)
-        text = tr("预学习失败：") + result;
-    else if (result.toInt() == -1)
-        text = tr("参数为空");
-    else
-        text = tr("成功预学习商品数量：") + result;
-    toast(text, true, 1500, 80);
+    toast(YaloHttpThread::preLearnReplyText(code, result), true, 1500, 80);
 }
 
 void ScaleWidget::serialErrorSlot()

@@ -2308,18 +2308,6 @@ import</translation>
         <translation>The updater could not start</translation>
     </message>
     <message>
-        <source>预学习失败：</source>
-        <translation>Pre-learning failed:</translation>
-    </message>
-    <message>
-        <source>参数为空</source>
-        <translation>Nothing to learn</translation>
-    </message>
-    <message>
-        <source>成功预学习商品数量：</source>
-        <translation>Goods pre-learned:</translation>
-    </message>
-    <message>
         <source>未识别出来~ 
  请点击重新识别，或使用搜索进行学习~</source>
         <translation>Nothing recognised~ 
@@ -3425,18 +3413,6 @@ in the settings, then restart the program</translation>
     <message>
         <source>已接收商品数量：</source>
         <translation>Goods received:</translation>
-    </message>
-    <message>
-        <source>预学习失败：</source>
-        <translation>Pre-learning failed:</translation>
-    </message>
-    <message>
-        <source>参数为空</source>
-        <translation>Nothing to learn</translation>
-    </message>
-    <message>
-        <source>成功预学习商品数量：</source>
-        <translation>Goods pre-learned:</translation>
     </message>
     <message>
         <source>电子秤重量读取异常</source>
@@ -4984,14 +4960,6 @@ To import goods from the POS database, click &quot;Update presets&quot; and look
         <translation>Pre-learning</translation>
     </message>
     <message>
-        <source>参数为空</source>
-        <translation>Nothing to learn</translation>
-    </message>
-    <message>
-        <source>成功预学习商品数量：</source>
-        <translation>Goods pre-learned:</translation>
-    </message>
-    <message>
         <source>Select folder</source>
         <translation>Select folder</translation>
     </message>
@@ -5788,6 +5756,21 @@ If you have questions about this agreement, contact the service provider who ins
     <message>
         <source>正在学习</source>
         <translation>Learning</translation>
+    </message>
+</context>
+<context>
+    <name>YaloHttpThread</name>
+    <message>
+        <source>预学习失败：</source>
+        <translation>Pre-learning failed:</translation>
+    </message>
+    <message>
+        <source>参数为空</source>
+        <translation>Nothing to learn</translation>
+    </message>
+    <message>
+        <source>成功预学习商品数量：</source>
+        <translation>Goods pre-learned:</translation>
     </message>
 </context>
 <context>

@@ -2308,18 +2308,6 @@
         <translation>升级程序无法启动</translation>
     </message>
     <message>
-        <source>预学习失败：</source>
-        <translation>预学习失败：</translation>
-    </message>
-    <message>
-        <source>参数为空</source>
-        <translation>参数为空</translation>
-    </message>
-    <message>
-        <source>成功预学习商品数量：</source>
-        <translation>成功预学习商品数量：</translation>
-    </message>
-    <message>
         <source>未识别出来~ 
  请点击重新识别，或使用搜索进行学习~</source>
         <translation>未识别出来~ 
@@ -3425,18 +3413,6 @@
     <message>
         <source>已接收商品数量：</source>
         <translation>已接收商品数量：</translation>
-    </message>
-    <message>
-        <source>预学习失败：</source>
-        <translation>预学习失败：</translation>
-    </message>
-    <message>
-        <source>参数为空</source>
-        <translation>参数为空</translation>
-    </message>
-    <message>
-        <source>成功预学习商品数量：</source>
-        <translation>成功预学习商品数量：</translation>
     </message>
     <message>
         <source>电子秤重量读取异常</source>
@@ -4984,14 +4960,6 @@
         <translation>预学习中</translation>
     </message>
     <message>
-        <source>参数为空</source>
-        <translation>参数为空</translation>
-    </message>
-    <message>
-        <source>成功预学习商品数量：</source>
-        <translation>成功预学习商品数量：</translation>
-    </message>
-    <message>
         <source>Select folder</source>
         <translation>Select folder</translation>
     </message>
@@ -5788,6 +5756,21 @@
     <message>
         <source>正在学习</source>
         <translation>正在学习</translation>
+    </message>
+</context>
+<context>
+    <name>YaloHttpThread</name>
+    <message>
+        <source>预学习失败：</source>
+        <translation>预学习失败：</translation>
+    </message>
+    <message>
+        <source>参数为空</source>
+        <translation>参数为空</translation>
+    </message>
+    <message>
+        <source>成功预学习商品数量：</source>
+        <translation>成功预学习商品数量：</translation>
     </message>
 </context>
 <context>
