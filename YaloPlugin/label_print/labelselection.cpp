@@ -115,13 +115,8 @@ void LabelSelection::search(bool isPublic)
     QComboBox *sizes = isPublic ? ui->comboBox_public_label_size : ui->comboBox_private_label_size;
     QComboBox *languages = isPublic ? ui->comboBox_public_label_language : ui->comboBox_private_label_language;
     QLineEdit *text = isPublic ? ui->lineEdit_public_label_search : ui->lineEdit_private_label_search;
-    LabelTemplateFilter filter;
-    if (sizes->currentIndex() > 0)
-        filter.size(sizes->currentText());
-    if (languages->currentIndex() > 0)
-        filter.language(LabelTemplateFilter::languageOfItem(languages->currentIndex()));
-    if (!text->text().isEmpty())
-        filter.nameContains(text->text());
+    const LabelTemplateFilter filter = LabelTemplateFilter::fromSearchBar(
+        sizes->currentIndex(), sizes->currentText(), -1, languages->currentIndex(), text->text());
     QList<LabelPrint> list;
     loadLabelTempletes(filter.where(isPublic ? sharedBase : ownBase, QStringLiteral("order by apply desc")), list,
                        QVariantList{type} + filter.values());

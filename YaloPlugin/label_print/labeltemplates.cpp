@@ -102,7 +102,17 @@ QString LabelTemplateFilter::where(const QString &base, const QString &order) co
     return text + QLatin1Char(' ') + order;
 }
 
-int LabelTemplateFilter::languageOfItem(int item)
+LabelTemplateFilter LabelTemplateFilter::fromSearchBar(int sizeItem, const QString &sizeText, int typeItem,
+                                                       int languageItem, const QString &name)
 {
-    return item == 1 ? 1 : 3;
+    LabelTemplateFilter filter;
+    if (sizeItem > 0)
+        filter.size(sizeText);
+    if (typeItem > 0)
+        filter.type(typeItem == 1 ? 0 : 2);
+    if (languageItem > 0)
+        filter.language(languageItem == 1 ? 1 : 3);
+    if (!name.isEmpty())
+        filter.nameContains(name);
+    return filter;
 }

@@ -31,8 +31,12 @@ public:
     QString where(const QString &base, const QString &order) const;
     QVariantList values() const { return binds; }
 
-    // Language stored for an item of the language lists: 1 "中文", 3 "English".
-    static int languageOfItem(int item);
+    // The conditions a template list's search bar chooses. Item 0 of each
+    // list is "all"; `typeItem` 1 is the single-product labels (type 0), 2
+    // the price labels (type 2), and -1 stands for a bar without a type list.
+    // The language lists' item 1 "中文" is stored as 1, "English" as 3.
+    static LabelTemplateFilter fromSearchBar(int sizeItem, const QString &sizeText, int typeItem, int languageItem,
+                                             const QString &name);
 
 private:
     QStringList conditions;

@@ -337,15 +337,8 @@ void SettingWidget::searchLabelTempletes(bool isPublic)
     QComboBox *types = isPublic ? ui->comboBox_public_label_type : ui->comboBox_private_label_type;
     QComboBox *languages = isPublic ? ui->comboBox_public_label_language : ui->comboBox_private_label_language;
     QLineEdit *text = isPublic ? ui->lineEdit_public_label_search : ui->lineEdit_private_label_search;
-    LabelTemplateFilter filter;
-    if (sizes->currentIndex() > 0)
-        filter.size(sizes->currentText());
-    if (types->currentIndex() > 0)
-        filter.type(types->currentIndex() == 1 ? 0 : 2);
-    if (languages->currentIndex() > 0)
-        filter.language(LabelTemplateFilter::languageOfItem(languages->currentIndex()));
-    if (!text->text().isEmpty())
-        filter.nameContains(text->text());
+    const LabelTemplateFilter filter = LabelTemplateFilter::fromSearchBar(
+        sizes->currentIndex(), sizes->currentText(), types->currentIndex(), languages->currentIndex(), text->text());
     QList<LabelPrint> list;
     loadLabelTempletes(filter.where(isPublic ? sharedBase : ownBase, QStringLiteral("order by apply desc")), list,
                        filter.values());
