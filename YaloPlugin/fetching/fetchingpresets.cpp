@@ -210,6 +210,23 @@ QStringList dbSetValues(const QStringList &keys)
     return values;
 }
 
+FetchingData customDataSource()
+{
+    const QStringList values = dbSetValues({QStringLiteral("sqtype"), QStringLiteral("sqip"), QStringLiteral("sqname"),
+                                            QStringLiteral("sqport"), QStringLiteral("sqid"), QStringLiteral("sqps"),
+                                            QStringLiteral("sqorder"), QStringLiteral("sqfrequ")});
+    FetchingData source;
+    source.lx = values.at(0);
+    source.ip = values.at(1);
+    source.database = values.at(2);
+    source.port = values.at(3);
+    source.account = values.at(4);
+    source.pwd = values.at(5);
+    source.sqls = values.at(6);
+    source.frequ = values.at(7).toInt();
+    return source;
+}
+
 bool readDataSource(FetchingData &source)
 {
     const QString selected = selectedPresetId();
@@ -221,17 +238,6 @@ bool readDataSource(FetchingData &source)
         source = found.first();
         return true;
     }
-    const QStringList values = dbSetValues({QStringLiteral("sqtype"), QStringLiteral("sqip"), QStringLiteral("sqname"),
-                                            QStringLiteral("sqport"), QStringLiteral("sqid"), QStringLiteral("sqps"),
-                                            QStringLiteral("sqorder"), QStringLiteral("sqfrequ")});
-    source = FetchingData();
-    source.lx = values.at(0);
-    source.ip = values.at(1);
-    source.database = values.at(2);
-    source.port = values.at(3);
-    source.account = values.at(4);
-    source.pwd = values.at(5);
-    source.sqls = values.at(6);
-    source.frequ = values.at(7).toInt();
+    source = customDataSource();
     return true;
 }

@@ -45,7 +45,9 @@ QString decryptPresets(const QByteArray &cipher);
 QString selectedPresetId();
 // Values of keys of the settings group `db_set`, in the order asked.
 QStringList dbSetValues(const QStringList &keys);
-// The data source in force: the selected preset, or the custom connection
-// (`sqtype`, `sqip`, `sqport`, `sqid`, `sqps`, `sqname`, statement `sqorder`,
-// frequency `sqfrequ`). False when the selected preset is not in the list.
+// The custom connection of `db_set`: `sqtype`, `sqip`, `sqport`, `sqid`,
+// `sqps`, `sqname`, statement `sqorder`, frequency `sqfrequ`.
+FetchingData customDataSource();
+// The data source in force: the selected preset, or the custom connection.
+// False when the selected preset is not in the list.
 bool readDataSource(FetchingData &source);

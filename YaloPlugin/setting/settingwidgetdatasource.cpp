@@ -232,19 +232,8 @@ void SettingWidget::on_pushButton_test_clicked()
     QTimer::singleShot(1000, this, [this] { ui->pushButton_test->setEnabled(true); });
     saveFetchingSetting(false);
 
-    QStringList values;
-    if (SqLite *db = sourceStore())
-        values = db->selectKeyValues({"sqip", "sqid", "sqps", "sqport", "sqname", "sqtype"}, QStringLiteral("v"),
-                                     dbSet, QStringLiteral("db"));
-    while (values.size() < 6)
-        values << QString();
-    FetchingData source;
-    source.ip = values.at(0);
-    source.account = values.at(1);
-    source.pwd = values.at(2);
-    source.port = values.at(3);
-    source.database = values.at(4);
-    source.lx = values.at(5);
+    // The connection just saved, as the import would use it.
+    const FetchingData source = customDataSource();
 
     showWaiting(tr("测试中"));
     Fetching *fetching = posImport();
