@@ -8,6 +8,7 @@
 #include <QTextCodec>
 
 #include "hubinterface.h"
+#include "jsontext.h"
 #include "qaesencryption.h"
 #include "sqlite.h"
 
@@ -34,12 +35,6 @@ bool readDocument(QJsonObject &object)
     object = document.object();
     const QJsonValue ok = object.value(QStringLiteral("ok"));
     return ok.isBool() && ok.toBool();
-}
-
-QString textField(const QJsonObject &object, const char *key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    return value.isString() ? value.toString() : QString();
 }
 
 void writePresetsFile()
@@ -94,15 +89,15 @@ FetchingDataList parsePresets()
     for (const QJsonValue &element : object.value(QStringLiteral("data")).toArray()) {
         const QJsonObject item = element.toObject();
         FetchingData preset;
-        preset.rid = textField(item, "rid");
-        preset.mc = textField(item, "mc");
-        preset.lx = textField(item, "lx");
-        preset.ip = textField(item, "ip");
-        preset.port = textField(item, "port");
-        preset.account = textField(item, "account");
-        preset.pwd = textField(item, "pwd");
-        preset.database = textField(item, "database");
-        preset.sqls = textField(item, "sqls");
+        preset.rid = jsonTextMember(item, "rid");
+        preset.mc = jsonTextMember(item, "mc");
+        preset.lx = jsonTextMember(item, "lx");
+        preset.ip = jsonTextMember(item, "ip");
+        preset.port = jsonTextMember(item, "port");
+        preset.account = jsonTextMember(item, "account");
+        preset.pwd = jsonTextMember(item, "pwd");
+        preset.database = jsonTextMember(item, "database");
+        preset.sqls = jsonTextMember(item, "sqls");
         preset.frequ = item.value(QStringLiteral("frequ")).toInt(0);   // 0 unless a whole number
         presets << preset;
     }
@@ -131,7 +126,7 @@ void writePreset(const FetchingData &record)
     QJsonArray data = object.value(QStringLiteral("data")).toArray();
     for (int i = 0; i < data.size(); ++i) {
         QJsonObject item = data.at(i).toObject();
-        if (textField(item, "rid") == record.rid) {
+        if (jsonTextMember(item, "rid") == record.rid) {
             item.insert(QStringLiteral("mc"), record.mc);
             item.insert(QStringLiteral("lx"), record.lx);
             item.insert(QStringLiteral("ip"), record.ip);

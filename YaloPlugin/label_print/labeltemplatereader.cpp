@@ -5,13 +5,9 @@
 #include <QJsonParseError>
 #include <QJsonValue>
 
-namespace {
+#include "jsontext.h"
 
-QString textOf(const QJsonObject &object, const char *key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    return value.isString() ? value.toString() : QString();
-}
+namespace {
 
 int intOf(const QJsonObject &object, const char *key)
 {
@@ -29,9 +25,9 @@ bool boolOf(const QJsonObject &object, const char *key)
 LabelPrintItem LabelTemplateReader::readItem(const QJsonObject &object)
 {
     LabelPrintItem item;
-    item.type = textOf(object, "lx");
+    item.type = jsonTextMember(object, "lx");
     item.font_size = intOf(object, "size");
-    item.value = textOf(object, "v");
+    item.value = jsonTextMember(object, "v");
     item.width = intOf(object, "width");
     item.height = intOf(object, "height");
     item.rotate = intOf(object, "rotate");
@@ -39,12 +35,12 @@ LabelPrintItem LabelTemplateReader::readItem(const QJsonObject &object)
     item.h_wrap = boolOf(object, "h_wrap") ? 1 : 0;
     item.x = intOf(object, "x");
     item.y = intOf(object, "y");
-    item.field = textOf(object, "field");
+    item.field = jsonTextMember(object, "field");
     item.enable = boolOf(object, "enable") ? 1 : 0;
-    item.tmlx = textOf(object, "tmlx");
-    item.barcode_height = textOf(object, "barcodeHeight").toInt();
+    item.tmlx = jsonTextMember(object, "tmlx");
+    item.barcode_height = jsonTextMember(object, "barcodeHeight").toInt();
     item.hri = intOf(object, "hri");
-    item.scale = textOf(object, "scale").toFloat();
+    item.scale = jsonTextMember(object, "scale").toFloat();
     item.is_public = 0;
     item.barcode_index = 0;
     return item;
@@ -53,22 +49,22 @@ LabelPrintItem LabelTemplateReader::readItem(const QJsonObject &object)
 LabelPrint LabelTemplateReader::fromObject(const QJsonObject &object)
 {
     LabelPrint label;
-    label.barcode = textOf(object, "bh");
+    label.barcode = jsonTextMember(object, "bh");
     label.rotate = intOf(object, "rotation");
-    label.name = textOf(object, "mc");
+    label.name = jsonTextMember(object, "mc");
     label.language = intOf(object, "lang");
     label.type = intOf(object, "type");
     label.isPublic = 0;
 
     QJsonParseError error;
-    const QJsonDocument inner = QJsonDocument::fromJson(textOf(object, "bq").toUtf8(), &error);
+    const QJsonDocument inner = QJsonDocument::fromJson(jsonTextMember(object, "bq").toUtf8(), &error);
     if (error.error != QJsonParseError::NoError)
         return label;
     const QJsonObject bq = inner.object();
-    label.width = textOf(bq, "w").toInt();
-    label.height = textOf(bq, "h").toInt();
-    label.offsetX = textOf(bq, "x").toInt();
-    label.offsetY = textOf(bq, "y").toInt();
+    label.width = jsonTextMember(bq, "w").toInt();
+    label.height = jsonTextMember(bq, "h").toInt();
+    label.offsetX = jsonTextMember(bq, "x").toInt();
+    label.offsetY = jsonTextMember(bq, "y").toInt();
     const QJsonArray elements = bq.value(QLatin1String("el")).toArray();
     for (const QJsonValue &element : elements)
         label.items << readItem(element.toObject());

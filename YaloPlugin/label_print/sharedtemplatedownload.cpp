@@ -13,6 +13,7 @@
 
 #include "hubinterface.h"
 #include "httpclient.h"
+#include "jsontext.h"
 #include "labeltemplatereader.h"
 #include "labeltemplatestore.h"
 #include "sqlite.h"
@@ -20,15 +21,9 @@
 
 namespace {
 
-QString textOf(const QJsonObject &object, const char *key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    return value.isString() ? value.toString() : QString();
-}
-
 int integerTextOf(const QJsonObject &object, const char *key)
 {
-    return textOf(object, key).toInt();
+    return jsonTextMember(object, key).toInt();
 }
 
 QString encoded(const QString &text)
@@ -111,21 +106,21 @@ void SharedTemplateDownload::tokenReply(const QString &body, int current)
 bool SharedTemplateDownload::readTemplate(const QJsonObject &object, LabelPrint &label)
 {
     static const QRegularExpression ridPattern(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
-    const QString rid = textOf(object, "rid");
+    const QString rid = jsonTextMember(object, "rid");
     if (!ridPattern.match(rid).hasMatch())
         return false;
     label = LabelPrint();
     label.rid = rid;
-    label.device_id = textOf(object, "sbbh");
-    label.name = textOf(object, "mc");
+    label.device_id = jsonTextMember(object, "sbbh");
+    label.name = jsonTextMember(object, "mc");
     label.type = integerTextOf(object, "lb");
     label.width = integerTextOf(object, "w");
     label.height = integerTextOf(object, "h");
     label.offsetX = integerTextOf(object, "x");
     label.offsetY = integerTextOf(object, "y");
     label.language = integerTextOf(object, "lang");
-    label.image_base64 = textOf(object, "img").remove(QLatin1Char('\\'));
-    label.format = textOf(object, "gs");
+    label.image_base64 = jsonTextMember(object, "img").remove(QLatin1Char('\\'));
+    label.format = jsonTextMember(object, "gs");
     label.size = QStringLiteral("%1 * %2").arg(label.width).arg(label.height);
     label.isPublic = 1;
     label.apply = 0;
@@ -136,10 +131,10 @@ bool SharedTemplateDownload::readTemplate(const QJsonObject &object, LabelPrint 
     if (error.error != QJsonParseError::NoError)
         return true;
     const QJsonObject format = gs.object();
-    label.barcode = textOf(format, "bh");
+    label.barcode = jsonTextMember(format, "bh");
     const QJsonValue rotation = format.value(QLatin1String("rotation"));
     label.rotate = rotation.isDouble() ? rotation.toInt() : rotation.toString().toInt();
-    const QJsonDocument bq = QJsonDocument::fromJson(textOf(format, "bq").toUtf8(), &error);
+    const QJsonDocument bq = QJsonDocument::fromJson(jsonTextMember(format, "bq").toUtf8(), &error);
     if (error.error != QJsonParseError::NoError)
         return true;
     const QJsonArray elements = bq.object().value(QLatin1String("el")).toArray();

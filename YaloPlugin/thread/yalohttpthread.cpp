@@ -59,12 +59,6 @@ int intMember(const QJsonObject &object, const QString &key)
     return int(number);
 }
 
-QString textMember(const QJsonObject &object, const QString &key)
-{
-    const QJsonValue value = object.value(key);
-    return value.isString() ? value.toString() : QString();
-}
-
 // The body as text, up to its first zero byte.
 QString bodyText(const QByteArray &body)
 {
@@ -272,17 +266,17 @@ void YaloHttpThread::dispatch(int kind, const QByteArray &body, QNetworkReply *r
         break;
     case KindDeviceDetails: {
         const QJsonObject info = object.value(QStringLiteral("deviceinfo")).toObject();
-        QString name = textMember(info, QStringLiteral("storename"));
-        QString contact = textMember(info, QStringLiteral("storecontact"));
-        QString mobile = textMember(info, QStringLiteral("storemobile"));
+        QString name = jsonTextMember(info, QStringLiteral("storename"));
+        QString contact = jsonTextMember(info, QStringLiteral("storecontact"));
+        QString mobile = jsonTextMember(info, QStringLiteral("storemobile"));
         g_storeName = name;
         emit storeInfoReply(name, contact, mobile);
         break;
     }
     case KindUpgradeInfo: {
-        QString ver = textMember(object, QStringLiteral("ver"));
-        QString url = textMember(object, QStringLiteral("url"));
-        QString mode = textMember(object, QStringLiteral("mode"));
+        QString ver = jsonTextMember(object, QStringLiteral("ver"));
+        QString url = jsonTextMember(object, QStringLiteral("url"));
+        QString mode = jsonTextMember(object, QStringLiteral("mode"));
         emit upgradeInfoReply(ver, url, mode);
         break;
     }
@@ -293,7 +287,7 @@ void YaloHttpThread::dispatch(int kind, const QByteArray &body, QNetworkReply *r
         if (code == 0)
             emit btProgressReply(120, QString());
         else
-            emit btProgressReply(intMember(object, QStringLiteral("process")), textMember(object, QStringLiteral("estimate")));
+            emit btProgressReply(intMember(object, QStringLiteral("process")), jsonTextMember(object, QStringLiteral("estimate")));
         break;
     case KindSyncAll:
         if (!pendingSyncAddresses.isEmpty())
@@ -303,7 +297,7 @@ void YaloHttpThread::dispatch(int kind, const QByteArray &body, QNetworkReply *r
         cameraListForOpenReply(body);
         break;
     case KindPreLearn: {
-        QString message = textMember(object, QStringLiteral("msg"));
+        QString message = jsonTextMember(object, QStringLiteral("msg"));
         emit preLearnReply(code, message);
         break;
     }
@@ -319,8 +313,8 @@ void YaloHttpThread::dispatch(int kind, const QByteArray &body, QNetworkReply *r
     case KindVersion:
         if (code == 1) {
             const QJsonObject versions = object.value(QStringLiteral("version")).toObject();
-            sdkVer = textMember(versions, QStringLiteral("sdk_version"));
-            modelVer = textMember(versions, QStringLiteral("model_version"));
+            sdkVer = jsonTextMember(versions, QStringLiteral("sdk_version"));
+            modelVer = jsonTextMember(versions, QStringLiteral("model_version"));
         }
         break;
     case KindThumbnailByName:
@@ -337,7 +331,7 @@ void YaloHttpThread::dispatch(int kind, const QByteArray &body, QNetworkReply *r
         emit restoreAiDataReply(code == 1, intMember(object, QStringLiteral("result")));
         break;
     case KindUploadGallery: {
-        QString excode = code == 1 ? textMember(object, QStringLiteral("excode")) : QString();
+        QString excode = code == 1 ? jsonTextMember(object, QStringLiteral("excode")) : QString();
         emit uploadAiDataReply(code == 1, excode);
         break;
     }
@@ -346,7 +340,7 @@ void YaloHttpThread::dispatch(int kind, const QByteArray &body, QNetworkReply *r
         break;
     case KindCloudToken:
         if (object.value(QStringLiteral("ok")).toBool())
-            cloudToken = textMember(object, QStringLiteral("token"));
+            cloudToken = jsonTextMember(object, QStringLiteral("token"));
         break;
     case KindSerialProtocols:
         serialProtocolsReply(body);
@@ -378,8 +372,8 @@ void YaloHttpThread::cameraListReply(const QByteArray &body)
         CameraInfo info;
         // A camera without an id reads as id 0, in the duplicate test too.
         info.id = intMember(camera, QStringLiteral("id"));
-        info.name = textMember(camera, QStringLiteral("name"));
-        info.symbolicLink = textMember(camera, QStringLiteral("symboliclink"));
+        info.name = jsonTextMember(camera, QStringLiteral("name"));
+        info.symbolicLink = jsonTextMember(camera, QStringLiteral("symboliclink"));
         return info;
     };
     if (object.contains(QStringLiteral("selected")))
@@ -869,15 +863,15 @@ void YaloHttpThread::serverWebSocketReceivedSlot(const QString &message)
     const int total = intMember(object, QStringLiteral("total"));
     const QJsonObject data = object.value(QStringLiteral("data")).toObject();
     GoodsLabelData record;
-    record.bh = textMember(data, QStringLiteral("id"));
-    record.mc = textMember(data, QStringLiteral("name"));
-    record.zjf = textMember(data, QStringLiteral("mnemonic"));
-    record.plu = textMember(data, QStringLiteral("plu"));
-    record.jzfs = textMember(data, QStringLiteral("pricing"));
+    record.bh = jsonTextMember(data, QStringLiteral("id"));
+    record.mc = jsonTextMember(data, QStringLiteral("name"));
+    record.zjf = jsonTextMember(data, QStringLiteral("mnemonic"));
+    record.plu = jsonTextMember(data, QStringLiteral("plu"));
+    record.jzfs = jsonTextMember(data, QStringLiteral("pricing"));
     record.bzq = intMember(data, QStringLiteral("ddl"));
-    record.bq = textMember(data, QStringLiteral("specific"));
-    record.lsj = textMember(data, QStringLiteral("unitprice"));
-    record.dw = textMember(data, QStringLiteral("unit"));
+    record.bq = jsonTextMember(data, QStringLiteral("specific"));
+    record.lsj = jsonTextMember(data, QStringLiteral("unitprice"));
+    record.dw = jsonTextMember(data, QStringLiteral("unit"));
     record.isBaned = false;
     scaleTransRecords << record;
 

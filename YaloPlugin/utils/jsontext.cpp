@@ -1,5 +1,8 @@
 #include "jsontext.h"
 
+#include <QJsonObject>
+#include <QJsonValue>
+
 QString jsonStringContent(const QString &text)
 {
     QString out;
@@ -21,4 +24,16 @@ QString jsonStringContent(const QString &text)
         }
     }
     return out;
+}
+
+QString jsonTextMember(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    return value.isString() ? value.toString() : QString();
+}
+
+QString jsonTextMember(const QJsonObject &object, QLatin1String key)
+{
+    const QJsonValue value = object.value(key);
+    return value.isString() ? value.toString() : QString();
 }
