@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "barcodeoutput.h"
+#include "dialogprobe.h"
 #include "mytablewidget.h"
 #include "ninekey.h"
 #include "reminderlabel.h"
@@ -92,18 +93,6 @@ QString enabledItems(QComboBox *combo)
             items << QString::number(i);
     }
     return items.join(QLatin1Char(','));
-}
-
-// Runs the program's main loop, as the exit-code loop does, until something
-// ends it; -1 after 10 s. (An exit ends every loop running then, and only
-// the main loop clears that for the loops that follow.)
-int runMainLoop()
-{
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
-    limit.start(10000);
-    return QCoreApplication::exec();
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "dialogprobe.h"
 #include "ptypair.h"
 #include "reminderlabel.h"
+#include "scaleframes.h"
 #include "scalesimulator.h"
 #include "screenshot.h"
 #include "serialthread.h"
@@ -78,16 +79,6 @@ int toastsWith(QWidget *w, const QString &text)
     return count;
 }
 
-// A 顶尖 (type 3, "DJ") frame whose check byte is the exclusive or of offsets 2 to 11.
-QByteArray dingjiangFrame(const QByteArray &weight)
-{
-    const QByteArray body = "S" + weight.rightJustified(7, ' ') + "kg";
-    char check = 0;
-    for (char c : body)
-        check ^= c;
-    return QByteArray("\x01\x02", 2) + body + check + QByteArray("\x03\x04y", 3);
-}
-
 // The texts of the open message boxes.
 QStringList openBoxTexts()
 {
@@ -99,14 +90,6 @@ QStringList openBoxTexts()
             texts << label->text();
     }
     return texts;
-}
-
-void closeBoxes()
-{
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (qobject_cast<YaloMessageBox *>(w))
-            delete w;
-    }
 }
 
 } // namespace
@@ -144,7 +127,7 @@ void TstSettingWidgetGuide::init()
 
 void TstSettingWidgetGuide::cleanup()
 {
-    closeBoxes();
+    closeMessageBoxes();
     delete window.data();
     store.reset();
 }
@@ -324,7 +307,7 @@ void TstSettingWidgetGuide::networkTriggerStaysInGuide()
     SettingWidget *w = makeWindow();
     QVERIFY(w);
     w->guide_refresh();
-    closeBoxes();
+    closeMessageBoxes();
     auto *trigger = child<QComboBox>(w, QStringLiteral("comboBox_trigger_mode_guide"));
     auto *outputType = child<QComboBox>(w, QStringLiteral("comboBox_guide_output_type"));
     auto *suffix = child<QComboBox>(w, QStringLiteral("comboBox_guide_suffix"));
@@ -344,7 +327,7 @@ void TstSettingWidgetGuide::networkTriggerStaysInGuide()
 
     trigger->setCurrentIndex(0);
     QVERIFY(openBoxTexts().contains(QStringLiteral("请手动连接秤。")));
-    closeBoxes();
+    closeMessageBoxes();
     QVERIFY(!child(w, QStringLiteral("frame_guide_weight"))->isHidden());
     QCOMPARE(outputType->currentText(), QStringLiteral("键盘输出"));
     QCOMPARE(suffix->currentText(), QStringLiteral("回车"));
@@ -378,7 +361,7 @@ void TstSettingWidgetGuide::autoConnectFindsScaleOnCom3()
     QVERIFY(w);
     w->show();
     child<QAbstractButton>(w, QStringLiteral("pushButton_guide"))->click();
-    closeBoxes();
+    closeMessageBoxes();
     QCOMPARE(child<QStackedWidget>(w, QStringLiteral("stackedWidget"))->currentIndex(), 5);
 
     w->on_pushButton_auto_scale_connect_clicked();
@@ -449,10 +432,10 @@ void TstSettingWidgetGuide::screenshot()
     w->setFixedSize(1280, 1024);
     w->show();
     child<QAbstractButton>(w, QStringLiteral("pushButton_guide"))->click();
-    closeBoxes();
+    closeMessageBoxes();
     QVERIFY(!saveScreenshot(w, QStringLiteral("settingwidget_guide_step2")).isEmpty());
     child<QPushButton>(w, QStringLiteral("pushButton_step_1"))->click();
-    closeBoxes();
+    closeMessageBoxes();
     QVERIFY(!saveScreenshot(w, QStringLiteral("settingwidget_guide_step1")).isEmpty());
 }
 

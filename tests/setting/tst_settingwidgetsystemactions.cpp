@@ -29,35 +29,6 @@ T *child(QWidget *window, const char *name)
     return window->findChild<T *>(QLatin1String(name));
 }
 
-// The text of the open message box, or an empty text.
-QString boxText()
-{
-    YaloMessageBox *box = openMessageBox();
-    if (!box)
-        return QString();
-    QStringList texts;
-    for (QLabel *label : box->findChildren<QLabel *>())
-        texts << label->text();
-    return texts.join(QLatin1Char('|'));
-}
-
-void closeBoxes()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<YaloMessageBox *>(w))
-            delete w;
-}
-
-// Runs the main loop until something ends it; -1 after 10 s.
-int runMainLoop()
-{
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
-    limit.start(10000);
-    return QCoreApplication::exec();
-}
-
 // Answers the next file dialog with `path` (or cancels it when empty); asks
 // again at every tick until the dialog has gone, since a dialog still
 // reading its folder may not take the first answer.
@@ -153,7 +124,7 @@ void TstSettingWidgetSystemActions::init()
 
 void TstSettingWidgetSystemActions::cleanup()
 {
-    closeBoxes();
+    closeMessageBoxes();
     // The rows of the offer table share one window (it reads only the
     // version); every other test builds its own.
     if (QTest::currentTestFunction() != QByteArray("updateOffer"))
@@ -198,7 +169,7 @@ void TstSettingWidgetSystemActions::updateOffer()
     clearToasts(w);
     w->upgradeInfoSlot(ver, url, mode);
     if (asks) {
-        QVERIFY(boxText().contains(QStringLiteral("当前升级的版本为3.5.0, 新版本为%1, 请问确定要升级吗？").arg(ver)));
+        QVERIFY(messageBoxText().contains(QStringLiteral("当前升级的版本为3.5.0, 新版本为%1, 请问确定要升级吗？").arg(ver)));
         QCOMPARE(lastToast(w), QString());
         // Without an updater the confirmed offer reports that it cannot run.
         QVERIFY(answerMessageBox(true));
@@ -245,7 +216,7 @@ void TstSettingWidgetSystemActions::restoreBackup()
 
     list->addItem(QStringLiteral("20261212"));
     child<QPushButton>(w, "pushButton_backup_reset")->click();
-    QVERIFY(boxText().contains(QStringLiteral("确认恢复备份：20261212？")));
+    QVERIFY(messageBoxText().contains(QStringLiteral("确认恢复备份：20261212？")));
     QVERIFY(answerMessageBox(false));
     QVERIFY(store->hub()->restoreRequests.isEmpty());
 

@@ -20,6 +20,7 @@
 #include "dialogprobe.h"
 #include "loopbackhttpserver.h"
 #include "ptypair.h"
+#include "scaleframes.h"
 #include "scalesimulator.h"
 #include "screenshot.h"
 #include "serialthread.h"
@@ -37,43 +38,6 @@ template<typename T = QWidget>
 T *child(QWidget *window, const char *name)
 {
     return window->findChild<T *>(QLatin1String(name));
-}
-
-QString boxText()
-{
-    YaloMessageBox *box = openMessageBox();
-    if (!box)
-        return QString();
-    QStringList texts;
-    for (QLabel *label : box->findChildren<QLabel *>())
-        texts << label->text();
-    return texts.join(QLatin1Char('|'));
-}
-
-void closeBoxes()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<YaloMessageBox *>(w))
-            delete w;
-}
-
-int runMainLoop()
-{
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
-    limit.start(10000);
-    return QCoreApplication::exec();
-}
-
-// A 顶尖 ("DJ") frame, as the scale library reads it.
-QByteArray dingjiangFrame(const QByteArray &weight)
-{
-    const QByteArray body = "S" + weight.rightJustified(7, ' ') + "kg";
-    char check = 0;
-    for (char c : body)
-        check ^= c;
-    return QByteArray("\x01\x02", 2) + body + check + QByteArray("\x03\x04y", 3);
 }
 
 // A reader that records the preset tare handed to it (never started).
@@ -175,7 +139,7 @@ void TstSettingWidgetWeighing::init()
 
 void TstSettingWidgetWeighing::cleanup()
 {
-    closeBoxes();
+    closeMessageBoxes();
     delete window.data();
     stopReader(reader.get());
     if (store && store->hub())
@@ -335,7 +299,7 @@ void TstSettingWidgetWeighing::virtualPortPair()
     w->setPortCheckInterval(50);
     auto *button = child<QPushButton>(w, "pushButton_create_port");
     button->click();
-    QVERIFY(boxText().contains(QStringLiteral("是否创建双取重虚拟端口。")));
+    QVERIFY(messageBoxText().contains(QStringLiteral("是否创建双取重虚拟端口。")));
     QVERIFY(!button->isChecked());   // the real state until the check ends
     QVERIFY(answerMessageBox(true));
     QTRY_COMPARE_WITH_TIMEOUT(weightKey("isVirtualPort"), QStringLiteral("1"), 15000);
@@ -360,7 +324,7 @@ void TstSettingWidgetWeighing::virtualPortPair()
     QVERIFY(QFileInfo(socatExe).symLinkTarget().endsWith(QLatin1String("socat")));
     clearToasts(w);
     button->click();
-    QVERIFY(boxText().contains(QStringLiteral("是否卸载双取重虚拟端口。")));
+    QVERIFY(messageBoxText().contains(QStringLiteral("是否卸载双取重虚拟端口。")));
     QVERIFY(answerMessageBox(true));
     QTRY_COMPARE_WITH_TIMEOUT(weightKey("isVirtualPort"), QStringLiteral("0"), 15000);
     QCOMPARE(child<QLabel>(w, "label_virtual_port")->text(), QStringLiteral("未知"));
@@ -451,7 +415,7 @@ void TstSettingWidgetWeighing::libraryUpdate()
     SettingWidget *w = makeWindow();
     QVERIFY(w);
     child<QPushButton>(w, "pushButton_update_scale")->click();
-    QVERIFY(boxText().contains(QStringLiteral("确认更新？")));
+    QVERIFY(messageBoxText().contains(QStringLiteral("确认更新？")));
     QVERIFY(answerMessageBox(true));
     const QString firstDone = QStringLiteral("download/") + QString::fromLatin1(first.mid(base.size()));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(firstDone) && QFile::exists(firstDone + ".sha256"), 10000);
@@ -461,7 +425,7 @@ void TstSettingWidgetWeighing::libraryUpdate()
     QTRY_VERIFY_WITH_TIMEOUT(server.requestCount(second) == 1, 10000);
     server.sendMore(second, secondBody);
 
-    QTRY_VERIFY_WITH_TIMEOUT(boxText().contains(QStringLiteral("秤通信协议与传秤协议更新完成，是否立即重启软件？")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(messageBoxText().contains(QStringLiteral("秤通信协议与传秤协议更新完成，是否立即重启软件？")), 10000);
     QCOMPARE(readFile(transfer), transferFirst ? firstBody : secondBody);
     QCOMPARE(readFile(serial), transferFirst ? secondBody : firstBody);
     QVERIFY(QFile::exists(ShellServices::libraryFileName("YaloScale_old")));
@@ -513,12 +477,12 @@ void TstSettingWidgetWeighing::libraryUpdateRefused()
     QVERIFY(w);
     child<QPushButton>(w, "pushButton_update_scale")->click();
     QVERIFY(answerMessageBox(true));
-    QTRY_VERIFY_WITH_TIMEOUT(boxText().contains(message), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(messageBoxText().contains(message), 10000);
     QTest::qWait(100);   // the other download may still finish: it swaps nothing
     for (const QString &file : {transfer, serial})
         QCOMPARE(readFile(file), QByteArray("current"));
     QVERIFY(!QFile::exists(ShellServices::libraryFileName("YaloScale_old")));
-    QVERIFY(!boxText().contains(QStringLiteral("更新完成")));
+    QVERIFY(!messageBoxText().contains(QStringLiteral("更新完成")));
 }
 
 void TstSettingWidgetWeighing::libraryUpdateNotConfigured()
@@ -527,7 +491,7 @@ void TstSettingWidgetWeighing::libraryUpdateNotConfigured()
     QVERIFY(w);
     child<QPushButton>(w, "pushButton_update_scale")->click();
     QVERIFY(answerMessageBox(true));
-    QVERIFY(boxText().contains(QStringLiteral("未配置云端地址，无法更新。")));
+    QVERIFY(messageBoxText().contains(QStringLiteral("未配置云端地址，无法更新。")));
 }
 
 void TstSettingWidgetWeighing::scaleTest()

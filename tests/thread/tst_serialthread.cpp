@@ -4,22 +4,12 @@
 
 #include "comportresolver.h"
 #include "ptypair.h"
+#include "scaleframes.h"
 #include "scalesimulator.h"
 #include "serialthread.h"
 #include "serialthreadprobe.h"
 
 namespace {
-
-// A 顶尖 (type 3, "DJ") frame: 01 02 S <weight, 7 characters> kg <check> 03 04 ?,
-// the check byte the exclusive or of offsets 2 to 11.
-QByteArray dingjiangFrame(const QByteArray &weight)
-{
-    const QByteArray body = "S" + weight.rightJustified(7, ' ') + "kg";
-    char check = 0;
-    for (char c : body)
-        check ^= c;
-    return QByteArray("\x01\x02", 2) + body + check + QByteArray("\x03\x04y", 3);
-}
 
 void stopReader(SerialThread &thread)
 {

@@ -24,6 +24,7 @@
 #include "ninekey.h"
 #include "prepackwidget.h"
 #include "ptypair.h"
+#include "scaleframes.h"
 #include "scalesimulator.h"
 #include "scalewidget.h"
 #include "sendinput.h"
@@ -44,16 +45,6 @@ SerialData reading(const char *weight, bool stable = true)
     data.unit = "kg";
     data.status = 3;
     return data;
-}
-
-// A 顶尖 (type 3, "DJ") frame with the weight right-justified in 7 characters.
-QByteArray dingjiangFrame(const QByteArray &weight)
-{
-    const QByteArray body = "S" + weight.rightJustified(7, ' ') + "kg";
-    char check = 0;
-    for (char c : body)
-        check ^= c;
-    return QByteArray("\x01\x02", 2) + body + check + QByteArray("\x03\x04y", 3);
 }
 
 // The dialog a pick opened on the window, as "price <type>" by the
