@@ -8,38 +8,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPainter>
 
+#include "camerapictures.h"
 #include "servicefixture.h"
 #include "yalohttpthread.h"
 
 namespace {
-
-QImage stripes(int width, int height, const QColor &a, const QColor &b, int band, bool vertical)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    QPainter painter(&image);
-    for (int i = 0; i * band < (vertical ? width : height); ++i) {
-        const QRect area = vertical ? QRect(i * band, 0, band, height) : QRect(0, i * band, width, band);
-        painter.fillRect(area, i % 2 ? a : b);
-    }
-    return image;
-}
-
-QImage noisy(QImage image, int seed)
-{
-    // Slightly brighter with a little noise: the same object, another moment.
-    QRandomGenerator random{quint32(seed)};
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            const int d = int(random.bounded(9)) - 4 + 6;
-            image.setPixelColor(x, y, QColor(qBound(0, c.red() + d, 255), qBound(0, c.green() + d, 255),
-                                             qBound(0, c.blue() + d, 255)));
-        }
-    }
-    return image;
-}
 
 } // namespace
 
@@ -87,8 +61,8 @@ void TstRecognitionRoad::learnTwoThenRecogniseTheFirst()
     QSignalSpy failed(&client, &YaloHttpThread::serviceConnectError);
 
     // The camera shows the picture whose file name sorts last.
-    const QImage first = stripes(320, 240, QColor(200, 30, 30), QColor(250, 220, 40), 12, false);
-    const QImage second = stripes(320, 240, QColor(20, 60, 200), QColor(30, 200, 90), 40, true);
+    const QImage first = stripedGoods(QColor(200, 30, 30), QColor(250, 220, 40), 12, false);
+    const QImage second = stripedGoods(QColor(20, 60, 200), QColor(30, 200, 90), 40, true);
     QVERIFY(first.save(camera.filePath(QStringLiteral("1.png"))));
     // Learning goes with the reply of the recognition that saw the picture.
     QCOMPARE(recognise(client, QStringLiteral("1001"), QStringLiteral("苹果")).value("code").toInt(), 1);
@@ -99,7 +73,7 @@ void TstRecognitionRoad::learnTwoThenRecogniseTheFirst()
     QCOMPARE(reply.value("sku_ids").toArray(), QJsonArray{"1001"});
 
     QTRY_COMPARE_WITH_TIMEOUT(service.requestCount(QStringLiteral("GET /yalo/ai/gallery/learn")), 2, 10000);
-    QVERIFY(noisy(first, 7).save(camera.filePath(QStringLiteral("3.png"))));
+    QVERIFY(seenAgain(first, 7).save(camera.filePath(QStringLiteral("3.png"))));
     reply = recognise(client);
     QCOMPARE(reply.value("code").toInt(), 1);
     QCOMPARE(reply.value("sku_ids").toArray(), (QJsonArray{"1001", "1002"}));

@@ -11,10 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
-#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QSharedMemory>
 #include <QStackedWidget>
 #include <QTcpServer>
@@ -23,6 +21,7 @@
 #include <memory>
 
 #include "barcodeoutput.h"
+#include "camerapictures.h"
 #include "candidatetile.h"
 #include "catalogue.h"
 #include "cupsfixture.h"
@@ -42,32 +41,6 @@
 #include "yalomessagebox.h"
 
 namespace {
-
-QImage stripes(const QColor &a, const QColor &b, int band, bool vertical)
-{
-    QImage image(320, 240, QImage::Format_RGB32);
-    QPainter painter(&image);
-    for (int i = 0; i * band < (vertical ? 320 : 240); ++i) {
-        const QRect area = vertical ? QRect(i * band, 0, band, 240) : QRect(0, i * band, 320, band);
-        painter.fillRect(area, i % 2 ? a : b);
-    }
-    return image;
-}
-
-// The same object a moment later: slightly brighter, a little noise.
-QImage noisy(QImage image)
-{
-    QRandomGenerator random{7};
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            const int d = int(random.bounded(9)) + 2;
-            image.setPixelColor(x, y, QColor(qMin(c.red() + d, 255), qMin(c.green() + d, 255),
-                                             qMin(c.blue() + d, 255)));
-        }
-    }
-    return image;
-}
 
 SerialData reading(const char *weight, bool stable = true)
 {
@@ -226,17 +199,17 @@ void TstMainWidgetRecognition::initTestCase()
     // delisted and 1004 is excluded by the settings.
     const QDir camera(service->cameraFolder(0));
     const QList<QPair<QString, QImage>> learned = {
-        {"1001", stripes(QColor(200, 30, 30), QColor(250, 220, 40), 12, false)},
-        {"A-7", stripes(QColor(20, 60, 200), QColor(30, 200, 90), 40, true)},
-        {"1003", stripes(QColor(240, 240, 240), QColor(10, 10, 10), 6, true)},
-        {"1004", stripes(QColor(120, 0, 160), QColor(0, 160, 160), 24, false)},
+        {"1001", stripedGoods(QColor(200, 30, 30), QColor(250, 220, 40), 12, false)},
+        {"A-7", stripedGoods(QColor(20, 60, 200), QColor(30, 200, 90), 40, true)},
+        {"1003", stripedGoods(QColor(240, 240, 240), QColor(10, 10, 10), 6, true)},
+        {"1004", stripedGoods(QColor(120, 0, 160), QColor(0, 160, 160), 24, false)},
     };
     for (int i = 0; i < learned.size(); ++i) {
         QVERIFY(learned.at(i).second.save(camera.filePath(QStringLiteral("%1.png").arg(i + 1))));
         QCOMPARE(recognise(learned.at(i).first, QStringLiteral("n")).value("code").toInt(), 1);
     }
     QTRY_COMPARE_WITH_TIMEOUT(service->requestCount(QStringLiteral("GET /yalo/ai/gallery/learn")), 4, 20000);
-    QVERIFY(noisy(learned.first().second).save(camera.filePath(QStringLiteral("9.png"))));
+    QVERIFY(seenAgain(learned.first().second, 7).save(camera.filePath(QStringLiteral("9.png"))));
     serviceUp = true;
 }
 

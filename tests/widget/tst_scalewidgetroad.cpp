@@ -9,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -18,6 +17,7 @@
 #include <memory>
 
 #include "barcodeoutput.h"
+#include "camerapictures.h"
 #include "candidatetile.h"
 #include "catalogue.h"
 #include "cupsfixture.h"
@@ -35,17 +35,6 @@
 #include "yalolabelprinter.h"
 
 namespace {
-
-QImage stripes(int width, int height, const QColor &a, const QColor &b, int band, bool vertical)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    QPainter painter(&image);
-    for (int i = 0; i * band < (vertical ? width : height); ++i) {
-        const QRect area = vertical ? QRect(i * band, 0, band, height) : QRect(0, i * band, width, band);
-        painter.fillRect(area, i % 2 ? a : b);
-    }
-    return image;
-}
 
 SerialData reading(const char *weight, bool stable)
 {
@@ -125,9 +114,9 @@ void TstScaleWidgetRoad::initTestCase()
 
     // Three learned products: 2002 and 3003 look alike, 1001 does not.
     const QDir camera(service->cameraFolder(0));
-    const QImage red = stripes(320, 240, QColor(200, 30, 30), QColor(250, 220, 40), 12, false);
-    const QImage blue = stripes(320, 240, QColor(20, 60, 200), QColor(30, 200, 90), 40, true);
-    const QImage redder = stripes(320, 240, QColor(210, 40, 30), QColor(250, 210, 50), 14, false);
+    const QImage red = stripedGoods(QColor(200, 30, 30), QColor(250, 220, 40), 12, false);
+    const QImage blue = stripedGoods(QColor(20, 60, 200), QColor(30, 200, 90), 40, true);
+    const QImage redder = stripedGoods(QColor(210, 40, 30), QColor(250, 210, 50), 14, false);
     QVERIFY(red.save(camera.filePath(QStringLiteral("1.png"))));
     QCOMPARE(recognise(QStringLiteral("2002"), QStringLiteral("苹果")).value("code").toInt(), 1);
     QVERIFY(blue.save(camera.filePath(QStringLiteral("2.png"))));
@@ -247,7 +236,7 @@ void TstScaleWidgetRoad::placementRecognisesOnceInServiceOrder()
 
     // A recognition the window did not ask for leaves its tiles alone, even
     // when the platform now looks like another product.
-    const QImage blue = stripes(320, 240, QColor(20, 60, 200), QColor(30, 200, 90), 40, true);
+    const QImage blue = stripedGoods(QColor(20, 60, 200), QColor(30, 200, 90), 40, true);
     QVERIFY(blue.save(QDir(service->cameraFolder(0)).filePath(QStringLiteral("5.png"))));
     QCOMPARE(recognise().value("sku_ids").toArray().first().toString(), QStringLiteral("1001"));
     QCOMPARE(tileCodes(), expected);

@@ -1,13 +1,14 @@
 #pragma once
 
-// Pictures the stand-in service's camera shows: two goods that its model
-// tells apart, and the first one again a moment later. Header-only.
+// Pictures a test camera shows: striped goods that the recognition model
+// tells apart, and the same goods again a moment later. Header-only.
 
 #include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
 
+// 320 x 240 stripes of `a` and `b`, `band` pixels wide, across or down.
 inline QImage stripedGoods(const QColor &a, const QColor &b, int band, bool vertical)
 {
     QImage image(320, 240, QImage::Format_RGB32);
