@@ -21,6 +21,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "catalogue.h"
+#include "benchservice.h"
 #include "featurecore.h"
 #include "freshnoimg.h"
 #include "sqlite.h"
@@ -40,16 +41,6 @@ QString g_picture;
 QString g_lastReply;
 constexpr int productCount = 5000;
 constexpr int learnedCodes = 10;
-
-bool writePicture(const QString &path)
-{
-    QImage image(640, 480, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, qRgb((x * 7) & 255, (y * 5) & 255, ((x + y) * 3) & 255));
-    }
-    return image.save(path);
-}
 
 int tileCount()
 {
@@ -175,21 +166,8 @@ void BM_EightTiles(benchmark::State &state)
 
 bool setUp()
 {
-    qputenv("YALO_SOURCE_DIR", YALO_SOURCE_DIR);
-    if (!qEnvironmentVariableIsSet("YALO_BUILD_DIR"))
-        qputenv("YALO_BUILD_DIR", YALO_BUILD_DIR);
-    g_service = std::make_unique<ServiceFixture>(1);
-    g_picture = QDir(g_service->cameraFolder(0)).filePath(QStringLiteral("frame.png"));
-    if (!writePicture(g_picture))
-        return false;
-    const QString error = g_service->prepareModel(QStringLiteral("mobilenetv2"));
-    if (!error.isEmpty()) {
-        std::fprintf(stderr, "model: %s\n", qPrintable(error));
-        return false;
-    }
-    if (!g_service->start(60000))
-        return false;
-    if (yalo_init(0, 0, 0, qPrintable(g_service->model()), false, false) != 1)
+    g_service = startBenchService(g_picture);
+    if (!g_service)
         return false;
 
     // A catalogue of some size; the first codes are learned by the service.
