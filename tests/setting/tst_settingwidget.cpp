@@ -23,6 +23,7 @@
 #include "screenshot.h"
 #include "sendinput.h"
 #include "servicefixture.h"
+#include "settingswindow.h"
 #include "settingwidget.h"
 #include "sqlite.h"
 #include "storesinformation.h"
@@ -188,11 +189,7 @@ void TstSettingWidget::cleanup()
 
 SettingWidget *TstSettingWidget::makeWindow()
 {
-    window = new SettingWidget;
-    store->hub()->settings = window.data();
-    if (!QTest::qWaitFor([this] { return window->isPageReady(); }, 5000))
-        return nullptr;
-    return window;
+    return openSettingsWindow(store->hub(), window);
 }
 
 void TstSettingWidget::fillFromEmptySystemSet()

@@ -22,6 +22,7 @@
 #include "screenshot.h"
 #include "serialthread.h"
 #include "servicefixture.h"
+#include "settingswindow.h"
 #include "settingwidget.h"
 #include "sqlite.h"
 #include "tempstore.h"
@@ -161,11 +162,7 @@ void TstSettingWidgetAi::cleanup()
 
 SettingWidget *TstSettingWidgetAi::makeWindow()
 {
-    window = new SettingWidget;
-    store->hub()->settings = window.data();
-    if (!QTest::qWaitFor([this] { return window->isPageReady(); }, 5000))
-        return nullptr;
-    return window;
+    return openSettingsWindow(store->hub(), window);
 }
 
 void TstSettingWidgetAi::useLoopback()

@@ -14,6 +14,7 @@
 
 #include "barcodeoutput.h"
 #include "screenshot.h"
+#include "settingswindow.h"
 #include "settingwidget.h"
 #include "sqlite.h"
 #include "tempstore.h"
@@ -100,11 +101,7 @@ void TstSettingWidgetBarcode::cleanup()
 
 SettingWidget *TstSettingWidgetBarcode::makeWindow()
 {
-    window = new SettingWidget;
-    store->hub()->settings = window.data();
-    if (!QTest::qWaitFor([this] { return window->isPageReady(); }, 5000))
-        return nullptr;
-    return window;
+    return openSettingsWindow(store->hub(), window);
 }
 
 void TstSettingWidgetBarcode::quickButtons_data()

@@ -22,6 +22,7 @@
 #include "scalesimulator.h"
 #include "screenshot.h"
 #include "serialthread.h"
+#include "settingswindow.h"
 #include "settingwidget.h"
 #include "sqlite.h"
 #include "tempstore.h"
@@ -136,11 +137,7 @@ SettingWidget *TstSettingWidgetGuide::makeWindow(const QString &guideSet)
 {
     store->get()->updateSqlValue(QStringLiteral("k = 'guide_set'"), QStringLiteral("v = ?"), QStringLiteral("db"),
                                  {guideSet});
-    window = new SettingWidget;
-    store->hub()->settings = window.data();
-    if (!QTest::qWaitFor([this] { return window->isPageReady(); }, 5000))
-        return nullptr;
-    return window;
+    return openSettingsWindow(store->hub(), window);
 }
 
 void TstSettingWidgetGuide::openingStep_data()

@@ -35,6 +35,7 @@
 #include "printercommands.h"
 #include "screenshot.h"
 #include "sendinput.h"
+#include "settingswindow.h"
 #include "settingwidget.h"
 #include "tempstore.h"
 #include "utils.h"
@@ -191,11 +192,7 @@ void TstSettingWidgetLabels::cleanup()
 
 SettingWidget *TstSettingWidgetLabels::makeWindow()
 {
-    window = new SettingWidget;
-    store->hub()->settings = window.data();
-    if (!QTest::qWaitFor([this] { return window->isPageReady(); }, 5000))
-        return nullptr;
-    return window;
+    return openSettingsWindow(store->hub(), window);
 }
 
 QByteArray TstSettingWidgetLabels::nextJob(const std::function<void()> &action)

@@ -16,6 +16,7 @@
 #include "autostart.h"
 #include "dialogprobe.h"
 #include "programlauncher.h"
+#include "settingswindow.h"
 #include "settingwidget.h"
 #include "sqlite.h"
 #include "tempstore.h"
@@ -136,11 +137,7 @@ void TstSettingWidgetSystemActions::cleanup()
 SettingWidget *TstSettingWidgetSystemActions::makeWindow()
 {
     delete window.data();
-    window = new SettingWidget;
-    store->hub()->settings = window.data();
-    if (!QTest::qWaitFor([this] { return window->isPageReady(); }, 5000))
-        return nullptr;
-    return window;
+    return openSettingsWindow(store->hub(), window);
 }
 
 void TstSettingWidgetSystemActions::updateOffer_data()

@@ -24,6 +24,7 @@
 #include "scalesimulator.h"
 #include "screenshot.h"
 #include "serialthread.h"
+#include "settingswindow.h"
 #include "settingwidget.h"
 #include "shellservices.h"
 #include "sqlite.h"
@@ -150,11 +151,7 @@ void TstSettingWidgetWeighing::cleanup()
 
 SettingWidget *TstSettingWidgetWeighing::makeWindow()
 {
-    window = new SettingWidget;
-    store->hub()->settings = window.data();
-    if (!QTest::qWaitFor([this] { return window->isPageReady(); }, 5000))
-        return nullptr;
-    return window;
+    return openSettingsWindow(store->hub(), window);
 }
 
 void TstSettingWidgetWeighing::fillFromEmptyGroup()

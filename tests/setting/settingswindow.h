@@ -1,0 +1,23 @@
+#pragma once
+
+// Opens the settings window the way the hub does in the settings tests: the
+// stand-in hub of a temporary store holds it, and the test goes on once its
+// pages are filled. Header-only.
+
+#include <QPointer>
+#include <QTest>
+
+#include "settingwidget.h"
+#include "stubhub.h"
+
+// A new settings window in `window` (the caller deletes it, also after a
+// failure), known to `hub` as the settings window. Null when its pages are
+// not filled within 5 s.
+inline SettingWidget *openSettingsWindow(StubHub *hub, QPointer<SettingWidget> &window)
+{
+    window = new SettingWidget;
+    hub->settings = window.data();
+    if (!QTest::qWaitFor([&window] { return window && window->isPageReady(); }, 5000))
+        return nullptr;
+    return window;
+}
