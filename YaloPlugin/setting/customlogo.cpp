@@ -18,23 +18,6 @@ SqLite *store()
     return hub ? hub->store() : nullptr;
 }
 
-QString dbRow(const QString &key)
-{
-    SqLite *db = store();
-    return db ? db->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = '%1'").arg(key), QStringLiteral("db"))
-                    .value(0)
-                    .value(0)
-                    .toString()
-              : QString();
-}
-
-bool writeDbRow(const QString &key, const QString &value)
-{
-    SqLite *db = store();
-    return db && db->updateSqlValue(QStringLiteral("k = '%1'").arg(key), QStringLiteral("v = ?"),
-                                    QStringLiteral("db"), {value});
-}
-
 // True when `path` names a file inside the logo folder (after resolving
 // "..", links and the like): only such files are ever deleted.
 bool insideLogoFolder(const QString &path)
@@ -67,12 +50,12 @@ QImage scaled(const QString &path)
 
 QString storedPath()
 {
-    return dbRow(QStringLiteral("logo_path"));
+    return dbRowValue(store(), QStringLiteral("logo_path"));
 }
 
 QString storedTitle()
 {
-    return dbRow(QStringLiteral("custom_title"));
+    return dbRowValue(store(), QStringLiteral("custom_title"));
 }
 
 QString existingStoredPath()
@@ -83,7 +66,7 @@ QString existingStoredPath()
 
 bool writeTitle(const QString &title)
 {
-    return writeDbRow(QStringLiteral("custom_title"), title);
+    return setDbRowValue(store(), QStringLiteral("custom_title"), title);
 }
 
 SaveResult save(const QString &chosen, bool useDefault, const QString &title, QString *newPath)
@@ -101,9 +84,9 @@ SaveResult save(const QString &chosen, bool useDefault, const QString &title, QS
         const QImage logo = scaled(chosen);
         const QByteArray format = QFileInfo(chosen).suffix().toUpper().toLatin1();
         saved = !logo.isNull() && logo.save(copy, format.constData(), 100)
-                && writeDbRow(QStringLiteral("logo_path"), copy) && writeTitle(title);
+                && setDbRowValue(store(), QStringLiteral("logo_path"), copy) && writeTitle(title);
     } else {
-        saved = writeDbRow(QStringLiteral("logo_path"), QString());
+        saved = setDbRowValue(store(), QStringLiteral("logo_path"), QString());
     }
     if (!saved)
         return SaveResult::Failed;

@@ -181,6 +181,22 @@ QString SqLite::placeholders(int count)
     return count > 0 ? QStringLiteral("?,").repeated(count).chopped(1) : QString();
 }
 
+QString dbRowValue(SqLite *store, const QString &key)
+{
+    if (!store)
+        return QString();
+    return store->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = ?"), QStringLiteral("db"), {key})
+        .value(0)
+        .value(0)
+        .toString();
+}
+
+bool setDbRowValue(SqLite *store, const QString &key, const QString &value)
+{
+    return store
+           && store->updateSqlValue(QStringLiteral("k = ?"), QStringLiteral("v = ?"), QStringLiteral("db"), {value, key});
+}
+
 QString SqLite::likeContains(const QString &text)
 {
     QString escaped = text;

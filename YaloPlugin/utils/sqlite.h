@@ -115,3 +115,9 @@ private:
     QThread *ownerThread = nullptr;   // the thread that owns connectionName
     QMutex mutex;
 };
+
+// The value of the single-value row `key` of table db; empty when there is
+// no store or no such row. The key is bound, never spliced.
+QString dbRowValue(SqLite *store, const QString &key);
+// Sets it; false when there is no store or the statement failed.
+bool setDbRowValue(SqLite *store, const QString &key, const QString &value);

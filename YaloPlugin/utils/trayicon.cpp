@@ -14,16 +14,6 @@
 
 namespace {
 
-QString rowValue(SqLite *store, const QString &key)
-{
-    if (!store)
-        return QString();
-    return store->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = ?"), QStringLiteral("db"), {key})
-        .value(0)
-        .value(0)
-        .toString();
-}
-
 } // namespace
 
 TrayIcon::TrayIcon()
@@ -32,13 +22,13 @@ TrayIcon::TrayIcon()
 {
     HubInterface *hub = HubInterface::instance();
     SqLite *store = hub ? hub->store() : nullptr;
-    const QString logo = rowValue(store, QStringLiteral("logo_path"));
+    const QString logo = dbRowValue(store, QStringLiteral("logo_path"));
     if (logo.isEmpty() || !QFile::exists(logo)) {
         tray->setIcon(QIcon(QStringLiteral(":/image/yalo_brand_logo.ico")));
         tray->setToolTip(QStringLiteral("YALO-AI"));
     } else {
         tray->setIcon(QIcon(logo));
-        tray->setToolTip(rowValue(store, QStringLiteral("custom_title")));
+        tray->setToolTip(dbRowValue(store, QStringLiteral("custom_title")));
     }
 
     connect(contextMenu->addAction(tr("显示主界面")), &QAction::triggered, this, &TrayIcon::showMain);

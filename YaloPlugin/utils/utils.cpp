@@ -26,24 +26,9 @@ SqLite *hubStore()
     return hub ? hub->store() : nullptr;
 }
 
-// Keys and values are bound, so an apostrophe in a button name cannot break
-// or change the statement.
-QString readRow(const QString &key)
-{
-    SqLite *store = hubStore();
-    if (!store)
-        return {};
-    const SqlRows rows = store->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = ?"),
-                                               QStringLiteral("db"), {key});
-    return rows.isEmpty() ? QString() : rows.first().value(0).toString();
-}
-
 void writeRow(const QString &key, const QString &value)
 {
-    SqLite *store = hubStore();
-    if (!store)
-        return;
-    if (!store->updateSqlValue(QStringLiteral("k = ?"), QStringLiteral("v = ?"), QStringLiteral("db"), {value, key}))
+    if (!setDbRowValue(hubStore(), key, value))
         qWarning() << "setting not stored:" << key;
 }
 
@@ -75,7 +60,7 @@ void saveIntPair(const QString &key, int a, int b)
 
 QPair<qint32, qint32> readIntPair(const QString &key)
 {
-    const QStringList parts = readRow(key).split(QLatin1Char(','));
+    const QStringList parts = dbRowValue(hubStore(), key).split(QLatin1Char(','));
     if (parts.size() < 2)
         return {0, 0};
     return {parts.at(0).toInt(), parts.at(1).toInt()};
@@ -95,7 +80,7 @@ void saveCropRect(double x, double y, double w, double h, const QString &key)
 
 QRectF readCropRect(const QString &key)
 {
-    const QStringList parts = readRow(key.isEmpty() ? cropKey : key).split(QLatin1Char(','));
+    const QStringList parts = dbRowValue(hubStore(), key.isEmpty() ? cropKey : key).split(QLatin1Char(','));
     if (parts.size() < 4)
         return QRectF(0, 0, 1, 1);
     return QRectF(parts.at(0).toFloat(), parts.at(1).toFloat(), parts.at(2).toFloat(), parts.at(3).toFloat());
@@ -108,7 +93,7 @@ void saveStringList(const QString &key, const QStringList &items)
 
 QStringList readStringList(const QString &key)
 {
-    return readRow(key).split(QLatin1Char(','));
+    return dbRowValue(hubStore(), key).split(QLatin1Char(','));
 }
 
 QString getMd5(const QString &text)

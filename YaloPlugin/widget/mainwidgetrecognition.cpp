@@ -47,17 +47,6 @@ QStringList aiSettings(const QStringList &keys)
     return db->selectKeyValues(keys, QStringLiteral("v"), QStringLiteral("k = 'ai_set'"), QStringLiteral("db"));
 }
 
-QString rowValue(const QString &key)
-{
-    SqLite *db = store();
-    if (!db)
-        return QString();
-    return db->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = ?"), QStringLiteral("db"), {key})
-        .value(0)
-        .value(0)
-        .toString();
-}
-
 // The candidate counts `rec_model` chooses from; a stored index outside
 // them asks for the first.
 int candidateCount(const QString &recModel)
@@ -335,6 +324,6 @@ void MainWidget::loadRecognitionSettings()
 {
     const QString zero = aiSettings({QStringLiteral("zero_rec")}).value(0);
     zeroRecognition = zero.isEmpty() || zero.toInt() != 0;
-    g_focusX = rowValue(QStringLiteral("postionx")).toInt();
-    g_focusY = rowValue(QStringLiteral("postiony")).toInt();
+    g_focusX = dbRowValue(store(), QStringLiteral("postionx")).toInt();
+    g_focusY = dbRowValue(store(), QStringLiteral("postiony")).toInt();
 }

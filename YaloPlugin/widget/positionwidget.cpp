@@ -65,14 +65,7 @@ PositionWidget::~PositionWidget()
 
 int PositionWidget::readRow(const QString &key) const
 {
-    SqLite *store = hubStore();
-    if (!store)
-        return 0;
-    const auto rows = store->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = '%1'").arg(key),
-                                            QStringLiteral("db"));
-    if (rows.isEmpty() || rows.first().isEmpty())
-        return 0;
-    return rows.first().first().toInt();
+    return dbRowValue(hubStore(), key).toInt();
 }
 
 void PositionWidget::mouseReleaseEvent(QMouseEvent *event)

@@ -32,15 +32,6 @@ const QString greyKeyStyle =
     QStringLiteral("QPushButton{background: rgba(166, 166, 166, 1);color: rgba(255, 255, 255, 1);}");
 const QString systemRow = QStringLiteral("k = 'system_set'");
 
-QString rowValue(SqLite *store, const QString &key)
-{
-    if (!store)
-        return QString();
-    const SqlRows rows = store->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = ?"), QStringLiteral("db"),
-                                               {key});
-    return rows.isEmpty() || rows.first().isEmpty() ? QString() : rows.first().first().toString();
-}
-
 } // namespace
 
 ScaleWidget::Intervals &ScaleWidget::intervals()
@@ -70,7 +61,7 @@ ScaleWidget::ScaleWidget(bool startup, QWidget *parent)
 
     QTimer::singleShot(1000, this, [] { warmUpSpeech(); });
 
-    ui->label_edittime->setText(rowValue(store(), QStringLiteral("scale_time")));
+    ui->label_edittime->setText(dbRowValue(store(), QStringLiteral("scale_time")));
 
     connect(ui->scrollArea_product->verticalScrollBar(), &QScrollBar::valueChanged, this, &ScaleWidget::lazyLoad);
     connectService();
@@ -271,7 +262,7 @@ void ScaleWidget::reloadPermissions()
         rebind(ui->pushButton_unit_change, true, QString(), [this](bool c) { on_pushButton_unit_change_clicked(c); });
         rebind(ui->pushButton_amount_change, true, QString(),
                [this](bool c) { on_pushButton_amount_change_clicked(c); });
-        const QString selectTemp = rowValue(db, QStringLiteral("select_temp"));
+        const QString selectTemp = dbRowValue(db, QStringLiteral("select_temp"));
         const QStringList import = db->selectKeyValues({QStringLiteral("sqmodel"), QStringLiteral("sqautomodel")},
                                                        QStringLiteral("v"), QStringLiteral("k = 'db_set'"),
                                                        QStringLiteral("db"));
@@ -321,17 +312,17 @@ void ScaleWidget::reloadRecognition()
                                         QStringLiteral("k = 'ai_set'"), QStringLiteral("db"))
                         .value(0),
                     true);
-    g_focusX = rowValue(db, QStringLiteral("postionx")).toInt();
-    g_focusY = rowValue(db, QStringLiteral("postiony")).toInt();
+    g_focusX = dbRowValue(db, QStringLiteral("postionx")).toInt();
+    g_focusY = dbRowValue(db, QStringLiteral("postiony")).toInt();
 }
 
 void ScaleWidget::reloadLogo()
 {
-    const QString logo = rowValue(store(), QStringLiteral("logo_path"));
+    const QString logo = dbRowValue(store(), QStringLiteral("logo_path"));
     if (!logo.isEmpty() && QFile::exists(logo)) {
         setWindowIcon(QIcon(logo));
         ui->pushButton_logo_2->setIcon(QIcon(logo));
-        ui->label_custom_title_2->setText(rowValue(store(), QStringLiteral("custom_title")));
+        ui->label_custom_title_2->setText(dbRowValue(store(), QStringLiteral("custom_title")));
         ui->widget_custom->show();
     } else {
         ui->widget_custom->hide();
