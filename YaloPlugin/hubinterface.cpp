@@ -13,3 +13,9 @@ void HubInterface::setInstance(HubInterface *hub)
 {
     currentHub = hub;
 }
+
+SqLite *hubStore()
+{
+    HubInterface *hub = HubInterface::instance();
+    return hub ? hub->store() : nullptr;
+}

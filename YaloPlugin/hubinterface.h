@@ -113,3 +113,6 @@ public:
     virtual void stopSerialThread() = 0;
     virtual void startSerialThread() = 0;
 };
+
+// The hub's local store; nullptr while there is no hub or it has no store.
+SqLite *hubStore();

@@ -17,12 +17,6 @@ namespace {
 
 const QString rowCondition = QStringLiteral("k = 'filter_sku'");
 
-SqLite *store()
-{
-    HubInterface *hub = HubInterface::instance();
-    return hub ? hub->store() : nullptr;
-}
-
 } // namespace
 
 AiNoLearn::AiNoLearn(QWidget *parent)
@@ -39,7 +33,7 @@ AiNoLearn::AiNoLearn(QWidget *parent)
     ui->widget_goods->resize(ui->scrollArea->width() - 40, ui->groupBox->height() - ui->widget_bt->height());
     ui->widget_goods->setColumnCount(8);
 
-    SqLite *db = store();
+    SqLite *db = hubStore();
     const QString stored =
         db ? db->selectSqlValue(QStringLiteral("v"), rowCondition, QStringLiteral("db")).value(0).value(0).toString()
            : QString();
@@ -138,7 +132,7 @@ void AiNoLearn::on_pushButton_keyword_clicked()
 void AiNoLearn::on_pushButton_back_clicked()
 {
     // The codes are bound, so a code holding a quote is stored as it is.
-    if (SqLite *db = store())
+    if (SqLite *db = hubStore())
         db->updateSqlValue(rowCondition, QStringLiteral("v = ?"), QStringLiteral("db"), {codes.join(QLatin1Char(';'))});
     close();
 }

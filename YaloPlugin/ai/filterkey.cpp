@@ -10,16 +10,6 @@
 #include "reminderlabel.h"
 #include "sqlite.h"
 
-namespace {
-
-SqLite *store()
-{
-    HubInterface *hub = HubInterface::instance();
-    return hub ? hub->store() : nullptr;
-}
-
-} // namespace
-
 FilterKey::FilterKey(QWidget *parent, const QString &condition)
     : QWidget(parent)
     , ui(new Ui::FilterKey)
@@ -33,8 +23,9 @@ FilterKey::FilterKey(QWidget *parent, const QString &condition)
         const QSize screen = QGuiApplication::screens().first()->size();
         move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
     }
+    SqLite *db = hubStore();
     const QStringList pieces =
-        store() ? store()->selectKeyValues({}, QStringLiteral("v"), condition, QStringLiteral("db")) : QStringList();
+        db ? db->selectKeyValues({}, QStringLiteral("v"), condition, QStringLiteral("db")) : QStringList();
     for (const QString &piece : pieces) {
         const QStringList parts = piece.split(QLatin1Char(':'));
         if (parts.size() < 2)
@@ -92,13 +83,13 @@ void FilterKey::addKeySlot(QString text)
         return;
     }
     addItem(text, true);
-    if (SqLite *db = store())
+    if (SqLite *db = hubStore())
         db->appendKeyValue(condition, text + QStringLiteral(":1;"));
 }
 
 void FilterKey::enableKeySlot(QString key, QString flag)
 {
-    if (SqLite *db = store())
+    if (SqLite *db = hubStore())
         db->setKeyValue(condition, key, flag);
 }
 
@@ -114,7 +105,7 @@ void FilterKey::chgKeySlot(QString key, QString text)
             break;
         }
     }
-    if (SqLite *db = store())
+    if (SqLite *db = hubStore())
         db->renameKeyValue(condition, key, text);
 }
 
@@ -128,7 +119,7 @@ void FilterKey::delKeySlot(QString key)
             break;
         }
     }
-    if (SqLite *db = store())
+    if (SqLite *db = hubStore())
         db->removeKeyValue(condition, key);
 }
 

@@ -13,16 +13,6 @@
 #include "utils.h"
 #include "yalomessagebox.h"
 
-namespace {
-
-SqLite *dialogStore()
-{
-    HubInterface *hub = HubInterface::instance();
-    return hub ? hub->store() : nullptr;
-}
-
-} // namespace
-
 DbInfoNet::DbInfoNet(FetchingData *data, QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::DbInfoNet)
@@ -93,7 +83,7 @@ void DbInfoNet::save()
 {
     readRecord();
     writePreset(*data);
-    if (SqLite *db = dialogStore())
+    if (SqLite *db = hubStore())
         db->setKeyValue(QStringLiteral("k = 'db_set'"), QStringLiteral("sqpostype"), QStringLiteral("0"));
 }
 
@@ -117,7 +107,7 @@ void DbInfoNet::testResSlot(bool succ)
 {
     if (succ) {
         // The id is bound, so any text is stored as it is.
-        if (SqLite *db = dialogStore())
+        if (SqLite *db = hubStore())
             db->updateSqlValue(QStringLiteral("k = 'select_temp'"), QStringLiteral("v = ?"), QStringLiteral("db"),
                                {data->rid});
         emit doneSig();

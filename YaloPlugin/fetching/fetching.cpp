@@ -21,12 +21,6 @@ namespace {
 
 const QString fetchConnectionName = QStringLiteral("FetchDb");
 
-SqLite *productStore()
-{
-    HubInterface *hub = HubInterface::instance();
-    return hub ? hub->store() : nullptr;
-}
-
 } // namespace
 
 Fetching::Fetching(QObject *parent)
@@ -232,7 +226,7 @@ void Fetching::onFetchFinish(QStringList fields, QHash<QString, int> fieldMap, Q
                              QStringList skuList, QStringList nameList)
 {
     Q_UNUSED(fieldMap)
-    SqLite *store = productStore();
+    SqLite *store = hubStore();
     if (!store) {
         busy = false;
         return;
@@ -275,7 +269,7 @@ void Fetching::onFetchFinish(QStringList fields, QHash<QString, int> fieldMap, Q
 // there keeps its value. All rows or none: the number of rows written, or -1.
 int Fetching::writeProducts(const QStringList &columns, const QList<QVariantList> &rows)
 {
-    SqLite *store = productStore();
+    SqLite *store = hubStore();
     QHash<QString, QString> defaults;   // column -> its default expression in the schema
     QStringList productColumns;
     for (const QList<QVariant> &row : store->selectSqlValue(QStringLiteral("name,dflt_value"), QString(),
@@ -343,7 +337,7 @@ int Fetching::writeProducts(const QStringList &columns, const QList<QVariantList
 void Fetching::requestMissingPictures()
 {
     HubInterface *hub = HubInterface::instance();
-    SqLite *store = productStore();
+    SqLite *store = hubStore();
     if (!hub || !store)
         return;
     QStringList names;

@@ -19,12 +19,6 @@ namespace {
 
 const char defaultPresetsKey[] = "tevrazo582";
 
-SqLite *settingsStore()
-{
-    HubInterface *hub = HubInterface::instance();
-    return hub ? hub->store() : nullptr;
-}
-
 // The document's top-level object when its "ok" is the boolean true.
 bool readDocument(QJsonObject &object)
 {
@@ -62,7 +56,7 @@ QString presetsFileName()
 QByteArray presetsKey()
 {
     QString key;
-    if (SqLite *store = settingsStore())
+    if (SqLite *store = hubStore())
         key = store->selectKeyValues({QStringLiteral("presetsKey")}, QStringLiteral("v"),
                                      QStringLiteral("k = 'system_set'"), QStringLiteral("db"))
                   .value(0);
@@ -184,7 +178,7 @@ QString decryptPresets(const QByteArray &cipher)
 
 QString selectedPresetId()
 {
-    SqLite *store = settingsStore();
+    SqLite *store = hubStore();
     if (!store)
         return QString();
     return store->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = 'select_temp'"), QStringLiteral("db"))
@@ -195,7 +189,7 @@ QString selectedPresetId()
 
 QStringList dbSetValues(const QStringList &keys)
 {
-    SqLite *store = settingsStore();
+    SqLite *store = hubStore();
     QStringList values;
     if (store)
         values = store->selectKeyValues(keys, QStringLiteral("v"), QStringLiteral("k = 'db_set'"),

@@ -41,12 +41,6 @@ int truncatedInt(const QVariant &value)
 
 } // namespace
 
-SqLite *catalogueStore()
-{
-    HubInterface *hub = HubInterface::instance();
-    return hub ? hub->store() : nullptr;
-}
-
 QVariantList productInsertValues(const GoodsLabelData &data, QString &columns)
 {
     columns = g_productColumns;
@@ -78,18 +72,18 @@ bool insertProduct(const GoodsLabelData &data)
 {
     QString columns;
     const QVariantList values = productInsertValues(data, columns);
-    if (values.isEmpty() || !catalogueStore())
+    if (values.isEmpty() || !hubStore())
         return false;
-    return catalogueStore()->insertSqlValue(columns, values, QStringLiteral("pr")) != 0;
+    return hubStore()->insertSqlValue(columns, values, QStringLiteral("pr")) != 0;
 }
 
 bool updateProduct(const GoodsLabelData &data, const QString &where, const QVariantList &whereBinds)
 {
     QVariantList binds;
     const QString set = productUpdateAssignments(data, binds);
-    if (set.isEmpty() || !catalogueStore())
+    if (set.isEmpty() || !hubStore())
         return false;
-    return catalogueStore()->updateSqlValue(where, set, QStringLiteral("pr"), binds + whereBinds);
+    return hubStore()->updateSqlValue(where, set, QStringLiteral("pr"), binds + whereBinds);
 }
 
 QVariantList categoryInsertValues(const CLDATA &data, QString &columns)
@@ -102,16 +96,16 @@ bool insertCategory(const CLDATA &data)
 {
     QString columns;
     const QVariantList values = categoryInsertValues(data, columns);
-    if (!catalogueStore())
+    if (!hubStore())
         return false;
-    return catalogueStore()->insertSqlValue(columns, values, QStringLiteral("lb")) != 0;
+    return hubStore()->insertSqlValue(columns, values, QStringLiteral("lb")) != 0;
 }
 
 void loadProducts(const QString &where, QList<GoodsLabelData> &products, const QVariantList &binds)
 {
-    if (!catalogueStore())
+    if (!hubStore())
         return;
-    const SqlRows rows = catalogueStore()->selectSqlValue(
+    const SqlRows rows = hubStore()->selectSqlValue(
         QStringLiteral("bh,plu,mc,zjf,tp,tm,bs,dw,bq,bzq,lsj,lbbh,bz,jzfs,cjrq,px,zt,paragraphId,groupId"), where,
         QStringLiteral("pr"), binds);
     for (const QList<QVariant> &row : rows) {
@@ -142,10 +136,10 @@ void loadProducts(const QString &where, QList<GoodsLabelData> &products, const Q
 
 void loadCategories(const QString &where, QList<CLDATA> &categories, const QVariantList &binds)
 {
-    if (!catalogueStore())
+    if (!hubStore())
         return;
     const SqlRows rows =
-        catalogueStore()->selectSqlValue(QStringLiteral("bh, mc, px, bz"), where, QStringLiteral("lb"), binds);
+        hubStore()->selectSqlValue(QStringLiteral("bh, mc, px, bz"), where, QStringLiteral("lb"), binds);
     for (const QList<QVariant> &row : rows) {
         if (row.size() < 4)
             continue;
@@ -188,7 +182,7 @@ static QHash<int, PriceGroup> loadGroups(const QList<int> &ids)
 QList<FLDATA> loadCandidates(const QString &where, const QVariantList &binds)
 {
     QList<FLDATA> candidates;
-    SqLite *store = catalogueStore();
+    SqLite *store = hubStore();
     if (!store)
         return candidates;
 

@@ -39,5 +39,3 @@ QList<FLDATA> loadCandidates(const QString &where, const QVariantList &binds = {
 // list's order; a code without a product is left out.
 QList<FLDATA> productsOfCodes(const QString &codes);
 
-// The catalogue's store (the hub's).
-SqLite *catalogueStore();

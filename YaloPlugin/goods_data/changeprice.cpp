@@ -55,7 +55,7 @@ void ChangePrice::initStyle()
 // With a POS data source the source's own rule may forbid a permanent change.
 bool ChangePrice::permanentForbidden() const
 {
-    SqLite *store = catalogueStore();
+    SqLite *store = hubStore();
     if (!store)
         return false;
     const QString selectTemp = store->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = 'select_temp'"),

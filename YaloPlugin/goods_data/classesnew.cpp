@@ -5,6 +5,7 @@
 #include "catalogue.h"
 #include "classeslabel.h"
 #include "dropshadow.h"
+#include "hubinterface.h"
 #include "reminderlabel.h"
 #include "sqlite.h"
 #include "yalomessagebox.h"
@@ -76,7 +77,7 @@ void ClassesNew::on_pushButton_ok_clicked()
         return;
     }
     if (!(label && code == label->data().bh)) {
-        SqLite *store = catalogueStore();
+        SqLite *store = hubStore();
         const SqlRows rows = store ? store->selectSqlValue(QStringLiteral("bh"), QStringLiteral("bh = ?"),
                                                            QStringLiteral("lb"), {code})
                                    : SqlRows();

@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "catalogue.h"
+#include "hubinterface.h"
 #include "nolearnlabel.h"
 #include "selectcommodity.h"
 #include "reminderlabel.h"
@@ -31,7 +32,7 @@ DefaultPriceChange::DefaultPriceChange(QWidget *parent)
     ui->widget_goods->resize(ui->scrollArea->width() - 40, ui->groupBox->height() - ui->widget_bt->height());
     ui->widget_goods->setColumnCount(4);
 
-    SqLite *store = catalogueStore();
+    SqLite *store = hubStore();
     const QString stored = store ? store->selectSqlValue(QStringLiteral("v"), rowCondition, QStringLiteral("db"))
                                        .value(0)
                                        .value(0)
@@ -113,7 +114,7 @@ void DefaultPriceChange::on_pushButton_clear_clicked()
 void DefaultPriceChange::on_pushButton_back_clicked()
 {
     const QString text = codes().join(QLatin1Char(';'));
-    SqLite *store = catalogueStore();
+    SqLite *store = hubStore();
     // The value is bound, so any code is stored exactly as it is.
     const bool saved = store && store->execSqlValues({{QStringLiteral("update db set v = ? where ") + rowCondition, {text}}});
     if (!saved) {

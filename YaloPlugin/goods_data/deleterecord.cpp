@@ -111,7 +111,7 @@ void DeleteRecord::on_pushButton_edit_clicked()
         finish(saved ? code : QString());
     });
     connect(editor, &GoodsNew::deleteEventSig, this, [this](GoodsLabel *label) {
-        SqLite *store = catalogueStore();
+        SqLite *store = hubStore();
         const bool deleted = store && store->execSqlValues({{QStringLiteral("delete from pr where bh = ?"),
                                                               {label->data()->bh}}});
         new ReminderLabel(deleted ? tr("成功") : tr("失败"), toastParent(), true, 1500, 0);

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "catalogue.h"
+#include "hubinterface.h"
 #include "sqlite.h"
 
 void showAsFullPage(QWidget *page)
@@ -13,7 +14,7 @@ void showAsFullPage(QWidget *page)
         page->setGeometry(QGuiApplication::screens().first()->availableGeometry());
     page->show();
     QStringList values;
-    if (SqLite *store = catalogueStore())
+    if (SqLite *store = hubStore())
         values = store->selectKeyValues({QStringLiteral("setting_fullscreen"), QStringLiteral("pluginMode")},
                                         QStringLiteral("v"), QStringLiteral("k = 'system_set'"), QStringLiteral("db"));
     const QString fullScreen = values.value(0);

@@ -75,7 +75,7 @@ GoodsNew::GoodsNew(QWidget *parent, GoodsLabel *tile)
         }, Qt::DirectConnection);
     }
 
-    if (SqLite *store = catalogueStore()) {
+    if (SqLite *store = hubStore()) {
         const SqlRows rows = store->selectSqlValue(QStringLiteral("mc"), QString(), QStringLiteral("lb"));
         for (const QList<QVariant> &row : rows) {
             // One empty row stands for "no rows".
@@ -131,7 +131,7 @@ QString GoodsNew::pictureBaseName(const QString &code)
 
 void GoodsNew::loadParagraphs()
 {
-    SqLite *store = catalogueStore();
+    SqLite *store = hubStore();
     if (!store)
         return;
     const SqlRows rows = store->selectSqlValue(
@@ -155,7 +155,7 @@ void GoodsNew::fillFromTile()
     ui->lineEdit_name->setText(d.mc);
 
     QString category;
-    if (SqLite *store = catalogueStore())
+    if (SqLite *store = hubStore())
         category = store->selectSqlValue(QStringLiteral("mc"), QStringLiteral("bh = ?"), QStringLiteral("lb"),
                                          {d.lbbh})
                        .value(0)
@@ -336,7 +336,7 @@ void GoodsNew::on_pushButton_ok_clicked()
         toast(tr("单价不能为空！"));
         return;
     }
-    SqLite *store = catalogueStore();
+    SqLite *store = hubStore();
     if (!(label && code == label->data()->bh)) {
         // Codes are compared as texts: "7" and "007" are different products.
         const int taken = store ? store->countSqlValue(QStringLiteral("pr"), QStringLiteral("*"),

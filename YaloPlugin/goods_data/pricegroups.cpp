@@ -3,6 +3,7 @@
 #include <QVariant>
 
 #include "catalogue.h"
+#include "hubinterface.h"
 #include "sqlite.h"
 
 namespace {
@@ -28,7 +29,7 @@ QList<QVariantList> codeRows(const QStringList &codes, const QVariant &first = Q
 QList<PriceGroup> loadPriceGroups(const QString &where, const QVariantList &binds)
 {
     QList<PriceGroup> groups;
-    SqLite *store = catalogueStore();
+    SqLite *store = hubStore();
     if (!store)
         return groups;
     const SqlRows rows = store->selectSqlValue(QStringLiteral("id,") + groupColumns, where,
@@ -52,7 +53,7 @@ QList<PriceGroup> loadPriceGroups(const QString &where, const QVariantList &bind
 
 int priceGroupNameCount(const QString &name)
 {
-    SqLite *store = catalogueStore();
+    SqLite *store = hubStore();
     return store ? store->countSqlValue(QStringLiteral("priceGroup"), QStringLiteral("*"), QStringLiteral("name = ?"),
                                         {name})
                  : -1;
@@ -60,13 +61,13 @@ int priceGroupNameCount(const QString &name)
 
 int insertPriceGroup(const PriceGroup &group)
 {
-    SqLite *store = catalogueStore();
+    SqLite *store = hubStore();
     return store ? store->insertSqlValue(groupColumns, groupValues(group), QStringLiteral("priceGroup")) : 0;
 }
 
 bool updatePriceGroup(const PriceGroup &group)
 {
-    SqLite *store = catalogueStore();
+    SqLite *store = hubStore();
     QVariantList binds = groupValues(group);
     binds << group.id;
     return store
@@ -77,7 +78,7 @@ bool updatePriceGroup(const PriceGroup &group)
 
 bool deletePriceGroup(int id)
 {
-    SqLite *store = catalogueStore();
+    SqLite *store = hubStore();
     return store
            && store->execSqlValues({{QStringLiteral("delete from priceGroup where id = ?"), {id}},
                                     {QStringLiteral("update pr set groupId = NULL where groupId = ?"), {id}}});
@@ -85,7 +86,7 @@ bool deletePriceGroup(int id)
 
 bool clearPriceGroups()
 {
-    SqLite *store = catalogueStore();
+    SqLite *store = hubStore();
     return store
            && store->execSqlValues({{QStringLiteral("delete from priceGroup"), {}},
                                     {QStringLiteral("update pr set groupId = NULL"), {}}});
@@ -93,14 +94,14 @@ bool clearPriceGroups()
 
 bool addProductsToGroup(int id, const QStringList &codes)
 {
-    SqLite *store = catalogueStore();
+    SqLite *store = hubStore();
     return store && store->updateSqlValues(QStringLiteral("bh = ?"), QStringLiteral("groupId = ?"), QStringLiteral("pr"),
                                            codeRows(codes, id));
 }
 
 bool removeProductsFromGroups(const QStringList &codes)
 {
-    SqLite *store = catalogueStore();
+    SqLite *store = hubStore();
     return store && store->updateSqlValues(QStringLiteral("bh = ?"), QStringLiteral("groupId = NULL"),
                                            QStringLiteral("pr"), codeRows(codes));
 }
@@ -108,7 +109,7 @@ bool removeProductsFromGroups(const QStringList &codes)
 QList<QPair<int, QString>> priceGroupLabelTemplates()
 {
     QList<QPair<int, QString>> templates;
-    SqLite *store = catalogueStore();
+    SqLite *store = hubStore();
     if (!store)
         return templates;
     const SqlRows rows = store->selectSqlValue(QStringLiteral("id, name"), QStringLiteral("type = 0"),

@@ -3,12 +3,13 @@
 #include <QFile>
 
 #include "catalogue.h"
+#include "hubinterface.h"
 #include "sqlite.h"
 
 QList<GoodsLabelData> loadGroupProducts(const QString &where, const QVariantList &binds)
 {
     QList<GoodsLabelData> products;
-    SqLite *store = catalogueStore();
+    SqLite *store = hubStore();
     if (!store)
         return products;
     const QString defaultPicture = QStringLiteral(":/image/setting/product_default.png");

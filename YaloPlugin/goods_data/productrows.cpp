@@ -17,7 +17,7 @@ class RowCompleter
 public:
     RowCompleter()
     {
-        SqLite *store = catalogueStore();
+        SqLite *store = hubStore();
         if (!store)
             return;
         for (const QString &pair : store->selectKeyValues({}, QStringLiteral("v"), QStringLiteral("k = 'filter_key'"),
@@ -144,7 +144,7 @@ void completeProductRows(const QStringList &columns, QList<QVariantList> &rows)
 
 void saveProductList(const QList<GoodsLabelData> &products, QStringList &newCodes, QStringList &newNames)
 {
-    SqLite *store = catalogueStore();
+    SqLite *store = hubStore();
     if (!store || products.isEmpty())
         return;
 

@@ -1,21 +1,10 @@
 #include "addparagraph.h"
 #include "ui_addparagraph.h"
 
-
 #include "dropshadow.h"
 #include "hubinterface.h"
 #include "sqlite.h"
 #include "yalomessagebox.h"
-
-namespace {
-
-SqLite *hubStore()
-{
-    HubInterface *hub = HubInterface::instance();
-    return hub ? hub->store() : nullptr;
-}
-
-} // namespace
 
 AddParagraph::AddParagraph(QWidget *parent)
     : QWidget(parent), ui(new Ui::AddParagraph)

@@ -13,12 +13,6 @@
 
 namespace {
 
-SqLite *hubStore()
-{
-    HubInterface *hub = HubInterface::instance();
-    return hub ? hub->store() : nullptr;
-}
-
 int firstInt(const SqlRows &rows)
 {
     return rows.isEmpty() || rows.first().isEmpty() ? 0 : rows.first().first().toInt();

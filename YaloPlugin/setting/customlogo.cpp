@@ -12,12 +12,6 @@ namespace {
 
 const QString logoFolder = QStringLiteral("./plugins/logo");
 
-SqLite *store()
-{
-    HubInterface *hub = HubInterface::instance();
-    return hub ? hub->store() : nullptr;
-}
-
 // True when `path` names a file inside the logo folder (after resolving
 // "..", links and the like): only such files are ever deleted.
 bool insideLogoFolder(const QString &path)
@@ -50,12 +44,12 @@ QImage scaled(const QString &path)
 
 QString storedPath()
 {
-    return dbRowValue(store(), QStringLiteral("logo_path"));
+    return dbRowValue(hubStore(), QStringLiteral("logo_path"));
 }
 
 QString storedTitle()
 {
-    return dbRowValue(store(), QStringLiteral("custom_title"));
+    return dbRowValue(hubStore(), QStringLiteral("custom_title"));
 }
 
 QString existingStoredPath()
@@ -66,7 +60,7 @@ QString existingStoredPath()
 
 bool writeTitle(const QString &title)
 {
-    return setDbRowValue(store(), QStringLiteral("custom_title"), title);
+    return setDbRowValue(hubStore(), QStringLiteral("custom_title"), title);
 }
 
 SaveResult save(const QString &chosen, bool useDefault, const QString &title, QString *newPath)
@@ -84,9 +78,9 @@ SaveResult save(const QString &chosen, bool useDefault, const QString &title, QS
         const QImage logo = scaled(chosen);
         const QByteArray format = QFileInfo(chosen).suffix().toUpper().toLatin1();
         saved = !logo.isNull() && logo.save(copy, format.constData(), 100)
-                && setDbRowValue(store(), QStringLiteral("logo_path"), copy) && writeTitle(title);
+                && setDbRowValue(hubStore(), QStringLiteral("logo_path"), copy) && writeTitle(title);
     } else {
-        saved = setDbRowValue(store(), QStringLiteral("logo_path"), QString());
+        saved = setDbRowValue(hubStore(), QStringLiteral("logo_path"), QString());
     }
     if (!saved)
         return SaveResult::Failed;

@@ -51,12 +51,6 @@ YaloHttpThread *serviceClient()
     return hub ? hub->serviceClient() : nullptr;
 }
 
-SqLite *store()
-{
-    HubInterface *hub = HubInterface::instance();
-    return hub ? hub->store() : nullptr;
-}
-
 void toast(QWidget *over, const QString &text, bool wordWrap)
 {
     new ReminderLabel(text, over, wordWrap, 1500, 0);
@@ -159,7 +153,7 @@ void SettingWidget::showSetting()
 void SettingWidget::prepareWindow()
 {
     setFullScreen((modeButtonGroup && modeButtonGroup->checkedId() == 1) || ui->pushButton_fullscreen->isChecked());
-    if (SqLite *db = store())
+    if (SqLite *db = hubStore())
         ui->label_scale_data_date->setText(
             db->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = 'scale_time'"), QStringLiteral("db"))
                 .value(0)
@@ -292,7 +286,7 @@ void SettingWidget::on_pushButton_exit_clicked()
 void SettingWidget::applyWindowIcon()
 {
     QString path;
-    if (SqLite *db = store())
+    if (SqLite *db = hubStore())
         path = db->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = 'logo_path'"), QStringLiteral("db"))
                    .value(0)
                    .value(0)

@@ -27,12 +27,6 @@ QChar slotLetter(int type)
     return QLatin1Char(type >= 0 && type <= SlotPlu ? letters[type] : 'O');
 }
 
-SqLite *store()
-{
-    HubInterface *hub = HubInterface::instance();
-    return hub ? hub->store() : nullptr;
-}
-
 // The pattern part of a stored or listed format ("1: FFWWWWWEEE.EEC").
 QString patternOf(const QString &format)
 {
@@ -74,7 +68,7 @@ void SettingWidget::uncheckBarcodeButton()
 
 void SettingWidget::loadBarcodeFormat()
 {
-    SqLite *db = store();
+    SqLite *db = hubStore();
     const QStringList values =
         db ? db->selectKeyValues({QStringLiteral("barcode_format"), QStringLiteral("barcode_button_index")},
                                  QStringLiteral("v"), systemSet, QStringLiteral("db"))
@@ -123,7 +117,7 @@ void SettingWidget::on_comboBox_barcode_format_currentIndexChanged(const QString
     const QString format = ui->comboBox_barcode_format->currentIndex() == 0 ? customBarcodeFormat : arg1;
     const bool was = barcodeFormatUpdating;
     barcodeFormatUpdating = true;
-    if (SqLite *db = store())
+    if (SqLite *db = hubStore())
         db->setKeyValue(systemSet, QStringLiteral("barcode_format"), format);
     const QString pattern = patternOf(format);
     analysisBarcodeFormat(pattern);
@@ -138,7 +132,7 @@ void SettingWidget::pushButton_barcode_format_clicked(int index)
         return;
     button->setChecked(true);
     barcodeButtonIndex = index;
-    if (SqLite *db = store())
+    if (SqLite *db = hubStore())
         db->setKeyValue(systemSet, QStringLiteral("barcode_button_index"), QString::number(index));
     ui->comboBox_barcode_format->setCurrentText(button->whatsThis());
 }
@@ -184,7 +178,7 @@ void SettingWidget::getCustomBarcodeFormat()
             if (decimals > 0 && length - decimals >= 0)
                 segment.insert(length - decimals, QLatin1Char('.'));
             if (type == SlotQuantity) {
-                if (SqLite *db = store())
+                if (SqLite *db = hubStore())
                     db->setKeyValue(systemSet, QStringLiteral("barcode_count_%1").arg(slot),
                                     QString::number(barcodeSlotList("comboBox_count_%1", slot)->currentIndex()));
             }
@@ -203,7 +197,7 @@ void SettingWidget::getCustomBarcodeFormat()
     ui->comboBox_barcode_format->setCurrentIndex(0);
     analysisBarcodeFormat(pattern);
     analysisBarcodeFormatUI(pattern);
-    if (SqLite *db = store())
+    if (SqLite *db = hubStore())
         db->setKeyValue(systemSet, QStringLiteral("barcode_format"), customBarcodeFormat);
     barcodeFormatUpdating = false;
 }
@@ -220,7 +214,7 @@ void SettingWidget::analysisBarcodeFormatUI(QString barcodeFormat)
     QStringList countKeys;
     for (int slot = 1; slot <= 3; ++slot)
         countKeys << QStringLiteral("barcode_count_%1").arg(slot);
-    SqLite *db = store();
+    SqLite *db = hubStore();
     const QStringList storedCounts =
         db ? db->selectKeyValues(countKeys, QStringLiteral("v"), systemSet, QStringLiteral("db")) : QStringList();
 

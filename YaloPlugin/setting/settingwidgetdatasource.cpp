@@ -31,12 +31,6 @@ const QString dbSet = QStringLiteral("k = 'db_set'");
 const QStringList dbSetKeys{"sqtype", "sqip",    "sqid",      "sqps",      "sqport",     "sqname",
                             "sqorder", "sqmodel", "sqfrequ", "sqpostype", "sqautomodel"};
 
-SqLite *sourceStore()
-{
-    HubInterface *hub = HubInterface::instance();
-    return hub ? hub->store() : nullptr;
-}
-
 Fetching *posImport()
 {
     HubInterface *hub = HubInterface::instance();
@@ -45,7 +39,7 @@ Fetching *posImport()
 
 QString selectedTemplate()
 {
-    SqLite *db = sourceStore();
+    SqLite *db = hubStore();
     return db ? db->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = 'select_temp'"), QStringLiteral("db"))
                     .value(0)
                     .value(0)
@@ -81,7 +75,7 @@ void SettingWidget::initFetchingSetting()
 void SettingWidget::loadFetchingSetting()
 {
     QStringList values;
-    if (SqLite *db = sourceStore())
+    if (SqLite *db = hubStore())
         values = db->selectKeyValues(dbSetKeys, QStringLiteral("v"), dbSet, QStringLiteral("db"));
     while (values.size() < dbSetKeys.size())
         values << QString();
@@ -108,7 +102,7 @@ void SettingWidget::loadFetchingSetting()
 
 bool SettingWidget::saveFetchingSetting(bool apply)
 {
-    SqLite *db = sourceStore();
+    SqLite *db = hubStore();
     if (!db)
         return false;
     const QStringList values{ui->comboBox_sqtype->currentText(),
@@ -216,7 +210,7 @@ void SettingWidget::createFetchLabels()
 
 void SettingWidget::on_pushButton_save_clicked()
 {
-    SqLite *db = sourceStore();
+    SqLite *db = hubStore();
     bool ok = db && db->updateSqlValue(QStringLiteral("k = 'select_temp'"), QStringLiteral("v = ?"),
                                        QStringLiteral("db"), {QString()});
     ok = saveFetchingSetting(true) && ok;

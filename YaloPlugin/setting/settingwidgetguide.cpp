@@ -31,12 +31,6 @@ namespace {
 
 const QString guideSet = QStringLiteral("k = 'guide_set'");
 
-SqLite *guideStore()
-{
-    HubInterface *hub = HubInterface::instance();
-    return hub ? hub->store() : nullptr;
-}
-
 QString greenRule(int step)
 {
     return QStringLiteral("#pushButton_step_%1{background: #43CF7C; color: white;}").arg(step);
@@ -68,7 +62,7 @@ void SettingWidget::setGuideStepFont(QAbstractButton *button, bool current)
 
 void SettingWidget::markGuideStepDone(int step)
 {
-    if (SqLite *db = guideStore())
+    if (SqLite *db = hubStore())
         db->setKeyValue(guideSet, QStringLiteral("step%1_status").arg(step), QStringLiteral("1"));
     ui->widget_step->setStyleSheet(ui->widget_step->styleSheet() + greenRule(step));
 }
@@ -134,7 +128,7 @@ void SettingWidget::step_pushButton_init()
     static const QStringList keys{"fetching_open", "step1_status", "step2_status",
                                   "step3_status",  "step4_status", "step5_status"};
     QStringList values;
-    if (SqLite *db = guideStore())
+    if (SqLite *db = hubStore())
         values = db->selectKeyValues(keys, QStringLiteral("v"), guideSet, QStringLiteral("db"));
     while (values.size() < keys.size())
         values << QString();
@@ -229,7 +223,7 @@ void SettingWidget::on_pushButton_guide_clear_clicked()
     auto *box = new YaloMessageBox(tr("确认清空设置进度？"), 3, 0,
                                    QCoreApplication::translate("YaloMessageBox", "提示"));
     connect(box, &YaloMessageBox::enterSig, this, [this] {
-        if (SqLite *db = guideStore()) {
+        if (SqLite *db = hubStore()) {
             for (int step = 1; step <= 5; ++step)
                 db->setKeyValue(guideSet, QStringLiteral("step%1_status").arg(step), QStringLiteral("0"));
         }
@@ -337,7 +331,7 @@ void SettingWidget::on_pushButton_guide_sql_clicked(bool checked)
     } else {
         ui->widget_guide_fetch->hide();
     }
-    if (SqLite *db = guideStore())
+    if (SqLite *db = hubStore())
         db->setKeyValue(guideSet, QStringLiteral("fetching_open"), checked ? QStringLiteral("1") : QStringLiteral("0"));
 }
 

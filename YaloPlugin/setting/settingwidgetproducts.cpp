@@ -31,12 +31,6 @@ namespace {
 
 const QString systemSet = QStringLiteral("k = 'system_set'");
 
-SqLite *goodsStore()
-{
-    HubInterface *hub = HubInterface::instance();
-    return hub ? hub->store() : nullptr;
-}
-
 } // namespace
 
 void SettingWidget::goodsToast(const QString &text, bool wordWrap)
@@ -59,7 +53,7 @@ void SettingWidget::initGoodsSetting()
     static const QStringList keys{"isimage", "ischange", "isdiscount", "isphoto",
                                   "isProductSearchAly", "isZeroPriceChange", "isZeroPriceTip"};
     QStringList values;
-    if (SqLite *db = goodsStore())
+    if (SqLite *db = hubStore())
         values = db->selectKeyValues(keys, QStringLiteral("v"), systemSet, QStringLiteral("db"));
     while (values.size() < keys.size())
         values << QString();
@@ -235,7 +229,7 @@ void SettingWidget::deleteGoodsSlot(GoodsLabel *tile)
     if (!tile || !tile->data())
         return;
     const QString code = tile->data()->bh;
-    SqLite *db = goodsStore();
+    SqLite *db = hubStore();
     // Only the tile's own product: its code compared as the text it is.
     const bool ok = db && db->execSqlValues({{QStringLiteral("delete from pr where bh = ?"), {code}}});
     ui->widget_page->reloadPage();
@@ -253,7 +247,7 @@ void SettingWidget::on_pushButton_clear_clicked()
 
 void SettingWidget::clearGoodsLambda()
 {
-    SqLite *db = goodsStore();
+    SqLite *db = hubStore();
     const bool ok = db && db->execSqlValues({{QStringLiteral("delete from pr"), {}}});
     createGoodsLabel(1);
     if (!ok)
@@ -422,7 +416,7 @@ void SettingWidget::editCategorySlot()
 
 void SettingWidget::updateCategorySlot(QString &code, CLDATA &data)
 {
-    SqLite *db = goodsStore();
+    SqLite *db = hubStore();
     // A new code takes the category's products along, in the same transaction.
     QList<QPair<QString, QVariantList>> statements{
         {QStringLiteral("update lb set bh = ?, mc = ?, px = ?, bz = ? where bh = ?"),
@@ -445,7 +439,7 @@ void SettingWidget::selectCategoryLambda(QString &code)
 
 void SettingWidget::deleteClassesLabel(ClassesLabel *label)
 {
-    SqLite *db = goodsStore();
+    SqLite *db = hubStore();
     if (!label || !db)
         return;
     const QString code = label->data().bh;

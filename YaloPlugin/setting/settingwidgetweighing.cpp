@@ -40,12 +40,6 @@ const char *const transferLibrary = "YaloScale";
 const char *const serialLibrary = "scaleserial";
 const QString libraryPath = QStringLiteral("update/YALO_POS_Plugin/plugins/");
 
-SqLite *store()
-{
-    HubInterface *hub = HubInterface::instance();
-    return hub ? hub->store() : nullptr;
-}
-
 SerialThread *scaleReader()
 {
     HubInterface *hub = HubInterface::instance();
@@ -99,7 +93,7 @@ QString publishedSha256(const QString &path)
 
 void SettingWidget::writeWeight(const QString &key, const QString &value)
 {
-    if (SqLite *db = store())
+    if (SqLite *db = hubStore())
         db->setKeyValue(weightSet, key, value);
 }
 
@@ -133,7 +127,7 @@ void SettingWidget::initWeightSetting()
                 Qt::UniqueConnection);
 
     // The maker list of the serial scale library, in the interface's language.
-    SqLite *db = store();
+    SqLite *db = hubStore();
     {
         const QString current = db ? db->selectKeyValues({QStringLiteral("cur_scale_type")}, QStringLiteral("v"),
                                                          systemSet, QStringLiteral("db"))
@@ -289,7 +283,7 @@ void SettingWidget::on_comboBox_tts_type_currentIndexChanged(int index)
 {
     writeWeight(QStringLiteral("speech"), QString::number(index));
     if (index > 0) {
-        if (SqLite *db = store())
+        if (SqLite *db = hubStore())
             db->updateSqlValue(QStringLiteral("k = 'tts_status'"), QStringLiteral("v = '1'"), QStringLiteral("db"));
     }
 }
@@ -301,7 +295,7 @@ void SettingWidget::on_comboBox_steady_type_currentIndexChanged(int index)
 
 void SettingWidget::on_comboBox_stype_currentIndexChanged(const QString &text)
 {
-    if (SqLite *db = store()) {
+    if (SqLite *db = hubStore()) {
         db->updateSqlValue(QStringLiteral("k = 'selected_scale_type_index'"), QStringLiteral("v = ?"),
                            QStringLiteral("db"), {QString::number(ui->comboBox_stype->currentIndex())});
         db->setKeyValue(systemSet, QStringLiteral("cur_scale_type"), text);
@@ -310,13 +304,13 @@ void SettingWidget::on_comboBox_stype_currentIndexChanged(const QString &text)
 
 void SettingWidget::on_comboBox_port_currentIndexChanged(const QString &text)
 {
-    if (SqLite *db = store())
+    if (SqLite *db = hubStore())
         db->setKeyValue(systemSet, QStringLiteral("cur_scale_port"), text);
 }
 
 void SettingWidget::on_comboBox_brate_currentIndexChanged(const QString &text)
 {
-    if (SqLite *db = store())
+    if (SqLite *db = hubStore())
         db->setKeyValue(systemSet, QStringLiteral("cur_scale_baud"), text);
 }
 
@@ -324,7 +318,7 @@ void SettingWidget::on_lineEdit_scale_textChanged(const QString &text)
 {
     if (!pageReady)
         return;
-    if (SqLite *db = store())
+    if (SqLite *db = hubStore())
         db->setKeyValue(systemSet, QStringLiteral("cur_scale_no"), text);
     ui->label_scale_num->setText(text);
 }
@@ -498,7 +492,7 @@ void SettingWidget::updateScaleConfirmedLambda()
     transferLibraryReady = false;
     serialLibraryReady = false;
     QString base;
-    if (SqLite *db = store())
+    if (SqLite *db = hubStore())
         base = db->selectKeyValues({QStringLiteral("cloudAddress")}, QStringLiteral("v"), systemSet,
                                    QStringLiteral("db"))
                    .value(0)
@@ -712,7 +706,7 @@ void SettingWidget::refreshScaleTransTypes()
     ui->comboBox_scale_trans_type->clear();
     for (int i = 0; i < protocols.size(); ++i)
         ui->comboBox_scale_trans_type->addItem(QStringLiteral("%1: %2").arg(i + 1).arg(protocols.at(i)));
-    SqLite *db = store();
+    SqLite *db = hubStore();
     const int index = db ? db->selectKeyValues({QStringLiteral("scale_trans_type")}, QStringLiteral("v"), weightSet,
                                                QStringLiteral("db"))
                                .value(0)
@@ -740,7 +734,7 @@ void SettingWidget::scaleTransAdaptSlot(QList<QString> &list)
     ui->widget_scale_trans_type_type->show();
     for (int i = 0; i < list.size(); ++i)
         ui->comboBox_scale_trans_type_type->addItem(QStringLiteral("%1: %2").arg(i + 1).arg(list.at(i)));
-    SqLite *db = store();
+    SqLite *db = hubStore();
     int adapt = db ? db->selectKeyValues({QStringLiteral("scale_trans_protocol")}, QStringLiteral("v"), weightSet,
                                          QStringLiteral("db"))
                          .value(0)

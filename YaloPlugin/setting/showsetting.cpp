@@ -13,12 +13,6 @@ namespace {
 
 const QString showSettingRow = QStringLiteral("k = 'show_setting'");
 
-SqLite *store()
-{
-    HubInterface *hub = HubInterface::instance();
-    return hub ? hub->store() : nullptr;
-}
-
 } // namespace
 
 ShowSetting::ShowSetting(QWidget *parent)
@@ -31,7 +25,7 @@ ShowSetting::ShowSetting(QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
 
-    SqLite *db = store();
+    SqLite *db = hubStore();
     const QStringList values =
         db ? db->selectKeyValues({QStringLiteral("col"), QStringLiteral("name"), QStringLiteral("price"),
                                   QStringLiteral("nu"), QStringLiteral("sort")},
@@ -92,7 +86,7 @@ void ShowSetting::on_pushButton_enter_clicked()
     auto orDefault = [](const QString &text, const char *fallback) {
         return text.isEmpty() ? QString::fromLatin1(fallback) : text;
     };
-    SqLite *db = store();
+    SqLite *db = hubStore();
     const bool saved = db && db->setKeyValue(showSettingRow, QStringLiteral("col"), col)
                        && db->setKeyValue(showSettingRow, QStringLiteral("name"), orDefault(name, "26"))
                        && db->setKeyValue(showSettingRow, QStringLiteral("price"), orDefault(ui->lineEdit_price->text(), "24"))

@@ -12,10 +12,6 @@
 #include "sqlite.h"
 #include "utils.h"
 
-namespace {
-
-} // namespace
-
 TrayIcon::TrayIcon()
     : tray(new QSystemTrayIcon(this))
     , contextMenu(new QMenu(this))

@@ -20,12 +20,6 @@ namespace {
 
 const QString cropKey = QStringLiteral("crop_image_pos");
 
-SqLite *hubStore()
-{
-    HubInterface *hub = HubInterface::instance();
-    return hub ? hub->store() : nullptr;
-}
-
 void writeRow(const QString &key, const QString &value)
 {
     if (!setDbRowValue(hubStore(), key, value))

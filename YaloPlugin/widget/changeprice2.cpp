@@ -18,12 +18,6 @@ void addKeyShadow(QWidget *widget)
     addDropShadow(widget);
 }
 
-SqLite *hubStore()
-{
-    HubInterface *hub = HubInterface::instance();
-    return hub ? hub->store() : nullptr;
-}
-
 } // namespace
 
 ChangePrice2::ChangePrice2(int type, PriceInfo info, QWidget *parent)

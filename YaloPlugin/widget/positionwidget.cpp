@@ -11,16 +11,6 @@
 #include "sqlite.h"
 #include "ui_positionwidget.h"
 
-namespace {
-
-SqLite *hubStore()
-{
-    HubInterface *hub = HubInterface::instance();
-    return hub ? hub->store() : nullptr;
-}
-
-} // namespace
-
 PositionWidget::PositionWidget(QWidget *caller, QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::PositionWidget)
