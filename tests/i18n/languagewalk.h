@@ -282,6 +282,21 @@ inline QVector<ShownText> cutTexts(QWidget *window)
     return cut;
 }
 
+// What keeps a shown window from passing in English, one line each: texts
+// still holding CJK beyond `data` (see cjkLeftovers), then cut texts (see
+// cutTexts). Empty when it passes.
+inline QString englishFaults(QWidget *window, const QStringList &data = {})
+{
+    QStringList faults;
+    const QVector<ShownText> left = cjkLeftovers(shownTexts(window), data);
+    if (!left.isEmpty())
+        faults << QStringLiteral("not in English:") << describe(left);
+    const QVector<ShownText> cut = cutTexts(window);
+    if (!cut.isEmpty())
+        faults << QStringLiteral("cut:") << describe(cut);
+    return faults.isEmpty() ? QString() : QLatin1Char('\n') + faults.join(QLatin1Char('\n'));
+}
+
 // Switches the interface language the way a start does: the setting, then
 // the hub's translator ("qt_en.qm", or "" for Chinese). The translations
 // come from "translations/" beside the test program.

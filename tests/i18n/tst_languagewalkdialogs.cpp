@@ -357,11 +357,8 @@ void TstLanguageWalkDialogs::walk()
     QVERIFY(setInterfaceLanguage(QStringLiteral("qt_en.qm")));
     QVERIFY(build(open));
     QVERIFY(QTest::qWaitForWindowExposed(window->window()));
-    const QVector<ShownText> english = shownTexts(window);
-    const QVector<ShownText> left = cjkLeftovers(english, productData + data);
-    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("\n") + describe(left)));
-    const QVector<ShownText> cut = cutTexts(window);
-    QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("\n") + describe(cut)));
+    const QString faults = englishFaults(window, productData + data);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
     QVERIFY(!saveScreenshot(window, QStringLiteral("en_") + name).isEmpty());
 
     QVERIFY(setInterfaceLanguage(QString()));
@@ -435,7 +432,7 @@ void TstLanguageWalkDialogs::myMessageBox()
 {
     auto walkBox = [this](bool english) {
         QVector<ShownText> texts;
-        QVector<ShownText> cut;
+        QString faults;
         page.reset(new QWidget);
         page->setGeometry(0, 0, 1280, 800);
         page->show();
@@ -445,7 +442,7 @@ void TstLanguageWalkDialogs::myMessageBox()
             if (!inner)
                 return;
             texts = shownTexts(inner);
-            cut = cutTexts(inner);
+            faults = englishFaults(inner);
             if (english)
                 saveScreenshot(inner, QStringLiteral("en_MyMessageBox"));
             disconnect(inner, &QDialog::finished, nullptr, nullptr);
@@ -454,15 +451,14 @@ void TstLanguageWalkDialogs::myMessageBox()
         box->showMessage(QCoreApplication::translate("AddPriceGroup", "确认删除？"),
                          QCoreApplication::translate("AddPriceGroup", "提示"), 3);
         delete box;
-        return qMakePair(texts, cut);
+        return qMakePair(texts, faults);
     };
     QVERIFY(setInterfaceLanguage(QString()));
     const QVector<ShownText> chinese = walkBox(false).first;
     QVERIFY(!chinese.isEmpty());
     QVERIFY(setInterfaceLanguage(QStringLiteral("qt_en.qm")));
     const auto english = walkBox(true);
-    QVERIFY2(cjkLeftovers(english.first).isEmpty(), qPrintable(describe(cjkLeftovers(english.first))));
-    QVERIFY2(english.second.isEmpty(), qPrintable(describe(english.second)));
+    QVERIFY2(english.second.isEmpty(), qPrintable(english.second));
     QVERIFY(setInterfaceLanguage(QString()));
     QCOMPARE(walkBox(false).first, chinese);
 }

@@ -93,7 +93,8 @@ Built settings(const char *page, const QString &shot, const char *inner = nullpt
 {
     if (!settingsWindow) {
         settingsWindow = std::make_unique<SettingWidget>();
-        QTest::qWaitFor([] { return settingsWindow->isPageReady(); }, 5000);
+        if (!QTest::qWaitFor([] { return settingsWindow->isPageReady(); }, 5000))
+            return {};   // the row fails: no window
         settingsWindow->showSetting();
     }
     SettingWidget *window = settingsWindow.get();
@@ -431,10 +432,8 @@ void TstLanguageWalkWindows::english()
     if (shot.isEmpty())
         shot = QStringLiteral("en_") + QString(window).replace(QLatin1Char(' '), QLatin1Char('_'));
     QVERIFY(!saveScreenshot(w, shot).isEmpty());
-    const QVector<ShownText> left = cjkLeftovers(shownTexts(w), shopData);
-    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("\n") + describe(left)));
-    const QVector<ShownText> cut = cutTexts(w);
-    QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("\n") + describe(cut)));
+    const QString faults = englishFaults(w, shopData);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
 }
 
 void TstLanguageWalkWindows::chineseAgain()
