@@ -25,6 +25,11 @@ extern QString g_storeName;
 // reply comes back as one signal. It also holds the WebSocket on which the
 // service pushes the products of a scale transfer. Lives on the GUI thread;
 // only the picture-path reply of kind 30 is parsed on the global thread pool.
+// Its code is in files by concern: yalohttpthread.cpp (addresses, requests,
+// reply routing, sys/), yalohttpthreadrecognition.cpp (recognition and
+// learning), yalohttpthreadcamera.cpp, yalohttpthreadgallery.cpp (gallery and
+// model), yalohttpthreadscale.cpp (scale protocols and transfer) and
+// yalohttpthreadcloud.cpp (product pictures and the vendor cloud).
 class YaloHttpThread : public QObject
 {
     Q_OBJECT
