@@ -4,6 +4,7 @@
 #include <QMetaObject>
 
 #include "catalogue.h"
+#include "catalogueservice.h"
 #include "fastlearning.h"
 #include "fetching.h"
 #include "floatingwidget.h"
@@ -22,7 +23,11 @@
 static HubParts makeParts()
 {
     HubParts parts;
-    parts.createHttpThread = [] { return new YaloHttpThread; };
+    parts.createHttpThread = [] {
+        auto *client = new YaloHttpThread;
+        attachCatalogueToService(client);
+        return client;
+    };
     parts.createSyncListener = []() -> QObject * {
         auto *listener = new SyncListener;
         ManagerWidget *hub = ManagerWidget::instance();

@@ -15,11 +15,9 @@
 #include <QWebSocket>
 
 #include "jsontext.h"
-#include "goodsnew.h"
 #include "hubinterface.h"
 #include "requestkind.h"
 #include "servicereply.h"
-#include "showpictures.h"
 
 using namespace ServiceReply;
 
@@ -63,18 +61,13 @@ YaloHttpThread::YaloHttpThread(QObject *parent)
     connect(webSocket, &QWebSocket::disconnected, this, &YaloHttpThread::serverWebSocketDisconnectedSlot);
     connect(scaleTransTimer, &QTimer::timeout, this, &YaloHttpThread::scaleTransTimeout);
 
-    // The product editor reaches the camera and the cloud through this client.
-    ShowPictures::attachToEditor();
-    GoodsNew::uploadPicture = [this](const QString &path) { uploadPicture(path); };
     g_latestClient = this;
 }
 
 YaloHttpThread::~YaloHttpThread()
 {
-    if (g_latestClient == this) {
+    if (g_latestClient == this)
         g_latestClient = nullptr;
-        GoodsNew::uploadPicture = nullptr;
-    }
 }
 
 YaloHttpThread *YaloHttpThread::current()

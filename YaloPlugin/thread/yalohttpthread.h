@@ -170,6 +170,11 @@ signals:
     void getProductIconOnlineReply(QStringList &iconPathList, QString &productName, QString &productNameFiltered,
                                    QString &id);
     void serviceConnectError(bool error);
+    // The products of a finished scale transfer, each with a code. The
+    // catalogue, connected directly, stores them and fills in the codes and
+    // names that `pr` did not hold yet (attachCatalogueToService).
+    void scaleProductsReceived(const QList<GoodsLabelData> &products, QStringList &newCodes,
+                               QStringList &newNames);
     void syncPrelearnProductList(QStringList &sku_list, QStringList &name_list);
     void syncProductsCount(int count);
     void scaleTransOpen(bool result);

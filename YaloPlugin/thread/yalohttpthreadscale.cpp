@@ -1,6 +1,6 @@
 // The scale: the service's serial reading, the scale protocols with their
 // adaptations, and the scale transfer, whose products come over the
-// WebSocket and are stored in `pr` when the transfer ends.
+// WebSocket and are handed up to be stored when the transfer ends.
 
 #include "yalohttpthread.h"
 
@@ -13,7 +13,6 @@
 #include "hubinterface.h"
 #include "jsontext.h"
 #include "loghandler.h"
-#include "productrows.h"
 #include "requestkind.h"
 #include "servicereply.h"
 #include "sqlite.h"
@@ -169,7 +168,7 @@ void YaloHttpThread::finishScaleTransfer()
 
     QStringList newCodes;
     QStringList newNames;
-    saveProductList(accepted, newCodes, newNames);
+    emit scaleProductsReceived(accepted, newCodes, newNames);
 
     HubInterface *hub = HubInterface::instance();
     if (SqLite *store = hub ? hub->store() : nullptr) {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QPushButton>
 
+#include "catalogueservice.h"
 #include "goodsnew.h"
 #include "loopbackhttpserver.h"
 #include "showpictures.h"
@@ -60,8 +61,9 @@ void TstShowPictures::editorOpensChooserThenCamera()
 {
     TempStore store;
     LoopbackHttpServer server;
-    YaloHttpThread client;   // gives the editor the chooser and the camera
+    YaloHttpThread client;
     client.setServiceAddress(QStringLiteral("127.0.0.1"), server.port());
+    attachCatalogueToService(&client);   // gives the editor the chooser and the camera
     QWidget host;
     host.resize(800, 600);
     auto *editor = new GoodsNew(&host, nullptr);

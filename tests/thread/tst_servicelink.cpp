@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 #include <QWebSocket>
 
+#include "catalogueservice.h"
 #include "scalefixtures.h"
 #include "servicefixture.h"
 #include "sqlite.h"
@@ -215,6 +216,7 @@ void TstServiceLink::scaleDownloadLandsInProducts()
 {
     TempStore store;
     YaloHttpThread client;
+    attachCatalogueToService(&client);   // the catalogue stores the download, as in the hub
     pointAt(client, *shared);
     QSignalSpy opened(&client, &YaloHttpThread::scaleTransOpen);
     client.requestScaleOpen(QStringLiteral("kg"));

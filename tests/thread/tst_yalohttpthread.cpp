@@ -11,6 +11,7 @@
 #include <QWebSocketServer>
 #include <functional>
 
+#include "catalogueservice.h"
 #include "loopbackhttpserver.h"
 #include "sqlite.h"
 #include "tempstore.h"
@@ -448,6 +449,8 @@ void TstYaloHttpThread::cameraListSelectedOnce()
 
 void TstYaloHttpThread::openTransfer(YaloHttpThread &client, QWebSocketServer &sockets, QWebSocket *&peer)
 {
+    // The catalogue stores what a transfer brings, wired as the hub wires it.
+    attachCatalogueToService(&client);
     QVERIFY(sockets.listen(QHostAddress::LocalHost, 0));
     client.setWebSocketPort(sockets.serverPort());
     server->setReply("/yalo/scale/open", 200, R"({"code":1})");
