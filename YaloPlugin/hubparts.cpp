@@ -18,8 +18,8 @@
 #include "settingwidget.h"
 #include "yalohttpthread.h"
 
-// Parts register here as they are built; an empty entry means the hub runs
-// without that object.
+// Each part's creation point; an empty entry means the hub runs without
+// that object.
 static HubParts makeParts()
 {
     HubParts parts;

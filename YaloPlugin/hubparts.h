@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -19,16 +20,10 @@ class YaloSendInput;
 
 // Creation points of the hub's long-lived objects that other parts of the
 // front end provide (service client, POS hand-off, scale reader, main
-// windows, settings window, sync, POS import, fast learning). Each part fills
-// its entry in hubparts.cpp when it is built; while an entry is empty the hub
-// runs without that object. Tests replace entries to watch the order of
-// start-up and shut-down.
-//
-// The service client, the POS hand-off, the scale reader and the POS import
-// come with their own types and the hub calls them through their headers. The other entries
-// are parts not built yet: the hub reaches their objects through their
-// meta-objects (callPart), so a missing part costs nothing; each such entry
-// gets its own type when its part lands.
+// windows, settings window, sync, POS import, fast learning), filled in
+// hubparts.cpp; while an entry is empty the hub runs without that object.
+// Each entry returns its part's own type and the hub calls it through its
+// header. Tests replace entries to watch the order of start-up and shut-down.
 struct HubParts
 {
     std::function<YaloHttpThread *()> createHttpThread;
@@ -48,5 +43,13 @@ struct HubParts
     std::function<PositionWidget *(QWidget *caller)> createPositionWidget;
 };
 
-// The process-wide table, filled with the parts that are built.
+// The process-wide table.
 HubParts &hubParts();
+
+// Deletes an object the hub owns and forgets it.
+template <typename T>
+void deleteObject(QPointer<T> &object)
+{
+    delete object.data();
+    object = nullptr;
+}

@@ -17,7 +17,6 @@
 #include "crashreport.h"
 #include "httpclient.h"
 #include "floatingwidget.h"
-#include "hubcalls.h"
 #include "hubparts.h"
 #include "settingwidget.h"
 #include "programlauncher.h"

@@ -32,10 +32,8 @@ class YaloLabelPrinter;
 // screens share, and tears everything down at shut-down. GUI thread only.
 // Code below the hub reaches it through HubInterface only.
 //
-// The service client, the POS hand-off and the scale reader are called
-// through their own headers; the windows of parts that are built later come
-// from the creation points in hubparts.h and are reached through their
-// meta-objects.
+// Every long-lived object comes from its creation point in hubparts.h and is
+// called through its own header.
 class ManagerWidget : public QObject, public HubInterface
 {
     Q_OBJECT

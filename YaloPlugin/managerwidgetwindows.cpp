@@ -7,7 +7,6 @@
 
 #include "fastlearning.h"
 #include "floatingwidget.h"
-#include "hubcalls.h"
 #include "hubparts.h"
 #include "settingwidget.h"
 #include "sqlite.h"
