@@ -8,6 +8,7 @@
 #include "fastlearning.h"
 #include "fetching.h"
 #include "floatingwidget.h"
+#include "labeltemplates.h"
 #include "mainwidget.h"
 #include "managerwidget.h"
 #include "positionwidget.h"
@@ -42,13 +43,15 @@ static HubParts makeParts()
     };
     parts.createSendInput = [] {
         auto *sendInput = new YaloSendInput;
-        // Labels of a pick read their product from the catalogue; network
-        // weights are judged against the scale reader's recognition weight.
+        // Labels of a pick read their product from the catalogue and a price
+        // group's template from the label templates; network weights are
+        // judged against the scale reader's recognition weight.
         sendInput->setProductLoader([](const QString &where, const QVariantList &binds) {
             QList<GoodsLabelData> products;
             loadProducts(where, products, binds);
             return products;
         });
+        sendInput->setTemplateLoader(readLabelTemplates);
         sendInput->setRecognitionWeight([]() -> double {
             if (SerialThread *reader = ManagerWidget::instance()->getSerialThread())
                 return reader->recWeight();

@@ -49,6 +49,8 @@ class YaloSendInput : public QObject
 public:
     // The products of `pr` that a condition selects (bound values in binds).
     using ProductLoader = std::function<QList<GoodsLabelData>(const QString &where, const QVariantList &binds)>;
+    // Reads label templates from the store: `where` selects template rows.
+    using TemplateLoader = std::function<QList<LabelPrint>(const QString &where, const QVariantList &binds)>;
     // The recognition weight of the scale reader, kilograms.
     using RecognitionWeight = std::function<double()>;
     // The recognition weight while no scale reader tells it: 20 g.
@@ -107,6 +109,10 @@ public:
     // Where a label finds its product; the hub hands in the catalogue's
     // reader. Without one no product is found and no label is printed.
     void setProductLoader(ProductLoader loader) { productLoader = std::move(loader); }
+    // Where a label finds a template by its id (a price group's template);
+    // the hub hands in the label templates' reader. Without one no template
+    // is found.
+    void setTemplateLoader(TemplateLoader loader) { templateLoader = std::move(loader); }
     // Where a weight from the POS finds the recognition weight; the hub
     // hands in its scale reader's. Without one the default holds.
     void setRecognitionWeight(RecognitionWeight weight) { recognitionWeight = std::move(weight); }
@@ -157,5 +163,6 @@ private:
     YaloLabelPrinter *labelPrinter = nullptr;
     std::function<QDateTime()> clock;
     ProductLoader productLoader;
+    TemplateLoader templateLoader;
     RecognitionWeight recognitionWeight;
 };

@@ -7,7 +7,6 @@
 
 #include "barcodeoutput.h"
 #include "hubinterface.h"
-#include "labeltemplates.h"
 #include "sqlite.h"
 #include "yalolabelprinter.h"
 
@@ -85,7 +84,8 @@ int YaloSendInput::outputProduct(PriceInfo &pick, QString code, int labelType)
 
 LabelPrint YaloSendInput::loadLabelTemplate(int id)
 {
-    const QList<LabelPrint> labels = readLabelTemplates(QStringLiteral("id = ?"), {id});
+    const QList<LabelPrint> labels =
+        templateLoader ? templateLoader(QStringLiteral("id = ?"), {id}) : QList<LabelPrint>();
     if (!labels.isEmpty())
         return labels.first();
     LabelPrint none;

@@ -8,6 +8,7 @@
 #include "catalogue.h"
 #include "cupsfixture.h"
 #include "fileprinter.h"
+#include "labeltemplates.h"
 #include "sendinput.h"
 #include "tempstore.h"
 #include "yalolabelprinter.h"
@@ -116,6 +117,7 @@ void TstSendInputLabel::init()
         loadProducts(where, products, binds);
         return products;
     });
+    sendInput->setTemplateLoader(readLabelTemplates);
     const int paragraph = (*store)->insertSqlValue(
         QStringLiteral("part1,part2,part3,part4,part5,part6,part7,part8"),
         QVariantList{"p1", "p2", "p3", "p4", "p5", "p6", "p7", "p8"}, QStringLiteral("paragraph"));

@@ -27,6 +27,7 @@
 #include "cupsfixture.h"
 #include "dialogprobe.h"
 #include "fileprinter.h"
+#include "labeltemplates.h"
 #include "mainwidget.h"
 #include "mytablewidget.h"
 #include "ninekey.h"
@@ -171,6 +172,7 @@ void TstMainWidgetRecognition::initTestCase()
         loadProducts(where, products, binds);
         return products;
     });
+    posLink->setTemplateLoader(readLabelTemplates);
     store->hub()->posLink = posLink;
     pos = new QTcpSocket(this);
     pos->connectToHost(QHostAddress::LocalHost, YaloSendInput::listenPort());

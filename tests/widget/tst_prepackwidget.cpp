@@ -19,6 +19,7 @@
 #include "dialogprobe.h"
 #include "fileprinter.h"
 #include "fontsetup.h"
+#include "labeltemplates.h"
 #include "mylineedit.h"
 #include "ninekey.h"
 #include "prepackwidget.h"
@@ -128,6 +129,7 @@ void TstPrePackWidget::init()
         loadProducts(where, products, binds);
         return products;
     });
+    sendInput->setTemplateLoader(readLabelTemplates);
     sendInput->setLabelTemplateType0(sendInput->loadLabelTemplate(templateOf(0)));
     sendInput->setLabelTemplateType2(sendInput->loadLabelTemplate(templateOf(2)));
     hub->posLink = sendInput.get();

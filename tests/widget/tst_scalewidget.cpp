@@ -19,6 +19,7 @@
 #include "comportresolver.h"
 #include "dialogprobe.h"
 #include "fontsetup.h"
+#include "labeltemplates.h"
 #include "loopbackhttpserver.h"
 #include "mytablewidget.h"
 #include "ninekey.h"
@@ -647,6 +648,7 @@ void TstScaleWidget::printerFailureShown()
         loadProducts(where, products, binds);
         return products;
     });
+    posLink.setTemplateLoader(readLabelTemplates);
     LabelPrint label;
     label.id = 1;
     LabelPrintItem name;

@@ -23,6 +23,7 @@
 #include "cupsfixture.h"
 #include "fileprinter.h"
 #include "fontsetup.h"
+#include "labeltemplates.h"
 #include "mytablewidget.h"
 #include "scalewidget.h"
 #include "screenshot.h"
@@ -178,6 +179,7 @@ void TstScaleWidgetRoad::initTestCase()
         loadProducts(where, products, binds);
         return products;
     });
+    posLink->setTemplateLoader(readLabelTemplates);
     posLink->setLabelTemplateType0(posLink->loadLabelTemplate(label));
     QVERIFY(posLink->hasLabelTemplateType0());
     hub->posLink = posLink.get();
