@@ -1,8 +1,5 @@
 #include "labelpixmapitem.h"
-#include "labelitemgeometry.h"
 
-#include <QGraphicsScene>
-#include <QGraphicsSceneMouseEvent>
 #include <QPixmap>
 
 #include "yalolabelprinter.h"
@@ -71,16 +68,6 @@ LabelPixmapItem::LabelPixmapItem(QString text, const LabelPrintItem &stored)
     setTransformOriginPoint(pictureRect().center());
 }
 
-void LabelPixmapItem::initItem()
-{
-    setFlags(ItemIsMovable | ItemIsSelectable | ItemSendsGeometryChanges);
-    item = LabelPrintItem();
-    item.font_size = 11;
-    item.w_wrap = 1;
-    item.h_wrap = 1;
-    item.scale = 1.0f;
-}
-
 void LabelPixmapItem::useLinearSteps()
 {
     scaleList = {0.875f, 1.0f, 1.125f, 1.25f, 1.375f};
@@ -109,45 +96,6 @@ void LabelPixmapItem::redraw()
 QRectF LabelPixmapItem::pictureRect() const
 {
     return QRectF(QPointF(0, 0), pixmap().size());
-}
-
-void LabelPixmapItem::updateOffset()
-{
-    offset = LabelItemGeometry::rotationOffset(item.rotate, pictureRect());
-}
-
-void LabelPixmapItem::place()
-{
-    setPos(LabelItemGeometry::scenePosition(item, offset));
-}
-
-int LabelPixmapItem::getShowWidth() const
-{
-    return LabelItemGeometry::shownSize(pictureRect(), offset).width();
-}
-
-int LabelPixmapItem::getShowHeight() const
-{
-    return LabelItemGeometry::shownSize(pictureRect(), offset).height();
-}
-
-void LabelPixmapItem::setItemX(int x)
-{
-    item.x = x;
-    setX(x - offset);
-}
-
-void LabelPixmapItem::setItemY(int y)
-{
-    item.y = y;
-    setY(y + offset);
-}
-
-void LabelPixmapItem::setItemRotation(int degrees)
-{
-    item.rotate = degrees;
-    setRotation(degrees);
-    updateOffset();
 }
 
 void LabelPixmapItem::setItemWidth(int width)
@@ -243,30 +191,4 @@ QString LabelPixmapItem::changeScale(bool up)
         redraw();
     }
     return QString::number(step, 'f', 3);
-}
-
-void LabelPixmapItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
-{
-    if (event->buttons() == Qt::LeftButton)
-        pressed = 1;
-    QGraphicsPixmapItem::mousePressEvent(event);
-}
-
-void LabelPixmapItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
-{
-    if (pressed == 1)
-        emit clickedSig(order);
-    pressed = 0;
-    QGraphicsPixmapItem::mouseReleaseEvent(event);
-}
-
-QVariant LabelPixmapItem::itemChange(GraphicsItemChange change, const QVariant &value)
-{
-    if (change == ItemPositionChange && scene()) {
-        const QPointF position =
-            LabelItemGeometry::clampedPosition(value.toPointF(), scene()->sceneRect(), pictureRect(), offset);
-        LabelItemGeometry::storeCorner(item, position, offset);
-        return position;
-    }
-    return QGraphicsPixmapItem::itemChange(change, value);
 }

@@ -5,31 +5,22 @@
 #include <QObject>
 #include <QString>
 
+#include "labelelementitem.h"
 #include "labelprintitem.h"
 #include "labeltypes.h"
 
 // A barcode element (Code 128, EAN-13 or QR Code) on the label editor's
-// scene, in printer dots. The record's x and y are the visual top-left corner
-// after rotation; the scene position differs from it by the rotation offset.
-class LabelPixmapItem : public QObject, public QGraphicsPixmapItem
+// scene, in printer dots (see LabelElementItem).
+class LabelPixmapItem : public QObject, public LabelElementItem<QGraphicsPixmapItem>
 {
     Q_OBJECT
 public:
     explicit LabelPixmapItem(QString text);
     LabelPixmapItem(QString text, const LabelPrintItem &item);
 
-    LabelPrintItem getItem() const { return item; }
-    void setOrder(int value) { order = value; }
-    int getOrder() const { return order; }
-    void emitClicked() { emit clickedSig(order); }
+    void emitClicked() override { emit clickedSig(order); }
     BarcodeType getBarcodeType() const { return format; }
-    int getShowWidth() const;
-    int getShowHeight() const;
-    int getOffset() const { return offset; }
 
-    void setItemX(int x);
-    void setItemY(int y);
-    void setItemRotation(int degrees);
     void setItemWidth(int width);
     void setItemHeight(int height);
     void setFontSize(int size);
@@ -43,23 +34,14 @@ signals:
     void clickedSig(int order);
 
 protected:
-    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
-    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+    QRectF elementBox() const override { return pictureRect(); }
 
 private:
-    void initItem();
     void redraw();
     QRectF pictureRect() const;
-    void updateOffset();
-    void place();
     void useLinearSteps();
     void useQrSteps();
 
-    LabelPrintItem item;
-    int order = 0;
-    int offset = 0;
-    int pressed = 0;
     QString text;
     BarcodeType format = Code128;
     QList<float> scaleList;

@@ -1,10 +1,7 @@
 #include "labeltextitem.h"
-#include "labelitemgeometry.h"
 
 #include <QCoreApplication>
 #include <QFont>
-#include <QGraphicsScene>
-#include <QGraphicsSceneMouseEvent>
 #include <QTextDocument>
 #include <QTextOption>
 
@@ -116,16 +113,6 @@ LabelTextItem::LabelTextItem(const LabelPrintItem &stored)
     place();
 }
 
-void LabelTextItem::initItem()
-{
-    setFlags(ItemIsMovable | ItemIsSelectable | ItemSendsGeometryChanges);
-    item = LabelPrintItem();
-    item.font_size = 11;
-    item.w_wrap = 1;
-    item.h_wrap = 1;
-    item.scale = 1.0f;
-}
-
 void LabelTextItem::fillTables()
 {
     for (int row = 0; row < fieldCount; ++row) {
@@ -153,45 +140,6 @@ void LabelTextItem::applyWrap()
 void LabelTextItem::recentre()
 {
     setTransformOriginPoint(boundingRect().center());
-}
-
-void LabelTextItem::updateOffset()
-{
-    offset = LabelItemGeometry::rotationOffset(item.rotate, boundingRect());
-}
-
-void LabelTextItem::place()
-{
-    setPos(LabelItemGeometry::scenePosition(item, offset));
-}
-
-int LabelTextItem::getShowWidth() const
-{
-    return LabelItemGeometry::shownSize(boundingRect(), offset).width();
-}
-
-int LabelTextItem::getShowHeight() const
-{
-    return LabelItemGeometry::shownSize(boundingRect(), offset).height();
-}
-
-void LabelTextItem::setItemX(int x)
-{
-    item.x = x;
-    setX(x - offset);
-}
-
-void LabelTextItem::setItemY(int y)
-{
-    item.y = y;
-    setY(y + offset);
-}
-
-void LabelTextItem::setItemRotation(int degrees)
-{
-    item.rotate = degrees;
-    setRotation(degrees);
-    updateOffset();
 }
 
 void LabelTextItem::setItemWidth(int width)
@@ -238,30 +186,4 @@ void LabelTextItem::setText(const QString &text)
     item.value = text;
     setPlainText(text);
     recentre();
-}
-
-void LabelTextItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
-{
-    if (event->buttons() == Qt::LeftButton)
-        pressed = 1;
-    QGraphicsTextItem::mousePressEvent(event);
-}
-
-void LabelTextItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
-{
-    if (pressed == 1)
-        emit clickedSig(order);
-    pressed = 0;
-    QGraphicsTextItem::mouseReleaseEvent(event);
-}
-
-QVariant LabelTextItem::itemChange(GraphicsItemChange change, const QVariant &value)
-{
-    if (change == ItemPositionChange && scene()) {
-        const QPointF position =
-            LabelItemGeometry::clampedPosition(value.toPointF(), scene()->sceneRect(), boundingRect(), offset);
-        LabelItemGeometry::storeCorner(item, position, offset);
-        return position;
-    }
-    return QGraphicsTextItem::itemChange(change, value);
 }

@@ -4,12 +4,12 @@
 #include <QHash>
 #include <QString>
 
+#include "labelelementitem.h"
 #include "labelprintitem.h"
 
 // A text element (free text or a data field) on the label editor's scene, in
-// printer dots. The record's x and y are the visual top-left corner after
-// rotation; the scene position differs from it by the rotation offset.
-class LabelTextItem : public QGraphicsTextItem
+// printer dots (see LabelElementItem).
+class LabelTextItem : public LabelElementItem<QGraphicsTextItem>
 {
     Q_OBJECT
 public:
@@ -17,18 +17,9 @@ public:
     explicit LabelTextItem(int fieldIndex);
     explicit LabelTextItem(const LabelPrintItem &item);
 
-    LabelPrintItem getItem() const { return item; }
-    void setOrder(int value) { order = value; }
-    int getOrder() const { return order; }
-    void emitClicked() { emit clickedSig(order); }
+    void emitClicked() override { emit clickedSig(order); }
     int getFieldIndex() const { return fieldIndex; }
-    int getShowWidth() const;
-    int getShowHeight() const;
-    int getOffset() const { return offset; }
 
-    void setItemX(int x);
-    void setItemY(int y);
-    void setItemRotation(int degrees);
     void setItemWidth(int width);
     void setFontSize(int size);
     void setShowUnit(bool on);
@@ -43,23 +34,14 @@ signals:
     void clickedSig(int order);
 
 protected:
-    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
-    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+    QRectF elementBox() const override { return boundingRect(); }
 
 private:
-    void initItem();
     void fillTables();
     void applyWrap();
     void recentre();
-    void updateOffset();
-    void place();
 
-    int pressed = 0;
-    int order = 0;
     int fieldIndex = 0;
-    LabelPrintItem item;
-    int offset = 0;
     QHash<int, QString> sampleTexts;
     QHash<int, QString> fieldCodes;
     QHash<QString, int> fieldIndexes;
