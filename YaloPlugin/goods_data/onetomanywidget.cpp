@@ -25,7 +25,7 @@ const QString grouped = QStringLiteral("groupId is not NULL");
 }
 
 OneToManyWidget::OneToManyWidget(QWidget *parent)
-    : QWidget(parent), ui(new Ui::OneToManyWidget)
+    : ProductTilePages(parent), ui(new Ui::OneToManyWidget)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -170,39 +170,21 @@ void OneToManyWidget::reloadProducts(const QString &where, const QVariantList &b
     }
 }
 
-void OneToManyWidget::showMoreProducts(int count)
+void OneToManyWidget::addProductTile(const GoodsLabelData &product, bool ticked)
 {
-    int made = 0;
-    while (!pending.isEmpty() && (count < 0 || made < count)) {
-        const GoodsLabelData product = pending.takeFirst();
-        if (!groupNames.contains(product.groupId))
-            groupNames.insert(product.groupId, QString());
-        auto *tile = new ProductItem(product, groupNames.value(product.groupId), ui->widget_product_list);
-        ui->widget_product_list->addWidget(tile, 0.9);
-        tile->showProduct();
-        if (selected.contains(product.bh))
-            tile->setChecked(true);
-        connect(tile, &ProductItem::signal_clicked, this, &OneToManyWidget::tileClicked);
-        ++made;
-    }
+    if (!groupNames.contains(product.groupId))
+        groupNames.insert(product.groupId, QString());
+    auto *tile = new ProductItem(product, groupNames.value(product.groupId), ui->widget_product_list);
+    ui->widget_product_list->addWidget(tile, 0.9);
+    tile->showProduct();
+    if (ticked)
+        tile->setChecked(true);
+    connect(tile, &ProductItem::signal_clicked, this, &OneToManyWidget::productTicked);
 }
 
-void OneToManyWidget::scrollValueChanged(int value)
+QScrollBar *OneToManyWidget::productScrollBar() const
 {
-    const int steps = stepsForScroll(value, ui->scroll_product->verticalScrollBar()->maximum(), rowCount, stepCount,
-                                     pending.size(), 20);
-    for (int i = 0; i < steps; ++i) {
-        ++stepCount;
-        showMoreProducts(20);
-    }
-}
-
-void OneToManyWidget::tileClicked(bool checked, const QString &sku)
-{
-    if (checked)
-        selected.append(sku);
-    else
-        selected.removeOne(sku);
+    return ui->scroll_product->verticalScrollBar();
 }
 
 void OneToManyWidget::on_pushButton_search_clicked()

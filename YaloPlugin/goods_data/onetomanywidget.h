@@ -4,11 +4,11 @@
 #include <QList>
 #include <QStringList>
 #include <QVariant>
-#include <QWidget>
 #include <functional>
 
 #include "goodslabeldata.h"
 #include "pricegroup.h"
+#include "producttilepages.h"
 
 namespace Ui {
 class OneToManyWidget;
@@ -20,7 +20,7 @@ class QButtonGroup;
 // The price groups page "一价多品": one button per group, the chosen group's
 // products as tiles (twenty at a time while the list scrolls) and the group
 // and selection commands.
-class OneToManyWidget : public QWidget
+class OneToManyWidget : public ProductTilePages
 {
     Q_OBJECT
 public:
@@ -30,15 +30,11 @@ public:
     void loadGroups();
     void groupButtonClicked(int id);
     void reloadProducts(const QString &where, const QVariantList &binds = {});
-    void showMoreProducts(int count);
-    void scrollValueChanged(int value);
 
     void groupAdded();
     void groupUpdated(PriceGroup &price_group);
     void groupDeleted(QString &name);
 
-    QStringList selection() const { return selected; }
-    int pendingCount() const { return pending.size(); }
     int rows() const { return rowCount; }
     QList<PriceGroup> groups() const { return groupList; }
 
@@ -57,11 +53,14 @@ private slots:
     void on_pushButton_clear_clicked();
     void on_pushButton_remove_selected_clicked();
 
+protected:
+    void addProductTile(const GoodsLabelData &product, bool ticked) override;
+    QScrollBar *productScrollBar() const override;
+
 private:
     int chosenId() const;              // 0 for all groups
     PriceGroup chosenGroup() const;
     int firstProductTile() const;      // 1 when the add tile leads the grid
-    void tileClicked(bool checked, const QString &sku);
     void confirm(const QString &content, const std::function<void()> &onOk);
     void toast(const QString &text);
 
@@ -71,8 +70,4 @@ private:
     QButtonGroup *buttonGroup = nullptr;
     QList<PriceGroup> groupList;
     QHash<int, QString> groupNames;   // group id -> name
-    QList<GoodsLabelData> pending;    // products without a tile yet, in query order
-    int rowCount = 0;
-    int stepCount = 0;
-    QStringList selected;             // selected codes, in the order selected
 };

@@ -17,7 +17,7 @@ const QString withoutGroup = QStringLiteral("groupId is NULL");
 }
 
 SelectProduct::SelectProduct(const PriceGroup &price_group, QWidget *parent)
-    : QWidget(parent), ui(new Ui::SelectProduct), group(price_group)
+    : ProductTilePages(parent), ui(new Ui::SelectProduct), group(price_group)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -67,36 +67,18 @@ void SelectProduct::reloadProducts(const QString &where, const QVariantList &bin
     }
 }
 
-void SelectProduct::showMoreProducts(int count)
+void SelectProduct::addProductTile(const GoodsLabelData &product, bool ticked)
 {
-    int made = 0;
-    while (!pending.isEmpty() && (count < 0 || made < count)) {
-        const GoodsLabelData product = pending.takeFirst();
-        auto *item = new SelectProductItem(product, ui->widget_product_list);
-        ui->widget_product_list->addWidget(item, 0.15);
-        if (selected.contains(product.bh))
-            item->setChecked(true);
-        connect(item, &SelectProductItem::signal_checked, this, &SelectProduct::itemChecked);
-        ++made;
-    }
+    auto *item = new SelectProductItem(product, ui->widget_product_list);
+    ui->widget_product_list->addWidget(item, 0.15);
+    if (ticked)
+        item->setChecked(true);
+    connect(item, &SelectProductItem::signal_checked, this, &SelectProduct::productTicked);
 }
 
-void SelectProduct::scrollValueChanged(int value)
+QScrollBar *SelectProduct::productScrollBar() const
 {
-    const int steps = stepsForScroll(value, ui->scroll_product->verticalScrollBar()->maximum(), rowCount, stepCount,
-                                     pending.size(), 20);
-    for (int i = 0; i < steps; ++i) {
-        ++stepCount;
-        showMoreProducts(20);
-    }
-}
-
-void SelectProduct::itemChecked(bool checked, const QString &sku)
-{
-    if (checked)
-        selected.append(sku);
-    else
-        selected.removeOne(sku);
+    return ui->scroll_product->verticalScrollBar();
 }
 
 void SelectProduct::on_pushButton_back_clicked()

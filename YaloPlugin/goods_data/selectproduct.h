@@ -3,10 +3,10 @@
 #include <QList>
 #include <QStringList>
 #include <QVariant>
-#include <QWidget>
 
 #include "goodslabeldata.h"
 #include "pricegroup.h"
+#include "producttilepages.h"
 
 namespace Ui {
 class SelectProduct;
@@ -14,7 +14,7 @@ class SelectProduct;
 
 // The window in which products without a group are picked and added to one
 // price group. Rows are made twenty at a time while the list scrolls.
-class SelectProduct : public QWidget
+class SelectProduct : public ProductTilePages
 {
     Q_OBJECT
 public:
@@ -22,11 +22,6 @@ public:
     ~SelectProduct() override;
 
     void reloadProducts(const QString &where, const QVariantList &binds = {});
-    void showMoreProducts(int count);
-    void scrollValueChanged(int value);
-
-    QStringList selection() const { return selected; }
-    int pendingCount() const { return pending.size(); }
 
 signals:
     void signal_add();
@@ -38,13 +33,11 @@ private slots:
     void on_pushButton_add_clicked();
     void on_pushButton_clear_clicked();
 
-private:
-    void itemChecked(bool checked, const QString &sku);
+protected:
+    void addProductTile(const GoodsLabelData &product, bool ticked) override;
+    QScrollBar *productScrollBar() const override;
 
+private:
     Ui::SelectProduct *ui;
     PriceGroup group;
-    QList<GoodsLabelData> pending;   // products without a row yet, in query order
-    int rowCount = 0;
-    int stepCount = 0;
-    QStringList selected;            // ticked codes
 };
