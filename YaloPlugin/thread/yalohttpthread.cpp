@@ -325,9 +325,8 @@ void YaloHttpThread::requestExit()
 
 void YaloHttpThread::requestSetShopInfo(const QString &name, const QString &contact, const QString &mobile)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("name"), name);
-    query.addQueryItem(QStringLiteral("contact"), contact);
-    query.addQueryItem(QStringLiteral("mobile"), mobile);
-    sendGetRequest(QStringLiteral("sys/setshopinfo"), KindSetShopInfo, query);
+    sendGetRequest(QStringLiteral("sys/setshopinfo"), KindSetShopInfo,
+                   {{QStringLiteral("name"), name},
+                    {QStringLiteral("contact"), contact},
+                    {QStringLiteral("mobile"), mobile}});
 }

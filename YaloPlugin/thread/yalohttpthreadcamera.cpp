@@ -34,9 +34,7 @@ void YaloHttpThread::requestCameraListForOpen()
 
 void YaloHttpThread::requestOpenCamera(int id)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("id"), QString::number(id));
-    sendGetRequest(QStringLiteral("cam/open"), KindOpenCamera, query);
+    sendGetRequest(QStringLiteral("cam/open"), KindOpenCamera, {{QStringLiteral("id"), QString::number(id)}});
 }
 
 void YaloHttpThread::requestCropArea()

@@ -50,10 +50,9 @@ QString YaloHttpThread::cloudBase() const
 
 void YaloHttpThread::requestThumbnailsByNames(const QStringList &names, const QString &lang)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("lang"), lang);
     sendPostRequest(QStringLiteral("sys/thmbymultiname"), KindThumbnailsByNames,
-                    QStringLiteral("{\"name\":[\"%1\"]}").arg(jsonEscaped(names.join(QLatin1Char('|')))), query);
+                    QStringLiteral("{\"name\":[\"%1\"]}").arg(jsonEscaped(names.join(QLatin1Char('|')))),
+                    {{QStringLiteral("lang"), lang}});
 }
 
 void YaloHttpThread::thumbnailsByNamesReply(const QByteArray &body)
@@ -85,10 +84,8 @@ void YaloHttpThread::requestThumbnailByName(const QString &id, const QString &na
     pendingPictureNames << name;
     pendingPictureSearchNames << searchName;
     pendingPictureIds << id;
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("name"), searchName);
-    query.addQueryItem(QStringLiteral("lang"), lang);
-    sendGetRequest(QStringLiteral("sys/thmbyname"), KindThumbnailByName, query);
+    sendGetRequest(QStringLiteral("sys/thmbyname"), KindThumbnailByName,
+                   {{QStringLiteral("name"), searchName}, {QStringLiteral("lang"), lang}});
 }
 
 void YaloHttpThread::thumbnailByNameReply(const QByteArray &body)

@@ -11,39 +11,31 @@ using namespace ServiceReply;
 
 void YaloHttpThread::requestDeleteSku(const QString &skuId, int count)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("sku_id"), skuId);
-    query.addQueryItem(QStringLiteral("count"), QString::number(count));
-    sendGetRequest(QStringLiteral("ai/gallery/deletesku"), KindDeleteSku, query);
+    sendGetRequest(QStringLiteral("ai/gallery/deletesku"), KindDeleteSku,
+                   {{QStringLiteral("sku_id"), skuId}, {QStringLiteral("count"), QString::number(count)}});
 }
 
 void YaloHttpThread::requestExportGallery(const QString &packPath)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("packpath"), packPath);
-    sendGetRequest(QStringLiteral("ai/gallery/export"), KindExportGallery, query);
+    sendGetRequest(QStringLiteral("ai/gallery/export"), KindExportGallery, {{QStringLiteral("packpath"), packPath}});
 }
 
 void YaloHttpThread::requestRestoreGallery(const QString &unpackPath)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("unpackpath"), unpackPath);
-    sendGetRequest(QStringLiteral("ai/gallery/restore"), KindRestoreGallery, query);
+    sendGetRequest(QStringLiteral("ai/gallery/restore"), KindRestoreGallery,
+                   {{QStringLiteral("unpackpath"), unpackPath}});
 }
 
 void YaloHttpThread::requestSyncOnLearn(int enable)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("enable"), QString::number(enable));
-    sendGetRequest(QStringLiteral("ai/gallery/synconlearn"), KindSyncOnLearn, query);
+    sendGetRequest(QStringLiteral("ai/gallery/synconlearn"), KindSyncOnLearn,
+                   {{QStringLiteral("enable"), QString::number(enable)}});
 }
 
 void YaloHttpThread::requestSyncAll(const QString &ip)
 {
     pendingSyncAddresses << ip;
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("ip"), ip);
-    sendGetRequest(QStringLiteral("ai/gallery/syncall"), KindSyncAll, query);
+    sendGetRequest(QStringLiteral("ai/gallery/syncall"), KindSyncAll, {{QStringLiteral("ip"), ip}});
 }
 
 void YaloHttpThread::clearSyncAddresses()
@@ -58,9 +50,7 @@ void YaloHttpThread::requestUploadGallery()
 
 void YaloHttpThread::requestDownloadGallery(const QString &excode)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("excode"), excode);
-    sendGetRequest(QStringLiteral("ai/gallery/download"), KindDownloadGallery, query);
+    sendGetRequest(QStringLiteral("ai/gallery/download"), KindDownloadGallery, {{QStringLiteral("excode"), excode}});
 }
 
 void YaloHttpThread::requestFilterSkus(const QStringList &keepSkus)

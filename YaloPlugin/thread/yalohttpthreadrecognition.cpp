@@ -60,10 +60,8 @@ void YaloHttpThread::recognitionReply(const QByteArray &body, QNetworkReply *rep
 
 void YaloHttpThread::requestLearn(const QString &skuId, const QString &productName)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("sku_id"), skuId);
-    query.addQueryItem(QStringLiteral("productname"), productName);
-    sendGetRequest(QStringLiteral("ai/gallery/learn"), KindLearn, query);
+    sendGetRequest(QStringLiteral("ai/gallery/learn"), KindLearn,
+                   {{QStringLiteral("sku_id"), skuId}, {QStringLiteral("productname"), productName}});
 }
 
 void YaloHttpThread::requestLearnByRecIds(const QString &skuId, const QList<int> &recIds)
@@ -71,40 +69,31 @@ void YaloHttpThread::requestLearnByRecIds(const QString &skuId, const QList<int>
     QStringList ids;
     for (int id : recIds)
         ids << QString::number(id);
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("sku_id"), skuId);
-    query.addQueryItem(QStringLiteral("rec_ids"), QStringLiteral("[%1]").arg(ids.join(QLatin1Char(','))));
-    sendGetRequest(QStringLiteral("ai/gallery/learn"), KindLearn, query);
+    sendGetRequest(QStringLiteral("ai/gallery/learn"), KindLearn,
+                   {{QStringLiteral("sku_id"), skuId},
+                    {QStringLiteral("rec_ids"), QStringLiteral("[%1]").arg(ids.join(QLatin1Char(',')))}});
 }
 
 void YaloHttpThread::requestNoLearn(const QString &skuId)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("sku_id"), skuId);
-    query.addQueryItem(QStringLiteral("is_learn"), QStringLiteral("0"));
-    sendGetRequest(QStringLiteral("ai/gallery/learn"), KindNoLearn, query);
+    sendGetRequest(QStringLiteral("ai/gallery/learn"), KindNoLearn,
+                   {{QStringLiteral("sku_id"), skuId}, {QStringLiteral("is_learn"), QStringLiteral("0")}});
 }
 
 void YaloHttpThread::requestSetLearnMode(const QString &learnMode)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("learnmode"), learnMode);
-    sendGetRequest(QStringLiteral("ai/gallery/setlearnmode"), KindLearn, query);
+    sendGetRequest(QStringLiteral("ai/gallery/setlearnmode"), KindLearn, {{QStringLiteral("learnmode"), learnMode}});
 }
 
 void YaloHttpThread::requestBatchLearn(const QString &path)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("path"), path);
-    sendGetRequest(QStringLiteral("ai/gallery/batchlearn"), KindBatchLearn, query);
+    sendGetRequest(QStringLiteral("ai/gallery/batchlearn"), KindBatchLearn, {{QStringLiteral("path"), path}});
 }
 
 void YaloHttpThread::requestBatchLearnProgress()
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("path"), QString());
-    query.addQueryItem(QStringLiteral("return_progress"), QStringLiteral("1"));
-    sendGetRequest(QStringLiteral("ai/gallery/batchlearn"), KindBatchLearnProgress, query);
+    sendGetRequest(QStringLiteral("ai/gallery/batchlearn"), KindBatchLearnProgress,
+                   {{QStringLiteral("path"), QString()}, {QStringLiteral("return_progress"), QStringLiteral("1")}});
 }
 
 void YaloHttpThread::requestPreLearn(const QStringList &skuList, const QStringList &nameList, int preLearnType)

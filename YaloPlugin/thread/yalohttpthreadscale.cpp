@@ -37,12 +37,11 @@ void YaloHttpThread::requestSerialProtocols(const QString &lang)
 
 void YaloHttpThread::requestSerialOpen(const QString &devName, const QString &baudRate, int protocolIndex)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("dev_name"), devName);
-    query.addQueryItem(QStringLiteral("baud_rate"), baudRate);
-    query.addQueryItem(QStringLiteral("protocol_type"), serialProtocols.value(protocolIndex));
-    query.addQueryItem(QStringLiteral("async_read"), QStringLiteral("1"));
-    sendGetRequest(QStringLiteral("serial/open"), KindSerialOpen, query);
+    sendGetRequest(QStringLiteral("serial/open"), KindSerialOpen,
+                   {{QStringLiteral("dev_name"), devName},
+                    {QStringLiteral("baud_rate"), baudRate},
+                    {QStringLiteral("protocol_type"), serialProtocols.value(protocolIndex)},
+                    {QStringLiteral("async_read"), QStringLiteral("1")}});
 }
 
 void YaloHttpThread::requestSerialClose()
@@ -74,9 +73,7 @@ void YaloHttpThread::requestSerialExitAsyncRead()
 
 void YaloHttpThread::requestScaleOpen(const QString &unitType)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("unit_type"), unitType);
-    sendGetRequest(QStringLiteral("scale/open"), KindScaleOpen, query);
+    sendGetRequest(QStringLiteral("scale/open"), KindScaleOpen, {{QStringLiteral("unit_type"), unitType}});
 }
 
 void YaloHttpThread::requestScaleProtocols(const QString &lang)
@@ -89,18 +86,15 @@ void YaloHttpThread::requestScaleProtocols(const QString &lang)
 
 void YaloHttpThread::requestScaleAdapt(int protocolIndex, const QString &lang)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("type"), scaleCodes.value(protocolIndex));
-    query.addQueryItem(QStringLiteral("lang"), lang);
-    sendGetRequest(QStringLiteral("scale/getadapt"), KindScaleAdapt, query);
+    sendGetRequest(QStringLiteral("scale/getadapt"), KindScaleAdapt,
+                   {{QStringLiteral("type"), scaleCodes.value(protocolIndex)}, {QStringLiteral("lang"), lang}});
 }
 
 void YaloHttpThread::requestSwitchScaleProtocol(int protocolIndex, int adapt)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("type"), scaleCodes.value(protocolIndex));
-    query.addQueryItem(QStringLiteral("adapt"), QString::number(adapt));
-    sendGetRequest(QStringLiteral("scale/switchprotocol"), KindSwitchScaleProtocol, query);
+    sendGetRequest(QStringLiteral("scale/switchprotocol"), KindSwitchScaleProtocol,
+                   {{QStringLiteral("type"), scaleCodes.value(protocolIndex)},
+                    {QStringLiteral("adapt"), QString::number(adapt)}});
 }
 
 // ---- scale transfer ------------------------------------------------------------
