@@ -329,11 +329,11 @@ def scale_guide(lang):
     c.text(235, 420, t["nameplate"], 28, RED, "mm")
     c.shapes([("line", [(640, 318), (640, 400)], RED, 3), ("circle", 640, 318, 6, RED, None, 0)])
     c.text(640, 420, t["port"], 28, RED, "mm")
-    c.text(560, 336, t["cable"], 22, GREY, "mm")
+    c.text(470, 276, t["cable"], 26, GREY, "mm")
     c.text(235, 110, t["scale"], 34, BLUE, "mm")
     c.text(780, 70, t["pc"], 34, BLUE, "mm")
-    c.shapes([("rect", 430, 200, 170, 50, 25, BLUE, None, 0)])
-    c.text(515, 225, t["baud"], 22, WHITE, "mm")
+    c.shapes([("rect", 410, 198, 210, 54, 27, BLUE, None, 0)])
+    c.text(515, 225, t["baud"], 26, WHITE, "mm")
     return c.result().convert("RGB")
 
 

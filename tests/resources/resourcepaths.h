@@ -135,5 +135,6 @@ inline QStringList unopenedPaths(const QVector<NamedPath> &named)
         if (!fault.isEmpty())
             faults << QStringLiteral("%1 (%2), named in %3").arg(n.path, fault, n.where);
     }
+    faults.removeDuplicates();   // a form names an icon once per state
     return faults;
 }
