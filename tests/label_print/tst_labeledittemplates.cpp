@@ -1,6 +1,6 @@
 // The label editor's bottom bar, driven the way a shop uses it: the editor
 // opened from the add card or a template card of the settings window's label
-// page, its buttons clicked, its questions and file dialogs answered by
+// page (or of the template chooser opened there), its buttons clicked, its questions and file dialogs answered by
 // clicking, on a temporary store. Save, change, delete, the name test, a
 // refused save, export and import, and the upload to a cloud on loopback.
 
@@ -32,6 +32,7 @@
 #include "../setting/settingswindow.h"
 #include "dialogprobe.h"
 #include "labeledit.h"
+#include "labelselection.h"
 #include "labeltemplete.h"
 #include "loopbackhttpserver.h"
 #include "mytablewidget.h"
@@ -203,6 +204,7 @@ private slots:
     void cleanup();
 
     void saveChangeAndDelete();
+    void chooserFollowsEditor();
     void failedSaveChangesNothing_data();
     void failedSaveChangesNothing();
     void exportThenImport();
@@ -213,9 +215,11 @@ private:
     // The settings window on its label page, own tab showing.
     SettingWidget *openLabelPage();
     MyTableWidget *ownGrid() const { return child<MyTableWidget>(window, "widget_private_label"); }
-    LabelTemplete *ownCard(int id) const;
-    // Clicks the add card and returns the editor it opened.
-    LabelEdit *editorFromAddCard();
+    LabelTemplete *ownCard(int id) const { return cardIn(ownGrid(), id); }
+    static LabelTemplete *cardIn(MyTableWidget *grid, int id);
+    // Clicks the add card of `grid` (the label page's own list when null)
+    // and returns the editor it opened.
+    LabelEdit *editorFromAddCard(MyTableWidget *grid = nullptr);
     // A text and a barcode element and a name.
     void fillNewTemplate(LabelEdit *editor, const QString &name);
     void closeEditor(LabelEdit *editor);
@@ -243,13 +247,14 @@ void TstLabelEditTemplates::cleanup()
 {
     while (answerMessageBox(false)) {
     }
-    QList<QPointer<LabelEdit>> editors;
+    // Editors and choosers a failed test left open.
+    QList<QPointer<QWidget>> windows;
     for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (auto *editor = qobject_cast<LabelEdit *>(top))
-            editors << editor;
+        if (qobject_cast<LabelEdit *>(top) || qobject_cast<LabelSelection *>(top))
+            windows << top;
     }
-    for (const QPointer<LabelEdit> &editor : editors)
-        delete editor.data();
+    for (const QPointer<QWidget> &open : windows)
+        delete open.data();
     delete window.data();
     posLink.reset();
     store.reset();
@@ -271,9 +276,8 @@ SettingWidget *TstLabelEditTemplates::openLabelPage()
     return w;
 }
 
-LabelTemplete *TstLabelEditTemplates::ownCard(int id) const
+LabelTemplete *TstLabelEditTemplates::cardIn(MyTableWidget *grid, int id)
 {
-    MyTableWidget *grid = ownGrid();
     for (int i = 0; grid && i < grid->count(); ++i) {
         auto *card = qobject_cast<LabelTemplete *>(grid->widgetAt(i));
         if (card && card->cardMode() == 0 && card->getLabelPrint().id == id)
@@ -282,9 +286,9 @@ LabelTemplete *TstLabelEditTemplates::ownCard(int id) const
     return nullptr;
 }
 
-LabelEdit *TstLabelEditTemplates::editorFromAddCard()
+LabelEdit *TstLabelEditTemplates::editorFromAddCard(MyTableWidget *grid)
 {
-    auto *add = qobject_cast<LabelTemplete *>(ownGrid()->widgetAt(0));
+    auto *add = qobject_cast<LabelTemplete *>((grid ? grid : ownGrid())->widgetAt(0));
     if (!add || add->cardMode() != 2)
         return nullptr;
     QTest::mouseClick(add, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
@@ -435,6 +439,64 @@ void TstLabelEditTemplates::saveChangeAndDelete()
     QVERIFY(!posLink->hasLabelTemplateType0());
     QTRY_COMPARE(ownGrid()->count(), 1);
     QVERIFY(!ownCard(id));
+}
+
+void TstLabelEditTemplates::chooserFollowsEditor()
+{
+    SqLite *db = store->get();
+    SettingWidget *w = openLabelPage();
+    QVERIFY(w);
+    // The empty single-label slot opens the chooser for type 0.
+    auto *slot = child<LabelTemplete>(w, "widget_single_label");
+    QTest::mouseClick(slot, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QPointer<LabelSelection> chooser;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *open = qobject_cast<LabelSelection *>(top); open && open->isVisible())
+            chooser = open;
+    }
+    QVERIFY(chooser);
+    clickButton(chooser, "pushButton_private_label_temp");
+    auto *grid = child<MyTableWidget>(chooser, "widget_private_label");
+    QCOMPARE(grid->count(), 1);
+
+    // A template made from the chooser's add card shows there once saved,
+    // and its second save keeps it there.
+    LabelEdit *editor = editorFromAddCard(grid);
+    QVERIFY(editor);
+    fillNewTemplate(editor, QStringLiteral("选来的"));
+    clickButton(editor, "pushButton_save");
+    QCOMPARE(lastToast(editor), QStringLiteral("保存成功"));
+    const int id = templateId(db, QStringLiteral("选来的"));
+    QTRY_VERIFY(cardIn(grid, id));
+    clickButton(editor, "pushButton_save");
+    QCOMPARE(grid->count(), 2);
+    // Deleted in the same editor: the chooser's card goes.
+    QPointer<LabelEdit> deleting(editor);
+    clickButton(editor, "pushButton_delete");
+    QVERIFY(answerMessageBox(true));
+    QTRY_VERIFY(!deleting);
+    QTRY_COMPARE(grid->count(), 1);
+    QCOMPARE(templateCount(db), 0);
+
+    // Made again, then deleted from the editor of the chooser's card.
+    editor = editorFromAddCard(grid);
+    QVERIFY(editor);
+    fillNewTemplate(editor, QStringLiteral("再来"));
+    clickButton(editor, "pushButton_save");
+    closeEditor(editor);
+    const int again = templateId(db, QStringLiteral("再来"));
+    QTRY_VERIFY(cardIn(grid, again));
+    clickButton(cardIn(grid, again), "pushButton_edit");
+    editor = openEditor();
+    QVERIFY(editor);
+    deleting = editor;
+    clickButton(editor, "pushButton_delete");
+    QVERIFY(answerMessageBox(true));
+    QTRY_VERIFY(!deleting);
+    QTRY_COMPARE(grid->count(), 1);
+    QCOMPARE(templateCount(db), 0);
+    clickButton(chooser, "pushButton_close");
+    QTRY_VERIFY(!chooser);
 }
 
 void TstLabelEditTemplates::failedSaveChangesNothing_data()
