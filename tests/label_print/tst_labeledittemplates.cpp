@@ -1,8 +1,9 @@
 // The label editor's bottom bar, driven the way a shop uses it: the editor
 // opened from the add card or a template card of the settings window's label
-// page (or of the template chooser opened there), its buttons clicked, its questions and file dialogs answered by
-// clicking, on a temporary store. Save, change, delete, the name test, a
-// refused save, export and import, and the upload to a cloud on loopback.
+// page (or of the template chooser opened there), its buttons clicked, its
+// questions and file dialogs answered by clicking, on a temporary store.
+// Save, change, delete, the name test, a refused save, export and import,
+// and the upload to a cloud on loopback.
 
 #include <QAbstractButton>
 #include <QApplication>
