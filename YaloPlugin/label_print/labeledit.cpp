@@ -1,22 +1,33 @@
 #include "labeledit.h"
 #include "ui_labeledit.h"
 
+#include <QBuffer>
 #include <QButtonGroup>
+#include <QCoreApplication>
+#include <QFileDialog>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QGuiApplication>
+#include <QImage>
 #include <QListWidget>
+#include <QPixmap>
 #include <QScreen>
 #include <QSpacerItem>
 
 #include "barcodeoutput.h"
 #include "hubinterface.h"
 #include "labelpixmapitem.h"
+#include "labeltemplatefile.h"
+#include "labeltemplatestore.h"
+#include "labeltemplateupload.h"
 #include "labeltextitem.h"
 #include "priceinfo.h"
 #include "reminderlabel.h"
 #include "rulerwidget.h"
+#include "safefilename.h"
+#include "utils.h"
 #include "yalolabelprinter.h"
+#include "yalomessagebox.h"
 
 namespace {
 
@@ -78,6 +89,8 @@ LabelEdit::LabelEdit(QWidget *parent)
     ui->stackedWidget->setCurrentIndex(0);
     label.apply = 0;
     ready = true;
+    upload = new LabelTemplateUpload(this);
+    connect(upload, &LabelTemplateUpload::finished, this, &LabelEdit::uploadFinished);
     show();
 
     if (ui->stackedWidget->height() <= 299) {
@@ -703,25 +716,40 @@ bool LabelEdit::checkLabelInput()
     return true;
 }
 
-LabelPrint LabelEdit::buildTestLabel() const
+LabelPrint LabelEdit::buildLabelRecord(RecordKind kind) const
 {
     LabelPrint record;
-    record.id = -1;
-    record.type = 0;
-    record.barcode = fallbackBarcode;
+    if (kind == RecordKind::TestPrint) {
+        record.barcode = fallbackBarcode;
+    } else {
+        HubInterface *hub = HubInterface::instance();
+        record = label;
+        record.name = ui->lineEdit_name->text();
+        record.size = QStringLiteral("%1 * %2").arg(ui->lineEdit_width->text(), ui->lineEdit_height->text());
+        const int typeIndex = ui->comboBox_label_type->currentIndex();
+        record.type = typeIndex == 1 ? 2 : typeIndex;
+        record.barcode = sampleBarcode;
+        record.isPublic = kind == RecordKind::Save && label.isPublic == 1 ? 1 : 0;
+        record.device_id = readSetting(QStringLiteral("system_set"), QStringLiteral("deviceId"));
+        record.language = !hub || hub->isChinese() ? 1 : 3;
+    }
     record.width = ui->lineEdit_width->text().toInt();
     record.height = ui->lineEdit_height->text().toInt();
-    record.isPublic = 0;
     record.offsetX = ui->lineEdit_offset_X->text().toInt();
     record.offsetY = ui->lineEdit_offset_Y->text().toInt();
     record.rotate = ui->comboBox_rotate->currentText().toInt();
-    record.language = 0;
-    record.apply = 0;
+    record.items.clear();
     for (LabelTextItem *item : textItems)
         record.items.append(item->getItem());
     for (LabelPixmapItem *item : pixmapItems)
         record.items.append(item->getItem());
     return record;
+}
+
+QImage LabelEdit::grabCanvas()
+{
+    scene->clearSelection();
+    return view->grab().toImage();
 }
 
 void LabelEdit::on_pushButton_test_clicked()
@@ -730,10 +758,124 @@ void LabelEdit::on_pushButton_test_clicked()
     YaloLabelPrinter *printer = hub ? hub->labelPrinter() : nullptr;
     if (!printer)
         return;
-    printer->printLabel(buildTestLabel());
+    printer->printLabel(buildLabelRecord(RecordKind::TestPrint));
 }
 
 void LabelEdit::on_pushButton_exit_clicked()
 {
     close();
+}
+
+void LabelEdit::on_pushButton_save_clicked()
+{
+    if (!checkLabelInput())
+        return;
+    if (textItems.isEmpty() && pixmapItems.isEmpty()) {
+        notice(tr("请添加标签元素"));
+        return;
+    }
+    const QImage preview = grabCanvas();
+    LabelPrint record = buildLabelRecord(RecordKind::Save);
+    const LabelTemplateStore::SaveResult result = LabelTemplateStore::save(record, isStored, loadedType, preview);
+    if (result != LabelTemplateStore::SaveResult::Saved) {
+        // A taken name keeps what was filled in; a refused save changes nothing.
+        if (result == LabelTemplateStore::SaveResult::NameTaken)
+            label = record;
+        notice(LabelTemplateStore::notice(result));
+        return;
+    }
+    label = record;
+    isStored = true;
+    loadedType = label.type;   // the stored row now has this type
+    ui->pushButton_delete->show();
+    emit saveSig(label);
+    notice(LabelTemplateStore::notice(result));
+}
+
+void LabelEdit::on_pushButton_delete_clicked()
+{
+    auto *box = new YaloMessageBox(tr("确认删除此标签模板？"), 3, 0,
+                                   QCoreApplication::translate("YaloMessageBox", "提示"));
+    connect(box, &YaloMessageBox::enterSig, this, &LabelEdit::deleteConfirmed);
+}
+
+void LabelEdit::deleteConfirmed()
+{
+    // The row as stored: a type chosen on the form but not saved does not
+    // decide which print cache is forgotten.
+    LabelPrint stored = label;
+    stored.type = loadedType;
+    if (!LabelTemplateStore::remove(stored)) {
+        notice(tr("删除失败"));
+        return;
+    }
+    emit removeSig();
+    close();
+}
+
+void LabelEdit::on_pushButton_output_clicked()
+{
+    const QString proposed = safeFileName(ui->lineEdit_name->text());
+    const QString path = QFileDialog::getSaveFileName(this, tr("导出标签模板"), QStringLiteral("%1.txt").arg(proposed),
+                                                      QStringLiteral("Text files (*.txt)"));
+    if (path.isEmpty())
+        return;
+    label = buildLabelRecord(RecordKind::Export);
+    if (!LabelTemplateFile::write(path, label)) {
+        notice(tr("文件创建失败"));
+        return;
+    }
+    notice(tr("导出成功"));
+}
+
+void LabelEdit::on_pushButton_input_clicked()
+{
+    const QString path = QFileDialog::getOpenFileName(this, tr("导入标签模板"), QString(),
+                                                      QStringLiteral("Text files (*.txt)"));
+    if (path.isEmpty())
+        return;
+    LabelPrint imported;
+    switch (LabelTemplateFile::read(path, imported)) {
+    case LabelTemplateFile::ReadResult::NotOpened:
+        notice(tr("文件打开失败"));
+        return;
+    case LabelTemplateFile::ReadResult::NotJson:
+    case LabelTemplateFile::ReadResult::NotTemplate:
+        notice(tr("导入失败"));
+        return;
+    case LabelTemplateFile::ReadResult::Read:
+        break;
+    }
+    // A document without a usable size gets the size of a new template.
+    if (imported.width <= 0)
+        imported.width = 40;
+    if (imported.height <= 0)
+        imported.height = 30;
+    loadLabel(imported, true);
+    notice(tr("导入成功"));
+}
+
+void LabelEdit::on_pushButton_upload_clicked()
+{
+    if (!checkLabelInput())
+        return;
+    auto *box = new YaloMessageBox(tr("是否上传模板？"), 3, 0, QCoreApplication::translate("YaloMessageBox", "提示"));
+    connect(box, &YaloMessageBox::enterSig, this, &LabelEdit::requestUploadToken);
+}
+
+void LabelEdit::requestUploadToken()
+{
+    // The template as the canvas shows it now, with its picture.
+    const LabelPrint record = buildLabelRecord(RecordKind::Export);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    grabCanvas().save(&buffer, "PNG");
+    HubInterface *hub = HubInterface::instance();
+    upload->start(record, QString::fromLatin1(png.toBase64()), record.device_id, !hub || hub->isChinese());
+}
+
+void LabelEdit::uploadFinished(bool, const QString &message)
+{
+    notice(message);
 }

@@ -9,9 +9,11 @@
 
 class QButtonGroup;
 class QGraphicsScene;
+class QImage;
 class QGraphicsView;
 class QListWidgetItem;
 class LabelPixmapItem;
+class LabelTemplateUpload;
 class LabelTextItem;
 
 namespace Ui {
@@ -34,8 +36,11 @@ public:
     void addTextItem(LabelTextItem *item);
     void addPixmapItem(LabelPixmapItem *item);
     void showItemProperties(LabelPrintItem record);
-    // The record of the canvas as the test print sends it.
-    LabelPrint buildTestLabel() const;
+    // What the record of the canvas is built for: save and export fill the
+    // editor's own record (save keeps a shared template shared, export makes
+    // it an own one), the test print a fresh one.
+    enum class RecordKind { Save, Export, TestPrint };
+    LabelPrint buildLabelRecord(RecordKind kind) const;
     QString getSampleBarcode() const { return sampleBarcode; }
     QGraphicsScene *getScene() const { return scene; }
     QGraphicsView *getView() const { return view; }
@@ -104,8 +109,17 @@ private slots:
     void on_pushButton_scale_reduce_clicked();
     void on_pushButton_scale_plus_clicked();
 
+    void on_pushButton_input_clicked();
+    void on_pushButton_output_clicked();
     void on_pushButton_test_clicked();
+    void on_pushButton_upload_clicked();
+    void on_pushButton_save_clicked();
+    void on_pushButton_delete_clicked();
     void on_pushButton_exit_clicked();
+
+    void deleteConfirmed();
+    void requestUploadToken();
+    void uploadFinished(bool ok, const QString &message);
 
 private:
     void addFieldText(int row);
@@ -116,6 +130,8 @@ private:
     void notice(const QString &text);
     void stepLineEdit(QWidget *edit, int step);
     static QString makeSampleBarcode();
+    // The canvas as a picture, without the selection frame.
+    QImage grabCanvas();
 
     Ui::LabelEdit *ui = nullptr;
     QGraphicsView *view = nullptr;
@@ -133,5 +149,6 @@ private:
     QString sampleBarcode;
     LabelPrint label;
     bool isStored = false;
-    int loadedType = 0;
+    int loadedType = 0;                      // the type the stored row has
+    LabelTemplateUpload *upload = nullptr;   // child; its replies end with the editor
 };

@@ -2,6 +2,9 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
 #include <QSaveFile>
 
 #include "labeltemplatereader.h"
@@ -26,5 +29,12 @@ LabelTemplateFile::ReadResult LabelTemplateFile::read(const QString &path, Label
     if (zero >= 0)
         bytes.truncate(zero);
     qDebug().noquote() << "label template file:" << QString::fromUtf8(bytes);
-    return LabelTemplateReader::read(bytes, label) ? ReadResult::Read : ReadResult::NotJson;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        return ReadResult::NotJson;
+    if (!document.isObject() || !document.object().value(QLatin1String("bq")).isString())
+        return ReadResult::NotTemplate;
+    label = LabelTemplateReader::fromObject(document.object());
+    return ReadResult::Read;
 }

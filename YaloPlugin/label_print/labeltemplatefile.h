@@ -17,8 +17,10 @@ public:
         Read,          // "导入成功"
         NotOpened,     // "文件打开失败"
         NotJson,       // "导入失败"
+        NotTemplate,   // "导入失败": JSON, but no object with the template's "bq" text
     };
     // Reads a template file into a new record (id -1, public 0, apply 0);
-    // the text is taken as UTF-8 up to its first zero byte.
+    // the text is taken as UTF-8 up to its first zero byte. `label` is left
+    // alone unless the file was read.
     static ReadResult read(const QString &path, LabelPrint &label);
 };

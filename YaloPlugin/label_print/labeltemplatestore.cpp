@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include "hubinterface.h"
 #include "sendinput.h"
@@ -29,6 +30,57 @@ int nextTemplateId(SqLite *store)
                                                          {QStringLiteral("labelTemplete")}));
     return qMax(highest, handedOut) + 1;
 }
+
+// The preview file of one template: replaced as a whole, and put back as it
+// was (or removed when there was none) when the save goes no further.
+class PreviewFile
+{
+public:
+    explicit PreviewFile(const QString &path)
+        : path(path)
+    {
+    }
+
+    bool replace(const QByteArray &png)
+    {
+        QFile old(path);
+        existed = old.exists();
+        if (existed) {
+            if (!old.open(QIODevice::ReadOnly))
+                return false;
+            before = old.readAll();
+        }
+        if (!QDir().mkpath(QFileInfo(path).path()))
+            return false;
+        written = writeWhole(png);
+        return written;
+    }
+
+    void restore()
+    {
+        if (!written)
+            return;
+        if (existed)
+            writeWhole(before);
+        else
+            QFile::remove(path);
+    }
+
+private:
+    bool writeWhole(const QByteArray &bytes) const
+    {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(bytes);
+        return file.commit();
+    }
+
+    QString path;
+    QByteArray before;
+    bool existed = false;
+    bool written = false;
+};
 
 } // namespace
 
@@ -125,7 +177,8 @@ LabelTemplateStore::SaveResult LabelTemplateStore::save(LabelPrint &label, bool 
     if (!preview.isNull()) {
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        preview.save(&buffer, "PNG");
+        if (!preview.save(&buffer, "PNG"))
+            return SaveResult::Failed;
         saved.image_base64 = QString::fromLatin1(png.toBase64());
     }
     saved.format = saved.toJson();
@@ -153,17 +206,19 @@ LabelTemplateStore::SaveResult LabelTemplateStore::save(LabelPrint &label, bool 
     statements << Statement(QStringLiteral("update labelTemplete set image_path = ? where id = ?"),
                             {saved.image_path, saved.id});
 
+    // The preview is written before the rows and put back when the rows are
+    // refused, so that a failure of either leaves the template as it was.
+    PreviewFile previewFile(saved.image_path);
+    if (!png.isEmpty() && !previewFile.replace(png)) {
+        qWarning() << "label preview not written:" << saved.image_path;
+        return SaveResult::Failed;
+    }
     if (!store->execSqlValues(statements)) {
         qWarning() << "label template" << saved.id << "not saved";
+        previewFile.restore();
         return SaveResult::Failed;
     }
     label = saved;
-    if (!png.isEmpty()) {
-        QDir().mkpath(QStringLiteral("img/label_private"));
-        QFile file(saved.image_path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(png) != png.size())
-            qWarning() << "label preview not written:" << saved.image_path;
-    }
     return SaveResult::Saved;
 }
 

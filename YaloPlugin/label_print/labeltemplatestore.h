@@ -26,7 +26,9 @@ public:
     // made and `label.id` becomes its id. `loadedType` is the type the
     // template had when loaded: an applied template that changes type takes
     // the applied place of its new type. `preview` (when not null) becomes
-    // image_base64 and the file "img/label_private/label_<id>.png".
+    // image_base64 and the file "img/label_private/label_<id>.png". Failed
+    // when the rows or the file cannot be written; the stored rows and the
+    // old preview file then stay as they were.
     static SaveResult save(LabelPrint &label, bool isStored, int loadedType, const QImage &preview);
     // Deletes the row, its elements and its preview file; an applied
     // template is first dropped from the print cache.

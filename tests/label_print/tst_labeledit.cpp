@@ -384,7 +384,7 @@ void TstLabelEdit::testPrintReachesPrinter()
     child<QLineEdit>("lineEdit_item_x")->setText(QStringLiteral("20"));
     child<QLineEdit>("lineEdit_item_y")->setText(QStringLiteral("20"));
 
-    const LabelPrint sent = editor->buildTestLabel();
+    const LabelPrint sent = editor->buildLabelRecord(LabelEdit::RecordKind::TestPrint);
     QCOMPARE(sent.id, -1);
     QCOMPARE(sent.type, 0);
     QCOMPARE(sent.barcode, QStringLiteral("2210001005159"));

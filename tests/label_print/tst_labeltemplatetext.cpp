@@ -296,10 +296,20 @@ void TstLabelTemplateText::importFailures()
 
     QFile zero(dir.filePath(QStringLiteral("zero.txt")));
     QVERIFY(zero.open(QIODevice::WriteOnly));
-    zero.write(QByteArray(R"({"mc":"a"})") + '\0' + "junk");
+    zero.write(QByteArray(R"({"mc":"a","bq":"{}"})") + '\0' + "junk");
     zero.close();
     QCOMPARE(LabelTemplateFile::read(zero.fileName(), label), LabelTemplateFile::ReadResult::Read);
     QCOMPARE(label.name, QStringLiteral("a"));
+
+    // JSON that is no template document is refused and changes nothing.
+    for (const QByteArray &other : {QByteArray("[1,2]"), QByteArray(R"({"mc":"b"})"), QByteArray(R"({"mc":"b","bq":{}})")}) {
+        QFile file(dir.filePath(QStringLiteral("other.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(other);
+        file.close();
+        QCOMPARE(LabelTemplateFile::read(file.fileName(), label), LabelTemplateFile::ReadResult::NotTemplate);
+        QCOMPARE(label.name, QStringLiteral("a"));
+    }
 
     QVERIFY(!LabelTemplateFile::write(dir.filePath(QStringLiteral("no/such/dir/t.txt")), label));
 }

@@ -1902,6 +1902,46 @@ Tips:
         <source>上传模板失败: %1</source>
         <translation>Template upload failed: %1</translation>
     </message>
+    <message>
+        <source>确认删除此标签模板？</source>
+        <translation>Delete this label template?</translation>
+    </message>
+    <message>
+        <source>删除失败</source>
+        <translation>Delete failed</translation>
+    </message>
+    <message>
+        <source>导出标签模板</source>
+        <translation>Export label template</translation>
+    </message>
+    <message>
+        <source>文件创建失败</source>
+        <translation>Could not create the file</translation>
+    </message>
+    <message>
+        <source>导出成功</source>
+        <translation>Exported</translation>
+    </message>
+    <message>
+        <source>导入标签模板</source>
+        <translation>Import label template</translation>
+    </message>
+    <message>
+        <source>文件打开失败</source>
+        <translation>Could not open the file</translation>
+    </message>
+    <message>
+        <source>导入失败</source>
+        <translation>Import failed</translation>
+    </message>
+    <message>
+        <source>导入成功</source>
+        <translation>Imported</translation>
+    </message>
+    <message>
+        <source>是否上传模板？</source>
+        <translation>Upload the template?</translation>
+    </message>
 </context>
 <context>
     <name>LabelSelection</name>

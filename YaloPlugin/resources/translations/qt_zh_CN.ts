@@ -1902,6 +1902,46 @@
         <source>上传模板失败: %1</source>
         <translation>上传模板失败: %1</translation>
     </message>
+    <message>
+        <source>确认删除此标签模板？</source>
+        <translation>确认删除此标签模板？</translation>
+    </message>
+    <message>
+        <source>删除失败</source>
+        <translation>删除失败</translation>
+    </message>
+    <message>
+        <source>导出标签模板</source>
+        <translation>导出标签模板</translation>
+    </message>
+    <message>
+        <source>文件创建失败</source>
+        <translation>文件创建失败</translation>
+    </message>
+    <message>
+        <source>导出成功</source>
+        <translation>导出成功</translation>
+    </message>
+    <message>
+        <source>导入标签模板</source>
+        <translation>导入标签模板</translation>
+    </message>
+    <message>
+        <source>文件打开失败</source>
+        <translation>文件打开失败</translation>
+    </message>
+    <message>
+        <source>导入失败</source>
+        <translation>导入失败</translation>
+    </message>
+    <message>
+        <source>导入成功</source>
+        <translation>导入成功</translation>
+    </message>
+    <message>
+        <source>是否上传模板？</source>
+        <translation>是否上传模板？</translation>
+    </message>
 </context>
 <context>
     <name>LabelSelection</name>
