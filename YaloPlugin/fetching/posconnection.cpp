@@ -26,14 +26,16 @@ MYSQL *mysqlHandle(const QSqlDatabase &database)
 }
 
 // Whether a prepared MySQL/MariaDB statement returns rows, told by the
-// server when it prepared it, before anything is run.
+// server when it prepared it, before anything is run: Qt's driver hands out
+// the result's description of a prepared statement that has one, the
+// statement itself otherwise.
 bool preparedReturnsRows(const QSqlQuery &query)
 {
     const QVariant handle = query.result() ? query.result()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "MYSQL_STMT*") != 0)
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "MYSQL_RES*") != 0)
         return false;
-    MYSQL_STMT *statement = *static_cast<MYSQL_STMT *const *>(handle.constData());
-    return statement && mysql_stmt_field_count(statement) > 0;
+    MYSQL_RES *description = *static_cast<MYSQL_RES *const *>(handle.constData());
+    return description && mysql_num_fields(description) > 0;
 }
 
 } // namespace

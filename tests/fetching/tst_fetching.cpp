@@ -28,8 +28,8 @@ namespace {
 class CuttingRelay : public QTcpServer
 {
 public:
-    CuttingRelay(quint16 serverPort, qint64 cutAfter)
-        : serverPort(serverPort), cutAfter(cutAfter)
+    CuttingRelay(quint16 targetPort, qint64 cutAfter)
+        : targetPort(targetPort), cutAfter(cutAfter)
     {
         listen(QHostAddress::LocalHost, 0);
     }
@@ -59,11 +59,11 @@ protected:
         });
         connect(client, &QTcpSocket::disconnected, server, &QTcpSocket::disconnectFromHost);
         connect(server, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
-        server->connectToHost(QHostAddress::LocalHost, serverPort);
+        server->connectToHost(QHostAddress::LocalHost, targetPort);
     }
 
 private:
-    quint16 serverPort;
+    quint16 targetPort;
     qint64 cutAfter;
 };
 

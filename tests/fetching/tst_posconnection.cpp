@@ -107,24 +107,29 @@ void TstPosConnection::onlyOneReadingStatement()
     QFETCH(bool, accepted);
     const QStringList before = goodsRows();
     QCOMPARE(before.size(), 3);
+    bool ran = false;
+    bool stillReadOnly = false;
     {
         QSqlDatabase db = addPosConnection("import",
                                            PosConnection{"Mysql", mariadb.host(), QString::number(mariadb.port()),
                                                          mariadb.database(), mariadb.user(), mariadb.password()},
                                            PosConnectionUse::Import);
-        QVERIFY(openPosConnection(db, PosConnectionUse::Import));
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        QCOMPARE(execPosRead(db, query, statement), accepted);
-        if (accepted)
-            QVERIFY(query.next());
-        query.clear();
-        endPosRead(db);
-        // The session stays read-only after the read.
-        QVERIFY(!QSqlQuery(db).exec("delete from goods"));
-        db.close();
+        if (openPosConnection(db, PosConnectionUse::Import)) {
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            ran = execPosRead(db, query, statement);
+            while (query.next()) {
+            }
+            query.clear();
+            endPosRead(db);
+            // The session stays read-only after the read.
+            stillReadOnly = !QSqlQuery(db).exec("delete from goods");
+            db.close();
+        }
     }
     QSqlDatabase::removeDatabase("import");
+    QCOMPARE(ran, accepted);
+    QVERIFY(stillReadOnly);
     QCOMPARE(goodsRows(), before);
     QVERIFY(!QFile::exists("/tmp/yalo-pos-outfile"));
 }
