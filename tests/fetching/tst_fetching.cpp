@@ -390,7 +390,13 @@ void TstFetching::charactersOutsideTheBmpKept()
     if (!MariaDbFixture::isInstalled())
         QSKIP("mariadbd is not installed");
     const QString name = QString::fromUtf8("🍎 苹果 𠀀");
-    QVERIFY(mariadb.exec({"DELETE FROM goods", QString("INSERT INTO goods VALUES ('2001', '%1', 5, 1, '称重', 'kg', '')").arg(name)}));
+    // Written as bytes, whatever the fixture's own connection speaks.
+    QString failure;
+    QVERIFY2(mariadb.exec({"DELETE FROM goods",
+                           QString("INSERT INTO goods VALUES ('2001', CONVERT(X'%1' USING utf8mb4), 5, 1, 'kg', 'kg', '')")
+                               .arg(QString::fromLatin1(name.toUtf8().toHex()))},
+                          &failure),
+             qPrintable(failure));
     useMariaDb(goodsStatement);
 
     Fetching fetching;
@@ -408,10 +414,10 @@ void TstFetching::connectionCutMidResultFails()
         QSKIP("mariadbd is not installed");
     // About 3 MB of rows; the relay cuts after 300 kB.
     QString failure;
-    QVERIFY2(mariadb.exec({"DELETE FROM goods",
+    QVERIFY2(mariadb.exec({"DELETE FROM goods", "SET SESSION max_recursive_iterations = 100000",
                            "INSERT INTO goods (bh, mc, jzfs, dw, zjf) WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL"
                            " SELECT n + 1 FROM s WHERE n < 30000) SELECT n, CONCAT('name ', n, REPEAT('x', 80)),"
-                           " '称重', 'kg', '' FROM s"},
+                           " 'kg', 'kg', '' FROM s"},
                           &failure),
              qPrintable(failure));
     CuttingRelay relay(mariadb.port(), 300 * 1024);

@@ -548,8 +548,8 @@ void TstSettingWidgetWeighing::libraryUpdateWithoutKey()
 
 namespace {
 
-// Where a running process maps `file` from: "device:inode" of the mapping,
-// empty when it maps no file of that path.
+// The inode a running process maps `file` from; empty when it maps no file
+// of that path.
 QString mappedInode(qint64 pid, const QString &file)
 {
     QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
@@ -558,25 +558,17 @@ QString mappedInode(qint64 pid, const QString &file)
     for (const QByteArray &line : maps.readAll().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.size() >= 6 && QString::fromLocal8Bit(fields.at(5)) == file)
-            return QString::fromLatin1(fields.at(3) + ':' + fields.at(4));
+            return QString::fromLatin1(fields.at(4));
     }
     return QString();
 }
 
-// "device:inode" of a file as /proc/<pid>/maps writes it.
+// The inode of the file at `file` now.
 QString fileInode(const QString &file)
 {
     QProcess stat;
-    stat.start("stat", {"-L", "-c", "%t:%T:%i", file});
-    if (!stat.waitForFinished(10000))
-        return QString();
-    const QStringList parts = QString::fromLatin1(stat.readAllStandardOutput()).trimmed().split(':');
-    if (parts.size() != 3)
-        return QString();
-    return QStringLiteral("%1:%2:%3")
-        .arg(parts.at(0).toInt(nullptr, 16), 2, 16, QLatin1Char('0'))
-        .arg(parts.at(1).toInt(nullptr, 16), 2, 16, QLatin1Char('0'))
-        .arg(parts.at(2));
+    stat.start("stat", {"-L", "-c", "%i", file});
+    return stat.waitForFinished(10000) ? QString::fromLatin1(stat.readAllStandardOutput()).trimmed() : QString();
 }
 
 } // namespace
