@@ -140,12 +140,6 @@ void Fetching::beginFetch()
         busy = false;
         return;
     }
-    if (!isSingleSelect(source.sqls)) {
-        qDebug() << "import: the statement is not a single SELECT; nothing is run";
-        busy = false;
-        emit reminderMsg(tr("取数失败"));
-        return;
-    }
     worker = QtConcurrent::run(this, &Fetching::syncThread, source.sqls, source);
 }
 
@@ -167,7 +161,7 @@ void Fetching::syncThread(QString sql, FData source)
             QSqlQuery query(database);
             query.setForwardOnly(true);
             query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);   // decimals as numbers
-            if (query.exec(sql)) {
+            if (execPosRead(database, query, sql)) {
                 const QSqlRecord record = query.record();
                 for (const char *name : {"mc", "zjf", "tp", "jzfs", "dw"})
                     fieldMap.insert(QLatin1String(name), -1);
@@ -182,8 +176,8 @@ void Fetching::syncThread(QString sql, FData source)
                     trimmed[c] = record.field(c).type() == QVariant::String;
                 if (!fields.isEmpty())
                     trimmed[qMax(0, fields.indexOf(QStringLiteral("bh")))] = true;   // the code; the first column without "bh"
-                done = true;
-                while (query.next()) {
+                done = !fields.isEmpty();
+                while (done && query.next()) {
                     if (stopping) {
                         done = false;
                         break;
@@ -199,10 +193,15 @@ void Fetching::syncThread(QString sql, FData source)
                     nameList << row.value(1).toString();
                     values << row;
                 }
-            } else {
-                qDebug() << "import: the statement failed:" << query.lastError().text();
+                // A result cut off (connection lost, time-out) ends the rows
+                // early with an error: nothing of it is taken.
+                if (done && query.lastError().isValid()) {
+                    qWarning() << "import: reading the rows failed:" << query.lastError().text();
+                    done = false;
+                }
             }
             query.clear();
+            endPosRead(database);
             database.close();
         }
     }

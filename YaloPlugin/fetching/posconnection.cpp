@@ -1,8 +1,12 @@
 #include "posconnection.h"
 
-#include <QFileInfo>
-#include <QSet>
+#include <QDebug>
+#include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlResult>
+
+#include <mysql.h>
 
 namespace {
 
@@ -12,128 +16,29 @@ bool changesConnectionString(const QString &value)
     return value.contains(QLatin1Char(';')) || value.contains(QLatin1Char('{')) || value.contains(QLatin1Char('}'));
 }
 
-// Words that start or carry a statement other than a plain read, seen
-// outside brackets: SQL Server runs a batch of statements that are not
-// separated by ";".
-const QSet<QString> &writingWords()
+// The MySQL/MariaDB client handle of an open QMYSQL connection.
+MYSQL *mysqlHandle(const QSqlDatabase &database)
 {
-    static const QSet<QString> words{
-        QStringLiteral("INSERT"),   QStringLiteral("UPDATE"),   QStringLiteral("DELETE"),  QStringLiteral("MERGE"),
-        QStringLiteral("REPLACE"),  QStringLiteral("DROP"),     QStringLiteral("ALTER"),   QStringLiteral("CREATE"),
-        QStringLiteral("EXEC"),     QStringLiteral("EXECUTE"),  QStringLiteral("TRUNCATE"), QStringLiteral("GRANT"),
-        QStringLiteral("REVOKE"),   QStringLiteral("DENY"),     QStringLiteral("BACKUP"),  QStringLiteral("RESTORE"),
-        QStringLiteral("SHUTDOWN"), QStringLiteral("KILL"),     QStringLiteral("DBCC"),    QStringLiteral("DECLARE"),
-        QStringLiteral("SET"),      QStringLiteral("USE"),      QStringLiteral("BULK"),    QStringLiteral("INTO"),
-        QStringLiteral("CALL"),     QStringLiteral("LOAD"),     QStringLiteral("LOCK"),    QStringLiteral("UNLOCK"),
-        QStringLiteral("RENAME"),   QStringLiteral("ATTACH"),   QStringLiteral("DETACH"),  QStringLiteral("PRAGMA"),
-        QStringLiteral("VACUUM"),
-    };
-    return words;
+    const QVariant handle = database.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "MYSQL*") != 0)
+        return nullptr;
+    return *static_cast<MYSQL *const *>(handle.constData());
 }
 
-struct Word
+// Whether a prepared MySQL/MariaDB statement returns rows, told by the
+// server when it prepared it, before anything is run: Qt's driver hands out
+// the result's description of a prepared statement that has one, the
+// statement itself otherwise.
+bool preparedReturnsRows(const QSqlQuery &query)
 {
-    QString text;   // upper case
-    int depth;      // brackets around it
-    bool call;      // followed by "(": a function such as REPLACE(…)
-};
-
-// Splits the statement into words outside literals and comments. False for
-// what cannot be read the same way by every server: an unfinished literal or
-// comment, a backslash inside a literal (an escape for MySQL, not for SQL
-// Server), an executable comment "/*!…*/", or a ";" before the end.
-bool readWords(const QString &sql, QList<Word> &words)
-{
-    const int n = sql.size();
-    int depth = 0;
-    bool ended = false;   // after the one allowed ";"
-    for (int i = 0; i < n;) {
-        const QChar c = sql.at(i);
-        if (c.isSpace()) {
-            ++i;
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
-            while (i < n && sql.at(i) != QLatin1Char('\n'))
-                ++i;
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
-            if (sql.midRef(i + 2, 1) == QLatin1String("!") || sql.midRef(i + 2, 2) == QLatin1String("M!"))
-                return false;
-            const int end = sql.indexOf(QLatin1String("*/"), i + 2);
-            if (end < 0)
-                return false;
-            i = end + 2;
-        } else if (ended) {
-            return false;
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
-            // A literal or quoted name; the quote doubled stands for itself.
-            int j = i + 1;
-            for (;;) {
-                if (j >= n)
-                    return false;
-                if (sql.at(j) == QLatin1Char('\\'))
-                    return false;
-                if (sql.at(j) == c) {
-                    if (j + 1 < n && sql.at(j + 1) == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            i = j + 1;
-        } else if (c == QLatin1Char(';')) {
-            ended = true;
-            ++i;
-        } else if (c == QLatin1Char('(')) {
-            ++depth;
-            ++i;
-        } else if (c == QLatin1Char(')')) {
-            --depth;
-            ++i;
-        } else if (c.isLetter() || c == QLatin1Char('_')) {
-            int j = i;
-            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_') || sql.at(j) == QLatin1Char('$')))
-                ++j;
-            int k = j;
-            while (k < n && sql.at(k).isSpace())
-                ++k;
-            words << Word{sql.mid(i, j - i).toUpper(), depth, k < n && sql.at(k) == QLatin1Char('(')};
-            i = j;
-        } else {
-            ++i;
-        }
-    }
-    return depth == 0;
+    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "MYSQL_RES*") != 0)
+        return false;
+    MYSQL_RES *description = *static_cast<MYSQL_RES *const *>(handle.constData());
+    return description && mysql_num_fields(description) > 0;
 }
 
 } // namespace
-
-bool isSingleSelect(const QString &statement)
-{
-    QList<Word> words;
-    if (!readWords(statement, words) || words.isEmpty())
-        return false;
-    const QString first = words.first().text;
-    if (first != QLatin1String("SELECT") && first != QLatin1String("WITH"))
-        return false;
-    for (const Word &word : qAsConst(words)) {
-        if (word.depth != 0 || !writingWords().contains(word.text))
-            continue;
-        if (word.text == QLatin1String("REPLACE") && word.call)
-            continue;   // the string function
-        return false;
-    }
-    if (first == QLatin1String("WITH")) {
-        // The statement after the named queries must be a SELECT.
-        for (const Word &word : qAsConst(words)) {
-            if (word.depth == 0 && (word.text == QLatin1String("SELECT") || word.text == QLatin1String("VALUES")
-                                    || word.text == QLatin1String("TABLE")))
-                return word.text == QLatin1String("SELECT");
-        }
-        return false;
-    }
-    return true;
-}
 
 QSqlDatabase addPosConnection(const QString &name, const PosConnection &settings, PosConnectionUse use)
 {
@@ -143,7 +48,11 @@ QSqlDatabase addPosConnection(const QString &name, const PosConnection &settings
         database = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
         database.setHostName(settings.host);
         database.setDatabaseName(settings.database);
-        database.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=1"));
+        // A server that stops answering ends the import's read as a failure.
+        database.setConnectOptions(readOnly ? QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=1;MYSQL_OPT_READ_TIMEOUT=%1;"
+                                                             "MYSQL_OPT_WRITE_TIMEOUT=%1")
+                                                  .arg(posReadTimeoutSeconds)
+                                            : QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=1"));
     } else if (settings.type == QLatin1String("SqlServer")) {
         // Qt puts the user and the password into the connection string as
         // they are, so they must not change it either.
@@ -180,11 +89,72 @@ bool openPosConnection(QSqlDatabase &database, PosConnectionUse use)
     if (!database.isValid() || !database.open())
         return false;
     if (use == PosConnectionUse::Import && database.driverName() == QLatin1String("QMYSQL")) {
+        // Qt's driver connects with the client's multi-statement mode on and
+        // settles for three-byte utf8 with MariaDB's client library: both
+        // are set right on the open connection.
+        MYSQL *mysql = mysqlHandle(database);
         QSqlQuery query(database);
-        if (!query.exec(QStringLiteral("SET SESSION TRANSACTION READ ONLY"))) {
+        if (!mysql || mysql_set_server_option(mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0
+            || mysql_set_character_set(mysql, "utf8mb4") != 0
+            || !query.exec(QStringLiteral("SET SESSION TRANSACTION READ ONLY"))) {
+            qWarning() << "import: the POS connection could not be made read-only with utf8mb4";
+            query.clear();
             database.close();
             return false;
         }
     }
     return true;
+}
+
+bool execPosRead(QSqlDatabase &database, QSqlQuery &query, const QString &statement)
+{
+    const QString driver = database.driverName();
+    const bool mysql = driver == QLatin1String("QMYSQL");
+    if (mysql) {
+        // Without the server's own prepared statements Qt would send the
+        // text as it is, second statements and all.
+        if (!database.driver()->hasFeature(QSqlDriver::PreparedQueries)) {
+            qWarning() << "import: the POS server does not prepare statements; nothing is run";
+            return false;
+        }
+        QSqlQuery begin(database);
+        if (!begin.exec(QStringLiteral("START TRANSACTION READ ONLY"))) {
+            qWarning() << "import: no read-only transaction:" << begin.lastError().text();
+            return false;
+        }
+    } else if (driver == QLatin1String("QODBC")) {
+        // Automatic commits off: whatever the statement does is rolled back.
+        if (!database.transaction()) {
+            qWarning() << "import: no transaction:" << database.lastError().text();
+            return false;
+        }
+    }
+    if (!query.prepare(statement)) {
+        qWarning() << "import: the statement does not prepare:" << query.lastError().text();
+        return false;
+    }
+    if (mysql && !preparedReturnsRows(query)) {
+        qWarning() << "import: the statement returns no rows; nothing is run";
+        return false;
+    }
+    if (!query.exec()) {
+        qWarning() << "import: the statement failed:" << query.lastError().text();
+        return false;
+    }
+    if (!query.isSelect()) {
+        qWarning() << "import: the statement returned no rows";
+        return false;
+    }
+    return true;
+}
+
+void endPosRead(QSqlDatabase &database)
+{
+    if (!database.isOpen())
+        return;
+    const QString driver = database.driverName();
+    if (driver == QLatin1String("QMYSQL"))
+        QSqlQuery(database).exec(QStringLiteral("ROLLBACK"));
+    else if (driver == QLatin1String("QODBC"))
+        database.rollback();
 }

@@ -3,9 +3,12 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class QSqlQuery;
+
 // Connections to the POS program's own database, shared by the connection
 // test and the import. Types are compared case-sensitively: "Mysql" (QMYSQL,
-// 1 s connect time-out), "SqlServer" (QODBC through the ODBC driver named
+// 1 s connect time-out; an import's reads and writes time out after
+// posReadTimeoutSeconds), "SqlServer" (QODBC through the ODBC driver named
 // "SQL Server", 1 s login time-out), "Sqlite" (QSQLITE) and, for the test
 // only, "Oracle" (QOCI). Any other type gives an invalid connection that
 // never opens.
@@ -19,6 +22,9 @@ struct PosConnection
     QString password;
 };
 
+// How long an import waits for a stalled MySQL/MariaDB server.
+constexpr int posReadTimeoutSeconds = 30;
+
 enum class PosConnectionUse {
     Test,     // opened and closed at once; knows Oracle
     Import,   // read-only: the import only reads the POS's data
@@ -29,11 +35,18 @@ enum class PosConnectionUse {
 // connection whose values hold ";", "{" or "}", which would change what the
 // ODBC connection string says.
 QSqlDatabase addPosConnection(const QString &name, const PosConnection &settings, PosConnectionUse use);
-// Opens it; an import connection to a server is then made read-only for the
-// session. False when it does not open.
+// Opens it. An import connection to MySQL/MariaDB then talks utf8mb4, has
+// the client's multi-statement mode off and is read-only for the session.
+// False when it does not open.
 bool openPosConnection(QSqlDatabase &database, PosConnectionUse use);
 
-// True for one statement that only reads: a single SELECT, or WITH … SELECT,
-// with no INTO, and nothing after its end but an optional ";", white space
-// and comments.
-bool isSingleSelect(const QString &statement);
+// Starts the import's read on an open import connection: a transaction that
+// only reads, then `statement` as one prepared statement, which the server
+// parses on its own and which cannot hold a second statement. False, with
+// nothing run, when the statement does not prepare or (MySQL/MariaDB) would
+// return no rows (a write, a procedure call, SELECT … INTO), and when it
+// fails. The server decides what the statement is; nothing here parses it.
+bool execPosRead(QSqlDatabase &database, QSqlQuery &query, const QString &statement);
+// Ends the read: the transaction is rolled back, so that nothing the
+// statement may have changed stays.
+void endPosRead(QSqlDatabase &database);

@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
+
 #include "hubinterface.h"
 #include "httpclient.h"
 #include "jsontext.h"
@@ -37,6 +39,9 @@ SharedTemplateDownload::SharedTemplateDownload(QObject *parent)
     : QObject(parent), tokenHttp(new Http), listHttp(new Http)
 {
     qRegisterMetaType<SharedTemplateDownload::Result>("SharedTemplateDownload::Result");
+    tokenHttp->setMaxReplyBytes(64 * 1024);
+    listHttp->setMaxReplyBytes(maxListBytes);
+    connect(listHttp, &Http::replyTooLarge, this, [this] { listTooLarge = true; });
 }
 
 SharedTemplateDownload::~SharedTemplateDownload()
@@ -91,6 +96,7 @@ void SharedTemplateDownload::tokenReply(const QString &body, int current)
     }
     const QString url = base() + QStringLiteral("/peloapi/index.php/api/lab/getpublic/") + encoded(pendingDevice)
         + QStringLiteral("?token=") + encoded(token);
+    listTooLarge = false;
     listHttp->post(
         url, {QStringLiteral("wr|oslx='win'")},
         [this, current](const QString &reply) {
@@ -99,7 +105,7 @@ void SharedTemplateDownload::tokenReply(const QString &body, int current)
         },
         [this, current]() {
             if (current == round)
-                emit finished(Result::NetworkError, 0, QString());
+                emit finished(listTooLarge ? Result::Refused : Result::NetworkError, 0, QString());
         });
 }
 
@@ -153,7 +159,14 @@ bool SharedTemplateDownload::decodePicture(const QString &base64, QImage &image)
     QByteArray bytes = QByteArray::fromBase64(base64.toLatin1());
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    // The format is told by the content and then fixed, so that the size
+    // checked is the one its decoder reads and produces.
+    static const QList<QByteArray> sizedFormats{"png", "jpeg", "bmp", "gif", "svg"};
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    if (!sizedFormats.contains(format))
+        return false;
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(false);
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > maxPictureSide || size.height() > maxPictureSide)
         return false;
@@ -175,8 +188,15 @@ void SharedTemplateDownload::listReply(const QString &body)
         return;
     }
     const int total = answer.value(QLatin1String("total")).toInt(0);
+    // Only a proper list replaces the shared templates: an array of objects.
+    const QJsonValue list = answer.value(QLatin1String("data"));
+    const QJsonArray data = list.toArray();
+    if (!list.isArray() || std::any_of(data.begin(), data.end(), [](const QJsonValue &v) { return !v.isObject(); })) {
+        qWarning() << "shared label template list without a proper list refused";
+        emit finished(Result::NotJson, 0, QString());
+        return;
+    }
     QList<LabelPrint> templates;
-    const QJsonArray data = answer.value(QLatin1String("data")).toArray();
     for (const QJsonValue &value : data) {
         LabelPrint label;
         if (readTemplate(value.toObject(), label))

@@ -27,8 +27,8 @@ public:
         NotConfigured,   // no cloud address
         NetworkError,    // a request failed or timed out; nothing shown
         TokenRefused,    // "ok" false on the token; the reply's "msg"
-        NotJson,         // "模板数据解析异常"
-        Refused,         // "ok" false on the list: "标签模板更新失败"
+        NotJson,         // "模板数据解析异常"; also a list answer without a proper list
+        Refused,         // "ok" false on the list, or a list answer over maxListBytes: "标签模板更新失败"
         StoreFailed,     // the transaction failed: nothing changed
     };
     Q_ENUM(Result)
@@ -48,8 +48,12 @@ public:
     static QString pictureFolder() { return QStringLiteral("img/label_public"); }
     static constexpr int maxPictureText = 8 * 1024 * 1024;
     static constexpr int maxPictureSide = 4096;
-    // Decodes a Base64 picture after checking its declared size; false when
-    // the text does not form an acceptable image.
+    // Largest list answer taken; a larger one is refused unread.
+    static constexpr qint64 maxListBytes = 8 * 1024 * 1024;
+    // Decodes a Base64 picture after checking the size its decoder will
+    // produce; false when the text does not form an acceptable image. Only
+    // formats whose header states the decoded size are taken (not ICO, whose
+    // directory may describe another size than the picture inside).
     static bool decodePicture(const QString &base64, QImage &image);
 
 signals:
@@ -67,4 +71,5 @@ private:
     Http *tokenHttp = nullptr;
     Http *listHttp = nullptr;
     int round = 0;
+    bool listTooLarge = false;   // the list reply in flight went over maxListBytes
 };

@@ -24,6 +24,7 @@
 #include "serialthread.h"
 #include "shellservices.h"
 #include "sqlite.h"
+#include "updatesignature.h"
 #include "virtualportpair.h"
 #include "waiting.h"
 #include "yalohttpthread.h"
@@ -77,6 +78,28 @@ QString fileSha256(const QString &path)
     if (!hash.addData(&file))
         return QString();
     return QString::fromLatin1(hash.result().toHex());
+}
+
+// The public key that signs the libraries (`system_set` key `updatePublicKey`).
+QString updatePublicKey()
+{
+    SqLite *db = hubStore();
+    return db ? db->selectKeyValues({QStringLiteral("updatePublicKey")}, QStringLiteral("v"), systemSet,
+                                    QStringLiteral("db"))
+                    .value(0)
+                    .trimmed()
+              : QString();
+}
+
+// Whether the detached signature "<file>.sig" beside a downloaded file is
+// one of its bytes by the key the shop trusts.
+bool signedByKey(const QString &path, const QString &key)
+{
+    QFile file(path);
+    QFile signature(path + QStringLiteral(".sig"));
+    if (!file.open(QIODevice::ReadOnly) || !signature.open(QIODevice::ReadOnly))
+        return false;
+    return UpdateSignature::verify(file.readAll(), signature.read(16384), key);
 }
 
 // The checksum published beside a file ("<hex>  <name>" as sha256sum writes
@@ -503,16 +526,22 @@ void SettingWidget::updateScaleConfirmedLambda()
         new YaloMessageBox(tr("未配置云端地址，无法更新。"), 1, 0, promptTitle());
         return;
     }
+    // Downloaded code runs only when signed by the key the shop set: the
+    // checksum comes from the same server and proves nothing about who made it.
+    if (!UpdateSignature::isUsableKey(updatePublicKey())) {
+        new YaloMessageBox(tr("未配置更新公钥，无法更新。"), 1, 0, promptTitle());
+        return;
+    }
 
-    // Each library comes with the checksum published beside it; a library
-    // counts as downloaded when both files arrived.
+    // Each library comes with the checksum and the signature published
+    // beside it; a library counts as downloaded when all three arrived.
     for (const char *library : {transferLibrary, serialLibrary}) {
         const QString file = ShellServices::libraryFileName(QString::fromLatin1(library));
         const QString address = base + QLatin1Char('/') + libraryPath + file;
-        auto *pending = new int(2);
+        auto *pending = new int(3);
         auto *failed = new bool(false);
         const bool transfer = library == transferLibrary;
-        for (const QString &url : {address, address + QStringLiteral(".sha256")}) {
+        for (const QString &url : {address, address + QStringLiteral(".sha256"), address + QStringLiteral(".sig")}) {
             auto *download = new DownloadTool(url, downloadFolder());
             connect(download, &DownloadTool::sigDownloadFinished, this,
                     [this, download, pending, failed, transfer](bool ok) {
@@ -581,12 +610,15 @@ void SettingWidget::replaceDll()
         qWarning().noquote() << "scale library update stopped:" << why;
         new YaloMessageBox(tr("秤通信协议与传秤协议更新失败。"), 1, 0, promptTitle());
     };
+    const QString key = updatePublicKey();
     for (const Library &library : qAsConst(libraries)) {
         if (!QFile::exists(library.fresh))
             return fail(library.fresh + QStringLiteral(" download failed"));
         const QString published = publishedSha256(library.fresh + QStringLiteral(".sha256"));
         if (published.isEmpty() || published != fileSha256(library.fresh))
             return fail(library.fresh + QStringLiteral(" checksum mismatch"));
+        if (!signedByKey(library.fresh, key))
+            return fail(library.fresh + QStringLiteral(" signature refused"));
     }
 
     // Move the current files aside, copy each new one under a temporary name

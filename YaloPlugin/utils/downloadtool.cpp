@@ -100,7 +100,10 @@ void DownloadTool::startRequest(const QUrl &requestUrl)
     url = requestUrl;
     requestAborted = false;
     writeFailed = false;
-    reply = manager.get(QNetworkRequest(url));
+    QNetworkRequest request(url);
+    // A server that stops sending ends the download as failed.
+    request.setTransferTimeout(transferTimeout);
+    reply = manager.get(request);
     connect(reply, &QNetworkReply::finished, this, &DownloadTool::httpFinished);
     connect(reply, &QIODevice::readyRead, this, &DownloadTool::httpReadyRead);
     connect(reply, &QNetworkReply::downloadProgress, this, &DownloadTool::networkReplyProgress);

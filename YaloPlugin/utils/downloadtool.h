@@ -21,12 +21,16 @@ class DownloadTool : public QObject
 public:
     // Redirects followed for one download before it counts as failed.
     static constexpr int maxRedirects = 10;
+    // A transfer that receives nothing for this long fails, in ms.
+    static constexpr int defaultTransferTimeout = 30000;
 
     DownloadTool(const QString &url, const QString &saveDir, QObject *parent = nullptr);
     ~DownloadTool() override;
 
     void startDownload();
     void cancelDownload();
+    // Takes effect from the next request.
+    void setTransferTimeout(int ms) { transferTimeout = ms; }
 
 signals:
     // progress = bytesRead / totalBytes, a fraction; negative when the server
@@ -55,5 +59,6 @@ private:
     bool requestAborted = false;
     bool writeFailed = false;
     int redirects = 0;
+    int transferTimeout = defaultTransferTimeout;
     QString targetPath;   // the finished file; the body is written beside it
 };

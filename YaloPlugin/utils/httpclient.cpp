@@ -29,8 +29,35 @@ QString Http::loggedUrl(const QUrl &url)
 
 void Http::track(QNetworkReply *reply, int timeout, Callback callback, Errorback errorback)
 {
-    pending.insert(reply, Handlers{std::move(callback), std::move(errorback)});
+    pending.insert(reply, Handlers{std::move(callback), std::move(errorback), QByteArray(), false});
     new QReplyTimeout(reply, timeout);
+    if (maxReplyBytes <= 0)
+        return;
+    // The body is taken as it arrives, so that no more than the limit is
+    // ever held; a length announced beyond it ends the reply at once.
+    reply->setReadBufferSize(qMin<qint64>(maxReplyBytes, 1 << 20));
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > maxReplyBytes && pending.contains(reply)) {
+            pending[reply].tooLarge = true;
+            reply->abort();
+        }
+    });
+    connect(reply, &QIODevice::readyRead, this, [this, reply] { readLimited(reply); });
+}
+
+void Http::readLimited(QNetworkReply *reply)
+{
+    auto found = pending.find(reply);
+    if (found == pending.end() || found->tooLarge)
+        return;
+    const QByteArray part = reply->read(maxReplyBytes + 1 - found->body.size());
+    found->body += part;
+    if (found->body.size() > maxReplyBytes) {
+        found->tooLarge = true;
+        found->body.clear();
+        reply->abort();
+    }
 }
 
 void Http::get(const QString &url, Callback callback, Errorback errorback)
@@ -72,11 +99,20 @@ void Http::postJson(const QString &url, const QVector<QString> &body, Callback c
 
 void Http::finishedSlot(QNetworkReply *reply)
 {
+    if (maxReplyBytes > 0 && reply->error() == QNetworkReply::NoError)
+        readLimited(reply);
     const Handlers handlers = pending.take(reply);
     reply->deleteLater();
     // A callback may delete this object.
     QPointer<Http> self(this);
 
+    if (handlers.tooLarge) {
+        qWarning() << "reply of" << loggedUrl(reply->url()) << "refused: larger than" << maxReplyBytes << "bytes";
+        emit replyTooLarge();
+        if (self && handlers.errorback)
+            handlers.errorback();
+        return;
+    }
     if (reply->error() != QNetworkReply::NoError) {
         QString text = reply->errorString();
         text.replace(reply->url().toString(), loggedUrl(reply->url()));
@@ -89,7 +125,7 @@ void Http::finishedSlot(QNetworkReply *reply)
     }
 
     qDebug() << "http get statusCode:" << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QString text = QString::fromUtf8(reply->readAll());
+    const QString text = QString::fromUtf8(maxReplyBytes > 0 ? handlers.body : reply->readAll());
     if (handlers.callback)
         handlers.callback(text);
 }

@@ -37,11 +37,18 @@ public:
     // The first item of `body` is the JSON text.
     void postJson(const QString &url, const QVector<QString> &body, Callback callback, Errorback errorback);
 
+    // Largest reply body taken, in bytes (0: no limit). A reply that
+    // announces or sends more is read no further and aborted: replyTooLarge,
+    // then its error callback.
+    void setMaxReplyBytes(qint64 bytes) { maxReplyBytes = bytes; }
+
     // Address as logged: no query or user info, which may carry tokens.
     static QString loggedUrl(const QUrl &url);
 
 signals:
     void requestError();
+    // Just before the error callback of a reply over the limit.
+    void replyTooLarge();
 
 public slots:
     void finishedSlot(QNetworkReply *reply);
@@ -51,9 +58,13 @@ private:
     {
         Callback callback;
         Errorback errorback;
+        QByteArray body;          // read so far, when the size is limited
+        bool tooLarge = false;
     };
     void track(QNetworkReply *reply, int timeout, Callback callback, Errorback errorback);
+    void readLimited(QNetworkReply *reply);
 
     QNetworkAccessManager *manager;
     QHash<QNetworkReply *, Handlers> pending;
+    qint64 maxReplyBytes = 0;
 };

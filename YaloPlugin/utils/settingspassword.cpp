@@ -12,9 +12,12 @@ const char kScheme[] = "pbkdf2-sha256";
 constexpr int kIterations = 20000;
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
+static_assert(kIterations >= SettingsPassword::minIterations && kIterations <= SettingsPassword::maxIterations,
+              "new hashes must pass the stored-hash check");
 
 // The factory setting, as a salted hash (the factory password is in the
-// user manual, not here); written to the store on first use.
+// user manual, not here); written to the store on first use. A four-digit
+// password falls to trying all 10,000: shops set their own (README).
 const char kFactoryHash[] = "pbkdf2-sha256$20000$c329b868bde5393b6b13b3fa26f6e8b1$"
                             "52b942bb8ef5c2d7a56d0fd3d9dacd2dca9a2102447b551f86fe6c31fbb25cfc";
 
@@ -59,7 +62,7 @@ bool matches(const QString &stored, const QString &entered)
         return false;
     bool ok = false;
     const int iterations = parts.at(1).toInt(&ok);
-    if (!ok || iterations <= 0 || iterations > 10000000)
+    if (!ok || iterations < minIterations || iterations > maxIterations)
         return false;
     const QByteArray salt = QByteArray::fromHex(parts.at(2).toLatin1());
     const QByteArray expected = QByteArray::fromHex(parts.at(3).toLatin1());

@@ -14,8 +14,15 @@ namespace SettingsPassword {
 // with the salt and hash in hex.
 QString hash(const QString &password);
 
+// Iteration counts a stored hash may name. A count beyond the upper bound
+// would hold the window for seconds per check; one below the lower bound
+// is no real work for someone trying every four-digit code.
+constexpr int minIterations = 10000;
+constexpr int maxIterations = 100000;
+
 // Whether `entered` is the password whose hash is `stored`; false for an
-// empty or malformed `stored`.
+// empty or malformed `stored`, and for one whose iteration count is outside
+// [minIterations, maxIterations] (refused before any work is done).
 bool matches(const QString &stored, const QString &entered);
 
 // Whether `entered` is the stored settings password (the factory password

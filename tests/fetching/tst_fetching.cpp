@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QThreadPool>
 #include <thread>
 
@@ -20,6 +21,51 @@
 #include "yalohttpthread.h"
 
 namespace {
+
+// A TCP relay on 127.0.0.1 to the POS server that cuts both sides once the
+// server has sent `cutAfter` bytes: a connection lost in the middle of a
+// result.
+class CuttingRelay : public QTcpServer
+{
+public:
+    CuttingRelay(quint16 targetPort, qint64 cutAfter)
+        : targetPort(targetPort), cutAfter(cutAfter)
+    {
+        listen(QHostAddress::LocalHost, 0);
+    }
+    bool cut = false;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *client = new QTcpSocket(this);
+        client->setSocketDescriptor(descriptor);
+        auto *server = new QTcpSocket(this);
+        auto *sent = new qint64(0);
+        connect(client, &QObject::destroyed, [sent] { delete sent; });
+        connect(client, &QTcpSocket::readyRead, server, [client, server] { server->write(client->readAll()); });
+        connect(server, &QTcpSocket::readyRead, client, [this, client, server, sent] {
+            const QByteArray data = server->readAll();
+            *sent += data.size();
+            if (*sent > cutAfter) {
+                cut = true;
+                client->write(data.left(int(data.size() - (*sent - cutAfter))));
+                client->flush();
+                client->abort();
+                server->abort();
+                return;
+            }
+            client->write(data);
+        });
+        connect(client, &QTcpSocket::disconnected, server, &QTcpSocket::disconnectFromHost);
+        connect(server, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+        server->connectToHost(QHostAddress::LocalHost, targetPort);
+    }
+
+private:
+    quint16 targetPort;
+    qint64 cutAfter;
+};
 
 const QString goodsStatement = QStringLiteral("select bh, mc, lsj, bzq, jzfs, dw, zjf from goods order by bh");
 
@@ -58,6 +104,8 @@ private slots:
     void failuresWriteNothing_data();
     void failuresWriteNothing();
     void failedWriteRollsBack();
+    void charactersOutsideTheBmpKept();
+    void connectionCutMidResultFails();
     void plainTestResults();
     void secondResultStartsNoSecondWorker();
     void destructionWaitsForWorkerAndTests();
@@ -105,7 +153,9 @@ void TstFetching::init()
                            "INSERT INTO goods VALUES ('1001', 'Melon', NULL, 3, '称重', 'kg', 'XG'),"
                            " ('1002', 'Apple, red \"Fuji\"', 12.50, NULL, '称重', '', ''),"
                            " (' 1003 ', 'O''Neil''s pears', NULL, NULL, '计件', '', ''),"
-                           " ('1004', '富士苹果', 8, 7, '称重', 'kg', '')"},
+                           " ('1004', '富士苹果', 8, 7, '称重', 'kg', '')",
+                           "DROP PROCEDURE IF EXISTS wipe",
+                           "CREATE PROCEDURE wipe() BEGIN DELETE FROM goods; SELECT bh, mc FROM goods; END"},
                           &failure),
              qPrintable(failure));
 }
@@ -266,6 +316,14 @@ void TstFetching::failuresWriteNothing_data()
                                  << QString::fromUtf8("取数失败");
     QTest::newRow("failing statement") << "Mysql" << "select bh, mc from nothere" << ""
                                        << QString::fromUtf8("取数失败");
+    // What the server reads differently from a simple scan of the text.
+    QTest::newRow("writes behind a dash that is no comment")
+        << "Mysql"
+        << "select bh, mc from goods where zjf > 1 --1; SET SESSION TRANSACTION READ WRITE; UPDATE goods SET mc = 'x'"
+        << "" << QString::fromUtf8("取数失败");
+    QTest::newRow("drop behind a hash comment") << "Mysql" << "select bh, mc from goods # '\n; DROP TABLE goods; -- '"
+                                                << "" << QString::fromUtf8("取数失败");
+    QTest::newRow("a procedure call") << "Mysql" << "call wipe()" << "" << QString::fromUtf8("取数失败");
     QTest::newRow("column pr lacks") << "Mysql" << "select bh, mc, jzfs as `mc) select 1 --` from goods" << ""
                                      << QString::fromUtf8("取数失败");
 }
@@ -294,6 +352,9 @@ void TstFetching::failuresWriteNothing()
     QSqlQuery query("select count(*) from goods", db);
     QVERIFY(query.next());
     QCOMPARE(query.value(0).toInt(), 4);
+    QVERIFY(query.exec("select count(*) from goods where mc = 'x'"));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toInt(), 0);
     query.clear();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase("count");
@@ -322,6 +383,57 @@ void TstFetching::failedWriteRollsBack()
     QCOMPARE(spies.messages(), QStringList({QString::fromUtf8("取数失败")}));
     QCOMPARE((*store)->countSqlValue("pr", "bh", ""), 0);
     QCOMPARE(spies.sync.count(), 0);
+}
+
+void TstFetching::charactersOutsideTheBmpKept()
+{
+    if (!MariaDbFixture::isInstalled())
+        QSKIP("mariadbd is not installed");
+    const QString name = QString::fromUtf8("🍎 苹果 𠀀");
+    // Written as bytes, whatever the fixture's own connection speaks.
+    QString failure;
+    QVERIFY2(mariadb.exec({"DELETE FROM goods",
+                           QString("INSERT INTO goods VALUES ('2001', CONVERT(X'%1' USING utf8mb4), 5, 1, 'kg', 'kg', '')")
+                               .arg(QString::fromLatin1(name.toUtf8().toHex()))},
+                          &failure),
+             qPrintable(failure));
+    useMariaDb(goodsStatement);
+
+    Fetching fetching;
+    fetching.setTestTimeout(30000);   // no watchdog answers on a loaded machine
+    Spies spies(fetching);
+    fetching.startFetch(0);
+    QVERIFY(spies.sync.wait(20000));
+    QCOMPARE(spies.sync.first().at(1).toStringList(), QStringList({name}));
+    QCOMPARE(product("2001").first().at(0).toString(), name);
+}
+
+void TstFetching::connectionCutMidResultFails()
+{
+    if (!MariaDbFixture::isInstalled())
+        QSKIP("mariadbd is not installed");
+    // About 3 MB of rows; the relay cuts after 300 kB.
+    QString failure;
+    QVERIFY2(mariadb.exec({"DELETE FROM goods", "SET SESSION max_recursive_iterations = 100000",
+                           "INSERT INTO goods (bh, mc, jzfs, dw, zjf) WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL"
+                           " SELECT n + 1 FROM s WHERE n < 30000) SELECT n, CONCAT('name ', n, REPEAT('x', 80)),"
+                           " 'kg', 'kg', '' FROM s"},
+                          &failure),
+             qPrintable(failure));
+    CuttingRelay relay(mariadb.port(), 300 * 1024);
+    QVERIFY(relay.isListening());
+    useMariaDb("select bh, mc from goods order by bh");
+    (*store)->setKeyValue("k = 'db_set'", "sqport", QString::number(relay.serverPort()));
+
+    Fetching fetching;
+    fetching.setTestTimeout(30000);   // no watchdog answers on a loaded machine
+    Spies spies(fetching);
+    fetching.startFetch(0);
+    QVERIFY(spies.reminders.wait(60000));
+    QVERIFY(relay.cut);
+    QCOMPARE(spies.messages(), QStringList({QString::fromUtf8("取数失败")}));
+    QCOMPARE(spies.sync.count(), 0);
+    QCOMPARE((*store)->countSqlValue("pr", "bh", ""), 0);
 }
 
 void TstFetching::plainTestResults()

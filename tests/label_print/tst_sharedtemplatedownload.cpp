@@ -33,6 +33,20 @@ QString pngBase64(const QSize &size)
     return QString::fromLatin1(bytes.toBase64());
 }
 
+// An icon whose directory says 16 x 16 around a PNG of another size.
+QString icoAroundPngBase64(const QSize &pngSize)
+{
+    const QByteArray png = QByteArray::fromBase64(pngBase64(pngSize).toLatin1());
+    QByteArray ico;
+    QDataStream out(&ico, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << quint16(0) << quint16(1) << quint16(1);                          // icon, one image
+    out << quint8(16) << quint8(16) << quint8(0) << quint8(0) << quint16(1) << quint16(32)
+        << quint32(png.size()) << quint32(6 + 16);
+    ico += png;
+    return QString::fromLatin1(ico.toBase64());
+}
+
 QJsonObject listEntry(const QString &rid, const QString &value)
 {
     const QJsonObject element{{"lx", "txt"}, {"v", value}, {"field", "mc"}, {"size", 11}};
@@ -130,6 +144,10 @@ void TstSharedTemplateDownload::pictureCheckedBeforeDecoding_data()
     QTest::newRow("too high") << pngBase64(QSize(1, SharedTemplateDownload::maxPictureSide + 1)) << false;
     QTest::newRow("not a picture") << QStringLiteral("bm90IGEgcGljdHVyZQ==") << false;
     QTest::newRow("text too long") << QString(SharedTemplateDownload::maxPictureText + 4, QLatin1Char('A')) << false;
+    // The icon's directory tells another size than its picture decodes to.
+    QTest::newRow("icon around a too wide PNG") << icoAroundPngBase64(QSize(SharedTemplateDownload::maxPictureSide + 1, 1))
+                                                << false;
+    QTest::newRow("icon around a small PNG") << icoAroundPngBase64(QSize(16, 16)) << false;
 }
 
 void TstSharedTemplateDownload::pictureCheckedBeforeDecoding()
@@ -146,26 +164,46 @@ void TstSharedTemplateDownload::failuresChangeNothing_data()
     QTest::addColumn<QString>("cloud");   // "up", "closed", or "" for no address
     QTest::addColumn<QByteArray>("token");
     QTest::addColumn<QByteArray>("list");   // empty: the list path is unknown to the server
+    QTest::addColumn<qint64>("announced");  // -2: a whole reply; else `list` is sent and the reply stalls
+                                            // with this length announced (-1: none)
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("message");
     const QByteArray good = R"({"ok":true,"token":"t"})";
     const QByteArray refusedByStore = QJsonDocument(QJsonObject{{"ok", true}, {"total", 2},
         {"data", QJsonArray{listEntry("fine", "fine"), listEntry("boom", "boom")}}}).toJson(QJsonDocument::Compact);
-    QTest::newRow("no address") << QString() << good << QByteArray() << int(Result::NotConfigured) << QString();
-    QTest::newRow("token unreachable") << QStringLiteral("closed") << good << QByteArray() << int(Result::NetworkError) << QString();
+    QTest::newRow("no address") << QString() << good << QByteArray() << qint64(-2) << int(Result::NotConfigured) << QString();
+    QTest::newRow("token unreachable") << QStringLiteral("closed") << good << QByteArray() << qint64(-2) << int(Result::NetworkError) << QString();
     QTest::newRow("token refused") << QStringLiteral("up") << QByteArray(R"({"ok":false,"msg":"no"})") << QByteArray()
-                                   << int(Result::TokenRefused) << QStringLiteral("no");
+                                   << qint64(-2) << int(Result::TokenRefused) << QStringLiteral("no");
     QTest::newRow("token without token") << QStringLiteral("up") << QByteArray(R"({"ok":true})") << QByteArray()
-                                         << int(Result::TokenRefused) << QString();
+                                         << qint64(-2) << int(Result::TokenRefused) << QString();
     QTest::newRow("token not JSON") << QStringLiteral("up") << QByteArray("<html>") << QByteArray()
-                                    << int(Result::TokenRefused) << QString();
-    QTest::newRow("list unreachable") << QStringLiteral("up") << good << QByteArray() << int(Result::NetworkError) << QString();
-    QTest::newRow("list not JSON") << QStringLiteral("up") << good << QByteArray("{\"ok\":tr") << int(Result::NotJson) << QString();
-    QTest::newRow("list not an object") << QStringLiteral("up") << good << QByteArray("[1,2]") << int(Result::NotJson) << QString();
+                                    << qint64(-2) << int(Result::TokenRefused) << QString();
+    QTest::newRow("list unreachable") << QStringLiteral("up") << good << QByteArray() << qint64(-2) << int(Result::NetworkError) << QString();
+    QTest::newRow("list not JSON") << QStringLiteral("up") << good << QByteArray("{\"ok\":tr") << qint64(-2) << int(Result::NotJson) << QString();
+    QTest::newRow("list not an object") << QStringLiteral("up") << good << QByteArray("[1,2]") << qint64(-2) << int(Result::NotJson) << QString();
     QTest::newRow("list refused") << QStringLiteral("up") << good << QByteArray(R"({"ok":false,"total":3})")
-                                  << int(Result::Refused) << QString();
+                                  << qint64(-2) << int(Result::Refused) << QString();
     QTest::newRow("store refuses the second template") << QStringLiteral("up") << good << refusedByStore
-                                                       << int(Result::StoreFailed) << QString();
+                                                       << qint64(-2) << int(Result::StoreFailed) << QString();
+    // Answers without a proper list.
+    QTest::newRow("list without data") << QStringLiteral("up") << good << QByteArray(R"({"ok":true,"total":3})")
+                                       << qint64(-2) << int(Result::NotJson) << QString();
+    QTest::newRow("data a text") << QStringLiteral("up") << good << QByteArray(R"({"ok":true,"total":2,"data":"R1,R2"})")
+                                 << qint64(-2) << int(Result::NotJson) << QString();
+    QTest::newRow("data an object") << QStringLiteral("up") << good << QByteArray(R"({"ok":true,"data":{"rid":"R1"}})")
+                                    << qint64(-2) << int(Result::NotJson) << QString();
+    QTest::newRow("data holds a text")
+        << QStringLiteral("up") << good
+        << QJsonDocument(QJsonObject{{"ok", true}, {"data", QJsonArray{listEntry("fine", "fine"), "R2"}}}).toJson(QJsonDocument::Compact)
+        << qint64(-2) << int(Result::NotJson) << QString();
+    // Answers over the limit are refused without being read.
+    QTest::newRow("list announces 1.1 GiB") << QStringLiteral("up") << good << QByteArray(R"({"ok":true,"data":[)")
+                                            << qint64(1100) * 1024 * 1024 << int(Result::Refused) << QString();
+    QTest::newRow("list without length runs over the limit")
+        << QStringLiteral("up") << good
+        << QByteArray(R"({"ok":true,"data":[)") + QByteArray(int(SharedTemplateDownload::maxListBytes), ' ')
+        << qint64(-1) << int(Result::Refused) << QString();
 }
 
 void TstSharedTemplateDownload::failuresChangeNothing()
@@ -173,6 +211,7 @@ void TstSharedTemplateDownload::failuresChangeNothing()
     QFETCH(QString, cloud);
     QFETCH(QByteArray, token);
     QFETCH(QByteArray, list);
+    QFETCH(qint64, announced);
     QFETCH(int, result);
     QFETCH(QString, message);
     TempStore store;
@@ -185,8 +224,10 @@ void TstSharedTemplateDownload::failuresChangeNothing()
 
     LoopbackHttpServer server;
     server.setReply(tokenAddress, 200, token);
-    if (!list.isEmpty())
+    if (!list.isEmpty() && announced == -2)
         server.setReply(listAddress, 200, list);
+    else if (!list.isEmpty())
+        server.setStalledReply(listAddress, announced, list);
     SharedTemplateDownload download;
     if (cloud == QLatin1String("up"))
         download.setCloudAddress(server.url("/").toString());

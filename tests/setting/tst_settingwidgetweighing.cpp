@@ -26,7 +26,9 @@
 #include "serialthread.h"
 #include "settingswindow.h"
 #include "settingwidget.h"
+#include "serviceprocess.h"
 #include "shellservices.h"
+#include "signingkey.h"
 #include "sqlite.h"
 #include "tempstore.h"
 #include "virtualportpair.h"
@@ -96,6 +98,9 @@ private slots:
     void libraryUpdateRefused_data();
     void libraryUpdateRefused();
     void libraryUpdateNotConfigured();
+    void libraryUpdateWithoutKey_data();
+    void libraryUpdateWithoutKey();
+    void signedLibraryRunsFromProgramFolder();
     void scaleTest();
     void silentScaleTestTimesOut();
     void refreshScaleTransTypes_data();
@@ -111,6 +116,12 @@ private:
     QString row(const QString &key) const
     {
         return store->get()->selectSqlValue("v", QStringLiteral("k = '%1'").arg(key), "db").value(0).value(0).toString();
+    }
+
+    // Signs the libraries served; its public key is the store's.
+    void trustKey(const SigningKey &key)
+    {
+        store->get()->setKeyValue("k = 'system_set'", "updatePublicKey", key.publicKeyLine());
     }
 
     QTemporaryDir ports;
@@ -402,9 +413,14 @@ void TstSettingWidgetWeighing::libraryUpdate()
     const QByteArray first = base + (transferFirst ? transfer : serial).toLatin1();
     const QByteArray second = base + (transferFirst ? serial : transfer).toLatin1();
     const QByteArray firstBody = "first library", secondBody = "second library";
+    SigningKey key;
+    QVERIFY(key.isValid());
+    trustKey(key);
     server.setReply(first, 200, firstBody, "application/octet-stream");
     server.setReply(first + ".sha256", 200, sha256Line(firstBody, first.mid(base.size())));
+    server.setReply(first + ".sig", 200, key.sign(firstBody), "application/octet-stream");
     server.setReply(second + ".sha256", 200, sha256Line(secondBody, second.mid(base.size())));
+    server.setReply(second + ".sig", 200, key.sign(secondBody), "application/octet-stream");
     // The second library arrives only after the first is in.
     server.setStalledReply(second, secondBody.size(), QByteArray());
     store->get()->setKeyValue("k = 'system_set'", "cloudAddress", server.url("/").toString());
@@ -415,7 +431,8 @@ void TstSettingWidgetWeighing::libraryUpdate()
     QVERIFY(messageBoxText().contains(QStringLiteral("确认更新？")));
     QVERIFY(answerMessageBox(true));
     const QString firstDone = QStringLiteral("download/") + QString::fromLatin1(first.mid(base.size()));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(firstDone) && QFile::exists(firstDone + ".sha256"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(firstDone) && QFile::exists(firstDone + ".sha256")
+                                 && QFile::exists(firstDone + ".sig"), 10000);
     QTest::qWait(50);
     QVERIFY(!openMessageBox());                    // nothing swapped yet
     QCOMPARE(readFile(transfer), QByteArray());
@@ -440,6 +457,10 @@ void TstSettingWidgetWeighing::libraryUpdateRefused_data()
     QTest::newRow("transfer download fails") << "missing" << "传秤协议下载失败。";
     QTest::newRow("checksum not published") << "nosum" << "秤通信协议下载失败。";
     QTest::newRow("old copy still there") << "old" << "秤通信协议与传秤协议更新失败。";
+    QTest::newRow("unsigned") << "unsigned" << "秤通信协议下载失败。";
+    QTest::newRow("signed by another key") << "other key" << "秤通信协议与传秤协议更新失败。";
+    QTest::newRow("signature of other bytes") << "other bytes" << "秤通信协议与传秤协议更新失败。";
+    QTest::newRow("signature empty") << "empty signature" << "秤通信协议与传秤协议更新失败。";
 }
 
 void TstSettingWidgetWeighing::libraryUpdateRefused()
@@ -455,6 +476,9 @@ void TstSettingWidgetWeighing::libraryUpdateRefused()
     }
     if (fault == "old")
         store->touch(ShellServices::libraryFileName("scaleserial_old"));
+    SigningKey key, otherKey;
+    QVERIFY(key.isValid() && otherKey.isValid());
+    trustKey(key);
     LoopbackHttpServer server;
     const QByteArray base = "/update/YALO_POS_Plugin/plugins/";
     for (const QString &file : {transfer, serial}) {
@@ -467,6 +491,15 @@ void TstSettingWidgetWeighing::libraryUpdateRefused()
             sum = sha256Line("something else", file.toLatin1());
         if (!(fault == "nosum" && file == serial))
             server.setReply(path + ".sha256", 200, sum);
+        QByteArray signature = key.sign(body);
+        if (file == serial && fault == "other key")
+            signature = otherKey.sign(body);
+        else if (file == serial && fault == "other bytes")
+            signature = key.sign(body + " and more");
+        else if (file == serial && fault == "empty signature")
+            signature.clear();
+        if (!(fault == "unsigned" && file == serial))
+            server.setReply(path + ".sig", 200, signature, "application/octet-stream");
     }
     store->get()->setKeyValue("k = 'system_set'", "cloudAddress", server.url("/").toString());
 
@@ -489,6 +522,116 @@ void TstSettingWidgetWeighing::libraryUpdateNotConfigured()
     child<QPushButton>(w, "pushButton_update_scale")->click();
     QVERIFY(answerMessageBox(true));
     QVERIFY(messageBoxText().contains(QStringLiteral("未配置云端地址，无法更新。")));
+}
+
+void TstSettingWidgetWeighing::libraryUpdateWithoutKey_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("no key") << QString();
+    QTest::newRow("not a key") << "c2hvcCBrZXk=";
+}
+
+void TstSettingWidgetWeighing::libraryUpdateWithoutKey()
+{
+    QFETCH(QString, key);
+    store->get()->setKeyValue("k = 'system_set'", "updatePublicKey", key);
+    LoopbackHttpServer server;
+    store->get()->setKeyValue("k = 'system_set'", "cloudAddress", server.url("/").toString());
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    child<QPushButton>(w, "pushButton_update_scale")->click();
+    QVERIFY(answerMessageBox(true));
+    QVERIFY(messageBoxText().contains(QStringLiteral("未配置更新公钥，无法更新。")));
+    QTest::qWait(100);
+    QCOMPARE(server.requests().size(), 0);
+}
+
+namespace {
+
+// The inode a running process maps `file` from; empty when it maps no file
+// of that path.
+QString mappedInode(qint64 pid, const QString &file)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return QString();
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 6 && QString::fromLocal8Bit(fields.at(5)) == file)
+            return QString::fromLatin1(fields.at(4));
+    }
+    return QString();
+}
+
+// The inode of the file at `file` now.
+QString fileInode(const QString &file)
+{
+    QProcess stat;
+    stat.start("stat", {"-L", "-c", "%i", file});
+    return stat.waitForFinished(10000) ? QString::fromLatin1(stat.readAllStandardOutput()).trimmed() : QString();
+}
+
+} // namespace
+
+// The program folder laid out as scripts/run does: a signed library update
+// replaces the files that the front end and the service really load.
+void TstSettingWidgetWeighing::signedLibraryRunsFromProgramFolder()
+{
+    const QString folder = QDir::currentPath();
+    QProcess layout;
+    layout.start("bash", {qEnvironmentVariable("YALO_SOURCE_DIR") + "/scripts/layout",
+                          qEnvironmentVariable("YALO_BUILD_DIR"), folder});
+    QVERIFY(layout.waitForFinished(120000));
+    QVERIFY2(layout.exitCode() == 0, layout.readAllStandardError().constData());
+    const QString transfer = ShellServices::libraryFileName("YaloScale");
+    const QString serial = ShellServices::libraryFileName("scaleserial");
+
+    // The new libraries: the built ones with a mark after their end, which
+    // the loader does not read.
+    SigningKey key;
+    QVERIFY(key.isValid());
+    trustKey(key);
+    LoopbackHttpServer server;
+    QHash<QString, QByteArray> fresh;
+    for (const QString &file : {transfer, serial}) {
+        const QByteArray body = readFile(file) + "\nsigned update of " + file.toLatin1();
+        QVERIFY(body.size() > 1000);
+        fresh.insert(file, body);
+        const QByteArray path = "/update/YALO_POS_Plugin/plugins/" + file.toLatin1();
+        server.setReply(path, 200, body, "application/octet-stream");
+        server.setReply(path + ".sha256", 200, sha256Line(body, file.toLatin1()));
+        server.setReply(path + ".sig", 200, key.sign(body), "application/octet-stream");
+    }
+    store->get()->setKeyValue("k = 'system_set'", "cloudAddress", server.url("/").toString());
+
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    child<QPushButton>(w, "pushButton_update_scale")->click();
+    QVERIFY(answerMessageBox(true));
+    QTRY_VERIFY_WITH_TIMEOUT(messageBoxText().contains(QStringLiteral("秤通信协议与传秤协议更新完成，是否立即重启软件？")), 20000);
+    QVERIFY(answerMessageBox(false));   // restarted below by hand
+    for (const QString &file : {transfer, serial})
+        QCOMPARE(readFile(file), fresh.value(file));
+
+    // The service started from its folder maps the new transfer library.
+    ServiceProcess service;
+    service.setProgram(folder + "/YALO_Service_gRPC/YALOService");
+    service.setWorkingDirectory(folder + "/YALO_Service_gRPC");
+    QVERIFY(service.start(30000));
+    const QString loaded = QFileInfo(transfer).canonicalFilePath();
+    QCOMPARE(mappedInode(service.process().processId(), loaded), fileInode(loaded));
+    QVERIFY(service.stop());
+
+    // The front end's loader takes the new serial library from the folder.
+    QProcess frontEnd;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LD_TRACE_LOADED_OBJECTS", "1");
+    frontEnd.setProcessEnvironment(environment);
+    frontEnd.start(folder + "/YaloPlugin", QStringList());
+    QVERIFY(frontEnd.waitForFinished(30000));
+    const QString resolved = QString::fromLocal8Bit(frontEnd.readAllStandardOutput());
+    QVERIFY2(resolved.contains(serial + " => " + QFileInfo(serial).absoluteFilePath() + " "), qPrintable(resolved));
+    QVERIFY2(resolved.contains("libYaloPluginCore.so => " + folder + "/libYaloPluginCore.so "), qPrintable(resolved));
 }
 
 void TstSettingWidgetWeighing::scaleTest()

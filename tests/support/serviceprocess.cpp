@@ -140,7 +140,7 @@ bool ServiceProcess::startProcess(const QStringList &arguments, quint16 expected
         environment.insert(key, extra.value(key));
     child.setProcessEnvironment(environment);
     child.setWorkingDirectory(folder);
-    child.setProgram(programPath());
+    child.setProgram(program.isEmpty() ? programPath() : program);
     child.setArguments(arguments);
     servicePort = expectedPort;
     child.start();

@@ -32,7 +32,8 @@ public:
     // after the reply unless keepAlive is set.
     static Reply getUrl(const QString &url, int timeoutMs = 5000, bool keepAlive = false);
 
-    // Defaults: a temporary folder; a name unique to this fixture.
+    // Defaults: programPath(); a temporary folder; a name unique to this fixture.
+    void setProgram(const QString &path) { program = path; }
     void setWorkingDirectory(const QString &folder);
     QString workingDirectory() const;
     void setInstanceName(const QString &name);
@@ -63,6 +64,7 @@ public:
 
 private:
     QTemporaryDir ownFolder;
+    QString program;
     QString folder;
     QString instance;
     QProcessEnvironment extraEnvironment;

@@ -29,13 +29,6 @@ void settle(int ms)
     loop.exec();
 }
 
-bool copyFile(const QString &from, const QString &to)
-{
-    QDir().mkpath(QFileInfo(to).path());
-    QFile::remove(to);
-    return QFile::copy(from, to);
-}
-
 } // namespace
 
 ProgramFolder::ProgramFolder()
@@ -52,23 +45,20 @@ ProgramFolder::~ProgramFolder()
 bool ProgramFolder::layOut()
 {
     const QDir build(qEnvironmentVariable("YALO_BUILD_DIR"));
-    // Programs are copied, not linked, so that each finds its own folder as
-    // the program folder; libraries come through the build's run path.
-    if (!copyFile(build.filePath(QStringLiteral("bin/YaloPlugin")), filePath(QStringLiteral("YaloPlugin")))) {
-        error = QStringLiteral("YaloPlugin is not built in ") + build.path();
+    if (!QFile::exists(build.filePath(QStringLiteral("bin/YaloPlugin")))
+        || !QFile::exists(build.filePath(QStringLiteral("bin/YALOService")))) {
+        error = QStringLiteral("YaloPlugin or YALOService is not built in ") + build.path();
         return false;
     }
-    if (!copyFile(build.filePath(QStringLiteral("bin/YALOService")),
-                  filePath(QStringLiteral("YALO_Service_gRPC/YALOService")))) {
-        error = QStringLiteral("YALOService is not built in ") + build.path();
+    // The layout of scripts/run: programs copied, so that each finds its own
+    // folder as the program folder, with the libraries they load beside them.
+    QProcess layout;
+    layout.start(QStringLiteral("bash"), {qEnvironmentVariable("YALO_SOURCE_DIR") + QStringLiteral("/scripts/layout"),
+                                          build.path(), dir.path()});
+    if (!layout.waitForFinished(120000) || layout.exitStatus() != QProcess::NormalExit || layout.exitCode() != 0) {
+        error = QStringLiteral("scripts/layout failed: ") + QString::fromLocal8Bit(layout.readAllStandardError());
         return false;
     }
-    // The keyboard-input program the front end starts beside itself.
-    if (QFile::exists(build.filePath(QStringLiteral("bin/sendinput"))))
-        copyFile(build.filePath(QStringLiteral("bin/sendinput")), filePath(QStringLiteral("sendinput")));
-    const QDir translations(build.filePath(QStringLiteral("bin/translations")));
-    for (const QString &file : translations.entryList({QStringLiteral("*.qm")}, QDir::Files))
-        copyFile(translations.filePath(file), filePath(QStringLiteral("translations/") + file));
     const QString modelFile = filePath(QStringLiteral("YALO_Service_gRPC/fresh_docker_pipe/trained_models/retrieval_v11.onnx"));
     QDir().mkpath(QFileInfo(modelFile).path());
     const QString model = makeOnnxModel(QStringLiteral("conv"), modelFile);

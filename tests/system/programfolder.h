@@ -12,8 +12,8 @@
 class SqLite;
 
 // The front end installed in a temporary program folder the way scripts/run
-// lays out run/: the program with its translations and keyboard-input
-// program, the recognition service with a generated model in
+// lays out run/ (scripts/layout): the program with its translations,
+// libraries and keyboard-input program, the recognition service with a generated model in
 // YALO_Service_gRPC/, a camera folder of pictures, the scale's links in
 // ports/. Started as a process of its own on a given X display, with every
 // port, the single-instance names and the temporary folder its own, so that
@@ -26,7 +26,8 @@ public:
     ProgramFolder(const ProgramFolder &) = delete;
     ProgramFolder &operator=(const ProgramFolder &) = delete;
 
-    // Copies the built programs and writes the model; false with errorString().
+    // Lays out the built programs and libraries and writes the model; false
+    // with errorString().
     bool layOut();
     QString errorString() const { return error; }
     QString path() const { return dir.path(); }

@@ -128,6 +128,7 @@ void TstDownloadTool::failures_data()
     QTest::newRow("redirect loop") << "/loop" << "" << QStringList{"missing.so"};
     QTest::newRow("redirect to a local file") << "/local" << "" << QStringList{"missing.so"};
     QTest::newRow("folder cannot be made") << "/lib/libYaloScale.so" << "missing.so/sub" << QStringList{"missing.so"};
+    QTest::newRow("transfer stalls") << "/stalled.so" << "" << QStringList{"missing.so"};
     QTest::newRow("name taken by a folder") << "/lib/libYaloScale.so" << "" << QStringList{"libYaloScale.so", "missing.so"};
 }
 
@@ -153,6 +154,11 @@ void TstDownloadTool::failures()
         address = server->url(url.toUtf8()).toString();
 
     DownloadTool tool(address, saveIn.isEmpty() ? dir->path() : dir->filePath(saveIn));
+    if (url == "/stalled.so") {
+        // Part of the body, then nothing: the transfer gives up.
+        server->setStalledReply("/stalled.so", 100000, QByteArray(1000, 's'));
+        tool.setTransferTimeout(500);
+    }
     QSignalSpy finished(&tool, &DownloadTool::sigDownloadFinished);
     tool.startDownload();
 

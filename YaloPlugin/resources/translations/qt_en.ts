@@ -5295,6 +5295,10 @@ To import goods from the POS database, click &quot;Update presets&quot; and look
         <comment>guide: every weight in jin</comment>
         <translation>All in jin</translation>
     </message>
+    <message>
+        <source>未配置更新公钥，无法更新。</source>
+        <translation>No update signing key is configured; cannot update.</translation>
+    </message>
 </context>
 <context>
     <name>ShowPictures</name>

@@ -5295,6 +5295,10 @@
         <comment>guide: every weight in jin</comment>
         <translation>斤</translation>
     </message>
+    <message>
+        <source>未配置更新公钥，无法更新。</source>
+        <translation>未配置更新公钥，无法更新。</translation>
+    </message>
 </context>
 <context>
     <name>ShowPictures</name>
