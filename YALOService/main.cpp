@@ -62,16 +62,24 @@ int main(int argc, char *argv[])
 
     ServerSettings::apply(g_server);
     ServerThread serverThread(g_server);
-    if (!serverThread.start(port)) {
+    // A core that stops serving by itself (its port stayed taken) ends the
+    // process with an error, so that the front end starts the service again
+    // instead of talking to a process that no longer listens.
+    if (!serverThread.start(port, ShutdownSignal::notifyCoreEnded)) {
         std::fprintf(stderr, "YALOService: cannot start the server thread\n");
         yalo::YaloUnInit();
         return 1;
     }
 
-    ShutdownSignal::wait();
+    const int reason = ShutdownSignal::wait();
 
     // Ordered shut-down: server stop, thread join, core shut-down.
     serverThread.stop();
     yalo::YaloUnInit();
+    if (reason == ShutdownSignal::coreEnded) {
+        std::fprintf(stderr, "YALOService: cannot serve port %d; ending so that the service is started again\n",
+                     port);
+        return 1;
+    }
     return 0;
 }

@@ -17,8 +17,9 @@ ServerThread::~ServerThread()
         stop();
 }
 
-bool ServerThread::start(int port)
+bool ServerThread::start(int port, std::function<void()> endedAlone)
 {
+    this->endedAlone = std::move(endedAlone);
     try {
         thread = std::thread(&ServerThread::RunHttpService, this, port);
         return true;
@@ -31,9 +32,15 @@ void ServerThread::RunHttpService(int port)
 {
     CrashHandler::prepareThread();
     yalo::InitHttpService(server, port);
-    std::lock_guard<std::mutex> lock(mutex);
-    finished = true;
-    finishedChanged.notify_all();
+    bool alone = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        finished = true;
+        alone = !stopRequested;
+        finishedChanged.notify_all();
+    }
+    if (alone && endedAlone)
+        endedAlone();
 }
 
 void ServerThread::stop()
@@ -45,6 +52,7 @@ void ServerThread::stop()
         // a loop that nobody stops: check again until it runs or returns.
         bool stopped = false;
         std::unique_lock<std::mutex> lock(mutex);
+        stopRequested = true;
         while (!finished) {
             if (!stopped && server.is_running()) {
                 server.stop();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -15,8 +16,10 @@ public:
     explicit ServerThread(httplib::Server &server);
     ~ServerThread();
 
-    // Starts RunHttpService on its own thread; false when the thread cannot start.
-    bool start(int port);
+    // Starts RunHttpService on its own thread; false when the thread cannot
+    // start. `endedAlone` runs on that thread when the core returns without
+    // a stop having been asked for (it could not serve the port).
+    bool start(int port, std::function<void()> endedAlone = {});
 
     // Stops the server once it reports itself running (also when the core
     // has not started listening yet) and waits for the thread to end.
@@ -29,5 +32,7 @@ private:
     std::thread thread;
     std::mutex mutex;
     std::condition_variable finishedChanged;
-    bool finished = false;   // guarded by mutex
+    std::function<void()> endedAlone;
+    bool finished = false;        // guarded by mutex
+    bool stopRequested = false;   // guarded by mutex
 };

@@ -23,6 +23,11 @@ void OnInterruptSignal(int sig)
     errno = savedErrno;
 }
 
+void ShutdownSignal::notifyCoreEnded()
+{
+    OnInterruptSignal(coreEnded);
+}
+
 bool ShutdownSignal::install()
 {
     int fds[2];

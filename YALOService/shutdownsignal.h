@@ -8,9 +8,13 @@ public:
     // Installs the handlers; false when the pipe or a handler cannot be set.
     static bool install();
 
-    // Blocks until one of the signals arrives; returns its number, or -1
-    // when the pipe failed.
+    // Blocks until one of the signals arrives; returns its number,
+    // coreEnded after notifyCoreEnded, or -1 when the pipe failed.
     static int wait();
+
+    static constexpr int coreEnded = 0;
+    // Wakes wait() from another thread: the core stopped serving by itself.
+    static void notifyCoreEnded();
 };
 
 // The handler: only writes the signal number into the pipe.

@@ -38,7 +38,7 @@ ServiceReadiness *ManagerWidget::getServiceReadiness()
     if (!serviceReadiness) {
         serviceReadiness = new ServiceReadiness(this);
         connect(serviceReadiness, &ServiceReadiness::askAgain, this, [this] {
-            if (httpThread)
+            if (!quitting && httpThread)
                 httpThread->requestDetails();
         });
         connect(serviceReadiness, &ServiceReadiness::failed, this, [this] { emit initResult(false); });

@@ -220,19 +220,35 @@ void ToledoDecode::takeMessages()
 }
 
 // The request's id, from a RequestID element or attribute; empty when none.
+// Senders that name their request by the ARTS header's MessageID are answered
+// with that id, as the ARTS reply refers to the request it answers.
 QString ToledoDecode::requestId(const QByteArray &xml)
 {
     QXmlStreamReader reader(xml);
+    QString messageId;
+    int headerDepth = 0;    // > 0 while inside ARTSCommonHeader
     while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement)
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            if (headerDepth > 0)
+                --headerDepth;
             continue;
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        if (headerDepth > 0 || reader.name() == QLatin1String("ARTSCommonHeader"))
+            ++headerDepth;
         const QStringRef attribute = reader.attributes().value(QLatin1String("RequestID"));
         if (!attribute.isEmpty())
             return attribute.toString().left(kRequestIdLimit);
         if (reader.name() == QLatin1String("RequestID"))
             return reader.readElementText().trimmed().left(kRequestIdLimit);
+        if (headerDepth > 0 && messageId.isEmpty() && reader.name() == QLatin1String("MessageID")) {
+            messageId = reader.readElementText().trimmed().left(kRequestIdLimit);
+            --headerDepth;      // readElementText consumed its end element
+        }
     }
-    return QString();
+    return messageId;
 }
 
 // The fixed Response message; with a request id it also says "OK" for that

@@ -14,5 +14,6 @@ extern const QStringList g_pinyinInitialTable;
 QStringList initPinyinInitialTable();
 
 // The mnemonic of a text: ASCII letters and digits kept, covered CJK
-// characters replaced by their initial, everything else dropped.
+// characters replaced by their initial (a produce or food word whose reading
+// depends on the word by the word's initials), everything else dropped.
 QString getPinyinInitials(const QString &text);

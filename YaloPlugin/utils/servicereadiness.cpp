@@ -13,6 +13,7 @@ void ServiceReadiness::handleReply(int code)
 {
     if (code != notReadyStarting && code != notReadyLoading) {
         waiting = false;
+        failureReported = false;
         emit ready();
         return;
     }
@@ -23,15 +24,20 @@ void ServiceReadiness::handleReply(int code)
 
     if (starting > startingLimit) {
         starting = 0;
-        waiting = false;
-        emit failed();
-    } else if (loading <= loadingLimit) {
-        retry.start();
-    } else {
+        reportFailure();
+    } else if (loading > loadingLimit) {
         loading = 0;
-        waiting = false;
-        emit failed();
+        reportFailure();
     }
+    retry.start();
+}
+
+void ServiceReadiness::reportFailure()
+{
+    if (failureReported)
+        return;
+    failureReported = true;
+    emit failed();
 }
 
 void ServiceReadiness::connectError(bool success)

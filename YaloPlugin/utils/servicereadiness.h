@@ -7,8 +7,10 @@
 // Whether the recognition service has finished initialising. It counts the
 // service's not-ready answers to sys/details (1001 and 1008, each on its own,
 // for the whole run and across restarts of the service), asks again after
-// the retry interval, gives up after the 11th 1001 or the 301st 1008, and
-// says when the service is ready.
+// the retry interval and says when the service is ready. The 11th 1001 or
+// the 301st 1008 reports a failure, once until the service is ready, but
+// the asking goes on: a service that could not bind its port at first is
+// started again by the front end and may still come.
 class ServiceReadiness : public QObject
 {
     Q_OBJECT
@@ -24,8 +26,8 @@ public:
     int startingCount() const { return starting; }
     int loadingCount() const { return loading; }
 
-    // The question went out; from now until the service is ready or given
-    // up on, a question that finds no service counts as "starting".
+    // The question went out; from now until the service is ready, a
+    // question that finds no service counts as "starting".
     void asked() { waiting = true; }
     bool isWaiting() const { return waiting; }
     // One answer of sys/details.
@@ -60,7 +62,10 @@ signals:
 
 private:
     QTimer retry;
+    void reportFailure();
+
     int starting = 0;
     int loading = 0;
     bool waiting = false;
+    bool failureReported = false;   // since the last time the service was ready
 };

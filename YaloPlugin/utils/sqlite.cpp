@@ -193,8 +193,12 @@ QString dbRowValue(SqLite *store, const QString &key)
 
 bool setDbRowValue(SqLite *store, const QString &key, const QString &value)
 {
+    // An update alone changes nothing when the row is gone (a hand-edited or
+    // synced database) and would still count as written.
     return store
-           && store->updateSqlValue(QStringLiteral("k = ?"), QStringLiteral("v = ?"), QStringLiteral("db"), {value, key});
+           && store->execSqlValues({{QStringLiteral("insert into db (k, v) values (?, ?) "
+                                                    "on conflict(k) do update set v = excluded.v"),
+                                     {key, value}}});
 }
 
 QString SqLite::likeContains(const QString &text)

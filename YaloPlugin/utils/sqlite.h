@@ -119,5 +119,6 @@ private:
 // The value of the single-value row `key` of table db; empty when there is
 // no store or no such row. The key is bound, never spliced.
 QString dbRowValue(SqLite *store, const QString &key);
-// Sets it; false when there is no store or the statement failed.
+// Sets it, creating the row when it is missing; false when there is no store
+// or nothing was written.
 bool setDbRowValue(SqLite *store, const QString &key, const QString &value);

@@ -102,7 +102,14 @@ void MainWidget::loadDisplaySettings()
 {
     const QStringList v = rowValues(QStringLiteral("show_setting"), {QStringLiteral("col"), QStringLiteral("name"),
                                                                      QStringLiteral("price"), QStringLiteral("nu")});
-    tileColumns = v.value(0).toInt();
+    // A synced or hand-edited row may hold anything: an empty, zero or
+    // negative count would leave the tile grid without columns, and paging
+    // would then add no tiles however far it pages.
+    bool number = false;
+    tileColumns = v.value(0).toInt(&number);
+    if (!number)
+        tileColumns = 4;
+    tileColumns = qMax(1, tileColumns);
     if (tileColumns >= 7) {
         tileColumns = 6;
         if (SqLite *store = hub() ? hub()->store() : nullptr)
@@ -583,9 +590,13 @@ void MainWidget::scrollValueChanged(int value)
     // Paging divides by the row count: nothing to page before tiles have rows.
     if (tileRowCount <= 0)
         return;
+    // Each step adds tiles; one that adds none ends the paging.
     const int pageSpan = maximum / tileRowCount;
     while (!candidates.isEmpty() && value >= pageSpan * (tilePage + 1)) {
+        const int left = candidates.size();
         ++tilePage;
-        showMoreTiles(2 * tileColumns);
+        showMoreTiles(2 * qMax(1, tileColumns));
+        if (candidates.size() == left)
+            break;
     }
 }

@@ -6,14 +6,33 @@
 #include "coreroutes.h"
 #include "scaletransfer.h"
 
+#include <chrono>
 #include <cstring>
 #include <httplib.h>
 #include <string>
 #include <sys/socket.h>
+#include <thread>
 
 namespace {
 
 constexpr int listenBacklog = 64;
+
+// The service's ports lie in the range the system hands out for outgoing
+// connections, so any connection may hold one for a while at our start. The
+// bind is tried again for about ten seconds; after that the core gives up and
+// the host ends, so that the front end starts the service again.
+constexpr int bindAttempts = 40;
+constexpr std::chrono::milliseconds bindPause(250);
+
+// Address reuse lets the service bind over connections of an earlier run
+// that linger in TIME_WAIT. Port sharing (SO_REUSEPORT, the HTTP library's
+// default here) is not asked for: a second program could then listen on
+// the same port beside us and take part of the front end's requests.
+void listenSocketOptions(int socket)
+{
+    int yes = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
 
 } // namespace
 
@@ -45,7 +64,7 @@ void InitHttpService(httplib::Server &server, int port)
         // may wait for a worker before the kernel refuses them.
         int listenSocket = -1;
         server.set_socket_options([&listenSocket](int socket) {
-            httplib::default_socket_options(socket);
+            listenSocketOptions(socket);
             listenSocket = socket;
         });
 
@@ -54,8 +73,17 @@ void InitHttpService(httplib::Server &server, int port)
         });
 
         // The service is local: loopback only.
-        if (!server.bind_to_port("127.0.0.1", port)) {
-            core.record().append("bind failed");
+        bool bound = false;
+        for (int attempt = 0; attempt < bindAttempts && !bound; ++attempt) {
+            if (attempt > 0)
+                std::this_thread::sleep_for(bindPause);
+            listenSocket = -1;
+            bound = server.bind_to_port("127.0.0.1", port);
+            if (!bound && attempt == 0)
+                core.record().append("bind failed");
+        }
+        if (!bound) {
+            core.record().append("bind given up");
             return;
         }
         if (listenSocket >= 0)

@@ -113,6 +113,12 @@ bool ScaleTransfer::open(const std::string &unitType)
         }
     });
     listening = result.get();
+    if (!listening) {
+        // The thread has ended without its loop. Another open tries again,
+        // for instance once a connection holding the port has gone.
+        thread.join();
+        started = false;
+    }
     return listening;
 }
 

@@ -13,7 +13,8 @@ class ScaleTransfer
 public:
     static ScaleTransfer &instance();
 
-    // Starts the thread once; false when the WebSocket cannot listen.
+    // Starts the thread once it can listen; false when the WebSocket cannot
+    // listen, and the next call tries again.
     bool open(const std::string &unitType);
     bool isOpen();
     void stop();

@@ -3,6 +3,7 @@
 #include "serviceprocess.h"
 
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include <csignal>
 #include <sys/stat.h>
@@ -24,7 +25,10 @@ private slots:
     void signalGivesOrderedStop_data();
     void signalGivesOrderedStop();
     void sysExitStops();
-    void coreEndingAloneLeavesHostRunning();
+    void portHeldAtStart_data();
+    void portHeldAtStart();
+    void portHeldThroughoutEndsWithError();
+    void scaleTransferOpenRetried();
     void crashDumpHandedOverAtNextStart_data();
     void crashDumpHandedOverAtNextStart();
 
@@ -214,21 +218,102 @@ void TstYaloService::sysExitStops()
     QCOMPARE(service.get("sys/details").status, 0);
 }
 
-void TstYaloService::coreEndingAloneLeavesHostRunning()
+// Another socket on the service's port when it starts: a listening one, or
+// an outgoing connection that was given the port from the range the system
+// hands out. The service waits for the port and serves once it is free.
+void TstYaloService::portHeldAtStart_data()
 {
-    // The core cannot listen on a port another program holds, so its loop returns.
+    QTest::addColumn<bool>("outgoing");
+    QTest::newRow("listening socket") << false;
+    QTest::newRow("outgoing connection") << true;
+}
+
+void TstYaloService::portHeldAtStart()
+{
+    QFETCH(bool, outgoing);
+    QTcpServer occupant;
+    QVERIFY(occupant.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket connection;
+    QTcpSocket *peer = nullptr;
+    quint16 port = occupant.serverPort();
+    if (outgoing) {
+        connection.connectToHost(QHostAddress::LocalHost, occupant.serverPort());
+        QVERIFY(connection.waitForConnected(5000));
+        QVERIFY(occupant.waitForNewConnection(5000));
+        peer = occupant.nextPendingConnection();
+        QVERIFY(peer);
+        port = connection.localPort();
+        occupant.close();
+    }
+
+    ServiceProcess service;
+    QVERIFY(service.startProcess({QString::number(port)}, port));
+    QTRY_VERIFY_WITH_TIMEOUT(service.record().contains("bind failed"), 20000);
+    QCOMPARE(service.process().state(), QProcess::Running);
+
+    if (outgoing) {
+        // The far end closes first, so that nothing of the connection lingers
+        // on the service's port.
+        peer->close();
+        QTRY_COMPARE(connection.state(), QAbstractSocket::UnconnectedState);
+        connection.close();
+    } else {
+        occupant.close();
+    }
+    QVERIFY2(service.waitUntilAnswering(30000), qPrintable(service.record().join('\n')));
+    QVERIFY(service.record().contains(QString("listening %1").arg(port)));
+    QVERIFY(service.stop());
+    QCOMPARE(service.process().exitCode(), 0);
+    QVERIFY(endsWithOrderedStop(service.record()));
+}
+
+// A port that stays taken: the service does not run on without HTTP but ends
+// with an error, so that the front end starts it again.
+void TstYaloService::portHeldThroughoutEndsWithError()
+{
     QTcpServer occupant;
     QVERIFY(occupant.listen(QHostAddress::LocalHost, 0));
     ServiceProcess service;
     QVERIFY(service.startProcess({QString::number(occupant.serverPort())}, occupant.serverPort()));
-    QTRY_VERIFY_WITH_TIMEOUT(service.record().contains("bind failed"), 20000);
-    QCOMPARE(service.process().state(), QProcess::Running);
-
-    QVERIFY(service.stop());
+    QVERIFY(service.process().waitForFinished(60000));
     QCOMPARE(service.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(service.process().exitCode(), 1);
+    const QStringList record = service.record();
+    QVERIFY2(record.contains("bind failed") && record.contains("bind given up"), qPrintable(record.join('\n')));
+    QCOMPARE(record.value(record.size() - 1), QString("YaloUnInit"));
+    QVERIFY(!record.contains("stopped"));
+}
+
+// The scale transfer's WebSocket port taken at the first scale/open: the
+// open fails, and a later one listens once the port is free.
+void TstYaloService::scaleTransferOpenRetried()
+{
+    QTcpServer occupant;
+    QVERIFY(occupant.listen(QHostAddress::LocalHost, 0));
+    const quint16 webSocketPort = occupant.serverPort();
+    QProcessEnvironment environment;
+    environment.insert("YALO_SERVICE_WS_PORT", QString::number(webSocketPort));
+    environment.insert("YALO_SCALE_TCP_PORTS", QString::number(ServiceProcess::freePort()));
+    environment.insert("YALO_SCALE_UDP_PORTS", "0,0");
+    environment.insert("YALO_SCALE_BIND_ADDRESS", "127.0.0.1");
+    ServiceProcess service;
+    service.setExtraEnvironment(environment);
+    QVERIFY(service.start());
+
+    const auto open = [&service] {
+        return QJsonDocument::fromJson(service.get("scale/open?unit_type=kg").body).object().value("code").toInt();
+    };
+    QCOMPARE(open(), 0);
+    occupant.close();
+    QCOMPARE(open(), 1);
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, webSocketPort);
+    QVERIFY(client.waitForConnected(5000));
+    client.close();
+    // Open already: asked again, it stays open.
+    QCOMPARE(open(), 1);
+    QVERIFY(service.stop());
     QCOMPARE(service.process().exitCode(), 0);
-    QCOMPARE(service.record().value(service.record().size() - 1), QString("YaloUnInit"));
-    QVERIFY(!service.record().contains("stopped"));
 }
 
 void TstYaloService::crashDumpHandedOverAtNextStart_data()

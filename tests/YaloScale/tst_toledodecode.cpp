@@ -92,6 +92,21 @@ QByteArray pretty(const QByteArray &action, const QByteArray &requestId, const Q
            "</Message>\r\n";
 }
 
+// The same download from senders that name the request by the header's
+// MessageID, followed by the time it was sent; the reply carries that id as
+// its RequestID.
+QByteArray prettyWithMessageId(const QByteArray &action, const QByteArray &messageId, const QByteArray &items)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+           "<Message>\r\n"
+           "  <ARTSCommonHeader MessageType=\"Request\" ActionCode=\"" + action + "\">\r\n"
+           "    <MessageID>" + messageId + "</MessageID>\r\n"
+           "    <DateTime>2026-01-01T08:30:00</DateTime>\r\n"
+           "  </ARTSCommonHeader>\r\n"
+           + items +
+           "</Message>\r\n";
+}
+
 QByteArray prettyItem(const QByteArray &plu, const QByteArray &code, const QByteArray &name,
                       const QByteArray &price, const QByteArray &days)
 {
@@ -110,10 +125,12 @@ QByteArray okReply(const QByteArray &requestId)
            "<RequestID>" + requestId + "</RequestID></Response></ARTSCommonHeader></Message>";
 }
 
+const QByteArray kWriteItems = prettyItem("12", "0000456", "西瓜", "12.50", "4")
+                                + prettyItem("13", "0000457", "Pear", "3.20", "10");
 const QByteArray kDeleteAll = pretty("DeleteAll", "20260101-0001", "");
-const QByteArray kWrite = pretty("Write", "20260101-0002",
-                                 prettyItem("12", "0000456", "西瓜", "12.50", "4")
-                                 + prettyItem("13", "0000457", "Pear", "3.20", "10"));
+const QByteArray kWrite = pretty("Write", "20260101-0002", kWriteItems);
+const QByteArray kDeleteAllByMessageId = prettyWithMessageId("DeleteAll", "20260101-0001", "");
+const QByteArray kWriteByMessageId = prettyWithMessageId("Write", "20260101-0002", kWriteItems);
 const QStringList kWriteRecords{"12|0000456|西瓜|12.50|称重|4||", "13|0000457|Pear|3.20|称重|10||"};
 
 } // namespace
@@ -133,6 +150,7 @@ private slots:
     void xmlBufferCapped();
     void prettyDeleteAllThenWrite_data();
     void prettyDeleteAllThenWrite();
+    void prettyDeleteAllThenWriteOverTcp_data();
     void prettyDeleteAllThenWriteOverTcp();
 };
 
@@ -225,6 +243,17 @@ void TstToledoDecode::frames_data()
         << QByteArray("<Message><ARTSCommonHeader MessageType=\"Request\"><RequestID>R&amp;1</RequestID>"
                       "</ARTSCommonHeader>" + item("<PLU>1</PLU>") + "</Message>")
         << okReply("R&amp;1") << QStringList{"1|1|||" + QString() + "|-1||"};
+    QTest::newRow("xml header message id answered OK")
+        << QByteArray("<Message><ARTSCommonHeader MessageType=\"Request\"><MessageID>M&lt;7</MessageID>"
+                      "</ARTSCommonHeader>" + item("<PLU>1</PLU>") + "</Message>")
+        << okReply("M&lt;7") << QStringList{"1|1|||" + QString() + "|-1||"};
+    QTest::newRow("xml request id wins over message id")
+        << QByteArray("<Message><ARTSCommonHeader MessageType=\"Request\"><MessageID>M1</MessageID>"
+                      "<RequestID>R1</RequestID></ARTSCommonHeader>" + item("<PLU>1</PLU>") + "</Message>")
+        << okReply("R1") << QStringList{"1|1|||" + QString() + "|-1||"};
+    QTest::newRow("xml message id outside the header ignored")
+        << message(item("<PLU>1</PLU><MessageID>M2</MessageID>")) << kResponse
+        << QStringList{"1|1|||" + QString() + "|-1||"};
 }
 
 void TstToledoDecode::frames()
@@ -345,6 +374,13 @@ void TstToledoDecode::prettyDeleteAllThenWrite_data()
         << L{deleteReply, writeReply, writeReply} << kWriteRecords;
     QTest::newRow("unfinished message dropped by the next")
         << L{kDeleteAll.left(150), kWrite} << L{deleteReply, writeReply} << kWriteRecords;
+    QTest::newRow("message ids, one message per chunk")
+        << L{kDeleteAllByMessageId, kWriteByMessageId} << L{deleteReply, writeReply} << kWriteRecords;
+    QTest::newRow("message ids, both in one chunk")
+        << L{kDeleteAllByMessageId + kWriteByMessageId} << L{deleteReply + writeReply} << kWriteRecords;
+    QTest::newRow("message ids, write split inside an item")
+        << L{kDeleteAllByMessageId, kWriteByMessageId.left(300), kWriteByMessageId.mid(300)}
+        << L{deleteReply, writeReply, writeReply} << kWriteRecords;
 }
 
 void TstToledoDecode::prettyDeleteAllThenWrite()
@@ -365,16 +401,26 @@ void TstToledoDecode::prettyDeleteAllThenWrite()
              (QStringList{"6|6|||" + QString() + "|-1||"}));
 }
 
+void TstToledoDecode::prettyDeleteAllThenWriteOverTcp_data()
+{
+    QTest::addColumn<QByteArray>("deleteAll");
+    QTest::addColumn<QByteArray>("write");
+    QTest::newRow("request id") << kDeleteAll << kWrite;
+    QTest::newRow("header message id") << kDeleteAllByMessageId << kWriteByMessageId;
+}
+
 // One connection per message, as public senders do it.
 void TstToledoDecode::prettyDeleteAllThenWriteOverTcp()
 {
+    QFETCH(QByteArray, deleteAll);
+    QFETCH(QByteArray, write);
     LoopbackScale scale;
     const quint16 port = scale.server().listeningTcpPorts().at(0);
     for (const QByteArray &requestId : {QByteArray("20260101-0001"), QByteArray("20260101-0002")}) {
         QTcpSocket client;
         client.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
         QVERIFY(client.waitForConnected(3000));
-        client.write(requestId.endsWith('1') ? kDeleteAll : kWrite);
+        client.write(requestId.endsWith('1') ? deleteAll : write);
         const QByteArray expected = okReply(requestId);
         QByteArray reply;
         QTRY_VERIFY_WITH_TIMEOUT((reply += client.readAll()).size() >= expected.size(), 10000);

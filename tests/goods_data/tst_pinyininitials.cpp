@@ -13,6 +13,8 @@ private slots:
     void mnemonic();
     void produceNames_data();
     void produceNames();
+    void initialsByWord_data();
+    void initialsByWord();
 };
 
 void TstPinyinInitials::table_shape()
@@ -162,6 +164,42 @@ void TstPinyinInitials::produceNames_data()
 }
 
 void TstPinyinInitials::produceNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, initials);
+    QCOMPARE(getPinyinInitials(name), initials);
+}
+
+// A character that reads one way in one produce word and another way in the
+// next: the word decides, wherever it stands in the name.
+void TstPinyinInitials::initialsByWord_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("initials");
+    QTest::newRow("芥菜 jiècài") << "芥菜" << "JC";
+    QTest::newRow("芥蓝 gàilán") << "芥蓝" << "GL";
+    QTest::newRow("芥末 jièmò") << "芥末" << "JM";
+    QTest::newRow("荠菜 jìcài") << "荠菜" << "JC";
+    QTest::newRow("荸荠 bíqí") << "荸荠" << "BQ";
+    QTest::newRow("藏红花 zànghónghuā") << "藏红花" << "ZHH";
+    QTest::newRow("西藏 xīzàng") << "西藏" << "XZ";
+    QTest::newRow("西藏 before 红花") << "西藏红花" << "XZHH";
+    QTest::newRow("冷藏 keeps the table's cáng") << "冷藏牛奶" << "LCNN";
+    QTest::newRow("咖喱 gālí") << "咖喱" << "GL";
+    QTest::newRow("咖啡 kāfēi") << "咖啡" << "KF";
+    QTest::newRow("果脯 guǒfǔ") << "果脯" << "GF";
+    QTest::newRow("鸡脯 jīpú") << "鸡脯肉" << "JPR";
+    QTest::newRow("肉脯 inside a name") << "靖江猪肉脯" << "JJZRF";
+    QTest::newRow("豆豉 dòuchǐ") << "豆豉鲮鱼" << "DCLY";
+    QTest::newRow("扒鸡 pájī") << "德州扒鸡" << "DZPJ";
+    QTest::newRow("阿胶 ējiāo") << "阿胶" << "EJ";
+    QTest::newRow("耙耙柑 pápágān") << "耙耙柑" << "PPG";
+    QTest::newRow("with digits and letters") << "芥菜500g" << "JC500g";
+    QTest::newRow("two words, blank dropped") << "荠菜 芥蓝" << "JCGL";
+    QTest::newRow("word broken by a blank is no word") << "芥 菜" << "GC";
+}
+
+void TstPinyinInitials::initialsByWord()
 {
     QFETCH(QString, name);
     QFETCH(QString, initials);

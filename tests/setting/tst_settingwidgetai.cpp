@@ -26,6 +26,7 @@
 #include "settingwidget.h"
 #include "sqlite.h"
 #include "tempstore.h"
+#include "toastrecorder.h"
 #include "waiting.h"
 #include "yalohttpthread.h"
 
@@ -506,21 +507,24 @@ void TstSettingWidgetAi::importResults()
     }
 }
 
+// The toasts are recorded as they are shown: each lives a second and a half,
+// and a loaded machine can hold the GUI thread up longer than that between
+// two looks. The camera the page opens meanwhile may add toasts of its own.
 void TstSettingWidgetAi::exportAndImportAgainstService()
 {
     SettingWidget *w = makeWindow();
     QVERIFY(w);
+    ToastRecorder toasts(w);
     w->showSetting();
     QTemporaryDir folder;
     client->requestExportGallery(folder.path());
-    QTRY_VERIFY_WITH_TIMEOUT(hasToast(w, QStringLiteral("导出成功")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(QStringLiteral("导出成功")), 10000);
     const QStringList packages = QDir(folder.path()).entryList(QDir::Files);
     QCOMPARE(packages.size(), 1);
     client->requestRestoreGallery(folder.filePath(packages.first()));
-    QTRY_VERIFY_WITH_TIMEOUT(!w->findChildren<ReminderLabel *>().isEmpty()
-                                 && w->findChildren<ReminderLabel *>().last()->text().startsWith(
-                                     QStringLiteral("导入成功, 已学习: ")),
+    QTRY_VERIFY_WITH_TIMEOUT(!toasts.texts().filter(QRegularExpression(QStringLiteral("^导入成功, 已学习: \\d+$"))).isEmpty(),
                              10000);
+    QVERIFY2(!toasts.contains(QStringLiteral("导出失败")), qPrintable(toasts.texts().join('|')));
 }
 
 void TstSettingWidgetAi::clearSendsStar()

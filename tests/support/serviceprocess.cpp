@@ -147,11 +147,13 @@ bool ServiceProcess::startProcess(const QStringList &arguments, quint16 expected
     return child.waitForStarted(10000);
 }
 
-bool ServiceProcess::waitUntilAnswering(int timeoutMs)
+bool ServiceProcess::waitUntilAnswering(int timeoutMs, bool untilBindFails)
 {
     const QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
         if (child.state() == QProcess::NotRunning)
+            return false;
+        if (untilBindFails && record().contains(QStringLiteral("bind failed")))
             return false;
         const Reply reply = get(QStringLiteral("sys/details"));
         if (reply.status == 200)
@@ -171,7 +173,8 @@ bool ServiceProcess::start(int timeoutMs)
         const quint16 port = freePort();
         if (port == 0 || !startProcess({QString::number(port)}, port))
             continue;
-        if (waitUntilAnswering(int(deadline.remainingTime())))
+        // The service waits for a taken port; a fixture takes another one.
+        if (waitUntilAnswering(int(deadline.remainingTime()), true))
             return true;
         // Another program took the port between the probe and the start.
         stop(5000);

@@ -49,7 +49,9 @@ public:
     // port() is the port the caller says the service will use.
     bool startProcess(const QStringList &arguments, quint16 expectedPort,
                       const QProcessEnvironment &extra = QProcessEnvironment());
-    bool waitUntilAnswering(int timeoutMs = 15000);
+    // With untilBindFails, false as soon as the service could not bind its
+    // port at the first try (it goes on trying for a while).
+    bool waitUntilAnswering(int timeoutMs = 15000, bool untilBindFails = false);
 
     // SIGTERM, then waits for the end; a service that does not end is killed
     // and false returned.

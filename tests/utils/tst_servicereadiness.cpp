@@ -28,6 +28,7 @@ private slots:
     void countersLastAcrossStarts();
     void missingAnswers_data();
     void missingAnswers();
+    void asksOnAfterFailure();
     void followUpRequests_data();
     void followUpRequests();
 
@@ -42,6 +43,14 @@ QString TstServiceReadiness::run(ServiceReadiness &readiness, QList<int> codes, 
     QSignalSpy ready(&readiness, &ServiceReadiness::ready);
     QSignalSpy failed(&readiness, &ServiceReadiness::failed);
     QSignalSpy again(&readiness, &ServiceReadiness::askAgain);
+    // The questions asked up to the outcome; the asking may go on after it.
+    int asksAtOutcome = -1;
+    const auto outcome = [&] {
+        if (asksAtOutcome < 0)
+            asksAtOutcome = again.size();
+    };
+    auto readyNoted = QObject::connect(&readiness, &ServiceReadiness::ready, &readiness, outcome);
+    auto failedNoted = QObject::connect(&readiness, &ServiceReadiness::failed, &readiness, outcome);
     auto feed = QObject::connect(&readiness, &ServiceReadiness::askAgain, &readiness, [&] {
         if (!codes.isEmpty())
             readiness.handleReply(codes.takeFirst());
@@ -52,7 +61,9 @@ QString TstServiceReadiness::run(ServiceReadiness &readiness, QList<int> codes, 
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     // An armed retry with nothing left to answer: the loop is still waiting.
     QObject::disconnect(feed);
-    *asks = again.size();
+    QObject::disconnect(readyNoted);
+    QObject::disconnect(failedNoted);
+    *asks = asksAtOutcome >= 0 ? asksAtOutcome : again.size();
     readiness.cancelRetry();
     if (!ready.isEmpty())
         return QStringLiteral("ready");
@@ -109,7 +120,7 @@ void TstServiceReadiness::missingAnswers_data()
     QTest::addColumn<int>("starting");
     QTest::addColumn<int>("asks");
     QTest::newRow("service not listening yet: asked again") << true << 1 << 1 << 1;
-    QTest::newRow("never listening: given up like a starting service") << true << 11 << 0 << 10;
+    QTest::newRow("never listening: failure reported, asked again") << true << 11 << 0 << 11;
     QTest::newRow("failures before any question are not counted") << false << 3 << 0 << 0;
 }
 
@@ -137,12 +148,34 @@ void TstServiceReadiness::missingAnswers()
     readiness.cancelRetry();
     QCOMPARE(readiness.startingCount(), starting);
     QCOMPARE(failed.size(), failures == 11 ? 1 : 0);
-    // Once given up on, a failed request changes nothing.
+    // After the failure the question goes on: a request that finds no
+    // service still counts, and the failure is not reported again.
     if (!failed.isEmpty()) {
         readiness.connectError(false);
-        QCOMPARE(readiness.startingCount(), 0);
+        QCOMPARE(readiness.startingCount(), 1);
         QCOMPARE(failed.size(), 1);
+        readiness.cancelRetry();
     }
+}
+
+// A service whose port was taken at its start ends and is started again by
+// the front end, later than eleven questions: the asking goes on after the
+// failure is reported, reports it once until the service is ready, and the
+// service that comes at last is taken as ready.
+void TstServiceReadiness::asksOnAfterFailure()
+{
+    ServiceReadiness readiness;
+    readiness.setRetryInterval(0);
+    int asks = 0;
+    QCOMPARE(run(readiness, repeat(1001, 11), &asks), QStringLiteral("failed"));
+    QCOMPARE(asks, 10);
+    // Every answer after the failure is followed by another question.
+    QCOMPARE(run(readiness, repeat(1001, 25) + repeat(1008, 3) + QList<int>{0}, &asks), QStringLiteral("ready"));
+    QCOMPARE(asks, 28);
+    QVERIFY(!readiness.isWaiting());
+    // A later start that fails again is reported again.
+    readiness.asked();
+    QCOMPARE(run(readiness, repeat(1001, 11), &asks), QStringLiteral("failed"));
 }
 
 void TstServiceReadiness::followUpRequests_data()

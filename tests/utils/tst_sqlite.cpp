@@ -40,6 +40,9 @@ private slots:
     void writers_data();
     void writers();
     void writer_missingRow_changesNothing();
+    void singleValueRow_write_data();
+    void singleValueRow_write();
+    void singleValueRow_unreadableStoreFails();
     void writers_valuesWithSeparators_data();
     void writers_valuesWithSeparators();
     void writers_twoThreadsDifferentKeys_loseNothing();
@@ -406,6 +409,49 @@ void TstSqLite::writer_missingRow_changesNothing()
     store->setKeyValue("k = 'nothing'", "a", "1");
     QCOMPARE(store->countSqlValue("db", "k", ""), 30);
     QCOMPARE(store->countSqlValue("db", "k", "k = 'nothing'"), 0);
+}
+
+// A single-value row is stored whether or not it is there: a row deleted by
+// hand or by a sync comes back with the new value instead of the write
+// changing nothing and still counting as done.
+void TstSqLite::singleValueRow_write_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("deleteFirst");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("present row") << "maining_size" << false << "865,465";
+    QTest::newRow("missing row created") << "maining_size" << true << "865,465";
+    QTest::newRow("missing row created with an empty value") << "custom_title" << true << "";
+    QTest::newRow("key is a value, not SQL") << "k' or '1'='1" << false << "x";
+}
+
+void TstSqLite::singleValueRow_write()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, deleteFirst);
+    QFETCH(QString, value);
+    if (deleteFirst)
+        store->deleteSqlValue("k = ?", "db", {key});
+    const int others = store->countSqlValue("db", "k", "k <> ?", {key});
+    QVERIFY(setDbRowValue(store.get(), key, value));
+    QCOMPARE(store->countSqlValue("db", "k", "k = ?", {key}), 1);
+    QCOMPARE(dbRowValue(store.get(), key), value);
+    QVERIFY(!store->selectSqlValue("v", "k = ?", "db", {key}).value(0).value(0).isNull());
+    // No other row is touched.
+    QCOMPARE(store->countSqlValue("db", "k", "k <> ?", {key}), others);
+    QCOMPARE(dbRowValue(store.get(), "show_setting"), QString("{col:4;name:26;price:24;nu:16;sort:0;}"));
+}
+
+void TstSqLite::singleValueRow_unreadableStoreFails()
+{
+    closeStore();
+    QFile file("db/pelo.db");
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    openStore();
+    QVERIFY(!setDbRowValue(store.get(), "maining_size", "1,2"));
+    QVERIFY(!setDbRowValue(nullptr, "maining_size", "1,2"));
 }
 
 // A value holding ";", "{" or "}" reads back exactly and leaves the keys

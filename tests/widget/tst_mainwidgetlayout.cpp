@@ -3,8 +3,16 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "dialogprobe.h"
 #include "functionmenu.h"
@@ -32,6 +40,8 @@ private slots:
 
     void tileColumns_data();
     void tileColumns();
+    void pagingWithUnusableColumnRow_data();
+    void pagingWithUnusableColumnRow();
     void mainButtons_data();
     void mainButtons();
     void priceButtonGreyWhenOff();
@@ -86,6 +96,10 @@ void TstMainWidgetLayout::tileColumns_data()
     QTest::newRow("four") << "4" << 4 << "4";
     QTest::newRow("six") << "6" << 6 << "6";
     QTest::newRow("nine is rewritten as six") << "9" << 6 << "6";
+    QTest::newRow("zero is one column") << "0" << 1 << "0";
+    QTest::newRow("negative is one column") << "-3" << 1 << "-3";
+    QTest::newRow("empty is the default four") << "" << 4 << "";
+    QTest::newRow("text is the default four") << "x" << 4 << "x";
 }
 
 void TstMainWidgetLayout::tileColumns()
@@ -98,6 +112,79 @@ void TstMainWidgetLayout::tileColumns()
     panel->show();   // the settings are applied on show
     QCOMPARE(child<MyTableWidget>("widget_image")->columnCount(), columns);
     QCOMPARE(row(QStringLiteral("show_setting"), QStringLiteral("col")), storedAfter);
+}
+
+// Ends the test program when the panel's paging does not come back: a loop
+// that adds no tiles would otherwise hold the test until CTest kills it.
+class PagingWatchdog
+{
+public:
+    explicit PagingWatchdog(int seconds)
+        : thread([this, seconds] {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (!doneChanged.wait_for(lock, std::chrono::seconds(seconds), [this] { return done; })) {
+                std::fprintf(stderr, "FAIL: the panel's paging did not end within %d s\n", seconds);
+                std::_Exit(1);
+            }
+        })
+    {
+    }
+    ~PagingWatchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        doneChanged.notify_all();
+        thread.join();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable doneChanged;
+    bool done = false;
+    std::thread thread;
+};
+
+void TstMainWidgetLayout::pagingWithUnusableColumnRow_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("zero") << "0";
+    QTest::newRow("empty") << "";
+    QTest::newRow("negative") << "-1";
+}
+
+// A `col` of 0 or nothing from a synced or hand-edited row: scrolling the
+// candidates to the end adds the tiles that are left and comes back.
+void TstMainWidgetLayout::pagingWithUnusableColumnRow()
+{
+    QFETCH(QString, stored);
+    QVERIFY(store->get()->setKeyValue(QStringLiteral("k = 'show_setting'"), QStringLiteral("col"), stored));
+    const int products = 60;
+    QList<QVariantList> rows;
+    for (int i = 0; i < products; ++i)
+        rows.append({QStringLiteral("7%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("桃"), QStringLiteral("t")});
+    store->get()->insertSqlValues(QStringLiteral("bh,mc,zjf"), rows, QStringLiteral("pr"));
+
+    panel = new MainWidget(false, false);
+    panel->resize(865, 465);
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    // The clerk types on the panel's keyboard.
+    emit panel->findChild<SoftKey *>()->editEventSig(QStringLiteral("桃"));
+    auto *grid = child<MyTableWidget>("widget_image");
+    QTRY_VERIFY(grid->count() > 0);
+    QVERIFY(grid->columnCount() >= 1);
+    QScrollBar *bar = child<QScrollArea>("scrollArea")->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    const int shown = grid->count();
+    QVERIFY(shown < products);
+
+    {
+        PagingWatchdog watchdog(60);
+        bar->setValue(bar->maximum());
+    }
+    QVERIFY(grid->count() > shown);
 }
 
 void TstMainWidgetLayout::mainButtons_data()

@@ -26,8 +26,9 @@ PINNED_LAST_ROW = "XY"
 PINNED = {"苹": "P", "果": "G", "香": "X", "蕉": "J", "红": "H", "富": "F", "士": "S", "号": "H"}
 
 # Polyphonic characters: the reading of food names, where Unihan's first
-# reading differs. One letter per character, so a word that reads the other
-# way (荠菜 jìcài, 芥末 jièmò) loses; the names below are the commoner goods.
+# reading differs. One letter per character; a word that reads the other way
+# (荠菜 jìcài, 芥末 jièmò) has its own initials in the word list of
+# pinyininitials.cpp, which is looked at before this table.
 FOOD_READINGS = {
     "茄": "qié",    # 茄子, 番茄 (Unihan: jiā)
     "芥": "gài",    # 芥蓝 (jiè)
