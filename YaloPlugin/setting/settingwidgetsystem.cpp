@@ -79,6 +79,10 @@ void SettingWidget::writeSwitch(const QString &key, bool on)
 
 void SettingWidget::initSystemSetting()
 {
+    // The experience programme's switch only shows that it is on: nothing
+    // reads it, so a tap must not seem to turn it off.
+    ui->pushButton_user_ep_2->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ui->pushButton_user_ep_2->setFocusPolicy(Qt::NoFocus);
     // Button groups are made once; each button belongs to one group.
     if (!navigationGroup) {
         navigationGroup = new QButtonGroup(this);
