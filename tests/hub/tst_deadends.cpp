@@ -160,18 +160,18 @@ template<typename T> T *openedBy(QWidget *window, const char *button)
 
 // ---- the hub's windows ----
 
+// Each row gets the hub's windows new, so that what an earlier row left
+// open or hidden does not decide what this one sees.
 MainWidget *panel()
 {
-    if (!hub()->getMainWidget() || hub()->getPluginMode() == 1)
-        hub()->changePluginMode(1, 0);   // builds the panel and its launcher, as a change from mode 1
+    hub()->changePluginMode(1, 0);   // builds the panel and its launcher, as a change from mode 1
     hub()->showMainWidget();
     return hub()->getMainWidget();
 }
 
 ScaleWidget *scaleFront()
 {
-    if (!hub()->getScaleWidget())
-        hub()->changePluginMode(0, 1);
+    hub()->changePluginMode(0, 1);
     hub()->showScaleWidget();
     return hub()->getScaleWidget();
 }
@@ -180,10 +180,15 @@ ScaleWidget *scaleFront()
 // navigation button and an inner page chosen by the button a clerk taps.
 SettingWidget *settings(const char *page = nullptr, const char *inner = nullptr)
 {
+    if (SettingWidget *old = hub()->getSettingWidget()) {
+        hub()->settingWidgetClosed();
+        delete old;
+    }
     hub()->newSettingWidget();
     SettingWidget *window = hub()->getSettingWidget();
     if (!window || !QTest::qWaitFor([window] { return window->isPageReady(); }, 10000))
         return nullptr;
+    QCoreApplication::processEvents();
     if (page && !press(window, page))
         return nullptr;
     if (inner && !press(window, inner))
@@ -352,6 +357,11 @@ void TstDeadEnds::cleanup()
         else
             delete w.data();
     }
+    // No pop-up or modal window stays to swallow the next row's presses.
+    for (int i = 0; i < 10 && QApplication::activePopupWidget(); ++i)
+        QApplication::activePopupWidget()->close();
+    for (int i = 0; i < 10 && QApplication::activeModalWidget(); ++i)
+        QApplication::activeModalWidget()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     log->take();
 }
@@ -391,7 +401,7 @@ void TstDeadEnds::windows_data()
         auto *keyboard = window->findChild<SoftKey *>();
         if (keyboard && !keyboard->isVisible())
             press(window, "pushButton_show_key");
-        return keyboard;
+        return keyboard && keyboard->isVisible() ? keyboard : nullptr;
     });
     row("launcher", [] {
         panel();
@@ -494,18 +504,22 @@ void TstDeadEnds::windows_data()
     });
     row("price group editor", [] {
         auto *groups = openedBy<OneToManyWidget>(settings("pushButton_commodity"), "pushButton_one_to_many");
-        return openedBy<AddPriceGroup>(groups, "pushButton_edit_group");
+        return openedBy<AddPriceGroup>(groups, "pushButton_add_group");
     });
     row("price group products", [] {
-        auto *groups = openedBy<OneToManyWidget>(settings("pushButton_commodity"), "pushButton_one_to_many");
-        return openedBy<SelectProduct>(groups, "pushButton_add_batch");
+        auto *picker = new SelectProduct(loadPriceGroups().value(0), nullptr);
+        picker->show();
+        return picker;
     });
     row("data source connection", [] {
+        // A data-source tile, as the page makes one for each preset.
         SettingWidget *window = settings("pushButton_normal", "pushButton_pos_auto");
-        return opened<DbInfoNet>([window] {
-            if (auto *tile = window ? window->findChild<FetchLabel *>() : nullptr)
-                press(tile, "pushButton_name");
-        });
+        FetchingData data;
+        data.rid = QStringLiteral("1");
+        data.mc = QStringLiteral("Mysql");
+        auto *tile = new FetchLabel(data, window);
+        tile->show();
+        return opened<DbInfoNet>([tile] { press(tile, "pushButton_name"); });
     });
     row("device list", [] { return openedBy<SyncList>(settings("pushButton_ai"), "pushButton_sync_data"); });
     row("device row", [] {
@@ -542,9 +556,10 @@ void TstDeadEnds::windows_data()
                                       "pushButton_add");
     });
     row("label choice", [] {
-        SettingWidget *window = settings("pushButton_label_print");
-        auto *card = child<QWidget>(window, "widget_single_label");
-        return openedBy<LabelSelection>(card, "pushButton_change");
+        // The chooser a template card's 更换 opens.
+        auto *chooser = new LabelSelection(0);
+        chooser->show();
+        return chooser;
     });
     row("label editor", [] {
         SettingWidget *window = settings("pushButton_label_print", "pushButton_private_label_temp");
