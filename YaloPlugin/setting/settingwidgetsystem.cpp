@@ -392,7 +392,9 @@ void SettingWidget::applyModeFrames(int mode)
         frame->setEnabled(notLabel);
     ui->frame_trigger->setEnabled(mode == 0);
     ui->frame_trigger_guide->setEnabled(mode == 0);
-    if (mode == 1)
+    // The label mode's settings cover the screen; a window still being
+    // built stays hidden (showSetting makes it full screen when it opens).
+    if (mode == 1 && isVisible())
         setFullScreen(true);
 }
 

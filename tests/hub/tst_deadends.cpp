@@ -38,6 +38,7 @@
 #include "functionmenu.h"
 #include "goodslabel.h"
 #include "goodsnew.h"
+#include "hubparts.h"
 #include "hubstore.h"
 #include "labeledit.h"
 #include "labelselection.h"
@@ -275,6 +276,7 @@ private slots:
     void windows_data();
     void windows();
     void trayMenu();
+    void settingsWindowHiddenUntilOpened();
 
 private:
     std::unique_ptr<HubStore> store;
@@ -602,6 +604,32 @@ void TstDeadEnds::trayMenu()
     QVERIFY2(dead.isEmpty(), qPrintable(dead.join('\n')));
     const QStringList warnings = log->take();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+}
+
+// In the label mode the settings window, made at start-up by its creation
+// point, stays hidden until the hub opens it: a window shown and hidden in
+// one go flashes and leaves the X server a focus request for an unmapped
+// window.
+void TstDeadEnds::settingsWindowHiddenUntilOpened()
+{
+    (*store)->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("pluginMode"), QStringLiteral("1"));
+    struct ShowWatch : QObject
+    {
+        int shows = 0;
+        bool eventFilter(QObject *watched, QEvent *e) override
+        {
+            if (e->type() == QEvent::Show && qobject_cast<SettingWidget *>(watched))
+                ++shows;
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    std::unique_ptr<SettingWidget> window(hubParts().createSettingWidget());
+    QVERIFY(QTest::qWaitFor([&window] { return window->isPageReady(); }, 10000));
+    qApp->removeEventFilter(&watch);
+    (*store)->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("pluginMode"), QStringLiteral("0"));
+    QCOMPARE(watch.shows, 0);
+    QVERIFY(!window->isVisible());
 }
 
 QTEST_MAIN(TstDeadEnds)
