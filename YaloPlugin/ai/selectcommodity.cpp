@@ -29,6 +29,8 @@ SelectCommodity::SelectCommodity(const QStringList &selected, QWidget *parent)
     }
     ui->widget_info->setColumnCount(6);
     search(QString());
+    // Every edit searches already; 搜索 runs the search of the text shown.
+    connect(ui->pushButton_search, &QPushButton::clicked, this, [this] { search(ui->lineEdit->text()); });
     connect(ui->scrollArea->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &SelectCommodity::scrollValueChanged);
     addDropShadow(ui->widget_background);

@@ -79,6 +79,10 @@ void SettingWidget::writeSwitch(const QString &key, bool on)
 
 void SettingWidget::initSystemSetting()
 {
+    // The experience programme's switch only shows that it is on: nothing
+    // reads it, so a tap must not seem to turn it off.
+    ui->pushButton_user_ep_2->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ui->pushButton_user_ep_2->setFocusPolicy(Qt::NoFocus);
     // Button groups are made once; each button belongs to one group.
     if (!navigationGroup) {
         navigationGroup = new QButtonGroup(this);
@@ -388,7 +392,9 @@ void SettingWidget::applyModeFrames(int mode)
         frame->setEnabled(notLabel);
     ui->frame_trigger->setEnabled(mode == 0);
     ui->frame_trigger_guide->setEnabled(mode == 0);
-    if (mode == 1)
+    // The label mode's settings cover the screen; a window still being
+    // built stays hidden (showSetting makes it full screen when it opens).
+    if (mode == 1 && isVisible())
         setFullScreen(true);
 }
 
