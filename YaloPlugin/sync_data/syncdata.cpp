@@ -1,11 +1,19 @@
 #include "syncdata.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QFile>
+#include <QHash>
 #include <QHostAddress>
+#include <QMessageAuthenticationCode>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
 #include <QThread>
 #include <QUdpSocket>
 #include <QtEndian>
+
+#include "hubinterface.h"
+#include "sqlite.h"
 
 #include <QtGui/private/qzipwriter_p.h>
 
@@ -15,6 +23,8 @@ const QByteArray kMagic("YALO");
 const int kChunkPauseMs = 10;
 const int kGoodsPauseMs = 1000;
 const int kWrittenWaitMs = 30000;
+const QByteArray kKeySalt("YALO device sync");
+const int kKeyRounds = 100000;
 
 void putInt(QByteArray &bytes, qint32 value)
 {
@@ -41,18 +51,22 @@ bool sendDatagram(QUdpSocket &socket, const QByteArray &datagram, const QString 
 // The announcement and the chunks of an open file; `retry` sends a chunk
 // once more when the send fails, and waits until it is written.
 void sendFile(QUdpSocket &socket, QFile &file, const QString &name, const QString &address,
-              quint16 port, int type, int firstPauseMs, bool retry)
+              quint16 port, int type, int firstPauseMs, bool retry, const QByteArray &key)
 {
     const qint64 size = file.size();
     const QByteArray announcement = (name + QLatin1Char(':') + QString::number(size)).toUtf8();
-    sendDatagram(socket, makeSyncHeader(type, announcement.size(), true) + announcement, address, port);
+    sendDatagram(socket,
+                 SyncData::seal(makeSyncHeader(type, announcement.size(), true) + announcement, key,
+                                SyncData::Direction::Request, address),
+                 address, port);
     qDebug().noquote() << "data head:" << QString::fromUtf8(announcement);
     qDebug() << "write data head.";
     if (firstPauseMs > 0)
         QThread::msleep(firstPauseMs);
     const int count = SyncData::chunkCount(size);
     for (int i = 0; i < count; ++i) {
-        const QByteArray datagram = SyncData::chunk(i, count, file.read(SyncData::chunkBytes));
+        const QByteArray datagram = SyncData::seal(SyncData::chunk(i, count, file.read(SyncData::chunkBytes)), key,
+                                                   SyncData::Direction::Request, address);
         if (!sendDatagram(socket, datagram, address, port) && retry) {
             qWarning() << "Failed to write data:" << socket.error() << socket.errorString();
             sendDatagram(socket, datagram, address, port);
@@ -61,6 +75,29 @@ void sendFile(QUdpSocket &socket, QFile &file, const QString &name, const QStrin
             socket.waitForBytesWritten(kWrittenWaitMs);
         QThread::msleep(kChunkPauseMs);
     }
+}
+
+// The HMAC key of this device's sync key; empty (and logged) when none is set.
+QByteArray sendingKey()
+{
+    const QString shop = SyncData::shopKey();
+    if (shop.isEmpty()) {
+        qWarning() << "device sync is off: no sync key is set, nothing sent";
+        return QByteArray();
+    }
+    return SyncData::macKey(shop);
+}
+
+QByteArray sealInput(SyncData::Direction direction, const QString &to, const QByteArray &datagram,
+                     const QByteArray &stampAndNonce)
+{
+    QByteArray input(direction == SyncData::Direction::Request ? "YALO sync request" : "YALO sync answer");
+    input.append('\0');
+    input.append(to.toUtf8());
+    input.append('\0');
+    input.append(datagram);
+    input.append(stampAndNonce);
+    return input;
 }
 
 } // namespace
@@ -107,10 +144,36 @@ int chunkCount(qint64 size)
     return int(size / chunkBytes + 1);
 }
 
+void dropKey(QString &text, const QString &key)
+{
+    const QString pattern = key + QLatin1Char(':');
+    for (;;) {
+        int at = -1;
+        for (int found = text.indexOf(pattern); found >= 0; found = text.indexOf(pattern, found + 1)) {
+            if (found == 0 || text.at(found - 1) == QLatin1Char('{') || text.at(found - 1) == QLatin1Char(';')) {
+                at = found;
+                break;
+            }
+        }
+        if (at < 0)
+            return;
+        int end = text.indexOf(QLatin1Char(';'), at);
+        if (end < 0) {
+            // The last pair without its ";": up to the closing brace.
+            const int brace = text.lastIndexOf(QLatin1Char('}'));
+            end = brace > at ? brace - 1 : text.size() - 1;
+        }
+        text.remove(at, end - at + 1);
+    }
+}
+
 QString outgoingText(int type, const QString &text)
 {
     QString copy = text;
     if (type == SyncSystemSet) {
+        // Never on the wire: the key itself, and what is this device's alone.
+        for (const QString &key : {QStringLiteral("sync_key"), QStringLiteral("sync_peers"), QStringLiteral("deviceId")})
+            dropKey(copy, key);
         copy.replace(QLatin1String("cur_scale_no:"), QLatin1String("cur_scale_no_other:"));
     } else if (type == SyncWeightSet) {
         copy.replace(QLatin1String("isVirtualPort:"), QLatin1String("isVirtualPort_other:"));
@@ -119,6 +182,69 @@ QString outgoingText(int type, const QString &text)
         copy.replace(QLatin1String("ai_data_last_upload_date:"), QLatin1String("ai_data_last_upload_date_other:"));
     }
     return copy;
+}
+
+QString shopKey()
+{
+    return SqLite::getValue(dbRowValue(hubStore(), QStringLiteral("system_set")), QStringLiteral("sync_key"));
+}
+
+QByteArray macKey(const QString &shopKey)
+{
+    static QHash<QString, QByteArray> made;
+    auto it = made.constFind(shopKey);
+    if (it != made.constEnd())
+        return *it;
+    const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, shopKey.toUtf8(), kKeySalt,
+                                                              kKeyRounds, macBytes);
+    made.insert(shopKey, key);
+    return key;
+}
+
+QByteArray seal(const QByteArray &datagram, const QByteArray &key, Direction direction, const QString &to,
+                qint64 stamp, quint64 nonce)
+{
+    QByteArray stampAndNonce(stampBytes + nonceBytes, '\0');
+    qToBigEndian<qint64>(stamp, stampAndNonce.data());
+    qToBigEndian<quint64>(nonce, stampAndNonce.data() + stampBytes);
+    const QByteArray mac = QMessageAuthenticationCode::hash(sealInput(direction, to, datagram, stampAndNonce), key,
+                                                            QCryptographicHash::Sha256);
+    return datagram + stampAndNonce + mac;
+}
+
+QByteArray seal(const QByteArray &datagram, const QByteArray &key, Direction direction, const QString &to)
+{
+    return seal(datagram, key, direction, to, QDateTime::currentMSecsSinceEpoch(),
+                QRandomGenerator::system()->generate64());
+}
+
+QByteArray sealedRequest(const QByteArray &datagram, const QString &to)
+{
+    const QByteArray key = sendingKey();
+    return key.isEmpty() ? QByteArray() : seal(datagram, key, Direction::Request, to);
+}
+
+bool unseal(const QByteArray &datagram, const QByteArray &key, Direction direction, const QString &to,
+            Sealed *sealed)
+{
+    if (key.isEmpty() || datagram.size() < sealBytes)
+        return false;
+    const int bodySize = datagram.size() - sealBytes;
+    const QByteArray body = datagram.left(bodySize);
+    const QByteArray stampAndNonce = datagram.mid(bodySize, stampBytes + nonceBytes);
+    const QByteArray mac = datagram.right(macBytes);
+    const QByteArray expected = QMessageAuthenticationCode::hash(sealInput(direction, to, body, stampAndNonce), key,
+                                                                 QCryptographicHash::Sha256);
+    // Compared in constant time: how far a guess matches must not show.
+    unsigned char diff = 0;
+    for (int i = 0; i < macBytes; ++i)
+        diff |= static_cast<unsigned char>(mac.at(i) ^ expected.at(i));
+    if (diff != 0)
+        return false;
+    sealed->body = body;
+    sealed->stamp = qFromBigEndian<qint64>(stampAndNonce.constData());
+    sealed->nonce = qFromBigEndian<quint64>(stampAndNonce.constData() + stampBytes);
+    return true;
 }
 
 } // namespace SyncData
@@ -135,9 +261,13 @@ QByteArray makeSyncHeader(int type, int length, bool flag)
 
 void sendSqlData(const QString &address, quint16 port, int type, const QString &text)
 {
+    const QByteArray key = sendingKey();
+    if (key.isEmpty())
+        return;
     QUdpSocket socket;
-    const QByteArray payload = text.toUtf8();
-    const QByteArray datagram = makeSyncHeader(type, payload.size(), false) + payload;
+    const QByteArray payload = SyncData::outgoingText(type, text).toUtf8();
+    const QByteArray datagram =
+        SyncData::seal(makeSyncHeader(type, payload.size(), false) + payload, key, SyncData::Direction::Request, address);
     if (!sendDatagram(socket, datagram, address, port))
         qDebug() << "Failed to send datagram!";
     else
@@ -153,8 +283,14 @@ void sendGoodsData(const QString &address, quint16 port, int type, const QString
         qDebug() << "open csv file fail.";
         return;
     }
+    const QByteArray key = sendingKey();
+    if (key.isEmpty()) {
+        file.close();
+        file.remove();
+        return;
+    }
     QUdpSocket socket;
-    sendFile(socket, file, filePath, address, port, type, kGoodsPauseMs, false);
+    sendFile(socket, file, filePath, address, port, type, kGoodsPauseMs, false, key);
     file.close();
     file.remove();
     socket.close();
@@ -163,6 +299,9 @@ void sendGoodsData(const QString &address, quint16 port, int type, const QString
 
 void sendLogoData(const QString &address, quint16 port, int type, const QString &logoPath)
 {
+    const QByteArray key = sendingKey();
+    if (key.isEmpty())
+        return;
     const QString zipName = QStringLiteral("logo.zip");
     {
         QZipWriter zip(zipName);
@@ -179,7 +318,7 @@ void sendLogoData(const QString &address, quint16 port, int type, const QString 
         return;
     }
     QUdpSocket socket;
-    sendFile(socket, file, zipName, address, port, type, 0, true);
+    sendFile(socket, file, zipName, address, port, type, 0, true, key);
     file.close();
     file.remove();
     socket.close();

@@ -13,6 +13,17 @@ class QHostAddress;
 // A file travels as an announcement (flag 1, payload "name:size") and then
 // size / 1024 + 1 chunks: index and count as 32-bit integers, then at most
 // 1024 bytes of the file.
+//
+// Every datagram but the search request ends in a 48-byte seal under the
+// shop's sync key (the `system_set` key `sync_key`, the same on all the shop's
+// devices; empty: this device neither sends nor takes a sync):
+//
+//   stamp (sender's clock, ms since the epoch, 64-bit)   nonce (64-bit)
+//   HMAC-SHA256 over a direction label, the address the datagram is sent
+//   to, the datagram itself, the stamp and the nonce
+//
+// so that a forged datagram is refused and a recorded one cannot be sent
+// again, to the same device or to another.
 
 enum SyncDataType {
     SyncSearch = 1,
@@ -61,9 +72,48 @@ QByteArray chunk(int index, int count, const QByteArray &bytes);
 // Chunks of a file of `size` bytes.
 int chunkCount(qint64 size);
 
+// Removes every pair of `key` from settings text, however often it stands
+// there (a plain SqLite::removeValue takes the first only).
+void dropKey(QString &text, const QString &key);
+
 // The copy of a settings row that another device receives: this device's own
-// keys renamed with "_other", so that the receiver never takes them over.
+// keys renamed with "_other", so that the receiver never takes them over, and
+// the sync key and this device's own allow-list and id left out.
 QString outgoingText(int type, const QString &text);
+
+// ---- the seal ----
+const int stampBytes = 8;
+const int nonceBytes = 8;
+const int macBytes = 32;
+const int sealBytes = stampBytes + nonceBytes + macBytes;
+const qint64 maxClockSkewMs = 120 * 1000;   // a stamp further from the receiver's clock is refused
+
+// Requests go to a device's listener; answers come back from it.
+enum class Direction { Request, Answer };
+
+struct Sealed
+{
+    QByteArray body;    // the datagram without its seal
+    qint64 stamp = 0;
+    quint64 nonce = 0;
+};
+
+// The shop's sync key as stored in this device's settings; empty: sync is off.
+QString shopKey();
+// The HMAC key made from the shop's key (PBKDF2-HMAC-SHA256); computed once
+// per key text.
+QByteArray macKey(const QString &shopKey);
+// datagram followed by its seal; `to` is the device address it goes to.
+QByteArray seal(const QByteArray &datagram, const QByteArray &key, Direction direction, const QString &to,
+                qint64 stamp, quint64 nonce);
+// With this device's clock and a random nonce.
+QByteArray seal(const QByteArray &datagram, const QByteArray &key, Direction direction, const QString &to);
+// A request under this device's sync key; empty when no key is set (the
+// caller then sends nothing).
+QByteArray sealedRequest(const QByteArray &datagram, const QString &to);
+// True when the datagram ends in a seal that key made for address `to`.
+bool unseal(const QByteArray &datagram, const QByteArray &key, Direction direction, const QString &to,
+            Sealed *sealed);
 
 } // namespace SyncData
 

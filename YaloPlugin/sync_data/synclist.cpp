@@ -276,7 +276,9 @@ void SyncList::sendProducts(const QStringList &devices)
 void SyncList::sendSyncEnd(const QString &ip)
 {
     endsSent << ip;
-    udpSocket->writeDatagram(makeSyncHeader(SyncEnd, 0, false), QHostAddress(ip), SyncData::port());
+    const QByteArray request = SyncData::sealedRequest(makeSyncHeader(SyncEnd, 0, false), ip);
+    if (!request.isEmpty())
+        udpSocket->writeDatagram(request, QHostAddress(ip), SyncData::port());
 }
 
 void SyncList::finishDevice(const QString &ip)

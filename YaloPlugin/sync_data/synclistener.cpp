@@ -1,28 +1,29 @@
 #include "synclistener.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUdpSocket>
 #include <QtEndian>
 
-#include <QtGui/private/qzipreader_p.h>
-
-#include "backuparchive.h"
 #include "hubinterface.h"
 #include "sqlite.h"
+#include "stagedextraction.h"
 #include "utils.h"
 #include "yalohttpthread.h"
-#include "zipentrynames.h"
 
 namespace {
 
 const int kReceiveBuffer = 1048576;
 const QString kPeersKey = QStringLiteral("sync_peers");
+const QString kLogoFolder = QStringLiteral("plugins/logo/");
+const QString kServiceFolder = QStringLiteral("YALO_Service_gRPC/");
 
 // The settings row each text item is stored in.
 QString rowOf(int type)
@@ -48,7 +49,8 @@ QString rowOf(int type)
 QStringList ownKeys(int type)
 {
     switch (type) {
-    case SyncSystemSet: return {QStringLiteral("cur_scale_no"), kPeersKey};
+    case SyncSystemSet:
+        return {QStringLiteral("cur_scale_no"), QStringLiteral("deviceId"), kPeersKey, QStringLiteral("sync_key")};
     case SyncWeightSet: return {QStringLiteral("isVirtualPort")};
     case SyncAiSet: return {QStringLiteral("extracted_code"), QStringLiteral("ai_data_last_upload_date")};
     default: return {};
@@ -64,6 +66,30 @@ bool isKnownFile(int type, const QString &name)
     case SyncAiData: return name == QLatin1String("ai0.zip") || name == QLatin1String("ai1.zip");
     default: return false;
     }
+}
+
+bool isFileItem(int type)
+{
+    return type == SyncGoods || type == SyncLogo || type == SyncAiData;
+}
+
+// What a received archive may hold: exactly the files its item is made of.
+bool isArchiveEntryOf(int type, const QString &name)
+{
+    if (type == SyncLogo) {
+        if (name == QLatin1String("plugins/") || name == kLogoFolder)
+            return true;
+        const QString picture = name.mid(kLogoFolder.size());
+        return name.startsWith(kLogoFolder) && !picture.isEmpty() && !picture.startsWith(QLatin1Char('.'))
+               && !picture.contains(QLatin1Char('/')) && !picture.contains(QLatin1Char('\\'));
+    }
+    if (type == SyncAiData) {
+        // What the service's learned-data export is made of: its database; the
+        // pictures folder travels empty.
+        return name == kServiceFolder || name == kServiceFolder + QLatin1String("AI_Pic_Backup/")
+               || name == kServiceFolder + QLatin1String("yalo.db");
+    }
+    return false;
 }
 
 QString textOf(const QByteArray &data)
@@ -88,6 +114,7 @@ SyncListener::SyncListener(QObject *parent, quint16 port, const QString &root, c
     : QObject(parent)
     , rootDir(root)
     , ownAddresses(interfaceAddresses())
+    , startedMs(QDateTime::currentMSecsSinceEpoch())
 {
     modelChecksum = getMnnMd5();
     listenSocket = new QUdpSocket(this);
@@ -100,6 +127,11 @@ SyncListener::SyncListener(QObject *parent, quint16 port, const QString &root, c
         if (YaloHttpThread *client = hub->serviceClient())
             connect(client, &YaloHttpThread::btlearnReply, this, &SyncListener::btLearnSlot);
     }
+    // Staging folders of a run that ended in the middle of a transfer.
+    const QDir rootFolder(rootDir);
+    for (const QString &stale : rootFolder.entryList({QStringLiteral(".sync-??????"), QStringLiteral(".sync-unpack-??????")},
+                                                     QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        QDir(rootFolder.filePath(stale)).removeRecursively();
     silenceTimer = new QTimer(this);
     silenceTimer->setSingleShot(true);
     silenceTimer->setInterval(silenceMs);
@@ -145,13 +177,64 @@ void SyncListener::readyReadSlot()
             qDebug() << "It's yourself,ignore the ip:" << address;
             continue;
         }
+        // The seal names the address the sender sent to: a datagram recorded
+        // on its way to another device does not count here.
+        const QHostAddress destination = datagram.destinationAddress().isNull() ? listenSocket->localAddress()
+                                                                               : datagram.destinationAddress();
+        const QString shopKey = SyncData::shopKey();
+        SyncData::Sealed sealed;
+        if (shopKey.isEmpty()
+            || !SyncData::unseal(datagram.data(), SyncData::macKey(shopKey), SyncData::Direction::Request,
+                                 SyncData::deviceAddress(destination), &sealed)) {
+            // The search stays open to every device.
+            SyncHeader header;
+            if (SyncData::readHeader(datagram.data(), &header) && header.type == SyncSearch && header.flag == 0)
+                readHeaderDatagram(datagram.data(), address, port);
+            else
+                refuse(datagram.data(), address, shopKey.isEmpty() ? "sync is off (no sync key)" : "bad seal");
+            continue;
+        }
+        if (!isFresh(sealed)) {
+            refuse(sealed.body, address, "stale or repeated");
+            continue;
+        }
         // Chunks count only from the device that announced the file; what
         // is not a valid chunk of it is read as a datagram of its own.
         if (receivingFile && QHostAddress(address) == senderAddress && port == senderPort
-            && readChunk(datagram.data(), address, port))
+            && readChunk(sealed.body, address, port))
             continue;
-        readHeaderDatagram(datagram.data(), address, port);
+        readHeaderDatagram(sealed.body, address, port);
     }
+}
+
+void SyncListener::refuse(const QByteArray &datagram, const QString &address, const char *why)
+{
+    SyncHeader header;
+    const int type = SyncData::readHeader(datagram, &header) ? header.type : 0;
+    qWarning() << "sync datagram refused from" << address << "type" << type << ":" << why;
+    emit itemHandled(type, false);
+}
+
+bool SyncListener::isFresh(const SyncData::Sealed &sealed)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    // Before this listener started nothing was seen: what was stamped then
+    // may have been taken by an earlier run.
+    if (sealed.stamp < startedMs || qAbs(now - sealed.stamp) > SyncData::maxClockSkewMs
+        || seenNonces.contains(sealed.nonce))
+        return false;
+    seenNonces.insert(sealed.nonce, sealed.stamp);
+    if (seenNonces.size() >= pruneAt) {
+        // What is stamped outside the skew is refused by its stamp anyway.
+        for (auto it = seenNonces.begin(); it != seenNonces.end();) {
+            if (it.value() < now - SyncData::maxClockSkewMs)
+                it = seenNonces.erase(it);
+            else
+                ++it;
+        }
+        pruneAt = qMax(1024, seenNonces.size() * 2);
+    }
+    return true;
 }
 
 bool SyncListener::readChunk(const QByteArray &datagram, const QString &address, quint16 port)
@@ -180,22 +263,65 @@ bool SyncListener::readChunk(const QByteArray &datagram, const QString &address,
 
 void SyncListener::finishFile(const QString &address, quint16 port)
 {
+    Q_UNUSED(address)
+    Q_UNUSED(port)
     silenceTimer->stop();
     const int count = SyncData::chunkCount(fileSize);
-    QSaveFile file(path(fileName));
-    bool written = file.open(QIODevice::WriteOnly);
+    // The file is put together in a staging folder of our own under its
+    // known name, applied from there and removed with the folder.
+    QTemporaryDir staging(path(QStringLiteral(".sync-XXXXXX")));
+    const QString staged = staging.isValid() ? staging.filePath(fileName) : QString();
+    QSaveFile file(staged);
+    bool written = staging.isValid() && file.open(QIODevice::WriteOnly);
     for (int i = 0; written && i < count; ++i)
         written = file.write(chunks.value(i)) == chunks.value(i).size();
     written = written && file.commit();
     const int type = fileType;
-    QByteArray name = fileName.toUtf8();
     resetTransfer();
     if (!written) {
-        qDebug() << "open file fail." << path(QString::fromUtf8(name));
+        qDebug() << "open file fail." << staged;
         emit itemHandled(type, false);
         return;
     }
-    receiveSyncData(address, port, type, name);
+    applyFile(type, staged);
+}
+
+void SyncListener::applyFile(int type, const QString &file)
+{
+    qDebug() << "sync file received, type:" << type << QFileInfo(file).fileName();
+    HubInterface *hub = HubInterface::instance();
+    SqLite *store = hub ? hub->store() : nullptr;
+    bool applied = false;
+    switch (type) {
+    case SyncAiData:
+        if (QFileInfo(file).fileName().contains(QLatin1Char('1'))) {
+            qDebug() << "relearn!";
+        } else {
+            qDebug() << "not relearn!";
+            applied = extractArchive(file, rootDir, SyncAiData);
+            // The service lets go of the old files and starts on the new ones.
+            if (applied)
+                emit serviceExitRequested();
+        }
+        break;
+    case SyncGoods: {
+        QStringList codes;
+        QStringList names;
+        applied = store && store->importCsv(QStringLiteral("pr"), file, codes, names);
+        if (applied)
+            emit syncData(codes, names);
+        break;
+    }
+    case SyncLogo:
+        applied = extractArchive(file, rootDir, SyncLogo);
+        if (applied)
+            emit logoReceived();
+        break;
+    default:
+        break;
+    }
+    QFile::remove(file);
+    emit itemHandled(type, applied);
 }
 
 void SyncListener::resetTransfer()
@@ -268,7 +394,11 @@ void SyncListener::announce(const SyncHeader &header, const QByteArray &payload,
 void SyncListener::answer(const QString &address, quint16 port, int type, const QString &text)
 {
     const QByteArray payload = text.toUtf8();
-    const QByteArray datagram = makeSyncHeader(type, payload.size(), false) + payload;
+    QByteArray datagram = makeSyncHeader(type, payload.size(), false) + payload;
+    // The search is answered in the open; other answers carry a seal.
+    const QString shopKey = SyncData::shopKey();
+    if (type != SyncSearch && !shopKey.isEmpty())
+        datagram = SyncData::seal(datagram, SyncData::macKey(shopKey), SyncData::Direction::Answer, address);
     if (listenSocket->writeDatagram(datagram, QHostAddress(address), port) != datagram.size())
         qDebug() << "Failed to send datagram!";
 }
@@ -299,12 +429,13 @@ QString SyncListener::mergedSettings(int type, const QString &received, const QS
     QString text = received;
     if (text.isEmpty())
         return text;
+    // However often a key of this device's stands in the text, none of it
+    // is taken: the local value (if any) is put back.
     for (const QString &key : ownKeys(type)) {
-        SqLite::removeValue(text, key + QLatin1String("_other"));
+        SyncData::dropKey(text, key + QLatin1String("_other"));
+        SyncData::dropKey(text, key);
         const QString value = SqLite::getValue(local, key);
-        if (value.isEmpty())
-            SqLite::removeValue(text, key);
-        else
+        if (!value.isEmpty())
             SqLite::setValue(text, key, value);
     }
     return text;
@@ -336,38 +467,13 @@ void SyncListener::receiveSyncData(const QString &address, quint16 port, int typ
         emit itemHandled(type, true);
         break;
     }
-    case SyncAiData: {
-        const QString archive = path(text);
-        bool applied = false;
-        if (text.contains(QLatin1Char('1'))) {
-            qDebug() << "relearn!";
-        } else {
-            qDebug() << "not relearn!";
-            emit serviceExitRequested();
-            applied = extractArchive(archive, rootDir, QStringLiteral("YALO_Service_gRPC/"));
-        }
-        QFile::remove(archive);
-        emit itemHandled(type, applied);
+    case SyncAiData:
+    case SyncGoods:
+    case SyncLogo:
+        // Never a path from the wire: files come only as a transfer.
+        qWarning() << "sync file item without a transfer refused, type" << type;
+        emit itemHandled(type, false);
         break;
-    }
-    case SyncGoods: {
-        QStringList codes;
-        QStringList names;
-        const bool imported = store && store->importCsv(QStringLiteral("pr"), path(text), codes, names);
-        QFile::remove(path(text));
-        if (imported)
-            emit syncData(codes, names);
-        emit itemHandled(type, imported);
-        break;
-    }
-    case SyncLogo: {
-        QDir(rootDir).mkpath(QStringLiteral("plugins/logo"));
-        const bool extracted = extractArchive(path(text), rootDir, QStringLiteral("plugins/logo/"));
-        if (extracted)
-            emit logoReceived();
-        emit itemHandled(type, extracted);
-        break;
-    }
     case SyncEnd:
         answer(address, port, SyncEnd, QString());
         emit itemHandled(type, true);
@@ -379,41 +485,15 @@ void SyncListener::receiveSyncData(const QString &address, quint16 port, int typ
     }
 }
 
-bool SyncListener::extractArchive(const QString &zipPath, const QString &root, const QString &folder)
+bool SyncListener::extractArchive(const QString &zipPath, const QString &root, int type)
 {
-    QZipReader reader(zipPath);
-    const QVector<QZipReader::FileInfo> entries = reader.fileInfoList();
-    QStringList names;
-    if (!reader.isReadable() || reader.status() != QZipReader::NoError
-        || !rawZipEntryNames(zipPath, &names) || names.size() != entries.size()) {
-        qWarning() << "sync archive unreadable:" << zipPath;
-        return false;
-    }
-    qint64 total = 0;
-    for (int i = 0; i < entries.size(); ++i) {
-        const QZipReader::FileInfo &entry = entries.at(i);
-        const QString name = names.at(i);
-        const QString cleaned = QDir::cleanPath(entry.filePath) + (entry.isDir ? QStringLiteral("/") : QString());
-        total += entry.size;
-        if (entry.isSymLink || !BackupArchive::isSafeEntryName(name) || !BackupArchive::isSafeEntryName(entry.filePath)
-            || !(cleaned.startsWith(folder) || cleaned == folder) || total > maxExtractedSize) {
-            qWarning() << "sync archive refused:" << zipPath << "entry" << name;
-            return false;
-        }
-    }
-    for (const QZipReader::FileInfo &entry : entries) {
-        const QString target = QDir(root).filePath(QDir::cleanPath(entry.filePath));
-        if (entry.isDir) {
-            QDir().mkpath(target);
-            continue;
-        }
-        QDir().mkpath(QFileInfo(target).path());
-        QSaveFile out(target);
-        const QByteArray data = reader.fileData(entry.filePath);
-        if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) {
-            qWarning() << "sync archive: cannot write" << target;
-            return false;
-        }
-    }
-    return true;
+    StagedExtraction extraction;
+    extraction.allowed = [type](const QString &name) { return isArchiveEntryOf(type, name); };
+    extraction.maxBytes = maxExtractedSize;
+    extraction.stagingPattern = QStringLiteral(".sync-unpack-XXXXXX");
+    extraction.asidePattern = QStringLiteral(".sync-old-XXXXXX");
+    const bool extracted = extraction.extract(zipPath, root);
+    if (!extracted)
+        qWarning() << "sync archive refused:" << QFileInfo(zipPath).fileName();
+    return extracted;
 }

@@ -18,16 +18,23 @@ class SqLite;
 // received CSV file and unpacks the logo and learned-data archives. Runs in
 // the GUI thread.
 //
-// Other devices are not authenticated, so apart from the search nothing is
-// taken from a device whose address is not on this device's allow-list: the
-// `system_set` key `sync_peers`, addresses separated by "," (empty by
-// default: this device takes no sync until the clerk lists its peers).
+// Apart from the search, a datagram is taken only when it carries a fresh
+// seal under the shop's sync key (the `system_set` key `sync_key`; empty: no
+// sync is taken) that was made for this device, and comes from an address on
+// this device's allow-list: the `system_set` key `sync_peers`, addresses
+// separated by "," (empty by default). A datagram is taken once: a second copy
+// of it, or one stamped outside the allowed clock skew or before this listener
+// started, is refused.
+//
+// Files come only as an announced transfer of one of the known names; they are
+// put together in a staging folder of the listener's own and never taken from
+// a path on the wire.
 class SyncListener : public QObject
 {
     Q_OBJECT
 public:
     static const qint64 maxFileSize = 64 * 1024 * 1024;      // bytes of one received file
-    static const qint64 maxExtractedSize = 512 * 1024 * 1024; // bytes unpacked from one archive
+    static const qint64 maxExtractedSize = 512 * 1024 * 1024; // bytes really inflated from one archive
     static const int silenceMs = 5000;                       // a transfer without chunks is dropped
 
     // port: the device sync port; root: the program folder received files go
@@ -44,16 +51,18 @@ public:
     void setOwnAddresses(const QStringList &addresses) { ownAddresses = addresses; }
     void setSilenceTimeout(int ms);
 
-    // Applies one item: a text (data = its bytes) or a finished file transfer
-    // (data = the file name), received from address:port.
+    // Applies one text item (data = its bytes) received from address:port.
+    // Items that are files are refused here: they come only as a transfer.
     void receiveSyncData(const QString &address, quint16 port, int type, QByteArray &data);
 
     // Received settings text with this device's own keys put back (or left
     // out when this device has none) and the sender's "_other" copies removed.
     static QString mergedSettings(int type, const QString &received, const QString &local);
-    // Extracts the entries of zipPath under root; every entry must lie in
-    // folder (such as "plugins/logo/"), else nothing is extracted.
-    static bool extractArchive(const QString &zipPath, const QString &root, const QString &folder);
+    // Unpacks a received archive of item `type` (logo or learned data) under
+    // root, all or nothing: only the files that item is made of may be in
+    // it (the logo: one picture in "plugins/logo"; learned data: the service's
+    // "YALO_Service_gRPC/yalo.db" and its folders).
+    static bool extractArchive(const QString &zipPath, const QString &root, int type);
 
 signals:
     void syncData(QStringList &skuList, QStringList &nameList);
@@ -73,6 +82,9 @@ private:
     bool readChunk(const QByteArray &datagram, const QString &address, quint16 port);
     void announce(const SyncHeader &header, const QByteArray &payload, const QString &address, quint16 port);
     void finishFile(const QString &address, quint16 port);
+    void applyFile(int type, const QString &file);
+    bool isFresh(const SyncData::Sealed &sealed);
+    void refuse(const QByteArray &datagram, const QString &address, const char *why);
     bool isAllowed(const QString &address) const;
     void answer(const QString &address, quint16 port, int type, const QString &text);
     QString localRow(const QString &row) const;
@@ -92,4 +104,7 @@ private:
     QStringList ownAddresses;
     QHostAddress senderAddress;     // the announcer of the transfer under way
     quint16 senderPort = 0;
+    qint64 startedMs = 0;           // this listener's start by its clock
+    QHash<quint64, qint64> seenNonces;   // nonce -> stamp of the datagrams taken within the skew
+    int pruneAt = 1024;
 };

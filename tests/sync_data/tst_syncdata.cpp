@@ -2,9 +2,30 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
+#include <memory>
+
 #include "syncdata.h"
+#include "tempstore.h"
 
 namespace {
+
+const QString kShopKey = QStringLiteral("a shop's own sync key");
+const QString kDevice = QStringLiteral("127.0.0.1");
+
+void setSystemSet(SqLite *store, const QString &text)
+{
+    setDbRowValue(store, QStringLiteral("system_set"), text);
+}
+
+// The datagram without its seal, when it carries a request seal under the
+// test's key made for kDevice; empty otherwise.
+QByteArray opened(const QByteArray &datagram)
+{
+    SyncData::Sealed sealed;
+    if (!SyncData::unseal(datagram, SyncData::macKey(kShopKey), SyncData::Direction::Request, kDevice, &sealed))
+        return QByteArray();
+    return sealed.body;
+}
 
 QByteArray hex(const char *text)
 {
@@ -45,6 +66,8 @@ class TstSyncData : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void header_data();
     void header();
@@ -57,17 +80,31 @@ private slots:
     void sqlText();
     void outgoingText_data();
     void outgoingText();
+    void dropKey_data();
+    void dropKey();
+    void seal_data();
+    void seal();
+    void nothingSentWithoutKey();
     void goodsFile();
     void logoFile();
 
 private:
-    QTemporaryDir dir;
+    std::unique_ptr<TempStore> store;
 };
+
+void TstSyncData::initTestCase()
+{
+    store = std::make_unique<TempStore>();
+}
+
+void TstSyncData::cleanupTestCase()
+{
+    store.reset();
+}
 
 void TstSyncData::init()
 {
-    QVERIFY(dir.isValid());
-    QDir::setCurrent(dir.path());
+    setSystemSet(store->get(), QStringLiteral("{cur_scale_no:4;sync_key:%1;}").arg(kShopKey));
 }
 
 void TstSyncData::header_data()
@@ -147,7 +184,8 @@ void TstSyncData::sqlText()
     sendSqlData(QStringLiteral("127.0.0.1"), device.port(), SyncCustomTitle, text);
     const QList<QByteArray> got = device.take(1);
     QCOMPARE(got.size(), 1);
-    QCOMPARE(got.first(), makeSyncHeader(SyncCustomTitle, bytes, false) + text.toUtf8());
+    QCOMPARE(got.first().size(), SyncHeader::size + bytes + SyncData::sealBytes);
+    QCOMPARE(opened(got.first()), makeSyncHeader(SyncCustomTitle, bytes, false) + text.toUtf8());
 }
 
 void TstSyncData::outgoingText_data()
@@ -164,6 +202,82 @@ void TstSyncData::outgoingText_data()
         << int(SyncAiSet) << "{extracted_code:9;ai_data_last_upload_date:2026;}"
         << "{extracted_code_other:9;ai_data_last_upload_date_other:2026;}";
     QTest::newRow("other rows unchanged") << int(SyncFilterSku) << "{cur_scale_no:3;}" << "{cur_scale_no:3;}";
+    QTest::newRow("sync key, allow-list and device id stay home")
+        << int(SyncSystemSet) << "{sync_key:secret;a:1;sync_peers:10.0.0.2;deviceId:D7;}" << "{a:1;}";
+    QTest::newRow("a key written twice goes twice")
+        << int(SyncSystemSet) << "{sync_key:s1;a:1;sync_key:s2;}" << "{a:1;}";
+}
+
+void TstSyncData::dropKey_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("once") << "{k:1;a:2;}" << "{a:2;}";
+    QTest::newRow("twice") << "{k:1;a:2;k:3;}" << "{a:2;}";
+    QTest::newRow("last pair without its semicolon") << "{a:2;k:9}" << "{a:2;}";
+    QTest::newRow("longer key untouched") << "{kk:1;xk:2;}" << "{kk:1;xk:2;}";
+    QTest::newRow("absent") << "{a:2;}" << "{a:2;}";
+}
+
+void TstSyncData::dropKey()
+{
+    QFETCH(QString, text);
+    SyncData::dropKey(text, QStringLiteral("k"));
+    QTEST(text, "kept");
+}
+
+void TstSyncData::seal_data()
+{
+    const QByteArray key = SyncData::macKey(kShopKey);
+    const QByteArray datagram = makeSyncHeader(SyncFilterSku, 5, false) + "{a:1}";
+    const QByteArray sealed = SyncData::seal(datagram, key, SyncData::Direction::Request, kDevice, 1000, 7);
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("as sealed") << sealed << true;
+    QByteArray payload = sealed;
+    payload[SyncHeader::size] = 'X';
+    QTest::newRow("payload changed") << payload << false;
+    QByteArray stamp = sealed;
+    stamp[datagram.size() + 3] = char(stamp.at(datagram.size() + 3) ^ 1);
+    QTest::newRow("stamp changed") << stamp << false;
+    QTest::newRow("no seal") << datagram << false;
+    QTest::newRow("cut short") << sealed.left(sealed.size() - 1) << false;
+    QTest::newRow("another key")
+        << SyncData::seal(datagram, SyncData::macKey(QStringLiteral("another shop")), SyncData::Direction::Request,
+                          kDevice, 1000, 7)
+        << false;
+    QTest::newRow("made for another device")
+        << SyncData::seal(datagram, key, SyncData::Direction::Request, QStringLiteral("127.0.0.9"), 1000, 7) << false;
+    QTest::newRow("an answer's seal") << SyncData::seal(datagram, key, SyncData::Direction::Answer, kDevice, 1000, 7)
+                                      << false;
+}
+
+void TstSyncData::seal()
+{
+    QFETCH(QByteArray, received);
+    QFETCH(bool, accepted);
+    SyncData::Sealed sealed;
+    QCOMPARE(SyncData::unseal(received, SyncData::macKey(kShopKey), SyncData::Direction::Request, kDevice, &sealed),
+             accepted);
+    if (accepted) {
+        QCOMPARE(sealed.body, makeSyncHeader(SyncFilterSku, 5, false) + "{a:1}");
+        QCOMPARE(sealed.stamp, qint64(1000));
+        QCOMPARE(sealed.nonce, quint64(7));
+    }
+}
+
+// Without a sync key nothing leaves the device; the next text after the key
+// is set is the first to arrive.
+void TstSyncData::nothingSentWithoutKey()
+{
+    setSystemSet(store->get(), QStringLiteral("{cur_scale_no:4;}"));
+    Receiver device;
+    sendSqlData(kDevice, device.port(), SyncCustomTitle, QStringLiteral("first"));
+    setSystemSet(store->get(), QStringLiteral("{sync_key:%1;}").arg(kShopKey));
+    sendSqlData(kDevice, device.port(), SyncCustomTitle, QStringLiteral("second"));
+    const QList<QByteArray> got = device.take(1);
+    QCOMPARE(got.size(), 1);
+    QCOMPARE(opened(got.first()).mid(SyncHeader::size), QByteArray("second"));
 }
 
 void TstSyncData::outgoingText()
@@ -189,10 +303,10 @@ void TstSyncData::goodsFile()
     sendGoodsData(QStringLiteral("127.0.0.1"), device.port(), SyncGoods, QStringLiteral("pr.csv"));
     const QList<QByteArray> got = device.take(4);
     QCOMPARE(got.size(), 4);
-    QCOMPARE(got.at(0), makeSyncHeader(SyncGoods, 11, true) + "pr.csv:2500");
-    QCOMPARE(got.at(1), SyncData::chunk(0, 3, content.mid(0, 1024)));
-    QCOMPARE(got.at(2), SyncData::chunk(1, 3, content.mid(1024, 1024)));
-    QCOMPARE(got.at(3), SyncData::chunk(2, 3, content.mid(2048)));
+    QCOMPARE(opened(got.at(0)), makeSyncHeader(SyncGoods, 11, true) + "pr.csv:2500");
+    QCOMPARE(opened(got.at(1)), SyncData::chunk(0, 3, content.mid(0, 1024)));
+    QCOMPARE(opened(got.at(2)), SyncData::chunk(1, 3, content.mid(1024, 1024)));
+    QCOMPARE(opened(got.at(3)), SyncData::chunk(2, 3, content.mid(2048)));
     QVERIFY(!QFile::exists(QStringLiteral("pr.csv")));
 }
 
@@ -208,14 +322,17 @@ void TstSyncData::logoFile()
     sendLogoData(QStringLiteral("127.0.0.1"), device.port(), SyncLogo, QStringLiteral("plugins/logo/shop.png"));
     QList<QByteArray> got = device.take(1);
     QCOMPARE(got.size(), 1);
+    const QByteArray head = opened(got.first());
     SyncHeader header;
-    QVERIFY(SyncData::readHeader(got.first(), &header));
+    QVERIFY(SyncData::readHeader(head, &header));
     QCOMPARE(header.flag, 1);
-    const QString announcement = QString::fromUtf8(got.first().mid(SyncHeader::size));
+    const QString announcement = QString::fromUtf8(head.mid(SyncHeader::size));
     QVERIFY2(announcement.startsWith(QLatin1String("logo.zip:")), qPrintable(announcement));
     const int count = SyncData::chunkCount(announcement.section(QLatin1Char(':'), 1).toLongLong());
     got = device.take(count);
     QCOMPARE(got.size(), count);
+    for (const QByteArray &chunk : qAsConst(got))
+        QVERIFY(!opened(chunk).isEmpty());
     QVERIFY(!QFile::exists(QStringLiteral("logo.zip")));
 }
 

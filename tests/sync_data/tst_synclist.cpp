@@ -73,7 +73,8 @@ void TstSyncList::initTestCase()
     auto setRow = [this](const QString &row, const QString &text) {
         store->updateSqlValue(QStringLiteral("k = ?"), QStringLiteral("v = ?"), QStringLiteral("db"), {text, row});
     };
-    setRow(QStringLiteral("system_set"), QStringLiteral("{cur_scale_no:4;sync_peers:127.0.0.1,127.0.0.2;pluginMode:1;}"));
+    setRow(QStringLiteral("system_set"),
+           QStringLiteral("{cur_scale_no:4;sync_peers:127.0.0.1,127.0.0.2;pluginMode:1;sync_key:shop key;}"));
     setRow(QStringLiteral("weight_set"), QStringLiteral("{isVirtualPort:1;baud:9600;}"));
     store->insertSqlValue(QStringLiteral("bh,mc"), QVariantList{QStringLiteral("A1"), QStringLiteral("apple")},
                           QStringLiteral("pr"));

@@ -2,6 +2,7 @@
 #include <QNetworkDatagram>
 #include <QSqlDatabase>
 #include <QUdpSocket>
+#include <QtEndian>
 
 #include <QtGui/private/qzipwriter_p.h>
 
@@ -15,20 +16,28 @@
 namespace {
 
 const QString kLoopback = QStringLiteral("127.0.0.1");
+const QString kShopKey = QStringLiteral("the shop's sync key");
 
 // Another device's sync dialog: sends datagrams from its own port and reads
-// the answers that come back to it.
+// the answers that come back to it. send() seals each datagram under the
+// shop's key for the listener on loopback, as the senders do; sendRaw() sends
+// the bytes as they are.
 class Peer
 {
 public:
     Peer() { socket.bind(QHostAddress(QHostAddress::LocalHost), 0); }
     quint16 port() const { return socket.localPort(); }
-    void send(const QByteArray &datagram, quint16 to) { socket.writeDatagram(datagram, QHostAddress::LocalHost, to); }
-    void sendText(int type, const QString &text, quint16 to)
+    void sendRaw(const QByteArray &datagram, quint16 to) { socket.writeDatagram(datagram, QHostAddress::LocalHost, to); }
+    void send(const QByteArray &datagram, quint16 to)
+    {
+        sendRaw(SyncData::seal(datagram, SyncData::macKey(kShopKey), SyncData::Direction::Request, kLoopback), to);
+    }
+    static QByteArray text(int type, const QString &text)
     {
         const QByteArray payload = text.toUtf8();
-        send(makeSyncHeader(type, payload.size(), false) + payload, to);
+        return makeSyncHeader(type, payload.size(), false) + payload;
     }
+    void sendText(int type, const QString &text, quint16 to) { send(Peer::text(type, text), to); }
     void announce(int type, const QString &name, qint64 size, quint16 to)
     {
         const QByteArray payload = (name + QLatin1Char(':') + QString::number(size)).toUtf8();
@@ -54,21 +63,67 @@ QByteArray fileChunk(const QByteArray &content, int index)
     return SyncData::chunk(index, SyncData::chunkCount(content.size()), content.mid(index * SyncData::chunkBytes, SyncData::chunkBytes));
 }
 
-// A ZIP archive with one entry of the given name. Names Qt's writer would
+// A ZIP archive of the given entries, in order. Names Qt's writer would
 // clean up are written as a same-length placeholder and patched in after.
-QByteArray zipWith(const QString &entryName, const QByteArray &content)
+QByteArray zipOf(const QList<QPair<QString, QByteArray>> &entries,
+                 QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner, bool compressed = true)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    const QString placeholder(entryName.size(), QLatin1Char('Q'));
+    QList<QPair<QByteArray, QByteArray>> names;
     {
         QZipWriter zip(&buffer);
-        zip.addFile(placeholder, content);
+        zip.setCreationPermissions(permissions);
+        zip.setCompressionPolicy(compressed ? QZipWriter::AlwaysCompress : QZipWriter::NeverCompress);
+        for (int i = 0; i < entries.size(); ++i) {
+            const QString &name = entries.at(i).first;
+            const bool folder = name.endsWith(QLatin1Char('/'));
+            const QString placeholder = QStringLiteral("%1").arg(i, name.size() - (folder ? 1 : 0), 10, QLatin1Char('Q'));
+            names << qMakePair((placeholder + (folder ? QStringLiteral("/") : QString())).toLatin1(), name.toLatin1());
+            if (folder)
+                zip.addDirectory(placeholder);
+            else
+                zip.addFile(placeholder, entries.at(i).second);
+        }
         zip.close();
     }
     QByteArray bytes = buffer.data();
-    bytes.replace(placeholder.toLatin1(), entryName.toLatin1());
+    for (const auto &name : qAsConst(names))
+        bytes.replace(name.first, name.second);
     return bytes;
+}
+
+QByteArray zipWith(const QString &entryName, const QByteArray &content)
+{
+    return zipOf({{entryName, content}});
+}
+
+// Patches the uncompressed size that every record of the archive declares
+// for entries of `actual` bytes: the sizes then lie.
+QByteArray withDeclaredSize(QByteArray zip, quint32 actual, quint32 declared)
+{
+    auto patch = [&](quint32 signature, int sizeAt) {
+        for (int at = 0; at + 30 <= zip.size(); ++at) {
+            if (qFromLittleEndian<quint32>(zip.constData() + at) == signature
+                && qFromLittleEndian<quint32>(zip.constData() + at + sizeAt) == actual)
+                qToLittleEndian<quint32>(declared, zip.data() + at + sizeAt);
+        }
+    };
+    patch(0x04034b50u, 22);   // local headers
+    patch(0x02014b50u, 24);   // central directory
+    return zip;
+}
+
+// Files and folders under root, staging folders included, as relative paths.
+QStringList filesUnder(const QString &root)
+{
+    QStringList found;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(root).relativeFilePath(it.next());
+    found.sort();
+    return found;
 }
 
 } // namespace
@@ -88,6 +143,19 @@ private slots:
     void mergedSettings_data();
     void mergedSettings();
     void peerNotAllowed();
+    void forgedOrUnsignedRefused_data();
+    void forgedOrUnsignedRefused();
+    void replayRefused_data();
+    void replayRefused();
+    void deviceOwnKeysKept_data();
+    void deviceOwnKeysKept();
+    void pathInFileMessageNeverTouched_data();
+    void pathInFileMessageNeverTouched();
+    void learnedDataBringsOnlyItsFiles_data();
+    void learnedDataBringsOnlyItsFiles();
+    void bombsRefusedLeavingNothing_data();
+    void bombsRefusedLeavingNothing();
+    void sendersToListenerEndToEnd();
     void chunksReorderedAndRepeated();
     void hostileCsvRoundTrip();
     void silenceAbandonsTransfer();
@@ -148,7 +216,7 @@ void TstSyncListener::init()
         QVERIFY(listener->isListening());
         listener->setOwnAddresses({QStringLiteral("192.0.2.1")});   // loopback peers are others here
     }
-    setSystemSet(QStringLiteral("{cur_scale_no:7;sync_peers:127.0.0.1;pluginMode:0;}"));
+    setSystemSet(QStringLiteral("{cur_scale_no:7;sync_peers:127.0.0.1;pluginMode:0;sync_key:%1;}").arg(kShopKey));
     store->deleteSqlValue(QString(), QStringLiteral("pr"));
 }
 
@@ -202,7 +270,7 @@ bool TstSyncListener::transfer(SyncListener &listener, Peer &peer, int type, con
 void TstSyncListener::searchAnswered()
 {
     Peer peer;
-    peer.send(makeSyncHeader(SyncSearch, 0, false), first->localPort());
+    peer.sendRaw(makeSyncHeader(SyncSearch, 0, false), first->localPort());
     const QByteArray answer = peer.answer();
     SyncHeader header;
     QVERIFY(SyncData::readHeader(answer, &header));
@@ -256,7 +324,7 @@ void TstSyncListener::mergedSettings()
 // Without the sender on the allow-list only the search is answered.
 void TstSyncListener::peerNotAllowed()
 {
-    setSystemSet(QStringLiteral("{cur_scale_no:7;sync_peers:10.0.0.9;}"));
+    setSystemSet(QStringLiteral("{cur_scale_no:7;sync_peers:10.0.0.9;sync_key:%1;}").arg(kShopKey));
     store->updateSqlValue(QStringLiteral("k = ?"), QStringLiteral("v = ?"), QStringLiteral("db"),
                           {QStringLiteral("{kept:1;}"), QStringLiteral("filter_sku")});
     Peer peer;
@@ -269,8 +337,354 @@ void TstSyncListener::peerNotAllowed()
     QCOMPARE(handled.at(1).at(1).toBool(), false);
     QCOMPARE(row(QStringLiteral("filter_sku")), QStringLiteral("{kept:1;}"));
     QVERIFY(ended.isEmpty());
-    peer.send(makeSyncHeader(SyncSearch, 0, false), first->localPort());
+    peer.sendRaw(makeSyncHeader(SyncSearch, 0, false), first->localPort());
     QVERIFY(!peer.answer().isEmpty());
+}
+
+// What a listener must refuse without a valid seal: it applies nothing and
+// does not end a sync.
+void TstSyncListener::forgedOrUnsignedRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char *kind : {"unsigned", "unsigned end of sync", "another key", "payload changed after sealing",
+                             "sealed for another device", "an answer's seal", "no sync key on this device"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+void TstSyncListener::forgedOrUnsignedRefused()
+{
+    QFETCH(QString, kind);
+    setDbRowValue(store.get(), QStringLiteral("filter_sku"), QStringLiteral("{kept:1;}"));
+    const QByteArray item = Peer::text(SyncFilterSku, QStringLiteral("{taken:1;}"));
+    const QByteArray key = SyncData::macKey(kShopKey);
+    const auto request = SyncData::Direction::Request;
+    QByteArray datagram;
+    if (kind == QLatin1String("unsigned")) {
+        datagram = item;
+    } else if (kind == QLatin1String("unsigned end of sync")) {
+        datagram = makeSyncHeader(SyncEnd, 0, false);
+    } else if (kind == QLatin1String("another key")) {
+        datagram = SyncData::seal(item, SyncData::macKey(QStringLiteral("a guess")), request, kLoopback);
+    } else if (kind == QLatin1String("payload changed after sealing")) {
+        datagram = SyncData::seal(item, key, request, kLoopback);
+        datagram.replace(SyncHeader::size + 1, 5, "kept:");
+    } else if (kind == QLatin1String("sealed for another device")) {
+        datagram = SyncData::seal(item, key, request, QStringLiteral("127.0.0.9"));
+    } else if (kind == QLatin1String("an answer's seal")) {
+        datagram = SyncData::seal(item, key, SyncData::Direction::Answer, kLoopback);
+    } else {
+        setSystemSet(QStringLiteral("{cur_scale_no:7;sync_peers:127.0.0.1;}"));
+        datagram = SyncData::seal(item, key, request, kLoopback);
+    }
+    Peer peer;
+    QSignalSpy handled(first.get(), &SyncListener::itemHandled);
+    QSignalSpy ended(first.get(), &SyncListener::syncEnded);
+    peer.sendRaw(datagram, first->localPort());
+    QVERIFY(handled.wait(10000));
+    QCOMPARE(handled.first().at(1).toBool(), false);
+    QCOMPARE(row(QStringLiteral("filter_sku")), QStringLiteral("{kept:1;}"));
+    QVERIFY(ended.isEmpty());
+    // No answer came before the answer to a search sent after it.
+    peer.sendRaw(makeSyncHeader(SyncSearch, 0, false), first->localPort());
+    SyncHeader header;
+    QVERIFY(SyncData::readHeader(peer.answer(), &header));
+    QCOMPARE(header.type, int(SyncSearch));
+}
+
+// A datagram is taken once, and only while its stamp is fresh.
+void TstSyncListener::replayRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char *kind : {"the same datagram again", "stamped ten minutes ago", "stamped ten minutes ahead",
+                             "stamped before the listener started"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+void TstSyncListener::replayRefused()
+{
+    QFETCH(QString, kind);
+    setDbRowValue(store.get(), QStringLiteral("filter_sku"), QStringLiteral("{kept:1;}"));
+    const QByteArray item = Peer::text(SyncFilterSku, QStringLiteral("{taken:1;}"));
+    const QByteArray key = SyncData::macKey(kShopKey);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const quint64 nonce = QRandomGenerator::global()->generate64();
+    qint64 stamp = now;
+    if (kind == QLatin1String("stamped ten minutes ago"))
+        stamp = now - 10 * 60 * 1000;
+    else if (kind == QLatin1String("stamped ten minutes ahead"))
+        stamp = now + 10 * 60 * 1000;
+    else if (kind == QLatin1String("stamped before the listener started"))
+        stamp = now - 60 * 1000;   // within the skew, but the listener is younger
+    const QByteArray datagram = SyncData::seal(item, key, SyncData::Direction::Request, kLoopback, stamp, nonce);
+
+    Peer peer;
+    QSignalSpy handled(first.get(), &SyncListener::itemHandled);
+    if (kind == QLatin1String("the same datagram again")) {
+        peer.sendRaw(datagram, first->localPort());
+        QVERIFY(handled.wait(10000));
+        QCOMPARE(handled.takeFirst().at(1).toBool(), true);
+        QCOMPARE(row(QStringLiteral("filter_sku")), QStringLiteral("{taken:1;}"));
+        setDbRowValue(store.get(), QStringLiteral("filter_sku"), QStringLiteral("{kept:1;}"));
+    }
+    peer.sendRaw(datagram, first->localPort());
+    QVERIFY(handled.wait(10000));
+    QCOMPARE(handled.first().at(1).toBool(), false);
+    QCOMPARE(row(QStringLiteral("filter_sku")), QStringLiteral("{kept:1;}"));
+}
+
+// Keys that belong to this device are never taken from a peer, however often
+// the received row names them; the rest of the row is taken.
+void TstSyncListener::deviceOwnKeysKept_data()
+{
+    QTest::addColumn<QString>("local");
+    QTest::addColumn<QString>("received");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("kept");   // empty: the key must be absent
+    QTest::newRow("scale number twice, none here")
+        << "{}" << "{cur_scale_no:99;cur_scale_no:99;}" << "cur_scale_no" << "";
+    QTest::newRow("scale number twice, one here")
+        << "{cur_scale_no:7;}" << "{cur_scale_no:99;cur_scale_no:98;}" << "cur_scale_no" << "7";
+    QTest::newRow("scale number as the last pair")
+        << "{}" << "{a:1;cur_scale_no:99}" << "cur_scale_no" << "";
+    QTest::newRow("device id of the peer") << "{deviceId:D1;}" << "{deviceId:EVIL;}" << "deviceId" << "D1";
+    QTest::newRow("device id, none here") << "{}" << "{deviceId:EVIL;deviceId:EVIL;}" << "deviceId" << "";
+    QTest::newRow("sync key of the peer") << "{}" << "{sync_key:another;}" << "sync_key" << kShopKey;
+    QTest::newRow("allow-list of the peer")
+        << "{}" << "{sync_peers:6.6.6.6;sync_peers:6.6.6.6;}" << "sync_peers" << "127.0.0.1";
+}
+
+void TstSyncListener::deviceOwnKeysKept()
+{
+    QFETCH(QString, local);
+    QFETCH(QString, received);
+    QFETCH(QString, key);
+    QFETCH(QString, kept);
+    QString mine = QStringLiteral("{sync_peers:127.0.0.1;sync_key:%1;pluginMode:0;}").arg(kShopKey);
+    for (const QString &pair : local.mid(1, local.size() - 2).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        SqLite::setValue(mine, pair.section(QLatin1Char(':'), 0, 0), pair.section(QLatin1Char(':'), 1));
+    setSystemSet(mine);
+    QString sent = received;
+    sent.insert(1, QStringLiteral("pluginMode:1;"));
+
+    Peer peer;
+    QSignalSpy handled(first.get(), &SyncListener::itemHandled);
+    peer.sendText(SyncSystemSet, sent, first->localPort());
+    QVERIFY(handled.wait(10000));
+    QCOMPARE(handled.first().at(1).toBool(), true);
+    const QString stored = row(QStringLiteral("system_set"));
+    QCOMPARE(SqLite::getValue(stored, QStringLiteral("pluginMode")), QStringLiteral("1"));
+    const QRegularExpression pairs(QStringLiteral("(^|[{;])%1:").arg(QRegularExpression::escape(key)));
+    QCOMPARE(stored.count(pairs), kept.isEmpty() ? 0 : 1);
+    QCOMPARE(SqLite::getValue(stored, key), kept);
+}
+
+// A file item sent as a text names a path: nothing at that path (or at the
+// known name) is read, imported, unpacked or deleted.
+void TstSyncListener::pathInFileMessageNeverTouched_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("payload");
+    QTest::newRow("products by absolute path") << int(SyncGoods) << "ABS:victim.csv";
+    QTest::newRow("products up and out") << int(SyncGoods) << "../victim.csv";
+    QTest::newRow("products by the known name") << int(SyncGoods) << "pr.csv";
+    QTest::newRow("learned data up and out") << int(SyncAiData) << "../victim.zip";
+    QTest::newRow("learned data by absolute path") << int(SyncAiData) << "ABS:victim.zip";
+    QTest::newRow("logo by absolute path") << int(SyncLogo) << "ABS:logo-victim.zip";
+}
+
+void TstSyncListener::pathInFileMessageNeverTouched()
+{
+    QFETCH(int, type);
+    QFETCH(QString, payload);
+    const QByteArray csv = exportedCatalogue(3);
+    store->insertSqlValue(QStringLiteral("bh,mc"), QVariantList{QStringLiteral("K1"), QStringLiteral("kept")},
+                          QStringLiteral("pr"));
+    const QMap<QString, QByteArray> victims{
+        {dir.filePath(QStringLiteral("victim.csv")), csv},
+        {dir.filePath(QStringLiteral("a/pr.csv")), csv},
+        {dir.filePath(QStringLiteral("victim.zip")), zipWith(QStringLiteral("YALO_Service_gRPC/yalo.db"), "evil")},
+        {dir.filePath(QStringLiteral("logo-victim.zip")), zipWith(QStringLiteral("plugins/logo/evil.png"), "evil")}};
+    for (auto it = victims.cbegin(); it != victims.cend(); ++it) {
+        QFile file(it.key());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(it.value());
+    }
+    if (payload.startsWith(QLatin1String("ABS:")))
+        payload = dir.filePath(payload.mid(4));
+
+    Peer peer;
+    QSignalSpy handled(first.get(), &SyncListener::itemHandled);
+    QSignalSpy exitAsked(first.get(), &SyncListener::serviceExitRequested);
+    peer.sendText(type, payload, first->localPort());
+    QVERIFY(handled.wait(10000));
+    QCOMPARE(handled.first().at(1).toBool(), false);
+    for (auto it = victims.cbegin(); it != victims.cend(); ++it) {
+        QFile file(it.key());
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(it.key()));
+        QCOMPARE(file.readAll(), it.value());
+        file.close();
+        file.remove();
+    }
+    QCOMPARE(store->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QString()), 1);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("a/YALO_Service_gRPC/yalo.db"))));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("a/plugins/logo/evil.png"))));
+    QVERIFY(exitAsked.isEmpty());
+}
+
+// Learned data brings the service's database and its folders only, and
+// nothing it brings can be run; a refused archive changes nothing.
+void TstSyncListener::learnedDataBringsOnlyItsFiles_data()
+{
+    using Entries = QList<QPair<QString, QByteArray>>;
+    QTest::addColumn<Entries>("entries");
+    QTest::addColumn<bool>("applied");
+    const QString db = QStringLiteral("YALO_Service_gRPC/yalo.db");
+    const QString program = QStringLiteral("YALO_Service_gRPC/YALOService");
+    QTest::newRow("the service program") << Entries{{program, "#!/bin/sh\necho taken\n"}} << false;
+    QTest::newRow("the model file") << Entries{{QStringLiteral("YALO_Service_gRPC/model.onnx"), "evil"}} << false;
+    QTest::newRow("a library beside the service")
+        << Entries{{QStringLiteral("YALO_Service_gRPC/libyalo.so"), "evil"}} << false;
+    QTest::newRow("the database, then the program") << Entries{{db, "new gallery"}, {program, "evil"}} << false;
+    QTest::newRow("what the export writes")
+        << Entries{{QStringLiteral("YALO_Service_gRPC/"), {}}, {QStringLiteral("YALO_Service_gRPC/AI_Pic_Backup/"), {}},
+                   {db, "new gallery"}}
+        << true;
+}
+
+void TstSyncListener::learnedDataBringsOnlyItsFiles()
+{
+    using Entries = QList<QPair<QString, QByteArray>>;
+    QFETCH(Entries, entries);
+    QFETCH(bool, applied);
+    const QString root = dir.filePath(QStringLiteral("a"));
+    const QString service = root + QStringLiteral("/YALO_Service_gRPC");
+    QDir(service).removeRecursively();
+    QDir().mkpath(service);
+    const QMap<QString, QByteArray> live{{QStringLiteral("YALOService"), "the real service"},
+                                         {QStringLiteral("model.onnx"), "the real model"},
+                                         {QStringLiteral("yalo.db"), "old gallery"}};
+    for (auto it = live.cbegin(); it != live.cend(); ++it) {
+        QFile file(service + QLatin1Char('/') + it.key());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(it.value());
+    }
+    const QFile::Permissions runnable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup
+                                        | QFile::ExeOther | QFile::ReadGroup | QFile::ReadOther;
+    QFile::setPermissions(service + QStringLiteral("/YALOService"), runnable);
+    const QStringList before = filesUnder(root);
+
+    Peer peer;
+    QSignalSpy exitAsked(first.get(), &SyncListener::serviceExitRequested);
+    QCOMPARE(transfer(*first, peer, SyncAiData, QStringLiteral("ai0.zip"), zipOf(entries, runnable)), applied);
+    QCOMPARE(exitAsked.size(), applied ? 1 : 0);
+    QCOMPARE(filesUnder(root), before);
+    auto content = [&](const QString &name) {
+        QFile file(service + QLatin1Char('/') + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QCOMPARE(content(QStringLiteral("YALOService")), QByteArray("the real service"));
+    QCOMPARE(content(QStringLiteral("model.onnx")), QByteArray("the real model"));
+    QCOMPARE(content(QStringLiteral("yalo.db")), applied ? QByteArray("new gallery") : QByteArray("old gallery"));
+    QVERIFY(QFileInfo(service + QStringLiteral("/YALOService")).isExecutable());
+    if (applied) {
+        const QFile::Permissions got = QFile::permissions(service + QStringLiteral("/yalo.db"));
+        QVERIFY(!(got & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther | QFile::ExeUser)));
+    }
+}
+
+// Entries whose sizes lie inflate only as far as they declared: the archive
+// is refused, and nothing it held, not even the entries before the bomb, is
+// left anywhere.
+void TstSyncListener::bombsRefusedLeavingNothing_data()
+{
+    const quint32 inflated = 4 * 1024 * 1024;
+    const QByteArray zeros(int(inflated), '\0');
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("archive");
+    QTest::newRow("learned data declaring 1 KiB")
+        << int(SyncAiData) << "ai0.zip"
+        << withDeclaredSize(zipWith(QStringLiteral("YALO_Service_gRPC/yalo.db"), zeros), inflated, 1024);
+    QTest::newRow("logo declaring 1 KiB")
+        << int(SyncLogo) << "logo.zip"
+        << withDeclaredSize(zipWith(QStringLiteral("plugins/logo/shop.png"), zeros), inflated, 1024);
+    QTest::newRow("a good picture before the bomb")
+        << int(SyncLogo) << "logo.zip"
+        << withDeclaredSize(zipOf({{QStringLiteral("plugins/logo/a.png"), "png"},
+                                   {QStringLiteral("plugins/logo/shop.png"), zeros}}),
+                            inflated, 1024);
+    QByteArray crc = zipOf({{QStringLiteral("plugins/logo/a.png"), "png"}, {QStringLiteral("plugins/logo/shop.png"), "png2"}},
+                           QFile::ReadOwner | QFile::WriteOwner, false);
+    crc.replace("png2", "pngX");   // stored entries: the data no longer fits its checksum
+    QTest::newRow("a damaged entry after a good one") << int(SyncLogo) << "logo.zip" << crc;
+}
+
+void TstSyncListener::bombsRefusedLeavingNothing()
+{
+    QFETCH(int, type);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, archive);
+    const QString root = dir.filePath(QStringLiteral("a"));
+    QDir(root + QStringLiteral("/plugins")).removeRecursively();
+    QDir(root + QStringLiteral("/YALO_Service_gRPC")).removeRecursively();
+    QDir().mkpath(root + QStringLiteral("/YALO_Service_gRPC"));
+    QFile db(root + QStringLiteral("/YALO_Service_gRPC/yalo.db"));
+    QVERIFY(db.open(QIODevice::WriteOnly));
+    db.write("old gallery");
+    db.close();
+    const QStringList before = filesUnder(root);
+
+    Peer peer;
+    QSignalSpy logo(first.get(), &SyncListener::logoReceived);
+    QVERIFY(!transfer(*first, peer, type, name, archive));
+    QVERIFY(logo.isEmpty());
+    QCOMPARE(filesUnder(root), before);
+    QVERIFY(db.open(QIODevice::ReadOnly));
+    QCOMPARE(db.readAll(), QByteArray("old gallery"));
+}
+
+// The system's own senders to a listener, sealed under the shop's key: every
+// item arrives and the end of sync is answered with a sealed answer.
+void TstSyncListener::sendersToListenerEndToEnd()
+{
+    const QByteArray csv = exportedCatalogue(5);
+    QFile products(QStringLiteral("pr.csv"));   // the working folder is the test's
+    QVERIFY(products.open(QIODevice::WriteOnly));
+    products.write(csv);
+    products.close();
+    QDir().mkpath(QStringLiteral("plugins/logo"));
+    QFile picture(QStringLiteral("plugins/logo/sent.png"));
+    QVERIFY(picture.open(QIODevice::WriteOnly));
+    picture.write("picture bytes");
+    picture.close();
+
+    QSignalSpy handled(second.get(), &SyncListener::itemHandled);
+    QSignalSpy ended(second.get(), &SyncListener::syncEnded);
+    const quint16 port = second->localPort();
+    sendSqlData(kLoopback, port, SyncCustomTitle, QStringLiteral("同步的标题"));
+    sendGoodsData(kLoopback, port, SyncGoods, QStringLiteral("pr.csv"));
+    sendLogoData(kLoopback, port, SyncLogo, QStringLiteral("plugins/logo/sent.png"));
+    Peer dialog;
+    dialog.sendRaw(SyncData::sealedRequest(makeSyncHeader(SyncEnd, 0, false), kLoopback), port);
+    QVERIFY(ended.wait(20000) || !ended.isEmpty());
+    QList<int> applied;
+    for (const QList<QVariant> &item : qAsConst(handled)) {
+        QVERIFY2(item.at(1).toBool(), qPrintable(QString::number(item.at(0).toInt())));
+        applied << item.at(0).toInt();
+    }
+    QCOMPARE(applied, (QList<int>{SyncCustomTitle, SyncGoods, SyncLogo, SyncEnd}));
+    QCOMPARE(row(QStringLiteral("custom_title")), QStringLiteral("同步的标题"));
+    QCOMPARE(store->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QString()), 5);
+    QFile received(dir.filePath(QStringLiteral("b/plugins/logo/sent.png")));
+    QVERIFY(received.open(QIODevice::ReadOnly));
+    QCOMPARE(received.readAll(), QByteArray("picture bytes"));
+    SyncData::Sealed answer;
+    QVERIFY(SyncData::unseal(dialog.answer(), SyncData::macKey(kShopKey), SyncData::Direction::Answer, kLoopback,
+                             &answer));
+    QCOMPARE(answer.body, makeSyncHeader(SyncEnd, 0, false));
+    // Nothing of the transfers stays behind: no staging folder, no archive.
+    for (const QString &left : filesUnder(dir.filePath(QStringLiteral("b"))))
+        QVERIFY2(left.startsWith(QLatin1String("plugins")), qPrintable(left));
 }
 
 // Chunks 2, 0, 0, 2, 1 give the file in index order; repeats are ignored.
@@ -327,7 +741,7 @@ void TstSyncListener::silenceAbandonsTransfer()
     QVERIFY(!first->isReceivingFile());
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("a/pr.csv"))));
     // The listener takes the next datagram as a datagram again.
-    peer.send(makeSyncHeader(SyncSearch, 0, false), first->localPort());
+    peer.sendRaw(makeSyncHeader(SyncSearch, 0, false), first->localPort());
     QVERIFY(!peer.answer().isEmpty());
 }
 
@@ -412,7 +826,7 @@ void TstSyncListener::archiveEntriesChecked()
     QVERIFY(zip.open(QIODevice::WriteOnly));
     zip.write(zipWith(entry, "picture"));
     zip.close();
-    QCOMPARE(SyncListener::extractArchive(zipPath, root, QStringLiteral("plugins/logo/")), extracted);
+    QCOMPARE(SyncListener::extractArchive(zipPath, root, SyncLogo), extracted);
     QCOMPARE(QFile::exists(root + QStringLiteral("/plugins/logo/shop.png")), extracted);
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("evil.png"))));
     QVERIFY(!QFile::exists(QStringLiteral("/tmp/yalo-evil.png")));
@@ -449,7 +863,10 @@ void TstSyncListener::endOfSyncAnsweredFirst()
     QSignalSpy ended(first.get(), &SyncListener::syncEnded);
     peer.send(makeSyncHeader(SyncEnd, 0, false), first->localPort());
     QVERIFY(ended.wait(10000));
-    QCOMPARE(peer.answer(), makeSyncHeader(SyncEnd, 0, false));
+    SyncData::Sealed answer;
+    QVERIFY(SyncData::unseal(peer.answer(), SyncData::macKey(kShopKey), SyncData::Direction::Answer, kLoopback,
+                             &answer));
+    QCOMPARE(answer.body, makeSyncHeader(SyncEnd, 0, false));
 }
 
 // Each listener answers for itself and takes what is sent to it.
@@ -457,7 +874,7 @@ void TstSyncListener::secondReceiver()
 {
     Peer peer;
     for (SyncListener *listener : {first.get(), second.get()}) {
-        peer.send(makeSyncHeader(SyncSearch, 0, false), listener->localPort());
+        peer.sendRaw(makeSyncHeader(SyncSearch, 0, false), listener->localPort());
         QVERIFY(!peer.answer().isEmpty());
     }
     QVERIFY(transfer(*second, peer, SyncLogo, QStringLiteral("logo.zip"), zipWith(QStringLiteral("plugins/logo/b.png"), "b")));

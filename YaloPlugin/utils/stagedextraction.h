@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// Unpacks a ZIP archive into the program folder all or nothing: every entry is
+// inflated in pieces into a staging folder beside the live files, counting
+// the bytes really inflated; only when all came out are the live files swapped
+// for them (and put back when a swap fails). A refused or broken archive
+// leaves nothing behind. Written files are their owner's alone: nothing
+// unpacked is ever executable.
+struct StagedExtraction
+{
+    // Entry names exactly as the archive stores them (folders end in "/");
+    // one name it refuses refuses the whole archive. Names that climb out of
+    // the folder, absolute names and links are refused before it is asked.
+    std::function<bool(const QString &name)> allowed;
+    // Bytes really inflated, all entries together; beyond it the archive is
+    // refused. 0: no cap beyond the sizes the entries declare.
+    qint64 maxBytes = 0;
+    // QTemporaryDir patterns of the staging folder and of the folder the
+    // replaced live files wait in, relative to the program folder.
+    QString stagingPattern;
+    QString asidePattern;
+    // Where a replaced live file waits instead of the aside folder (empty:
+    // the aside folder).
+    std::function<QString(const QString &relative)> asideName;
+
+    // True when every entry came out and now stands in place under root.
+    bool extract(const QString &zipPath, const QString &root) const;
+};
