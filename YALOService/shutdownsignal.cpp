@@ -52,3 +52,8 @@ int ShutdownSignal::wait()
         return -1;
     }
 }
+
+void ShutdownSignal::wake()
+{
+    OnInterruptSignal(0);
+}

@@ -11,6 +11,9 @@ public:
     // Blocks until one of the signals arrives; returns its number, or -1
     // when the pipe failed.
     static int wait();
+
+    // Ends a wait with 0, for a shut-down asked for another way (the tray).
+    static void wake();
 };
 
 // The handler: only writes the signal number into the pipe.

@@ -24,11 +24,9 @@ class YaloSendInput;
 // runs without that object. Tests replace entries to watch the order of
 // start-up and shut-down.
 //
-// The service client, the POS hand-off, the scale reader and the POS import
-// come with their own types and the hub calls them through their headers. The other entries
-// are parts not built yet: the hub reaches their objects through their
-// meta-objects (callPart), so a missing part costs nothing; each such entry
-// gets its own type when its part lands.
+// Every entry returns its part's own type (the sync listener as a QObject)
+// and the hub calls the part through its header, so the compiler checks
+// every call.
 struct HubParts
 {
     std::function<YaloHttpThread *()> createHttpThread;

@@ -8,6 +8,7 @@
 #include "fastlearning.h"
 #include "floatingwidget.h"
 #include "hubcalls.h"
+#include "synclistener.h"
 #include "hubparts.h"
 #include "settingwidget.h"
 #include "sqlite.h"
@@ -208,6 +209,17 @@ void ManagerWidget::settingWidgetClosed()
 {
     otherWindowOpen = false;
     settingOpen = false;
+}
+
+void ManagerWidget::reloadMainWidgetOnShow()
+{
+    if (panel)
+        panel->setReloadOnShow(true);
+}
+
+SyncListener *ManagerWidget::deviceSync() const
+{
+    return qobject_cast<SyncListener *>(syncListener.data());
 }
 
 void ManagerWidget::newFastLearning(bool styled)

@@ -3,12 +3,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QMenu>
-#include <QMetaObject>
 #include <QSystemTrayIcon>
 
-#include "hubcalls.h"
 #include "hubinterface.h"
 #include "mainwidget.h"
+#include "scalewidget.h"
 #include "sqlite.h"
 #include "utils.h"
 
@@ -69,6 +68,8 @@ void TrayIcon::openSetting()
                                                            : static_cast<QObject *>(hub->mainWidget());
     if (auto *panel = qobject_cast<MainWidget *>(owner))
         panel->openSetting();
-    else if (!callPart(owner, "openSetting"))
+    else if (auto *scale = qobject_cast<ScaleWidget *>(owner))
+        scale->openSetting();
+    else
         hub->newSettingWidget();
 }
