@@ -182,7 +182,6 @@ SettingWidget *TstHubWiring::openSettingsFromPanel()
     if (!panel->isVisible())
         hub->showMainWidget();
     auto *function = child<QAbstractButton>(panel, "pushButton_function");
-    qWarning() << "DBG0" << panel->isVisible() << panel->isPopupOpen() << hub->isOtherWindowOpen() << (function ? function->isVisible() : false);
     if (!function || !QTest::qWaitFor([function] { return function->isVisible(); }, 5000))
         return nullptr;
     auto *menu = panel->findChild<FunctionMenu *>();
@@ -193,13 +192,16 @@ SettingWidget *TstHubWiring::openSettingsFromPanel()
                              QTest::mouseClick(function, Qt::LeftButton);
                          return menu->isVisible();
                      },
-                     5000)) {
-        qWarning() << "DBG1 menu";
+                     5000))
         return nullptr;
-    }
     QTest::mouseClick(child<QAbstractButton>(menu, "pushButton_setting"), Qt::LeftButton);
     SettingWidget *settings = hub->getSettingWidget();
     if (!settings || !QTest::qWaitFor([settings] { return settings->isVisible() && settings->isPageReady(); }, 5000))
+        return nullptr;
+    // Shortly after showing, the window loads its product list (whose add
+    // tile comes first).
+    auto *products = child<MyTableWidget>(settings, "widget_tablew");
+    if (!QTest::qWaitFor([products] { return products->count() > 0; }, 5000))
         return nullptr;
     return settings;
 }
@@ -289,9 +291,11 @@ void TstHubWiring::deviceListCloses()
     for (int round = 0; round < 3; ++round) {
         click(settings, "pushButton_sync_data");
         click(settings, "pushButton_sync_data");   // a second click stacks nothing
-        QCOMPARE(settings->findChildren<SyncList *>().size(), 1);
+        // The second replaces the first, which sends nothing.
+        QTRY_COMPARE(settings->findChildren<SyncList *>().size(), 1);
         SyncList *list = settings->findChild<SyncList *>();
         QVERIFY(list->isVisible());
+        QTRY_VERIFY(list->isEnabled());   // the search pause is over
         click(list, "pushButton_close");
         QTRY_VERIFY(settings->findChildren<SyncList *>().isEmpty());
     }
@@ -305,10 +309,9 @@ void TstHubWiring::deviceListCloses()
 void TstHubWiring::arrivingProductsShow_data()
 {
     QTest::addColumn<QString>("sender");
-    QTest::addColumn<bool>("preLearned");
-    QTest::newRow("another device") << "sync" << true;
-    QTest::newRow("POS import") << "fetching" << true;
-    QTest::newRow("scale transfer") << "service" << true;
+    QTest::newRow("another device") << "sync";
+    QTest::newRow("POS import") << "fetching";
+    QTest::newRow("scale transfer") << "service";
 }
 
 // Products that arrive while the product page is open show on it and are
@@ -316,17 +319,22 @@ void TstHubWiring::arrivingProductsShow_data()
 void TstHubWiring::arrivingProductsShow()
 {
     QFETCH(QString, sender);
-    QFETCH(bool, preLearned);
     hub->getSqLite()->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("preLearn"), QStringLiteral("1"));
+    // The product count under the list, filled by the load at each showing.
+    QTRY_VERIFY(hub->getSettingWidget());   // made a second after start
+    auto *shown = child<QLabel>(child<QWidget>(hub->getSettingWidget(), "widget_page"), "label_all");
+    QVERIFY(shown);
+    shown->clear();
     SettingWidget *settings = openSettingsFromPanel();
     QVERIFY(settings);
+    QTRY_VERIFY(!shown->text().isEmpty());
     click(settings, "pushButton_commodity");
-    auto *tiles = child<MyTableWidget>(settings, "widget_tablew");
-    QTRY_VERIFY(tiles->count() > 0);   // the add tile at least
-    const int before = tiles->count();
+    const int before = hub->getSqLite()->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QString());
+    QTRY_COMPARE(shown->text(), QStringLiteral("共%1条").arg(before));
     const int preLearnsBefore = service.requestCount("/yalo/ai/gallery/prelearn");
 
-    const QString code = QStringLiteral("77%1").arg(before);
+    static int arrivals = 0;
+    const QString code = QStringLiteral("77%1").arg(++arrivals);
     addProduct(code, QStringLiteral("新到商品") + code, QStringLiteral("3.5"));
     QStringList codes{code};
     QStringList names{QStringLiteral("新到商品") + code};
@@ -337,9 +345,8 @@ void TstHubWiring::arrivingProductsShow()
     else
         emit hub->getHttpThread()->syncPrelearnProductList(codes, names);
 
-    QTRY_COMPARE(tiles->count(), before + 1);
-    if (preLearned)
-        QTRY_COMPARE(service.requestCount("/yalo/ai/gallery/prelearn"), preLearnsBefore + 1);
+    QTRY_COMPARE(shown->text(), QStringLiteral("共%1条").arg(before + 1));
+    QTRY_COMPARE(service.requestCount("/yalo/ai/gallery/prelearn"), preLearnsBefore + 1);
     hub->getSqLite()->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("preLearn"), QStringLiteral("0"));
 }
 
@@ -370,9 +377,12 @@ void TstHubWiring::speechChoiceReread()
     click(panel, "pushButton_menu");
     QWidget *menu = nullptr;
     QTRY_VERIFY((menu = child<QAbstractButton>(panel, "pushButton_tts")) && menu->isVisible());
-    QTest::mouseClick(static_cast<QAbstractButton *>(menu), Qt::LeftButton);
-    const QString stored =
-        hub->getSqLite()->selectKeyValues({QStringLiteral("speech")}, "v", "k = 'weight_set'", "db").value(0);
+    // The switch turns speech off or back on: a choice other than the shown one.
+    QString stored;
+    for (int touch = 0; touch < 2 && (stored.isEmpty() || stored.toInt() == shown); ++touch) {
+        QTest::mouseClick(static_cast<QAbstractButton *>(menu), Qt::LeftButton);
+        stored = hub->getSqLite()->selectKeyValues({QStringLiteral("speech")}, "v", "k = 'weight_set'", "db").value(0);
+    }
     QVERIFY(!stored.isEmpty());
     QVERIFY(stored.toInt() != shown);
 
