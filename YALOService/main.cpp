@@ -1,20 +1,29 @@
 // YALOService: runs the recognition service core in this process. It keeps
 // one copy running, leaves a dump when it crashes, hands its HTTP server to
-// the core on a thread of its own and shuts the core down in order.
+// the core on a thread of its own and shuts the core down in order. Where the
+// desktop offers a tray it shows an icon whose Exit starts that shut-down.
+// The process keeps the normal priority: a real-time class could starve the
+// desktop and needs privileges the service does not have.
 
 #include "crashdump.h"
 #include "libyalo.h"
 #include "portargument.h"
 #include "serversettings.h"
 #include "serverthread.h"
+#include "servicetray.h"
 #include "shutdownsignal.h"
 #include "singleinstance.h"
+
+#include <QApplication>
+#include <QSystemTrayIcon>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <httplib.h>
+#include <memory>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -42,6 +51,40 @@ int PrepareProcess()
     return 0;
 }
 
+// The application of the tray, where a desktop session offers a tray;
+// nullptr otherwise (the host then runs without any window system).
+std::unique_ptr<QApplication> trayApplication(int &argc, char *argv[])
+{
+    const bool display = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (!display || qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        return nullptr;
+    auto application = std::make_unique<QApplication>(argc, argv);
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return nullptr;
+    application->setQuitOnLastWindowClosed(false);
+    return application;
+}
+
+// Runs until a signal, the core's own end or the tray's confirmed Exit asks
+// for the shut-down; returns what ShutdownSignal::wait() gave.
+int waitForExit(QApplication *application)
+{
+    if (!application)
+        return ShutdownSignal::wait();
+    ServiceTray tray;
+    QObject::connect(&tray, &ServiceTray::exitRequested, application, &QCoreApplication::quit);
+    // A signal ends the loop as the tray does.
+    int reason = ShutdownSignal::exitAsked;
+    std::thread signalWaiter([application, &reason] {
+        reason = ShutdownSignal::wait();
+        QMetaObject::invokeMethod(application, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
+    application->exec();
+    ShutdownSignal::wake();
+    signalWaiter.join();
+    return reason;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -60,6 +103,8 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    // Made before the core runs, which then uses it instead of its own.
+    std::unique_ptr<QApplication> application = trayApplication(argc, argv);
     ServerSettings::apply(g_server);
     ServerThread serverThread(g_server);
     // A core that stops serving by itself (its port stayed taken) ends the
@@ -71,7 +116,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    const int reason = ShutdownSignal::wait();
+    const int reason = waitForExit(application.get());
 
     // Ordered shut-down: server stop, thread join, core shut-down.
     serverThread.stop();

@@ -57,3 +57,8 @@ int ShutdownSignal::wait()
         return -1;
     }
 }
+
+void ShutdownSignal::wake()
+{
+    OnInterruptSignal(exitAsked);
+}

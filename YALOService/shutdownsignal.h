@@ -15,6 +15,9 @@ public:
     static constexpr int coreEnded = 0;
     // Wakes wait() from another thread: the core stopped serving by itself.
     static void notifyCoreEnded();
+    static constexpr int exitAsked = 255;
+    // Ends a wait with exitAsked, for a shut-down asked for another way (the tray).
+    static void wake();
 };
 
 // The handler: only writes the signal number into the pipe.

@@ -11,6 +11,7 @@ class QWidget;
 class SerialThread;
 class SqLite;
 class Speaker;
+class SyncListener;
 class YaloHttpThread;
 class YaloLabelPrinter;
 class YaloSendInput;
@@ -52,6 +53,8 @@ public:
     // ---- POS import (product and data-source pages) ----
     virtual Fetching *posImport() const = 0;
     virtual YaloSendInput *sendInput() const = 0;
+    // The device-sync listener; nullptr while not running.
+    virtual SyncListener *deviceSync() const = 0;
 
     // ---- windows dialogs take as parent ----
     virtual QWidget *mainWidget() const = 0;       // side panel
@@ -83,6 +86,8 @@ public:
     // ---- settings window ----
     // The settings window was left: the other-window and settings flags clear.
     virtual void settingWidgetClosed() = 0;
+    // The side panel applies the stored settings again at its next showing.
+    virtual void reloadMainWidgetOnShow() = 0;
     virtual void showScaleWidget() = 0;
     // Rebuilds the main windows for a change into or out of mode 1.
     virtual void changePluginMode(int oldMode, int newMode) = 0;

@@ -110,7 +110,7 @@ void ManagerWidget::init()
     createMainWindows(true, false);
 
     loadApplyLabel();
-    trayIcon = new TrayIcon;
+    newTrayIcon();
     startSerialThread();
 
     QTimer::singleShot(1000, Qt::PreciseTimer, this, [this] {
@@ -229,10 +229,13 @@ void ManagerWidget::connectScaleReadings(QWidget *window)
         QObject::connect(serialThread, &SerialThread::serialData2, mainPanel, &MainWidget::serialData2Slot);
         QObject::connect(serialThread, &SerialThread::serialError, mainPanel, &MainWidget::scaleErrorSlot,
                          Qt::UniqueConnection);
-        return;
+    } else if (auto *floating = qobject_cast<FloatingWidget *>(window)) {
+        QObject::connect(serialThread, &SerialThread::serialData1, floating, &FloatingWidget::serialData1Slot);
+        QObject::connect(serialThread, &SerialThread::serialData2, floating, &FloatingWidget::serialData2Slot);
+    } else if (auto *scale = qobject_cast<ScaleWidget *>(window)) {
+        QObject::connect(serialThread, &SerialThread::serialData1, scale, &ScaleWidget::serialData1Slot);
+        QObject::connect(serialThread, &SerialThread::serialData2, scale, &ScaleWidget::serialData2Slot);
     }
-    QObject::connect(serialThread, SIGNAL(serialData1(SerialData)), window, SLOT(serialData1Slot(SerialData)));
-    QObject::connect(serialThread, SIGNAL(serialData2(SerialData)), window, SLOT(serialData2Slot(SerialData)));
 }
 
 // ---- keyboard-input program and left-overs --------------------------------------

@@ -57,6 +57,7 @@ public:
     SerialThread *scaleReader() const override { return serialThread; }
     Fetching *posImport() const override;   // POS import
     YaloSendInput *sendInput() const override { return posLink; }
+    SyncListener *deviceSync() const override;
     QWidget *mainWidget() const override { return panel; }
     QWidget *floatingWidget() const override;
     QWidget *scaleWidget() const override { return scaleFront; }
@@ -132,6 +133,7 @@ public:
     void reboot();
     void newSettingWidget() override;
     void settingWidgetClosed() override;
+    void reloadMainWidgetOnShow() override;
     void newFastLearning(bool styled) override;
     void closeFastLearning() override;
     void openPositionWidget() override;

@@ -10,6 +10,7 @@
 #include "hubparts.h"
 #include "settingwidget.h"
 #include "sqlite.h"
+#include "synclistener.h"
 #include "trayicon.h"
 #include "utils.h"
 
@@ -207,6 +208,17 @@ void ManagerWidget::settingWidgetClosed()
 {
     otherWindowOpen = false;
     settingOpen = false;
+}
+
+void ManagerWidget::reloadMainWidgetOnShow()
+{
+    if (panel)
+        panel->setReloadOnShow(true);
+}
+
+SyncListener *ManagerWidget::deviceSync() const
+{
+    return qobject_cast<SyncListener *>(syncListener.data());
 }
 
 void ManagerWidget::newFastLearning(bool styled)

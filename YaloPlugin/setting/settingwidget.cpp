@@ -22,6 +22,7 @@
 #include "barcodeoutput.h"
 #include "classesnew.h"
 #include "goodsnew.h"
+#include "fetching.h"
 #include "cropimage.h"
 #include "httpclient.h"
 #include "labeltemplete.h"
@@ -33,6 +34,8 @@
 #include "serialthread.h"
 #include "sqlite.h"
 #include "storesinformation.h"
+#include "synclist.h"
+#include "synclistener.h"
 #include "useragreement.h"
 #include "utils.h"
 #include "waiting.h"
@@ -144,10 +147,20 @@ void SettingWidget::showSetting()
     show();
     raise();
     connectReplies();
-    QTimer::singleShot(10, this, &SettingWidget::reloadLabelTemplete);   // label page
     ui->pushButton_system->setChecked(true);
     prepareWindow();
-    QTimer::singleShot(10, this, &SettingWidget::on_pushButton_all_clicked);   // product page
+    QTimer::singleShot(10, this, [this] {
+        // The speech choice may have changed in the panel's menu meanwhile.
+        const QString speech = hubStore() ? hubStore()->selectKeyValues({QStringLiteral("speech")},
+                                                                         QStringLiteral("v"),
+                                                                         QStringLiteral("k = 'weight_set'"),
+                                                                         QStringLiteral("db"))
+                                                .value(0)
+                                          : QString();
+        ui->comboBox_tts_type->setCurrentIndex(speech.isEmpty() ? 1 : speech.toInt());
+        on_pushButton_all_clicked();   // product page
+        reloadLabelTemplete();         // label page
+    });
 }
 
 void SettingWidget::prepareWindow()
@@ -173,8 +186,34 @@ void SettingWidget::prepareWindow()
             }
         }
     }
+    ui->widget_temp->setColumnCount(5);   // data-source page
     ui->verticalLayout_94->insertWidget(0, ui->frame_barcode);
+    fitLabelPage();
     mask->resize(size());
+}
+
+// The label page on the window's height: under 900 px of width the two
+// filter rows of each template list stand in two rows.
+void SettingWidget::fitLabelPage()
+{
+    if (ui->stackedWidget->width() < 900) {
+        ui->gridLayout_60->addWidget(ui->widget_public_label_lang, 1, 0);
+        ui->gridLayout_60->addWidget(ui->widget_public_label_search, 1, 1);
+        ui->gridLayout_61->addWidget(ui->widget_private_label_lang, 1, 0);
+        ui->gridLayout_61->addWidget(ui->widget_private_label_search, 1, 1);
+        ui->horizontalLayout_120->setStretch(2, 0);
+    }
+    ui->frame_label_manage->setFixedHeight(ui->stackedWidget->height() - ui->widget_label_toolbar->height() - 5);
+    if (ui->frame_label_manage->y() + ui->frame_label_manage->height() > ui->stackedWidget->height()) {
+        QLayout *layout = ui->frame_label_manage->parentWidget()->layout();
+        for (int i = layout ? layout->count() - 1 : -1; i >= 0; --i) {
+            if (QSpacerItem *spacer = layout->itemAt(i)->spacerItem()) {
+                spacer->changeSize(0, 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+                layout->invalidate();
+                break;
+            }
+        }
+    }
 }
 
 void SettingWidget::setFullScreen(bool on)
@@ -193,20 +232,35 @@ void SettingWidget::switchPage(int index)
     ui->widget_image->stopPreview();
     ui->widget_guide_image->stopPreview();
     ui->stackedWidget->setCurrentIndex(index);
-    if (ui->stackedWidget->currentWidget() == ui->page_ai)
-        ui->widget_image->startPreview(100);
     switch (index) {
     case 0:
         if (YaloHttpThread *client = serviceClient())
             client->requestDeviceDetails();
         break;
+    case 1:
+        if (ui->pushButton_create_port->width() != ui->pushButton_update_scale->width())
+            ui->pushButton_create_port->setFixedWidth(ui->pushButton_update_scale->width());
+        break;
     case 2:
         loadCategoryLabels();   // product page
         goodsListResizeLambda();
         break;
+    case 3:
+        if (ui->frame_fetching->height() != ui->stackedWidget->height())
+            ui->frame_fetching->setFixedHeight(ui->stackedWidget->height());
+        if (ui->pushButton_pos_auto->isChecked() && ui->widget_temp->height() != 0)
+            ui->scrollAreaWidget_pos_hand->setFixedHeight(ui->widget_temp->y() + ui->widget_temp->height());
+        break;
+    case 4:
+        startGuideMovie(ui->label_scale_area);
+        ui->widget_image->startPreview(100);
+        break;
     case 5:
-        ui->verticalLayout_23->insertWidget(0, ui->frame_barcode);
+        startGuideMovie(ui->label_guide_scale_area);
+        ui->widget_guide_image->startPreview(100);
         guide_refresh();        // setup guide
+        ui->verticalLayout_23->insertWidget(0, ui->frame_barcode);
+        ui->comboBox_barcode_format->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         break;
     case 6:
         ui->verticalLayout_94->insertWidget(0, ui->frame_barcode);
@@ -214,6 +268,16 @@ void SettingWidget::switchPage(int index)
     default:
         break;
     }
+}
+
+// The crop-area animation, scaled to the label's width and 0.56 of it.
+void SettingWidget::startGuideMovie(QLabel *label)
+{
+    if (!guideMovie)
+        return;
+    const int w = label->width();
+    guideMovie->setScaledSize(QSize(w, int(w * 0.56)));
+    guideMovie->start();
 }
 
 void SettingWidget::closeSubWindows()
@@ -236,6 +300,13 @@ void SettingWidget::closeSubWindows()
         goodsEditor = nullptr;
         pauseFetching(false);
     }
+    // A device list still sending stays open (it says so itself). Forgotten
+    // before it closes: its close signal comes back here.
+    if (syncList && syncList->isSyncFinished()) {
+        SyncList *list = syncList;
+        syncList = nullptr;
+        list->close();
+    }
 }
 
 void SettingWidget::on_pushButton_back_clicked()
@@ -243,9 +314,18 @@ void SettingWidget::on_pushButton_back_clicked()
     ui->scrollArea_goods->verticalScrollBar()->setValue(0);
     ui->scrollArea_public_label->verticalScrollBar()->setValue(0);
     ui->scrollArea_private_label->verticalScrollBar()->setValue(0);
-    closeSubWindows();
+    // The tiles exist only while the window is shown; the next showing
+    // loads them again.
+    pending_goods_.clear();
+    add_goods_label_ = nullptr;
+    ui->widget_tablew->clear();
+    ui->widget_public_label->clear();
+    ui->widget_private_label->clear();
     ui->widget_image->stopPreview();
     ui->widget_guide_image->stopPreview();
+    if (guideMovie)
+        guideMovie->stop();
+    closeSubWindows();
     disconnectReplies();
     HubInterface *hub = HubInterface::instance();
     if (hub)
@@ -264,8 +344,7 @@ void SettingWidget::on_pushButton_back_clicked()
             // settings when shown.
             if (opened != chosen)
                 hub->setPluginMode(chosen);
-            if (QWidget *panel = hub->mainWidget())
-                QMetaObject::invokeMethod(panel, "setReloadOnShow", Qt::DirectConnection, Q_ARG(bool, true));
+            hub->reloadMainWidgetOnShow();
             hub->showMainWidget();
         }
     }
@@ -305,11 +384,30 @@ void SettingWidget::connectReplies()
     connect(client, &YaloHttpThread::openCameraFailed, this, &SettingWidget::openCameraFailedSlot,
             Qt::UniqueConnection);
     connect(client, &YaloHttpThread::cameraIsBusy, this, &SettingWidget::cameraIsBusySlot, Qt::UniqueConnection);
+    // Products that arrive (another device, a scale transfer, the POS import)
+    // show on the product page and are pre-learned.
+    HubInterface *hub = HubInterface::instance();
+    SyncListener *listener = hub ? hub->deviceSync() : nullptr;
+    Fetching *import = hub ? hub->posImport() : nullptr;
+    if (listener)
+        connect(listener, &SyncListener::syncData, this, &SettingWidget::on_pushButton_all_clicked,
+                Qt::UniqueConnection);
+    connect(client, &YaloHttpThread::syncPrelearnProductList, this, &SettingWidget::on_pushButton_all_clicked,
+            Qt::UniqueConnection);
+    if (import)
+        connect(import, &Fetching::syncData, this, &SettingWidget::on_pushButton_all_clicked, Qt::UniqueConnection);
+    if (listener)
+        connect(listener, &SyncListener::syncData, this, &SettingWidget::slot_pre_learn, Qt::UniqueConnection);
     connect(client, &YaloHttpThread::syncProductsCount, this, &SettingWidget::syncDataCountSlot,
             Qt::UniqueConnection);
-    HubInterface *hub = HubInterface::instance();
-    if (SerialThread *reader = hub ? hub->scaleReader() : nullptr)
+    if (import)
+        connect(import, &Fetching::syncData, this, &SettingWidget::slot_pre_learn, Qt::UniqueConnection);
+    // The weighing page shows the live weight while the window is shown.
+    if (SerialThread *reader = hub ? hub->scaleReader() : nullptr) {
+        connect(reader, &SerialThread::serialData1, this, &SettingWidget::serialData1Slot, Qt::UniqueConnection);
+        connect(reader, &SerialThread::serialData2, this, &SettingWidget::serialData2Slot, Qt::UniqueConnection);
         connect(reader, &SerialThread::serialConn, this, &SettingWidget::scaleConnectSlot, Qt::UniqueConnection);
+    }
     connectAiReplies();
     client->requestCameraList();
 }
@@ -334,6 +432,10 @@ void SettingWidget::disconnectReplies()
     }
     disconnectAiReplies();
     HubInterface *hub = HubInterface::instance();
+    if (SyncListener *listener = hub ? hub->deviceSync() : nullptr)
+        disconnect(listener, &SyncListener::syncData, this, nullptr);
+    if (Fetching *import = hub ? hub->posImport() : nullptr)
+        disconnect(import, &Fetching::syncData, this, nullptr);
     if (SerialThread *reader = hub ? hub->scaleReader() : nullptr) {
         disconnect(reader, &SerialThread::serialData1, this, nullptr);
         disconnect(reader, &SerialThread::serialData2, this, nullptr);
@@ -369,6 +471,8 @@ void SettingWidget::hideWaiting()
 
 void SettingWidget::openCameraFailedSlot()
 {
+    ui->widget_image->clearImage();
+    ui->widget_guide_image->clearImage();
     new YaloMessageBox(tr("摄像头未捕捉到画面，请检测摄像头插头是否松动后重启软件。"), 1, 0,
                        QCoreApplication::translate("YaloMessageBox", "提示"));
 }

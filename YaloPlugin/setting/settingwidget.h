@@ -28,6 +28,7 @@ class LabelTemplete;
 class SharedTemplateDownload;
 class NineKey;
 class QButtonGroup;
+class QLabel;
 class QMovie;
 class QTimer;
 class StoresInformation;
@@ -334,6 +335,10 @@ public:
     // ---- end AI page ----
 
 private:
+    // The label page fitted to the window's size.
+    void fitLabelPage();
+    // Starts the crop-area animation on label, scaled to its width.
+    void startGuideMovie(QLabel *label);
     void initSystemSetting();
     bool handleStorePanelPress(QObject *watched);
     void placeForLanguage(int languageIndex);

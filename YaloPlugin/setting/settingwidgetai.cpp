@@ -536,6 +536,11 @@ void SettingWidget::on_pushButton_fast_clicked()
 void SettingWidget::on_pushButton_sync_data_clicked()
 {
     closeSubWindows();
+    if (syncList) {
+        // The list still sending stays the only one.
+        syncList->raise();
+        return;
+    }
     syncList = new SyncList(this);
     mask->resize(size());
     mask->show();

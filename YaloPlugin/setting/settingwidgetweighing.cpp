@@ -159,7 +159,10 @@ void SettingWidget::initWeightSetting()
         const QSignalBlocker quiet(ui->comboBox_stype);
         ui->comboBox_stype->clear();
         ui->comboBox_stype->addItems(SerialThread::scaleTypeList(ui->comboBox_language->currentIndex()));
-        int index = ui->comboBox_stype->findText(current);
+        // The reader's own mapping: a short maker name ("DJ", the reader's
+        // default) or an item of the list.
+        SerialThread *reader = scaleReader();
+        int index = reader ? reader->getSerialType(current) : ui->comboBox_stype->findText(current);
         if (index < 0 && db)
             index = db->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = 'selected_scale_type_index'"),
                                        QStringLiteral("db"))

@@ -333,6 +333,9 @@ bool MainWidget::event(QEvent *e)
 
 void MainWidget::initSlot(bool success)
 {
+    // The service has answered: a later reload of the settings shows no
+    // start-up overlay again.
+    startingUp = false;
     if (startWaiting) {
         startWaiting->close();
         startWaiting = nullptr;

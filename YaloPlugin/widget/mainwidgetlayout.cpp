@@ -455,6 +455,7 @@ void MainWidget::pushButton_point_clicked()
 
 void MainWidget::pushButton_setting_clicked()
 {
+    functionMenu->hide();   // the panel goes; its popup goes with it
     openSetting();
 }
 

@@ -69,6 +69,7 @@ void MainWidget::tileClicked(QString code, FLDATA data, double unitPrice, double
     }
 
     pick = PriceInfo::fromCandidate(code, data, unitPrice, ratio, isBaned);
+    pick.weightText = tareText;   // the tare at the pick, for the label
 
     // A price group of its own decides over the product's pricing mode.
     if (pick.groupId != -1 && pick.group.type == pieceType) {

@@ -1,6 +1,7 @@
 #include "scaletransfer.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,6 +11,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <future>
+#include <memory>
 
 #include "crashhandler.h"
 #include "yaloscale.h"
@@ -75,7 +77,11 @@ bool ScaleTransfer::open(const std::string &unitType)
         int argc = 1;
         char name[] = "YALOService";
         char *argv[] = {name, nullptr};
-        QCoreApplication app(argc, argv);
+        // The host's application when it has one (its tray), else our own.
+        std::unique_ptr<QCoreApplication> ownApplication;
+        if (!QCoreApplication::instance())
+            ownApplication = std::make_unique<QCoreApplication>(argc, argv);
+        QEventLoop loop;
         QWebSocketServer server(QStringLiteral("YALOService"), QWebSocketServer::NonSecureMode);
         QList<QWebSocket *> clients;
         const bool ok = server.listen(QHostAddress::LocalHost, quint16(port));
@@ -99,11 +105,17 @@ bool ScaleTransfer::open(const std::string &unitType)
                     client->sendTextMessage(message);
             }
         });
-        application = &app;
+        {
+            std::lock_guard<std::mutex> lock(loopMutex);
+            eventLoop = &loop;
+        }
         ready.set_value(ok);
         if (ok)
-            app.exec();
-        application = nullptr;
+            loop.exec();
+        {
+            std::lock_guard<std::mutex> lock(loopMutex);
+            eventLoop = nullptr;
+        }
         server.close();
         const QList<QWebSocket *> left = clients;
         clients.clear();
@@ -133,8 +145,11 @@ void ScaleTransfer::stop()
     std::lock_guard<std::mutex> lock(mutex);
     if (!started)
         return;
-    if (listening && application)
-        QMetaObject::invokeMethod(static_cast<QCoreApplication *>(application), "quit", Qt::QueuedConnection);
+    if (listening) {
+        std::lock_guard<std::mutex> loopLock(loopMutex);
+        if (eventLoop)
+            QMetaObject::invokeMethod(eventLoop, &QEventLoop::quit, Qt::QueuedConnection);
+    }
     if (thread.joinable())
         thread.join();
     started = false;

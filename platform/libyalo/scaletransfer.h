@@ -4,6 +4,8 @@
 #include <string>
 #include <thread>
 
+class QEventLoop;
+
 // The scale side of the service: the network scale emulator YaloScale and the
 // WebSocket (127.0.0.1, port 47001 or YALO_SERVICE_WS_PORT) on which every
 // product record it receives is pushed to the front end. Both run in a Qt
@@ -28,5 +30,6 @@ private:
     std::thread thread;
     bool started = false;
     bool listening = false;
-    void *application = nullptr;   // the QCoreApplication of that thread
+    std::mutex loopMutex;
+    QEventLoop *eventLoop = nullptr;   // the loop of that thread while it runs (loopMutex)
 };

@@ -51,6 +51,7 @@ public:
     SerialThread *reader = nullptr;
     Fetching *fetching = nullptr;   // POS import
     YaloSendInput *posLink = nullptr;
+    SyncListener *syncListener = nullptr;
     QPointer<QWidget> panel;
     QPointer<QWidget> launcher;
     QPointer<QWidget> scaleFront;
@@ -116,6 +117,7 @@ public:
     SerialThread *scaleReader() const override { return reader; }
     Fetching *posImport() const override { return fetching; }   // POS import
     YaloSendInput *sendInput() const override { return posLink; }
+    SyncListener *deviceSync() const override { return syncListener; }
 
     QWidget *mainWidget() const override { return panel; }
     QWidget *floatingWidget() const override { return launcher; }
@@ -142,6 +144,8 @@ public:
         otherWindowOpen = false;
     }
     void showScaleWidget() override { ++scaleWidgetShows; }
+    int mainWidgetReloads = 0;
+    void reloadMainWidgetOnShow() override { ++mainWidgetReloads; }
     void changePluginMode(int oldMode, int newMode) override
     {
         pluginModeChanges.append({oldMode, newMode});

@@ -48,6 +48,7 @@ public:
     SerialThread *scaleReader() const override { return nullptr; }
     Fetching *posImport() const override { return nullptr; }   // POS import
     YaloSendInput *sendInput() const override { return nullptr; }
+    SyncListener *deviceSync() const override { return nullptr; }
     QWidget *mainWidget() const override { return nullptr; }
     QWidget *floatingWidget() const override { return nullptr; }
     QWidget *scaleWidget() const override { return nullptr; }
@@ -65,6 +66,7 @@ public:
     void hideMainWidget(bool force) override { hideRequests << force; }
     void newSettingWidget() override {}
     void settingWidgetClosed() override {}
+    void reloadMainWidgetOnShow() override {}
     void showScaleWidget() override {}
     void changePluginMode(int, int) override {}
     void setPluginMode(int) override {}

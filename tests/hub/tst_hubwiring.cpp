@@ -1,0 +1,510 @@
+// The joins between the windows the hub makes: what one window changes
+// reaches the window that shows it. The real hub starts with its real parts
+// on a fresh store in a temporary folder; the recognition service is a
+// loopback server; buttons are clicked by object name and signals come from
+// the objects the hub made.
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMovie>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "cropimage.h"
+#include "fetching.h"
+#include "floatingwidget.h"
+#include "functionmenu.h"
+#include "hubparts.h"
+#include "loopbackhttpserver.h"
+#include "mainwidget.h"
+#include "managerwidget.h"
+#include "mytablewidget.h"
+#include "serialthread.h"
+#include "settingwidget.h"
+#include "showsetting.h"
+#include "softkey.h"
+#include "sqlite.h"
+#include "synclist.h"
+#include "synclistener.h"
+#include "trayicon.h"
+#include "yalohttpthread.h"
+#include "yalomessagebox.h"
+
+namespace {
+
+// The scale reader the hub makes, with a read loop that ends at once: the
+// readings a test needs come from its own signals.
+class IdleReader : public SerialThread
+{
+public:
+    using SerialThread::SerialThread;
+
+protected:
+    void run() override {}
+};
+
+template<typename T = QWidget>
+T *child(QObject *window, const char *name)
+{
+    return window ? window->findChild<T *>(QLatin1String(name)) : nullptr;
+}
+
+void click(QObject *window, const char *name)
+{
+    auto *button = child<QAbstractButton>(window, name);
+    QVERIFY2(button, name);
+    QVERIFY2(button->isVisible(), name);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+SerialData reading(const char *weight)
+{
+    SerialData data;
+    data.weight = weight;
+    data.status = 1;
+    return data;
+}
+
+template<typename T>
+QList<T *> visibleTopLevels()
+{
+    QList<T *> found;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *typed = qobject_cast<T *>(top); typed && typed->isVisible())
+            found << typed;
+    }
+    return found;
+}
+
+bool isBlack(const QLabel *label)
+{
+    const QPixmap *picture = label->pixmap();
+    if (!picture || picture->isNull())
+        return false;
+    const QImage image = picture->toImage();
+    return image.pixelColor(image.width() / 2, image.height() / 2) == QColor(Qt::black);
+}
+
+} // namespace
+
+class TstHubWiring : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void freshStoreScaleType();
+    void settingsReachPanel();
+    void trayShownPanelStays();
+    void deviceListCloses();
+    void arrivingProductsShow_data();
+    void arrivingProductsShow();
+    void weighingPageLiveWeight();
+    void speechChoiceReread();
+    void cameraFailureClearsViews();
+    void guidePreviewAndAnimation();
+    void layoutFits();
+    void backEmptiesTileLists();
+    void pickCarriesTare();
+
+private:
+    SettingWidget *openSettingsFromPanel();
+    void leaveSettings();
+    void addProduct(const QString &code, const QString &name, const QString &price);
+
+    QTemporaryDir dir;
+    LoopbackHttpServer service;
+    ManagerWidget *hub = nullptr;
+};
+
+void TstHubWiring::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    QVERIFY(service.isListening());
+    service.setReply("/yalo/ai/gallery/prelearn", 200, R"({"code":1})", "application/json");
+    qputenv("YALO_SERVICE_PORT", QByteArray::number(service.port()));
+    qputenv("YALO_SYNC_PORT", QByteArray::number(LoopbackHttpServer::closedPort()));
+    qputenv("YALO_POS_PORT", QByteArray::number(LoopbackHttpServer::closedPort()));
+    qputenv("YALO_POS_REPLY_PORT", QByteArray::number(LoopbackHttpServer::closedPort()));
+    qputenv("YALO_SENDINPUT_KEY_SUFFIX", "-wiring-" + QByteArray::number(QCoreApplication::applicationPid()));
+    qRegisterMetaType<SerialData>("SerialData");
+    QApplication::setQuitOnLastWindowClosed(false);
+    QDir::setCurrent(dir.path());
+
+    // The hub's own parts, but a scale reader that reads no port.
+    hubParts().createSerialThread = [](const QString &type, const QString &port, int baud) -> SerialThread * {
+        return new IdleReader(type, port, baud);
+    };
+    hub = ManagerWidget::instance();
+    hub->init();
+    QVERIFY(hub->getMainWidget());
+    QVERIFY(hub->getTrayIcon());
+    QVERIFY(hub->deviceSync());
+    QVERIFY(hub->posImport());
+    // The service answered: the start-up overlay goes.
+    emit hub->initResult(true);
+    QTRY_VERIFY(hub->getMainWidget()->isVisible());
+}
+
+void TstHubWiring::cleanupTestCase()
+{
+    if (hub)
+        hub->uninit();
+}
+
+void TstHubWiring::cleanup()
+{
+    for (YaloMessageBox *box : visibleTopLevels<YaloMessageBox>())
+        box->close();
+    if (SettingWidget *settings = hub->getSettingWidget(); settings && settings->isVisible())
+        leaveSettings();
+}
+
+// The settings window as the clerk opens it: the panel's 功能 → 设置 (no
+// settings password on a fresh store).
+SettingWidget *TstHubWiring::openSettingsFromPanel()
+{
+    MainWidget *panel = hub->getMainWidget();
+    if (!panel->isVisible())
+        hub->showMainWidget();
+    auto *function = child<QAbstractButton>(panel, "pushButton_function");
+    if (!function || !QTest::qWaitFor([function] { return function->isVisible(); }, 5000))
+        return nullptr;
+    auto *menu = panel->findChild<FunctionMenu *>();
+    // A touch just after the menu went does not open it again: touch again.
+    if (!menu || !QTest::qWaitFor(
+                     [menu, function] {
+                         if (!menu->isVisible())
+                             QTest::mouseClick(function, Qt::LeftButton);
+                         return menu->isVisible();
+                     },
+                     5000))
+        return nullptr;
+    QTest::mouseClick(child<QAbstractButton>(menu, "pushButton_setting"), Qt::LeftButton);
+    SettingWidget *settings = hub->getSettingWidget();
+    if (!settings || !QTest::qWaitFor([settings] { return settings->isVisible() && settings->isPageReady(); }, 5000))
+        return nullptr;
+    // Shortly after showing, the window loads its product list (whose add
+    // tile comes first).
+    auto *products = child<MyTableWidget>(settings, "widget_tablew");
+    if (!QTest::qWaitFor([products] { return products->count() > 0; }, 5000))
+        return nullptr;
+    return settings;
+}
+
+void TstHubWiring::leaveSettings()
+{
+    SettingWidget *settings = hub->getSettingWidget();
+    QTest::mouseClick(child<QAbstractButton>(settings, "pushButton_back"), Qt::LeftButton);
+    QTRY_VERIFY(!settings->isVisible());
+}
+
+void TstHubWiring::addProduct(const QString &code, const QString &name, const QString &price)
+{
+    QVERIFY(hub->getSqLite()->insertSqlValue(QStringLiteral("bh,plu,mc,lsj,dw"),
+                                             {code, code, name, price, QStringLiteral("kg")},
+                                             QStringLiteral("pr"))
+            >= 0);
+}
+
+// A fresh store names no scale type: the page shows the type the reader
+// reads (its default maker), not the first of the list.
+void TstHubWiring::freshStoreScaleType()
+{
+    SerialThread *reader = hub->getSerialThread();
+    QVERIFY(reader);
+    const int readerType = reader->getSerialType(QString());
+    QVERIFY(readerType > 0);
+    SettingWidget *settings = openSettingsFromPanel();
+    QVERIFY(settings);
+    click(settings, "pushButton_scales");
+    QCOMPARE(child<QComboBox>(settings, "comboBox_stype")->currentIndex(), readerType);
+}
+
+// Tile columns changed in the display dialog of the product page reach the
+// panel when the settings window is left.
+void TstHubWiring::settingsReachPanel()
+{
+    MainWidget *panel = hub->getMainWidget();
+    auto *tiles = child<MyTableWidget>(panel, "widget_image");
+    const int before = tiles->columnCount();
+    const int wanted = before == 5 ? 4 : 5;
+
+    SettingWidget *settings = openSettingsFromPanel();
+    QVERIFY(settings);
+    QVERIFY(!panel->isVisible());
+    click(settings, "pushButton_commodity");
+    click(settings, "pushButton_show");
+    QList<ShowSetting *> dialogs;
+    QTRY_VERIFY(!(dialogs = visibleTopLevels<ShowSetting>()).isEmpty());
+    auto *columns = child<QLineEdit>(dialogs.first(), "lineEdit_col");
+    columns->selectAll();
+    QTest::keyClicks(columns, QString::number(wanted));
+    click(dialogs.first(), "pushButton_enter");
+
+    click(settings, "pushButton_back");
+    QTRY_VERIFY(panel->isVisible());
+    QTRY_COMPARE(tiles->columnCount(), wanted);
+}
+
+// "显示主界面" of the tray made at start-up: a light reading afterwards
+// leaves the panel shown.
+void TstHubWiring::trayShownPanelStays()
+{
+    MainWidget *panel = hub->getMainWidget();
+    hub->setFloatEnabled(true);
+    hub->hideMainWidget(true);
+    QVERIFY(!panel->isVisible());
+    QVERIFY(hub->getFloatingWidget()->isVisible());
+
+    QAction *showMain = hub->getTrayIcon()->menu()->actions().value(0);
+    QVERIFY(showMain);
+    QCOMPARE(showMain->text(), QStringLiteral("显示主界面"));
+    showMain->trigger();
+    QVERIFY(panel->isVisible());
+
+    emit hub->getSerialThread()->serialData1(reading("0.005"));
+    QCoreApplication::processEvents();
+    QVERIFY(panel->isVisible());
+}
+
+// 数据同步 opens one device list at a time; its X closes it.
+void TstHubWiring::deviceListCloses()
+{
+    SettingWidget *settings = openSettingsFromPanel();
+    QVERIFY(settings);
+    click(settings, "pushButton_ai");
+    for (int round = 0; round < 3; ++round) {
+        click(settings, "pushButton_sync_data");
+        click(settings, "pushButton_sync_data");   // a second click stacks nothing
+        // The second replaces the first, which sends nothing.
+        QTRY_COMPARE(settings->findChildren<SyncList *>().size(), 1);
+        SyncList *list = settings->findChild<SyncList *>();
+        QVERIFY(list->isVisible());
+        QTRY_VERIFY(list->isEnabled());   // the search pause is over
+        click(list, "pushButton_close");
+        QTRY_VERIFY(settings->findChildren<SyncList *>().isEmpty());
+    }
+    click(settings, "pushButton_sync_data");
+    QVERIFY(settings->findChild<SyncList *>());
+    // Leaving the window closes a list that sends nothing.
+    leaveSettings();
+    QTRY_VERIFY(settings->findChildren<SyncList *>().isEmpty());
+}
+
+void TstHubWiring::arrivingProductsShow_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::newRow("another device") << "sync";
+    QTest::newRow("POS import") << "fetching";
+    QTest::newRow("scale transfer") << "service";
+}
+
+// Products that arrive while the product page is open show on it and are
+// pre-learned.
+void TstHubWiring::arrivingProductsShow()
+{
+    QFETCH(QString, sender);
+    hub->getSqLite()->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("preLearn"), QStringLiteral("1"));
+    // The product count under the list, filled by the load at each showing.
+    QTRY_VERIFY(hub->getSettingWidget());   // made a second after start
+    auto *shown = child<QLabel>(child<QWidget>(hub->getSettingWidget(), "widget_page"), "label_all");
+    QVERIFY(shown);
+    shown->clear();
+    SettingWidget *settings = openSettingsFromPanel();
+    QVERIFY(settings);
+    QTRY_VERIFY(!shown->text().isEmpty());
+    click(settings, "pushButton_commodity");
+    const int before = hub->getSqLite()->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QString());
+    QTRY_COMPARE(shown->text(), QStringLiteral("共%1条").arg(before));
+    const int preLearnsBefore = service.requestCount("/yalo/ai/gallery/prelearn");
+
+    static int arrivals = 0;
+    const QString code = QStringLiteral("77%1").arg(++arrivals);
+    addProduct(code, QStringLiteral("新到商品") + code, QStringLiteral("3.5"));
+    QStringList codes{code};
+    QStringList names{QStringLiteral("新到商品") + code};
+    if (sender == "sync")
+        emit hub->deviceSync()->syncData(codes, names);
+    else if (sender == "fetching")
+        emit hub->posImport()->syncData(codes, names);
+    else
+        emit hub->getHttpThread()->syncPrelearnProductList(codes, names);
+
+    QTRY_COMPARE(shown->text(), QStringLiteral("共%1条").arg(before + 1));
+    QTRY_COMPARE(service.requestCount("/yalo/ai/gallery/prelearn"), preLearnsBefore + 1);
+    hub->getSqLite()->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("preLearn"), QStringLiteral("0"));
+}
+
+// The weighing page shows each reading while the window is shown, without
+// the connection test.
+void TstHubWiring::weighingPageLiveWeight()
+{
+    SettingWidget *settings = openSettingsFromPanel();
+    QVERIFY(settings);
+    click(settings, "pushButton_scales");
+    emit hub->getSerialThread()->serialData1(reading("1.234"));
+    QTRY_COMPARE(child<QLabel>(settings, "label_weight")->text(), QStringLiteral("1.234"));
+    emit hub->getSerialThread()->serialData2(reading("2.5"));
+    QTRY_COMPARE(child<QLabel>(settings, "label_weight")->text(), QStringLiteral("2.5"));
+}
+
+// The speech switch of the panel's menu shows on the weighing page at the
+// next showing of the settings window.
+void TstHubWiring::speechChoiceReread()
+{
+    SettingWidget *settings = openSettingsFromPanel();
+    QVERIFY(settings);
+    leaveSettings();
+    const int shown = child<QComboBox>(settings, "comboBox_tts_type")->currentIndex();
+
+    MainWidget *panel = hub->getMainWidget();
+    QTRY_VERIFY(panel->isVisible());
+    click(panel, "pushButton_menu");
+    QWidget *menu = nullptr;
+    QTRY_VERIFY((menu = child<QAbstractButton>(panel, "pushButton_tts")) && menu->isVisible());
+    // The switch turns speech off or back on: a choice other than the shown one.
+    QString stored;
+    for (int touch = 0; touch < 2 && (stored.isEmpty() || stored.toInt() == shown); ++touch) {
+        QTest::mouseClick(static_cast<QAbstractButton *>(menu), Qt::LeftButton);
+        stored = hub->getSqLite()->selectKeyValues({QStringLiteral("speech")}, "v", "k = 'weight_set'", "db").value(0);
+    }
+    QVERIFY(!stored.isEmpty());
+    QVERIFY(stored.toInt() != shown);
+
+    settings = openSettingsFromPanel();
+    QVERIFY(settings);
+    QTRY_COMPARE(child<QComboBox>(settings, "comboBox_tts_type")->currentIndex(), stored.toInt());
+}
+
+// The service cannot open the camera: both crop views go black.
+void TstHubWiring::cameraFailureClearsViews()
+{
+    SettingWidget *settings = openSettingsFromPanel();
+    QVERIFY(settings);
+    click(settings, "pushButton_ai");
+    emit hub->getHttpThread()->openCameraFailed();
+    for (const char *view : {"widget_image", "widget_guide_image"})
+        QVERIFY2(isBlack(child<QLabel>(child<CropImage>(settings, view), "label_img")), view);
+    QList<YaloMessageBox *> boxes;
+    QTRY_VERIFY(!(boxes = visibleTopLevels<YaloMessageBox>()).isEmpty());
+    click(boxes.first(), "pushButton_ok");
+}
+
+// The guide page (and the AI page) start their camera preview and the
+// crop-area animation; another page stops them.
+void TstHubWiring::guidePreviewAndAnimation()
+{
+    const QString animation = QStringLiteral(":/image/setting/area_guide.gif");
+    SettingWidget *settings = openSettingsFromPanel();
+    QVERIFY(settings);
+    auto *guideView = child<CropImage>(settings, "widget_guide_image");
+    auto *aiView = child<CropImage>(settings, "widget_image");
+    auto *guideArea = child<QLabel>(settings, "label_guide_scale_area");
+
+    click(settings, "pushButton_guide");
+    QVERIFY(guideView->isPreviewRunning());
+    QVERIFY(guideArea->movie());
+    QCOMPARE(guideArea->movie()->fileName(), animation);
+    if (QFile::exists(animation)) {
+        QCOMPARE(guideArea->movie()->state(), QMovie::Running);
+        QCOMPARE(guideArea->movie()->scaledSize().width(), guideArea->width());
+    }
+
+    click(settings, "pushButton_ai");
+    QVERIFY(!guideView->isPreviewRunning());
+    QVERIFY(aiView->isPreviewRunning());
+    if (QFile::exists(animation))
+        QCOMPARE(child<QLabel>(settings, "label_scale_area")->movie()->state(), QMovie::Running);
+
+    click(settings, "pushButton_system");
+    QVERIFY(!aiView->isPreviewRunning());
+    QCOMPARE(guideArea->movie()->state(), QMovie::NotRunning);
+}
+
+// The fits the window makes on its size when shown and when a page is entered.
+void TstHubWiring::layoutFits()
+{
+    SettingWidget *settings = openSettingsFromPanel();
+    QVERIFY(settings);
+    auto *stack = child<QStackedWidget>(settings, "stackedWidget");
+    QCOMPARE(child<MyTableWidget>(settings, "widget_temp")->columnCount(), 5);
+    QCOMPARE(child<QWidget>(settings, "frame_label_manage")->height(),
+             stack->height() - child<QWidget>(settings, "widget_label_toolbar")->height() - 5);
+    int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+    auto *filters = child<QGridLayout>(settings, "gridLayout_60");
+    filters->getItemPosition(filters->indexOf(child<QWidget>(settings, "widget_public_label_search")), &row, &column,
+                             &rowSpan, &columnSpan);
+    QCOMPARE(row, stack->width() < 900 ? 1 : 0);
+
+    click(settings, "pushButton_scales");
+    QCOMPARE(child<QWidget>(settings, "pushButton_create_port")->width(),
+             child<QWidget>(settings, "pushButton_update_scale")->width());
+    click(settings, "pushButton_normal");
+    QCOMPARE(child<QWidget>(settings, "frame_fetching")->height(), stack->height());
+}
+
+// Leaving the window empties the product and template lists; the next
+// showing fills them again.
+void TstHubWiring::backEmptiesTileLists()
+{
+    SettingWidget *settings = openSettingsFromPanel();
+    QVERIFY(settings);
+    auto *products = child<MyTableWidget>(settings, "widget_tablew");
+    auto *ownTemplates = child<MyTableWidget>(settings, "widget_private_label");
+    QTRY_VERIFY(products->count() > 0);
+    QTRY_VERIFY(ownTemplates->count() > 0);   // the add card at least
+    leaveSettings();
+    QCOMPARE(products->count(), 0);
+    QCOMPARE(ownTemplates->count(), 0);
+    QCOMPARE(child<MyTableWidget>(settings, "widget_public_label")->count(), 0);
+    settings = openSettingsFromPanel();
+    QVERIFY(settings);
+    QTRY_VERIFY(products->count() > 0);
+}
+
+// A pick on the panel carries the tare, as on the scale front end, so that a
+// label with a tare field prints it.
+void TstHubWiring::pickCarriesTare()
+{
+    addProduct(QStringLiteral("8801"), QStringLiteral("称重苹果"), QStringLiteral("6.8"));
+    SettingWidget *settings = openSettingsFromPanel();
+    QVERIFY(settings);
+    click(settings, "pushButton_scales");
+    auto *tare = child<QLineEdit>(settings, "lineEdit_preset_tare");
+    tare->selectAll();
+    QTest::keyClicks(tare, QStringLiteral("350"));
+    leaveSettings();
+
+    MainWidget *panel = hub->getMainWidget();
+    QTRY_VERIFY(panel->isVisible());
+    hub->setLocked(true);   // the panel stays after the pick
+    auto *keyboard = panel->findChild<SoftKey *>();
+    QVERIFY(keyboard);
+    emit keyboard->editEventSig(QStringLiteral("称重苹果"));
+    auto *tiles = child<MyTableWidget>(panel, "widget_image");
+    QTRY_COMPARE(tiles->count(), 1);
+    QWidget *tile = tiles->widgetAt(0);
+    QTRY_VERIFY(tile->isVisible());
+    QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+    QTRY_COMPARE(panel->currentPick().code, QStringLiteral("8801"));
+    QCOMPARE(panel->currentPick().weightText.toDouble(), 0.35);
+    hub->setLocked(false);
+}
+
+QTEST_MAIN(TstHubWiring)
+#include "tst_hubwiring.moc"
