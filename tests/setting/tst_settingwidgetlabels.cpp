@@ -38,6 +38,7 @@
 #include "settingswindow.h"
 #include "settingwidget.h"
 #include "tempstore.h"
+#include "toastrecorder.h"
 #include "utils.h"
 #include "waiting.h"
 #include "yalolabelprinter.h"
@@ -275,11 +276,14 @@ void TstSettingWidgetLabels::printerSettingsReachPrinter()
     // The printer is reopened with the page's settings, then prints.
     // (Opening the printer sends its speed and density, setting them sends
     // them again; jobs sent back to back may be recorded in any order.)
+    // The toast is recorded as it is shown: waiting for the jobs can outlast
+    // its second and a half on a loaded machine.
+    ToastRecorder toasts(w);
     QList<QByteArray> jobs = nextJobs(5, [&] { test->click(); });
     QCOMPARE(jobs.count(PrinterCommands::speed(0, 6)), 2);
     QCOMPARE(jobs.count(PrinterCommands::density(0, 2)), 2);
     QVERIFY(std::any_of(jobs.begin(), jobs.end(), [](const QByteArray &job) { return job.size() > 100; }));
-    QCOMPARE(lastToast(w), QStringLiteral("打印指令发送成功"));
+    QCOMPARE(toasts.last(), QStringLiteral("打印指令发送成功"));
     QCOMPARE(printSet(db), text);
 
     // "无" is stored as no printer and closes the printer.
