@@ -201,7 +201,7 @@ void SyncListener::readyReadSlot()
         // Chunks count only from the device that announced the file; what
         // is not a valid chunk of it is read as a datagram of its own.
         if (receivingFile && QHostAddress(address) == senderAddress && port == senderPort
-            && readChunk(sealed.body, address, port))
+            && readChunk(sealed.body))
             continue;
         readHeaderDatagram(sealed.body, address, port);
     }
@@ -237,7 +237,7 @@ bool SyncListener::isFresh(const SyncData::Sealed &sealed)
     return true;
 }
 
-bool SyncListener::readChunk(const QByteArray &datagram, const QString &address, quint16 port)
+bool SyncListener::readChunk(const QByteArray &datagram)
 {
     if (datagram.size() < SyncData::chunkHeaderBytes)
         return false;
@@ -257,14 +257,12 @@ bool SyncListener::readChunk(const QByteArray &datagram, const QString &address,
         ++receivedCount;
     }
     if (receivedCount == count)
-        finishFile(address, port);
+        finishFile();
     return true;
 }
 
-void SyncListener::finishFile(const QString &address, quint16 port)
+void SyncListener::finishFile()
 {
-    Q_UNUSED(address)
-    Q_UNUSED(port)
     silenceTimer->stop();
     const int count = SyncData::chunkCount(fileSize);
     // The file is put together in a staging folder of our own under its

@@ -79,9 +79,9 @@ private:
     void btLearnSlot(bool result);
     void abandon();
     void readHeaderDatagram(const QByteArray &datagram, const QString &address, quint16 port);
-    bool readChunk(const QByteArray &datagram, const QString &address, quint16 port);
+    bool readChunk(const QByteArray &datagram);
     void announce(const SyncHeader &header, const QByteArray &payload, const QString &address, quint16 port);
-    void finishFile(const QString &address, quint16 port);
+    void finishFile();
     void applyFile(int type, const QString &file);
     bool isFresh(const SyncData::Sealed &sealed);
     void refuse(const QByteArray &datagram, const QString &address, const char *why);
