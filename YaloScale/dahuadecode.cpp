@@ -37,7 +37,7 @@ DaHuaDecode::~DaHuaDecode()
 QList<QByteArray> DaHuaDecode::splitMessages(const QByteArray &data)
 {
     QList<int> starts;
-    for (int i = 0; i + 2 < data.size(); ++i) {
+    for (int i = data.indexOf('!'); i >= 0 && i + 2 < data.size(); i = data.indexOf('!', i + 1)) {
         if (headerAt(data, i))
             starts << i;
     }

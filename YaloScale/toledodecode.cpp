@@ -224,6 +224,12 @@ void ToledoDecode::takeMessages()
 // with that id, as the ARTS reply refers to the request it answers.
 QString ToledoDecode::requestId(const QByteArray &xml)
 {
+    // Element and attribute names stand in the bytes as written, so a
+    // message that names neither has no id, and one without a RequestID
+    // is answered by its MessageID as soon as that is read.
+    const bool mayHoldRequestId = xml.contains("RequestID");
+    if (!mayHoldRequestId && !xml.contains("MessageID"))
+        return QString();
     QXmlStreamReader reader(xml);
     QString messageId;
     int headerDepth = 0;    // > 0 while inside ARTSCommonHeader
@@ -246,6 +252,8 @@ QString ToledoDecode::requestId(const QByteArray &xml)
         if (headerDepth > 0 && messageId.isEmpty() && reader.name() == QLatin1String("MessageID")) {
             messageId = reader.readElementText().trimmed().left(kRequestIdLimit);
             --headerDepth;      // readElementText consumed its end element
+            if (!mayHoldRequestId && !messageId.isEmpty())
+                return messageId;
         }
     }
     return messageId;
@@ -288,12 +296,12 @@ QList<ScaleData> ToledoDecode::parseXml(const QByteArray &xml)
         if (token != QXmlStreamReader::StartElement)
             continue;
         const QStringRef name = reader.name();
-        const QXmlStreamAttributes attributes = reader.attributes();
         if (name == QLatin1String("PLU")) {
             record.plu = reader.readElementText();
         } else if (name == QLatin1String("AlternativeItemID")) {
             record.id = reader.readElementText();
         } else if (name == QLatin1String("Description")) {
+            const QXmlStreamAttributes attributes = reader.attributes();
             const QStringRef type = attributes.value(QLatin1String("Type"));
             if (type == QLatin1String("ItemName"))
                 record.name = reader.readElementText();
@@ -301,12 +309,14 @@ QList<ScaleData> ToledoDecode::parseXml(const QByteArray &xml)
                 record.mnemonic = reader.readElementText().section(QLatin1Char(','), 0, 0);
         } else if (name == QLatin1String("ItemPrice")) {
             if (!priceTaken) {
+                const QXmlStreamAttributes attributes = reader.attributes();
                 const bool byWeight = attributes.value(QLatin1String("UnitOfMeasureCode")) == QLatin1String("KGM");
                 record.unitprice = reader.readElementText();
                 record.pricing = byWeight ? kPricingWeighed : kPricingCounted;
                 priceTaken = true;
             }
         } else if (name == QLatin1String("DateOffset")) {
+            const QXmlStreamAttributes attributes = reader.attributes();
             const QStringRef type = attributes.value(QLatin1String("Type"));
             if (type == QLatin1String("SellBy")) {
                 record.ddl = reader.readElementText().toInt();

@@ -15,9 +15,10 @@
 // Run by hand: build/bin/bench_catalogue
 //
 // Saving a scale transfer is printed for 1,000, 10,000 and 100,000 products
-// into a catalogue of 20,000 others, next to the sqlite3 shell writing the
-// same 10,000 rows in one transaction, on a copy of the same database, in the
-// same run. Each figure is the best of three runs.
+// into a catalogue of 20,000 others. Each count is timed in turn with the
+// sqlite3 shell writing the same rows in one transaction on a copy of the
+// same database (our save, then the shell, again and again), and the
+// medians of both are printed with their ratio.
 class BenchCatalogue : public QObject
 {
     Q_OBJECT
@@ -60,63 +61,58 @@ private slots:
     {
         QFETCH(int, count);
         const QList<GoodsLabelData> products = transfer(count);
-        double best = -1;
+        const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+        const QString copy = store->path() + QStringLiteral("/shell.db");
+        const QString script = store->path() + QStringLiteral("/transfer.sql");
+        if (!shell.isEmpty()) {
+            removeTransfer();
+            QFile::remove(copy);
+            QVERIFY(QFile::copy(store->path() + QStringLiteral("/db/pelo.db"), copy));
+            writeScript(script, products);
+        }
+        QVector<double> saves, shells;
         for (int run = 0; run < runs; ++run) {
             removeTransfer();
             QStringList codes, names;
             QElapsedTimer timer;
             timer.start();
             ::saveProductList(products, codes, names);
-            const double ms = timer.nsecsElapsed() / 1e6;
+            saves << timer.nsecsElapsed() / 1e6;
             QCOMPARE(codes.size(), count);
-            best = best < 0 ? ms : std::min(best, ms);
-        }
-        QCOMPARE((*store)->countSqlValue("pr", "bh", "bh >= '500000'"), count);
-        saveMs.insert(count, best);
-        qInfo().noquote() << QString("saveProductList, %1 products: %2 ms").arg(count).arg(best, 0, 'f', 1);
-    }
-
-    // The same 10,000 rows inserted by the sqlite3 shell in one transaction,
-    // on a copy of the catalogue without them.
-    void sqliteShellTenThousand()
-    {
-        const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-        if (shell.isEmpty())
-            QSKIP("sqlite3 is not installed");
-        const int count = 10000;
-        removeTransfer();
-        const QString copy = store->path() + QStringLiteral("/shell.db");
-        QFile::remove(copy);
-        QVERIFY(QFile::copy(store->path() + QStringLiteral("/db/pelo.db"), copy));
-        const QString script = store->path() + QStringLiteral("/transfer.sql");
-        writeScript(script, transfer(count));
-
-        double best = -1;
-        for (int run = 0; run < runs; ++run) {
+            if (shell.isEmpty())
+                continue;
             QProcess clean;
             clean.start(shell, {copy, QStringLiteral("delete from pr where bh >= '500000';")});
             QVERIFY(clean.waitForFinished(60000));
             QProcess process;
             process.setStandardInputFile(script);
-            QElapsedTimer timer;
             timer.start();
             process.start(shell, {copy});
-            QVERIFY(process.waitForFinished(120000));
-            const double ms = timer.nsecsElapsed() / 1e6;
+            QVERIFY(process.waitForFinished(300000));
+            shells << timer.nsecsElapsed() / 1e6;
             QCOMPARE(process.exitCode(), 0);
-            best = best < 0 ? ms : std::min(best, ms);
         }
+        QCOMPARE((*store)->countSqlValue("pr", "bh", "bh >= '500000'"), count);
+        const double save = median(saves);
+        qInfo().noquote() << QString("saveProductList, %1 products: %2 ms (median of %3)")
+                                 .arg(count).arg(save, 0, 'f', 1).arg(runs);
+        if (shells.isEmpty())
+            return;
+        const double shellMs = median(shells);
         qInfo().noquote() << QString("sqlite3 shell, the same %1 rows in one transaction: %2 ms")
-                                 .arg(count)
-                                 .arg(best, 0, 'f', 1);
-        if (saveMs.contains(count))
-            qInfo().noquote() << QString("saveProductList / shell at %1 products: %2")
-                                     .arg(count)
-                                     .arg(saveMs.value(count) / best, 0, 'f', 2);
+                                 .arg(count).arg(shellMs, 0, 'f', 1);
+        qInfo().noquote() << QString("saveProductList / shell at %1 products: %2")
+                                 .arg(count).arg(save / shellMs, 0, 'f', 2);
     }
 
 private:
-    static constexpr int runs = 3;
+    static constexpr int runs = 7;
+
+    static double median(QVector<double> values)
+    {
+        std::sort(values.begin(), values.end());
+        return values.at(values.size() / 2);
+    }
 
     // New products with codes from 500000 on, named so that their mnemonic
     // is computed.
@@ -168,7 +164,6 @@ private:
     }
 
     std::unique_ptr<TempStore> store;
-    QHash<int, double> saveMs;
 };
 
 QTEST_GUILESS_MAIN(BenchCatalogue)
