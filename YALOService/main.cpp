@@ -55,9 +55,14 @@ int PrepareProcess()
 // nullptr otherwise (the host then runs without any window system).
 std::unique_ptr<QApplication> trayApplication(int &argc, char *argv[])
 {
-    const bool display = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    if (!display || qgetenv("QT_QPA_PLATFORM") == "offscreen")
+    const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if ((!x11 && !wayland) || qgetenv("QT_QPA_PLATFORM") == "offscreen")
         return nullptr;
+    // A display that cannot be reached falls back to no window system
+    // instead of ending the service.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", wayland ? "wayland;xcb;offscreen" : "xcb;offscreen");
     auto application = std::make_unique<QApplication>(argc, argv);
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return nullptr;

@@ -491,8 +491,12 @@ void SettingWidget::on_pushButton_auto_scale_connect_clicked()
 void SettingWidget::guideScaleFound(int type, int baud, const QString &port)
 {
     guideSearching = false;
-    if (type >= 0 && type < ui->comboBox_guide_scale_type->count())
+    if (type >= 0 && type < ui->comboBox_guide_scale_type->count()) {
         ui->comboBox_guide_scale_type->setCurrentIndex(type);
+        // Stored also when the weighing page showed this type already (the
+        // reader's default on a fresh store).
+        on_comboBox_stype_currentIndexChanged(ui->comboBox_stype->currentText());
+    }
     const int baudIndex = ui->comboBox_guide_baud_rate->findText(QString::number(baud));
     if (baudIndex >= 0)
         ui->comboBox_guide_baud_rate->setCurrentIndex(baudIndex);

@@ -30,6 +30,7 @@
 #include "mainwidget.h"
 #include "managerwidget.h"
 #include "mytablewidget.h"
+#include "screenshot.h"
 #include "serialthread.h"
 #include "settingwidget.h"
 #include "showsetting.h"
@@ -456,6 +457,11 @@ void TstHubWiring::layoutFits()
              child<QWidget>(settings, "pushButton_update_scale")->width());
     click(settings, "pushButton_normal");
     QCOMPARE(child<QWidget>(settings, "frame_fetching")->height(), stack->height());
+    saveScreenshot(settings, QStringLiteral("settings_datasource_fitted"));
+    click(settings, "pushButton_label_print");
+    saveScreenshot(settings, QStringLiteral("settings_labels_fitted"));
+    click(settings, "pushButton_guide");
+    saveScreenshot(settings, QStringLiteral("settings_guide_preview"));
 }
 
 // Leaving the window empties the product and template lists; the next
