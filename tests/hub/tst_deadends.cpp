@@ -82,29 +82,11 @@ const QStringList decoration{
     QStringLiteral("frame_ai_update/pushButton_2"),
 };
 
-// Owned by work in progress elsewhere; each entry goes when that work lands.
-// TEMPORARY: the label editor's bottom bar is being built.
-const QStringList pendingControls{
-    // The label editor's bottom bar is being built.
-    QStringLiteral("LabelEdit/widget_bottom/pushButton_save"), QStringLiteral("LabelEdit/widget_bottom/pushButton_delete"),
-    QStringLiteral("LabelEdit/widget_bottom/pushButton_input"), QStringLiteral("LabelEdit/widget_bottom/pushButton_output"),
-    QStringLiteral("LabelEdit/widget_bottom/pushButton_upload"),
-};
-
 // Switches whose state the window reads when it acts (saves, syncs): their
 // press needs no receiver.
 const QStringList readWhenActing{
     QStringLiteral("GoodsNew/widget_background/pushButton_used"),   // read by 保存
     QStringLiteral("SyncDevice/pushButton_enable"),                 // the devices chosen for a sync
-};
-
-// TEMPORARY: the pictures of these resource paths are being drawn; until
-// then their warnings are expected.
-const QStringList pendingResources{
-    QStringLiteral(":/image/softkey/windows_scale.svg"), QStringLiteral(":/image/softkey/setting_on_1.svg"),
-    QStringLiteral(":/image/softkey/setting_off_1.svg"), QStringLiteral(":/image/softkey/hide.svg"),
-    QStringLiteral(":image/softkey/move.png"), QStringLiteral(":/image/softkey/setting_off.svg"),
-    QStringLiteral(":/image/softkey/setting_on.svg"),
 };
 
 using Open = std::function<QWidget *()>;
@@ -293,7 +275,7 @@ void TstDeadEnds::initTestCase()
     // Qt's own tray code asks every platform for a signal that only the X11
     // one has.
     log = std::make_unique<deadends::WarningLog>(
-        pendingResources + QStringList{QStringLiteral("QPlatformNativeInterface::systemTrayWindowChanged")});
+        QStringList{QStringLiteral("QPlatformNativeInterface::systemTrayWindowChanged")});
     store = std::make_unique<HubStore>();
     hub()->initStyleSheet();
     (*store)->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("setting_fullscreen"), QStringLiteral("0"));
@@ -587,7 +569,7 @@ void TstDeadEnds::windows()
     QVERIFY2(window, qPrintable(QStringLiteral("the window did not open ") + pressFailure));
     QVERIFY(QTest::qWaitForWindowExposed(window->window()));
     QCoreApplication::processEvents();
-    const QStringList dead = unreceivedControls(window, decoration + readWhenActing + pendingControls);
+    const QStringList dead = unreceivedControls(window, decoration + readWhenActing);
     QVERIFY2(dead.isEmpty(), qPrintable(QStringLiteral("nothing receives:\n") + dead.join('\n')));
     const QStringList warnings = log->take();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
