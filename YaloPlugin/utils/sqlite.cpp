@@ -65,6 +65,19 @@ const DefaultRow laterDefaults[] = {
     {"tts_status", "", 0},
 };
 
+bool isDefaultRow(const QString &key)
+{
+    for (const DefaultRow &row : firstDefaults) {
+        if (key == QLatin1String(row.key))
+            return true;
+    }
+    for (const DefaultRow &row : laterDefaults) {
+        if (key == QLatin1String(row.key))
+            return true;
+    }
+    return false;
+}
+
 const char *catalogueTables[] = {
     "create table if not exists lb(bh TEXT primary key,mc,bz,xsT,zt,pid integer default 0,px,path);",
     "create table if not exists pr(bh TEXT primary key,plu,mc,mc2,zjf,tp,tm,bs real DEFAULT 1,dw,bq,"
@@ -193,12 +206,17 @@ QString dbRowValue(SqLite *store, const QString &key)
 
 bool setDbRowValue(SqLite *store, const QString &key, const QString &value)
 {
+    if (!store)
+        return false;
     // An update alone changes nothing when the row is gone (a hand-edited or
-    // synced database) and would still count as written.
-    return store
-           && store->execSqlValues({{QStringLiteral("insert into db (k, v) values (?, ?) "
-                                                    "on conflict(k) do update set v = excluded.v"),
-                                     {key, value}}});
+    // synced database) and would still count as written. A default row is
+    // created again, as the next start would do; any other key must exist.
+    if (isDefaultRow(key))
+        return store->execSqlValues({{QStringLiteral("insert into db (k, v) values (?, ?) "
+                                                     "on conflict(k) do update set v = excluded.v"),
+                                      {key, value}}});
+    return store->countSqlValue(QStringLiteral("db"), QStringLiteral("k"), QStringLiteral("k = ?"), {key}) > 0
+           && store->updateSqlValue(QStringLiteral("k = ?"), QStringLiteral("v = ?"), QStringLiteral("db"), {value, key});
 }
 
 QString SqLite::likeContains(const QString &text)

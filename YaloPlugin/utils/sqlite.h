@@ -119,6 +119,7 @@ private:
 // The value of the single-value row `key` of table db; empty when there is
 // no store or no such row. The key is bound, never spliced.
 QString dbRowValue(SqLite *store, const QString &key);
-// Sets it, creating the row when it is missing; false when there is no store
-// or nothing was written.
+// Sets it; false when there is no store or nothing was written. A missing
+// default row (one the store seeds at start) is created; any other key that
+// matches no row is not written.
 bool setDbRowValue(SqLite *store, const QString &key, const QString &value);

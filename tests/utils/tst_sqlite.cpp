@@ -411,18 +411,20 @@ void TstSqLite::writer_missingRow_changesNothing()
     QCOMPARE(store->countSqlValue("db", "k", "k = 'nothing'"), 0);
 }
 
-// A single-value row is stored whether or not it is there: a row deleted by
-// hand or by a sync comes back with the new value instead of the write
-// changing nothing and still counting as done.
+// A single-value row write reports whether it wrote: a default row deleted
+// by hand or by a sync comes back with the new value, and a key that matches
+// no row is a failure, instead of an update of no row counting as done.
 void TstSqLite::singleValueRow_write_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<bool>("deleteFirst");
     QTest::addColumn<QString>("value");
-    QTest::newRow("present row") << "maining_size" << false << "865,465";
-    QTest::newRow("missing row created") << "maining_size" << true << "865,465";
-    QTest::newRow("missing row created with an empty value") << "custom_title" << true << "";
-    QTest::newRow("key is a value, not SQL") << "k' or '1'='1" << false << "x";
+    QTest::addColumn<bool>("written");
+    QTest::newRow("present row") << "maining_size" << false << "865,465" << true;
+    QTest::newRow("missing default row created") << "maining_size" << true << "865,465" << true;
+    QTest::newRow("missing default row created with an empty value") << "custom_title" << true << "" << true;
+    QTest::newRow("unknown key is a failure") << "no_such_row" << false << "x" << false;
+    QTest::newRow("key is a value, not SQL") << "k' or '1'='1" << false << "x" << false;
 }
 
 void TstSqLite::singleValueRow_write()
@@ -430,13 +432,16 @@ void TstSqLite::singleValueRow_write()
     QFETCH(QString, key);
     QFETCH(bool, deleteFirst);
     QFETCH(QString, value);
+    QFETCH(bool, written);
     if (deleteFirst)
         store->deleteSqlValue("k = ?", "db", {key});
     const int others = store->countSqlValue("db", "k", "k <> ?", {key});
-    QVERIFY(setDbRowValue(store.get(), key, value));
-    QCOMPARE(store->countSqlValue("db", "k", "k = ?", {key}), 1);
-    QCOMPARE(dbRowValue(store.get(), key), value);
-    QVERIFY(!store->selectSqlValue("v", "k = ?", "db", {key}).value(0).value(0).isNull());
+    QCOMPARE(setDbRowValue(store.get(), key, value), written);
+    QCOMPARE(store->countSqlValue("db", "k", "k = ?", {key}), written ? 1 : 0);
+    if (written) {
+        QCOMPARE(dbRowValue(store.get(), key), value);
+        QVERIFY(!store->selectSqlValue("v", "k = ?", "db", {key}).value(0).value(0).isNull());
+    }
     // No other row is touched.
     QCOMPARE(store->countSqlValue("db", "k", "k <> ?", {key}), others);
     QCOMPARE(dbRowValue(store.get(), "show_setting"), QString("{col:4;name:26;price:24;nu:16;sort:0;}"));
