@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "../label_print/labeltemplaterows.h"
+#include "applepick.h"
 #include "addparagraph.h"
 #include "addpricegroup.h"
 #include "aicloudoperate.h"
@@ -199,17 +200,6 @@ QWidget *host()
     window->resize(1024, 768);
     window->show();
     return window;
-}
-
-PriceInfo apple()
-{
-    PriceInfo pick;
-    pick.code = QStringLiteral("1001");
-    pick.name = QStringLiteral("苹果");
-    pick.price = 6.8;
-    pick.unit = QStringLiteral("kg");
-    pick.amountText = QStringLiteral("4.36");
-    return pick;
 }
 
 // A tiny window with the faults the check must find: a button nothing
@@ -403,7 +393,7 @@ void TstDeadEnds::windows_data()
     row("scale menu", [] { return openedBy<SettingMenu>(scaleFront(), "pushButton_menu"); });
     for (int kind = 0; kind < 5; ++kind)
         row(qPrintable(QStringLiteral("price change %1").arg(kind)), [kind] {
-            auto *dialog = new ChangePrice2(kind, apple(), host());
+            auto *dialog = new ChangePrice2(kind, applePick(), host());
             dialog->show();
             return dialog;
         });

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "../label_print/labeltemplaterows.h"
+#include "applepick.h"
 #include "addparagraph.h"
 #include "changeprice2.h"
 #include "cropimage.h"
@@ -71,17 +72,6 @@ std::unique_ptr<QWidget> host()
     window->resize(1024, 768);
     window->show();
     return window;
-}
-
-PriceInfo apple()
-{
-    PriceInfo pick;
-    pick.code = QStringLiteral("1001");
-    pick.name = QStringLiteral("苹果");
-    pick.price = 6.8;
-    pick.unit = QStringLiteral("kg");
-    pick.amountText = QStringLiteral("4.36");
-    return pick;
 }
 
 // The settings window is built once per language, as the program does, and
@@ -166,7 +156,7 @@ Built build(const QString &name)
                                  QStringLiteral("price change piece count")};
     if (priceKinds.contains(name)) {
         auto owner = host();
-        auto *dialog = new ChangePrice2(priceKinds.indexOf(name), apple(), owner.get());
+        auto *dialog = new ChangePrice2(priceKinds.indexOf(name), applePick(), owner.get());
         dialog->show();
         return {std::move(owner), dialog, QString()};
     }
