@@ -229,6 +229,12 @@ void SettingWidget::placeForLanguage(int index)
 
 void SettingWidget::storeInfoSlot(const QString &name, const QString &contact, const QString &tel)
 {
+    // An answer to a question sent before the dialog's last save would put the
+    // old details back (the line edits write what they show to the store).
+    HubInterface *hub = HubInterface::instance();
+    if (YaloHttpThread *client = hub ? hub->serviceClient() : nullptr)
+        if (client->deviceDetailsReplying() != 0 && client->deviceDetailsReplying() <= storeDetailsStaleUpTo)
+            return;
     storeInfo = {name, contact, tel};
     ui->lineEdit_nokey_store_info->setText(name);
     ui->lineEdit_nokey_contact->setText(contact);
@@ -274,8 +280,10 @@ bool SettingWidget::handleStorePanelPress(QObject *watched)
             ui->lineEdit_nokey_contact->setText(storeInfo[1]);
             ui->lineEdit_nokey_phone->setText(storeInfo[2]);
             HubInterface *hub = HubInterface::instance();
-            if (YaloHttpThread *client = hub ? hub->serviceClient() : nullptr)
+            if (YaloHttpThread *client = hub ? hub->serviceClient() : nullptr) {
+                storeDetailsStaleUpTo = client->lastDeviceDetailsRequest();
                 client->requestSetShopInfo(storeInfo[0], storeInfo[1], storeInfo[2]);
+            }
         },
         Qt::DirectConnection);
     return true;

@@ -54,3 +54,5 @@ enum RequestKind : int {
 // has a learn pair waiting for its reply.
 constexpr QNetworkRequest::Attribute kindAttribute = QNetworkRequest::User;
 constexpr QNetworkRequest::Attribute learnSerialAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
+// The number of a question for the device details, which its answer carries.
+constexpr QNetworkRequest::Attribute detailsSerialAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 2);

@@ -204,7 +204,9 @@ void YaloHttpThread::dispatch(int kind, const QByteArray &body, QNetworkReply *r
         QString contact = jsonTextMember(info, QStringLiteral("storecontact"));
         QString mobile = jsonTextMember(info, QStringLiteral("storemobile"));
         g_storeName = name;
+        detailsReplyingSerial = reply->request().attribute(detailsSerialAttribute).toULongLong();
         emit storeInfoReply(name, contact, mobile);
+        detailsReplyingSerial = 0;
         break;
     }
     case KindUpgradeInfo: {
@@ -305,7 +307,9 @@ void YaloHttpThread::requestDetails()
 
 void YaloHttpThread::requestDeviceDetails()
 {
-    sendGetRequest(QStringLiteral("sys/details"), KindDeviceDetails);
+    QNetworkRequest request = serviceRequest(QStringLiteral("sys/details"), KindDeviceDetails, QUrlQuery());
+    request.setAttribute(detailsSerialAttribute, ++lastDetailsSerial);
+    networkManager->get(request);
 }
 
 void YaloHttpThread::requestDeviceDetails(int)

@@ -84,6 +84,10 @@ public:
     // tell its own reply from a late one.
     quint64 lastRecognitionRequest() const { return lastRecognitionSerial; }
     quint64 recognitionReplying() const { return replyingSerial; }
+    // The device details asked for last, and (while storeInfoReply is
+    // emitted) the number of the question being answered.
+    quint64 lastDeviceDetailsRequest() const { return lastDetailsSerial; }
+    quint64 deviceDetailsReplying() const { return detailsReplyingSerial; }
     Q_INVOKABLE void requestStudyRecognition();
     // ai/gallery/
     Q_INVOKABLE void requestLearn(const QString &skuId, const QString &productName);
@@ -241,4 +245,6 @@ private:
     void cropSetFinished();
     quint64 lastRecognitionSerial = 0;
     quint64 replyingSerial = 0;       // set while recReply is emitted
+    quint64 lastDetailsSerial = 0;
+    quint64 detailsReplyingSerial = 0; // set while storeInfoReply is emitted
 };

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
@@ -17,6 +19,7 @@
 
 #include "barcodeoutput.h"
 #include "dialogprobe.h"
+#include "loopbackhttpserver.h"
 #include "mytablewidget.h"
 #include "ninekey.h"
 #include "reminderlabel.h"
@@ -114,6 +117,7 @@ private slots:
     void exitEndsLoopWith166();
     void keypadForMarkedFields();
     void storeDialogStoresAndTellsService();
+    void staleStoreDetailsAfterSaveIgnored();
     void modeTriggerOutput_data();
     void modeTriggerOutput();
     void networkTriggerListensForPos();
@@ -388,6 +392,56 @@ void TstSettingWidget::storeDialogStoresAndTellsService()
     QTRY_VERIFY_WITH_TIMEOUT(reported(), 10000);
     QCOMPARE(child<QLineEdit>(w, "lineEdit_nokey_store_info")->text(), QStringLiteral("鲜果店"));
     QCOMPARE(child<QLineEdit>(w, "lineEdit_nokey_contact")->text(), QStringLiteral("李四"));
+}
+
+// The details asked for when the window opened may be answered only after
+// the store dialog saved: that answer holds the service's old details and
+// must not be written over the saved ones.
+void TstSettingWidget::staleStoreDetailsAfterSaveIgnored()
+{
+    LoopbackHttpServer fakeService;
+    client->setServiceAddress(QStringLiteral("127.0.0.1"), fakeService.port());
+    auto details = [](const char *name, const char *contact, const char *phone) {
+        return QJsonDocument(QJsonObject{{QStringLiteral("code"), 1},
+                                         {QStringLiteral("deviceinfo"),
+                                          QJsonObject{{QStringLiteral("storename"), QString::fromUtf8(name)},
+                                                      {QStringLiteral("storecontact"), QString::fromUtf8(contact)},
+                                                      {QStringLiteral("storemobile"), QString::fromUtf8(phone)}}}})
+            .toJson(QJsonDocument::Compact);
+    };
+    const QByteArray oldDetails = details("旧店", "王五", "000");
+    fakeService.setStalledReply("/yalo/sys/details", oldDetails.size(), oldDetails.left(5));
+    fakeService.setReply("/yalo/sys/setshopinfo", 200, R"({"code":1})", "application/json");
+
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    QTRY_COMPARE(fakeService.requestCount("/yalo/sys/details"), 1);
+    // From now on the service knows the new details.
+    fakeService.setReply("/yalo/sys/details", 200, details("鲜果店", "李四", "0571-123"), "application/json");
+
+    QTest::mousePress(child<QWidget>(w, "widget_r"), Qt::LeftButton);
+    QPointer<StoresInformation> dialog = w->findChild<StoresInformation *>();
+    QVERIFY(dialog);
+    dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_name"))->setText(QStringLiteral("鲜果店"));
+    dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_contact"))->setText(QStringLiteral("李四"));
+    dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_phone"))->setText(QStringLiteral("0571-123"));
+    QSignalSpy answers(client.get(), &YaloHttpThread::storeInfoReply);
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_ok"))->click();
+    QTRY_VERIFY(!dialog);
+    // The service's answer to the save is followed by fresh details.
+    QTRY_COMPARE(answers.count(), 1);
+    QCOMPARE(answers.at(0).at(0).toString(), QStringLiteral("鲜果店"));
+
+    // Now the question from the window's opening is answered, late.
+    fakeService.sendMore("/yalo/sys/details", oldDetails.mid(5));
+    QTRY_COMPARE(answers.count(), 2);
+    QCOMPARE(answers.at(1).at(0).toString(), QStringLiteral("旧店"));
+    QCOMPARE(stored(store->get(), "store_info"), QStringLiteral("鲜果店"));
+    QCOMPARE(stored(store->get(), "contact"), QStringLiteral("李四"));
+    QCOMPARE(stored(store->get(), "phone"), QStringLiteral("0571-123"));
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_nokey_store_info")->text(), QStringLiteral("鲜果店"));
+    client->setServiceAddress(QStringLiteral("127.0.0.1"), service->port());
 }
 
 void TstSettingWidget::modeTriggerOutput_data()
