@@ -48,8 +48,9 @@ QString lockFilePath();
 // block locked, so that it cannot change between the check and a write.
 bool isProgramRunning();
 
-// Attaches to the segment, or creates it when none exists. False when
-// neither works; the block must not be touched then.
+// Attaches to the segment, or creates it when none exists; a segment of
+// another program found at the block's key is left alone and the block gets
+// another key. False when nothing works; the block must not be touched then.
 bool attachBlock(QSharedMemory &memory);
 
 } // namespace SendInputLink

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <cstring>
 
 #include "barcodeoutput.h"
@@ -42,6 +44,8 @@ private slots:
     void restartedProgramTakesNewText();
     void untakenTextIsNeverTypedLate();
     void quitChangesOnlyTheCommand();
+    void foreignSegmentAtTheKey_data();
+    void foreignSegmentAtTheKey();
 
 private:
     SendInputBlock block();
@@ -318,6 +322,66 @@ void TstSendInput::quitChangesOnlyTheCommand()
     QCOMPARE(after.x, 33);
     QCOMPARE(after.y, 44);
     QCOMPARE(QByteArray(after.text), QByteArray("last"));
+}
+
+// The system key of a segment comes from its key file's inode, so another
+// program's segment, or one a killed process left, can sit at the block's
+// key. Both sides must still meet in a block of their own, and the other
+// segment stays as it was.
+void TstSendInput::foreignSegmentAtTheKey_data()
+{
+    QTest::addColumn<bool>("inUse");
+    QTest::newRow("left by a killed process") << false;
+    QTest::newRow("held by another program") << true;
+}
+
+void TstSendInput::foreignSegmentAtTheKey()
+{
+    QFETCH(bool, inUse);
+    const QString key = QStringLiteral("YaloSendInputCollision-%1-%2")
+                            .arg(QCoreApplication::applicationPid())
+                            .arg(QTest::currentDataTag());
+    QSharedMemory front;
+    front.setKey(key);
+    const QString keyFile = front.nativeKey();
+    {
+        QFile file(keyFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const key_t systemKey = ftok(QFile::encodeName(keyFile).constData(), 'Q');
+    QVERIFY(systemKey != -1);
+    const int foreign = shmget(systemKey, 8, IPC_CREAT | IPC_EXCL | 0600);
+    QVERIFY(foreign != -1);
+    void *foreignData = inUse ? shmat(foreign, nullptr, 0) : nullptr;
+    auto removeForeign = qScopeGuard([&] {
+        if (foreignData)
+            shmdt(foreignData);
+        shmctl(foreign, IPC_RMID, nullptr);
+    });
+    if (inUse) {
+        QVERIFY(foreignData != reinterpret_cast<void *>(-1));
+        std::memcpy(foreignData, "theirs!", 8);
+    }
+
+    QVERIFY(SendInputLink::attachBlock(front));
+    QCOMPARE(front.size(), SendInputLink::blockSize);
+    QSharedMemory program;
+    program.setKey(key);
+    QVERIFY(SendInputLink::attachBlock(program));
+    front.lock();
+    static_cast<SendInputBlock *>(front.data())->command = SetOutputDelay;
+    front.unlock();
+    program.lock();
+    QCOMPARE(static_cast<const SendInputBlock *>(program.constData())->command, qint32(SetOutputDelay));
+    program.unlock();
+
+    struct shmid_ds state;
+    const bool foreignLeft = shmctl(foreign, IPC_STAT, &state) == 0;
+    QCOMPARE(foreignLeft, inUse);   // an abandoned one is cleared away
+    if (inUse) {
+        QCOMPARE(int(state.shm_segsz), 8);
+        QCOMPARE(QByteArray(static_cast<const char *>(foreignData)), QByteArray("theirs!"));
+    }
 }
 
 QTEST_MAIN(TstSendInput)

@@ -97,7 +97,7 @@ QString TstSendInputXTest::typedSoFar(int timeoutMs, int expectedLength)
 void TstSendInputXTest::typesAtFocusPoint()
 {
     QSharedMemory memory(SendInputLink::memoryKey());
-    QVERIFY(SendInputLink::attachBlock(memory));
+    QVERIFY2(SendInputLink::attachBlock(memory), qPrintable(memory.errorString()));
     QTemporaryDir dir;
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
