@@ -1,18 +1,24 @@
 // One recognition as the side panel makes it: request, the service's camera
-// picture through featurecore, ranking, reply, parsed codes. Measured against
-// the bare yalo_get_feature on the same picture with the same MobileNetV2-size
-// model in the same run. The difference (client and service share) should
-// stay under 12 ms with 10,000 learned samples; the "share_ms" counter of
-// BM_RecognitionShare/<samples> shows it for 100, 1k and 10k samples, and
-// BM_RankSamples/<samples> times the service's ranking alone.
+// picture (a JPEG, as cameras give it) through featurecore, ranking, reply,
+// parsed codes. Measured against the bare yalo_get_feature on the same
+// picture with the same MobileNetV2-size model in the same run. The
+// difference (client and service share) should stay under 12 ms with 10,000
+// learned samples; BM_RecognitionShare/<samples> gives, for 100, 1k and 10k
+// samples, the medians of interleaved repetitions: "round_trip_ms",
+// "bare_feature_ms", their ratio "ratio" and "share_ms". BM_RankSamples/<samples>
+// times the service's ranking alone.
 //
 //   bench_servicelink [benchmark options]
 // YALO_BUILD_DIR in the environment picks another build's YALOService.
+// YALO_BEFORE_BUILD_DIR names a second build (an older version, say) whose
+// YALOService runs beside the first; its round trips are interleaved with
+// the others and reported as "before_round_trip_ms" and "before_ratio".
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QImage>
 #include <QJsonArray>
@@ -22,6 +28,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <opencv2/imgcodecs.hpp>
@@ -36,7 +43,28 @@
 namespace {
 
 std::unique_ptr<ServiceFixture> g_service;
+std::unique_ptr<ServiceFixture> g_before;   // another build's service, when asked for
 QString g_picture;
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The camera's picture as a JPEG file, in place of the bench service's PNG.
+QString jpegCamera(ServiceFixture &service, const QString &png)
+{
+    const QImage image(png);
+    const QString jpeg = QDir(service.cameraFolder(0)).filePath(QStringLiteral("frame.jpg"));
+    if (image.isNull() || !image.save(jpeg))
+        return {};
+    QFile::remove(QDir(service.cameraFolder(0)).filePath(QStringLiteral("frame.png")));
+    return jpeg;
+}
 
 // A 640x480 camera picture with some structure.
 QStringList recognise(YaloHttpThread &client)
@@ -119,14 +147,14 @@ std::vector<float> randomFeature(std::mt19937 &random)
 
 // The service's gallery replaced by `count` random samples, five per code,
 // written into its database while it is stopped; then the service is started.
-bool fillGallery(int count)
+bool fillGallery(ServiceFixture &service, int count)
 {
-    if (!g_service->process().stop())
+    if (!service.process().stop())
         return false;
     bool written = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("gallery"));
-        db.setDatabaseName(QDir(g_service->workingDirectory()).filePath(QStringLiteral("yalo.db")));
+        db.setDatabaseName(QDir(service.workingDirectory()).filePath(QStringLiteral("yalo.db")));
         if (db.open()) {
             QSqlQuery query(db);
             written = query.exec(QStringLiteral("create table if not exists sample (id integer primary key autoincrement, "
@@ -148,37 +176,59 @@ bool fillGallery(int count)
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("gallery"));
-    return written && g_service->start(60000);
+    return written && service.start(60000);
 }
 
 void BM_RecognitionShare(benchmark::State &state)
 {
-    if (!g_service || !fillGallery(int(state.range(0)))) {
+    if (!g_service || !fillGallery(*g_service, int(state.range(0))) || (g_before && !fillGallery(*g_before, int(state.range(0))))) {
         state.SkipWithError("service not started");
         return;
     }
     YaloHttpThread client;
     client.setServiceAddress(QStringLiteral("127.0.0.1"), g_service->port());
     client.setRequestTimeout(60000);
+    YaloHttpThread beforeClient;
+    if (g_before) {
+        beforeClient.setServiceAddress(QStringLiteral("127.0.0.1"), g_before->port());
+        beforeClient.setRequestTimeout(60000);
+    }
     // The first recognition loads the model and the gallery.
-    if (recognise(client).isEmpty()) {
+    if (recognise(client).isEmpty() || (g_before && recognise(beforeClient).isEmpty())) {
         state.SkipWithError("no codes in the reply");
         return;
     }
-    double roundTripMs = 0;
-    double bareMs = 0;
-    for (auto _ : state) {
-        // Round trip and bare extraction alternate, so that both see the same load.
+    std::vector<double> roundTrips;
+    std::vector<double> beforeRoundTrips;
+    std::vector<double> bares;
+    const auto timed = [](YaloHttpThread &link) {
         const auto start = std::chrono::steady_clock::now();
-        recognise(client);
-        const auto between = std::chrono::steady_clock::now();
-        bareMs += bareMilliseconds(1);
-        roundTripMs += std::chrono::duration<double, std::milli>(between - start).count();
+        recognise(link);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    bool beforeFirst = false;
+    for (auto _ : state) {
+        // Round trips and bare extraction alternate, the two services taking
+        // turns at going first, so that all see the same load.
+        if (g_before && beforeFirst)
+            beforeRoundTrips.push_back(timed(beforeClient));
+        roundTrips.push_back(timed(client));
+        bares.push_back(bareMilliseconds(1));
+        if (g_before && !beforeFirst)
+            beforeRoundTrips.push_back(timed(beforeClient));
+        beforeFirst = !beforeFirst;
     }
-    const double rounds = state.iterations() ? double(state.iterations()) : 1.0;
-    state.counters["round_trip_ms"] = roundTripMs / rounds;
-    state.counters["bare_feature_ms"] = bareMs / rounds;
-    state.counters["share_ms"] = (roundTripMs - bareMs) / rounds;
+    const double bare = median(bares);
+    const double roundTrip = median(roundTrips);
+    state.counters["round_trip_ms"] = roundTrip;
+    state.counters["bare_feature_ms"] = bare;
+    state.counters["share_ms"] = roundTrip - bare;
+    state.counters["ratio"] = bare > 0 ? roundTrip / bare : 0;
+    if (g_before) {
+        const double before = median(beforeRoundTrips);
+        state.counters["before_round_trip_ms"] = before;
+        state.counters["before_ratio"] = bare > 0 ? before / bare : 0;
+    }
 }
 
 // The service's ranking alone: one query against the samples in memory.
@@ -197,11 +247,38 @@ void BM_RankSamples(benchmark::State &state)
     }
 }
 
+// Another build's YALOService beside the first, with the same camera
+// picture and model.
+std::unique_ptr<ServiceFixture> startBeforeService(const QString &buildDir)
+{
+    auto service = std::make_unique<ServiceFixture>(1);
+    service->process().setProgram(QDir(buildDir).filePath(QStringLiteral("bin/YALOService")));
+    if (!QFile::copy(g_picture, QDir(service->cameraFolder(0)).filePath(QStringLiteral("frame.jpg"))))
+        return nullptr;
+    const QString error = service->prepareModel(QStringLiteral("mobilenetv2"));
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "model: %s\n", qPrintable(error));
+        return nullptr;
+    }
+    return service->start(60000) ? std::move(service) : nullptr;
+}
+
 bool setUp()
 {
     g_service = startBenchService(g_picture);
     if (!g_service)
         return false;
+    g_picture = jpegCamera(*g_service, g_picture);
+    if (g_picture.isEmpty())
+        return false;
+    const QString beforeBuild = qEnvironmentVariable("YALO_BEFORE_BUILD_DIR");
+    if (!beforeBuild.isEmpty()) {
+        g_before = startBeforeService(beforeBuild);
+        if (!g_before) {
+            std::fprintf(stderr, "the service of %s could not be started\n", qPrintable(beforeBuild));
+            return false;
+        }
+    }
 
     // A few learned codes, so that the ranking has work to do.
     YaloHttpThread client;
@@ -224,7 +301,7 @@ bool setUp()
 
 BENCHMARK(BM_BareFeature)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecognitionRoundTrip)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecognitionShare)->Unit(benchmark::kMillisecond)->Iterations(30)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_RecognitionShare)->Unit(benchmark::kMillisecond)->Iterations(101)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_RankSamples)->Unit(benchmark::kMicrosecond)->Arg(100)->Arg(1000)->Arg(10000);
 
 int main(int argc, char **argv)
@@ -236,6 +313,7 @@ int main(int argc, char **argv)
         g_service.reset();
     }
     benchmark::RunSpecifiedBenchmarks();
+    g_before.reset();
     g_service.reset();
     return 0;
 }

@@ -27,13 +27,21 @@ void recognition(const httplib::Request &request, httplib::Response &response)
     const int top = intParam(request, "top", int(defaultTop));
 
     CameraSet &cameras = CameraSet::instance();
-    cv::Mat frame = cameras.frame(true);
-    if (!frame.empty())
-        frame = frame(cameras.cropArea(frame.size())).clone();
+    CameraSet::Picture picture = cameras.picture(true);
+    cv::Mat frame = picture.image;
+    // The camera's own JPEG is kept when it shows just what is recognised;
+    // a cut-out is encoded when it is written.
+    std::string jpeg;
+    if (!frame.empty()) {
+        const cv::Rect area = cameras.cropArea(frame.size());
+        if (area == cv::Rect(cv::Point(), frame.size()) && isJpeg(picture.encoded))
+            jpeg = std::move(picture.encoded);
+        frame = frame(area);
+    }
 
     Gallery::Recognition result;
     std::string error;
-    if (!Gallery::instance().recognise(frame, top > 0 ? size_t(top) : defaultTop, result, error)) {
+    if (!Gallery::instance().recognise(frame, std::move(jpeg), top > 0 ? size_t(top) : defaultTop, result, error)) {
         rapidjson::Document document(rapidjson::kObjectType);
         auto &allocator = document.GetAllocator();
         document.AddMember("code", 0, allocator);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
@@ -29,6 +31,14 @@ std::string lastPicture(const std::string &folder)
             last = entry.path().string();
     }
     return last;
+}
+
+std::string readFile(const std::string &path)
+{
+    if (path.empty())
+        return {};
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 cv::VideoCapture *capture(void *device)
@@ -134,22 +144,29 @@ bool CameraSet::isOpen()
     return openId >= 0;
 }
 
-cv::Mat CameraSet::grab()
+CameraSet::Picture CameraSet::grab()
 {
+    Picture picture;
     if (openId < 0)
-        return {};
+        return picture;
     if (folders) {
         auto camera = std::find_if(cameras.begin(), cameras.end(), [this](const Camera &c) { return c.id == openId; });
         const std::string file = camera == cameras.end() ? std::string() : lastPicture(camera->symbolicLink);
-        return file.empty() ? cv::Mat() : cv::imread(file, cv::IMREAD_COLOR);
+        // Read once: the bytes are kept as they are and decoded from memory.
+        picture.encoded = readFile(file);
+        if (!picture.encoded.empty())
+            picture.image = cv::imdecode(cv::_InputArray(picture.encoded.data(), int(picture.encoded.size())),
+                                         cv::IMREAD_COLOR);
+        if (picture.image.empty())
+            picture.encoded.clear();
+        return picture;
     }
-    cv::Mat picture;
     if (device)
-        capture(device)->read(picture);
+        capture(device)->read(picture.image);
     return picture;
 }
 
-cv::Mat CameraSet::frame(bool openSelected)
+CameraSet::Picture CameraSet::picture(bool openSelected)
 {
     if (openSelected && !isOpen())
         open(selectedId());
@@ -171,14 +188,24 @@ cv::Rect CameraSet::cropArea(const cv::Size &frameSize)
     return inside.area() > 0 ? inside : whole;
 }
 
-std::string encodeCapture(const cv::Mat &frame)
+bool isJpeg(const std::string &bytes)
 {
-    if (frame.empty())
+    return bytes.size() > 3 && bytes[0] == char(0xFF) && bytes[1] == char(0xD8) && bytes[2] == char(0xFF);
+}
+
+std::string encodeCapture(const CameraSet::Picture &picture)
+{
+    if (picture.image.empty())
         return {};
-    std::vector<uchar> jpeg;
-    if (!cv::imencode(".jpg", frame, jpeg) || jpeg.size() < 2)
-        return {};
-    std::string bytes(jpeg.begin(), jpeg.end());
+    std::string bytes;
+    if (isJpeg(picture.encoded)) {
+        bytes = picture.encoded;
+    } else {
+        std::vector<uchar> jpeg;
+        if (!cv::imencode(".jpg", picture.image, jpeg) || jpeg.size() < 2)
+            return {};
+        bytes.assign(jpeg.begin(), jpeg.end());
+    }
     if (bytes.size() < smallestCapture) {
         // A comment segment right after the start marker: decoders skip it.
         const size_t length = smallestCapture - bytes.size();   // marker (2) + length field counted

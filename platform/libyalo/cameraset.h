@@ -11,6 +11,13 @@
 class CameraSet
 {
 public:
+    // A camera picture, and the file it was read from when there is one.
+    struct Picture
+    {
+        cv::Mat image;          // BGR
+        std::string encoded;    // the file's bytes as the camera gave them; empty for a video device
+    };
+
     struct Camera
     {
         int id = 0;
@@ -27,7 +34,8 @@ public:
     bool isOpen();
     // The current picture of the open camera (BGR); empty when none. Opens
     // the selected camera first when none is open.
-    cv::Mat frame(bool openSelected);
+    cv::Mat frame(bool openSelected) { return picture(openSelected).image; }
+    Picture picture(bool openSelected);
 
     // Crop area in frame pixels; an empty area means the whole frame.
     void setCropArea(const cv::Rect &area);
@@ -36,7 +44,7 @@ public:
 private:
     CameraSet() = default;
     void scan();
-    cv::Mat grab();
+    Picture grab();
 
     std::mutex mutex;
     bool scanned = false;
@@ -48,6 +56,10 @@ private:
     void *device = nullptr;   // cv::VideoCapture of an open video device
 };
 
+// True when the bytes are a JPEG file.
+bool isJpeg(const std::string &bytes);
+
 // A picture as JPEG bytes, never under 8000 bytes: the front end reads a
-// shorter capture as "no picture". Empty when the frame is empty.
-std::string encodeCapture(const cv::Mat &frame);
+// shorter capture as "no picture". The camera's own JPEG file is taken as it
+// is; other pictures are encoded. Empty when there is no picture.
+std::string encodeCapture(const CameraSet::Picture &picture);

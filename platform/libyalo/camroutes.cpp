@@ -86,7 +86,7 @@ void setCropArea(const httplib::Request &request, httplib::Response &response)
 void capture(const httplib::Request &, httplib::Response &response)
 {
     // An empty body tells the front end that the camera gave no picture.
-    response.set_content(encodeCapture(CameraSet::instance().frame(false)), "image/jpeg");
+    response.set_content(encodeCapture(CameraSet::instance().picture(false)), "image/jpeg");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "corecontext.h"
 #include "coreroutes.h"
+#include "gallery.h"
 #include "scaletransfer.h"
 
 #include <chrono>
@@ -111,6 +112,7 @@ bool YaloUnInit()
     try {
         CoreContext::instance().record().append("YaloUnInit");
         ScaleTransfer::instance().stop();
+        Gallery::instance().flushPictures();
         return true;
     } catch (...) {
         return false;

@@ -12,7 +12,6 @@
 #include <unistd.h>
 #include <ctime>
 #include <filesystem>
-#include <opencv2/imgcodecs.hpp>
 #include <set>
 #include <sqlite3.h>
 
@@ -21,7 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t keptRecognitions = 200;
-const char pictureFolder[] = "YALOTemp";
 
 std::string now(const char *format = "%Y-%m-%d %H:%M:%S")
 {
@@ -115,7 +113,7 @@ void Gallery::loadSamples()
     sqlite3_finalize(statement);
 }
 
-bool Gallery::recognise(const cv::Mat &picture, size_t top, Recognition &result, std::string &error)
+bool Gallery::recognise(const cv::Mat &picture, std::string jpeg, size_t top, Recognition &result, std::string &error)
 {
     if (picture.empty()) {
         error = "camera has no picture";
@@ -125,13 +123,11 @@ bool Gallery::recognise(const cv::Mat &picture, size_t top, Recognition &result,
         error = "recognition model not loaded";
         return false;
     }
-    cv::Mat bgr = picture;
-    if (!bgr.isContinuous())
-        bgr = bgr.clone();
     std::vector<float> feature(featureLength);
     float score = 0;
-    if (yalo_get_feature(bgr.data, bgr.cols, bgr.rows, bgr.channels(), int(bgr.step), feature.data(),
-                         featureLength, &score) != 0) {
+    // The pixels are read in place, a cut-out included.
+    if (yalo_get_feature(picture.data, picture.cols, picture.rows, picture.channels(), int(picture.step),
+                         feature.data(), featureLength, &score) != 0) {
         error = "no feature";
         return false;
     }
@@ -148,18 +144,13 @@ bool Gallery::recognise(const cv::Mat &picture, size_t top, Recognition &result,
         result.codes.push_back(entry.first);
         result.scores.push_back(entry.second);
     }
-    std::error_code ignored;
-    fs::create_directories(pictureFolder, ignored);
     result.fileName = "rec_" + std::to_string(result.id) + ".jpg";
-    if (!cv::imwrite(std::string(pictureFolder) + "/" + result.fileName, picture))
-        result.fileName.clear();
+    pictures.write(result.fileName, std::move(jpeg), picture);
 
     recent.push_back(result);
     while (recent.size() > keptRecognitions) {
-        const std::string old = recent.front().fileName;
+        pictures.remove(recent.front().fileName);
         recent.pop_front();
-        if (!old.empty())
-            fs::remove(fs::path(pictureFolder) / old, ignored);
     }
     return true;
 }
@@ -181,6 +172,10 @@ int Gallery::learn(const std::string &code, const std::string &name, const std::
     }
     if (chosen.empty())
         return -1;
+    // A sample names its picture only once the picture is on disk.
+    std::vector<std::string> images;
+    for (const Recognition *recognition : chosen)
+        images.push_back(pictures.waitFor(recognition->fileName) ? recognition->fileName : std::string());
 
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(db, "insert into sample (sku, name, feature, image, created) values (?, ?, ?, ?, ?)", -1,
@@ -188,13 +183,14 @@ int Gallery::learn(const std::string &code, const std::string &name, const std::
         return -1;
     int added = 0;
     const std::string created = now();
-    for (const Recognition *recognition : chosen) {
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        const Recognition *recognition = chosen[i];
         sqlite3_reset(statement);
         sqlite3_bind_text(statement, 1, code.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(statement, 2, name.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_blob(statement, 3, recognition->feature.data(),
                           int(recognition->feature.size() * sizeof(float)), SQLITE_TRANSIENT);
-        sqlite3_bind_text(statement, 4, recognition->fileName.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement, 4, images[i].c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(statement, 5, created.c_str(), -1, SQLITE_TRANSIENT);
         if (sqlite3_step(statement) != SQLITE_DONE)
             continue;
@@ -264,6 +260,11 @@ int Gallery::sampleCount()
     std::lock_guard<std::mutex> lock(mutex);
     openDatabase();
     return int(samples.size());
+}
+
+void Gallery::flushPictures()
+{
+    pictures.flush();
 }
 
 std::string Gallery::exportTo(const std::string &folder)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include "featurematrix.h"
+#include "picturewriter.h"
 #include <mutex>
 #include <opencv2/core.hpp>
 #include <string>
@@ -34,9 +35,11 @@ public:
     bool modelReady();
     std::string modelName();
 
-    // Feature of the picture, then the codes ranked; the picture is written
-    // to "YALOTemp/". False (with a reason) when no feature could be made.
-    bool recognise(const cv::Mat &picture, size_t top, Recognition &result, std::string &error);
+    // Feature of the picture, then the codes ranked. The picture is kept in
+    // "YALOTemp/" after the call returns: `jpeg` as given when it holds the
+    // picture's JPEG file, else the picture encoded (whose pixels must not
+    // change afterwards). False (with a reason) when no feature could be made.
+    bool recognise(const cv::Mat &picture, std::string jpeg, size_t top, Recognition &result, std::string &error);
 
     // Learns `code` from the given recognitions (the latest one when `ids`
     // is empty). Returns the number of samples added, -1 when none matched.
@@ -46,6 +49,8 @@ public:
     int keepOnly(const std::vector<std::string> &codes);
     int clear();
     int sampleCount();
+    // Waits until every kept picture is on disk.
+    void flushPictures();
 
     // A copy of the database written into `folder` under a new name of the
     // gallery's choosing; an existing file is never replaced. Returns the
@@ -71,5 +76,6 @@ private:
     std::string modelFile;
     FeatureMatrix samples{featureLength};
     std::deque<Recognition> recent;   // newest last
+    PictureWriter pictures{"YALOTemp"};
     std::int64_t nextId = 1;
 };

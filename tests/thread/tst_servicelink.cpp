@@ -200,8 +200,11 @@ void TstServiceLink::learnPairSentOnceWithItsRecognition()
     const QJsonObject reply = QJsonDocument::fromJson(replies.last().first().toString().toUtf8()).object();
     QCOMPARE(reply.value(QStringLiteral("code")).toInt(), 1);
     QCOMPARE(reply.value(QStringLiteral("sku_ids")).toArray().first().toString(), QStringLiteral("5001"));
-    QVERIFY(QFileInfo::exists(QDir(shared->workingDirectory())
-                                  .filePath(QStringLiteral("YALOTemp/") + reply.value(QStringLiteral("filename")).toString())));
+    // The picture is written after the reply.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(shared->workingDirectory())
+                                                   .filePath(QStringLiteral("YALOTemp/")
+                                                             + reply.value(QStringLiteral("filename")).toString())),
+                             5000);
 
     QSignalSpy failed(&client, &YaloHttpThread::serviceConnectError);
     client.requestDeleteSku(QStringLiteral("5001"), 0);

@@ -1,0 +1,183 @@
+// The pictures the gallery keeps of its recognitions, on YALOService as a
+// real process: a recognition replies before its picture is on disk, yet a
+// sample learned right after it names a picture that is there and holds what
+// the camera gave; the pictures of the kept recognitions survive a burst,
+// the older ones go, and shut-down leaves every queued picture written.
+
+#include <QtTest>
+
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include "camerapictures.h"
+#include "servicefixture.h"
+
+namespace {
+
+// How many recognitions the service keeps to learn from.
+constexpr int keptRecognitions = 200;
+
+QJsonObject replyObject(const ServiceProcess::Reply &reply)
+{
+    return QJsonDocument::fromJson(reply.body).object();
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TstGallery : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void learnedRightAfterRecognition_data();
+    void learnedRightAfterRecognition();
+    void burstKeepsThePicturesOfKeptRecognitions();
+
+private:
+    // The image column of the newest sample of `code`; a null string when none.
+    QString learnedImage(ServiceFixture &fixture, const QString &code);
+    qint64 recognise(ServiceFixture &fixture);
+
+    ServiceFixture *shared = nullptr;
+};
+
+void TstGallery::initTestCase()
+{
+    if (!QFileInfo::exists(ServiceProcess::programPath()))
+        QSKIP("YALOService is not built");
+    shared = new ServiceFixture(1);
+    QCOMPARE(shared->prepareModel(QStringLiteral("conv")), QString());
+    QVERIFY(shared->start());
+}
+
+void TstGallery::cleanupTestCase()
+{
+    delete shared;
+}
+
+QString TstGallery::learnedImage(ServiceFixture &fixture, const QString &code)
+{
+    QString image;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("gallery"));
+        db.setDatabaseName(QDir(fixture.workingDirectory()).filePath(QStringLiteral("yalo.db")));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.prepare(QStringLiteral("select image from sample where sku = ? order by id desc limit 1"));
+            query.addBindValue(code);
+            if (query.exec() && query.next())
+                image = query.value(0).toString();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("gallery"));
+    return image;
+}
+
+qint64 TstGallery::recognise(ServiceFixture &fixture)
+{
+    const QJsonObject reply = replyObject(fixture.process().get(QStringLiteral("ai/recognition?top=5")));
+    return reply.value(QStringLiteral("code")).toInt() == 1 ? qint64(reply.value(QStringLiteral("id")).toDouble()) : -1;
+}
+
+void TstGallery::learnedRightAfterRecognition_data()
+{
+    QTest::addColumn<QString>("cameraFile");
+    QTest::addColumn<QRect>("crop");
+    QTest::addColumn<bool>("cameraBytesKept");
+    QTest::addColumn<QSize>("keptSize");
+    // The goods are 320 x 240.
+    QTest::newRow("camera JPEG, whole picture") << "a.jpg" << QRect(0, 0, 320, 240) << true << QSize(320, 240);
+    QTest::newRow("camera JPEG, cut out") << "b.jpg" << QRect(10, 20, 100, 50) << false << QSize(100, 50);
+    QTest::newRow("camera PNG") << "c.png" << QRect(0, 0, 320, 240) << false << QSize(320, 240);
+}
+
+void TstGallery::learnedRightAfterRecognition()
+{
+    QFETCH(QString, cameraFile);
+    QFETCH(QRect, crop);
+    QFETCH(bool, cameraBytesKept);
+    QFETCH(QSize, keptSize);
+
+    // The camera shows the picture whose file name sorts last.
+    const QString shown = QDir(shared->cameraFolder(0)).filePath(cameraFile);
+    QVERIFY(firstGoods().save(shown));
+    const QByteArray cameraBytes = fileBytes(shown);
+    const ServiceProcess::Reply cropped = shared->process().get(QStringLiteral("cam/setcroparea?x=%1&y=%2&w=%3&h=%4")
+                                                                    .arg(crop.x())
+                                                                    .arg(crop.y())
+                                                                    .arg(crop.width())
+                                                                    .arg(crop.height()));
+    QCOMPARE(replyObject(cropped).value(QStringLiteral("code")).toInt(), 1);
+
+    const qint64 id = recognise(*shared);
+    QVERIFY(id > 0);
+    const QString code = QStringLiteral("L%1").arg(id);
+    const ServiceProcess::Reply learned =
+        shared->process().get(QStringLiteral("ai/gallery/learn?sku_id=%1&rec_ids=[%2]").arg(code).arg(id));
+    QCOMPARE(replyObject(learned).value(QStringLiteral("code")).toInt(), 1);
+
+    const QString image = learnedImage(*shared, code);
+    QCOMPARE(image, QStringLiteral("rec_%1.jpg").arg(id));
+    const QByteArray kept = fileBytes(QDir(shared->workingDirectory()).filePath(QStringLiteral("YALOTemp/") + image));
+    QVERIFY(kept.startsWith("\xFF\xD8\xFF"));
+    if (cameraBytesKept)
+        QCOMPARE(kept, cameraBytes);
+    QCOMPARE(QImage::fromData(kept, "JPG").size(), keptSize);
+}
+
+void TstGallery::burstKeepsThePicturesOfKeptRecognitions()
+{
+    ServiceFixture service(1);
+    QCOMPARE(service.prepareModel(QStringLiteral("conv")), QString());
+    QVERIFY(firstGoods().save(QDir(service.cameraFolder(0)).filePath(QStringLiteral("a.jpg"))));
+    QVERIFY(service.start());
+
+    QList<qint64> ids;
+    for (int i = 0; i < keptRecognitions + 25; ++i) {
+        const qint64 id = recognise(service);
+        QVERIFY(id > 0);
+        ids << id;
+    }
+    const QList<qint64> kept = ids.mid(ids.size() - keptRecognitions);
+
+    // The oldest kept recognition is still there to learn from, right away.
+    const ServiceProcess::Reply learned =
+        service.process().get(QStringLiteral("ai/gallery/learn?sku_id=old&rec_ids=[%1]").arg(kept.first()));
+    QCOMPARE(replyObject(learned).value(QStringLiteral("code")).toInt(), 1);
+    const QString image = learnedImage(service, QStringLiteral("old"));
+    QVERIFY(QFileInfo::exists(QDir(service.workingDirectory()).filePath(QStringLiteral("YALOTemp/") + image)));
+    // One that was let go is not.
+    const ServiceProcess::Reply gone =
+        service.process().get(QStringLiteral("ai/gallery/learn?sku_id=gone&rec_ids=[%1]").arg(ids.first()));
+    QCOMPARE(replyObject(gone).value(QStringLiteral("code")).toInt(), 0);
+
+    // After an ordered stop the folder holds the kept pictures, whole, and nothing else.
+    QVERIFY(service.process().stop());
+    QCOMPARE(service.process().process().exitCode(), 0);
+    QStringList expected;
+    for (qint64 id : kept)
+        expected << QStringLiteral("rec_%1.jpg").arg(id);
+    const QDir folder(QDir(service.workingDirectory()).filePath(QStringLiteral("YALOTemp")));
+    QStringList present = folder.entryList(QDir::Files);
+    present.sort();
+    expected.sort();
+    QCOMPARE(present, expected);
+    const QByteArray cameraBytes = fileBytes(QDir(service.cameraFolder(0)).filePath(QStringLiteral("a.jpg")));
+    for (const QString &name : present)
+        QCOMPARE(fileBytes(folder.filePath(name)), cameraBytes);
+}
+
+QTEST_GUILESS_MAIN(TstGallery)
+#include "tst_gallery.moc"
