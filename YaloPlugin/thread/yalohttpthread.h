@@ -146,6 +146,10 @@ public:
     static QString jsonEscaped(const QString &text);
     // The service's port: 47000, or YALO_SERVICE_PORT (read once).
     static int defaultServicePort();
+    // The service's file of a recognition's picture (the plain file name its
+    // reply gave). The service writes it just after replying: this waits up
+    // to `waitMs` for it to appear, and returns the path either way.
+    static QString recognitionPictureFile(const QString &replyName, int waitMs = 2000);
 
 signals:
     void initReply(int code);

@@ -3,9 +3,12 @@
 
 #include "yalohttpthread.h"
 
+#include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QThread>
 
 #include "requestkind.h"
 #include "servicereply.h"
@@ -13,6 +16,19 @@
 using namespace ServiceReply;
 
 // ---- ai/ -------------------------------------------------------------------
+
+QString YaloHttpThread::recognitionPictureFile(const QString &replyName, int waitMs)
+{
+    // Only the picture's own name counts: the service names a file in its
+    // folder, never a path.
+    const QString path = QStringLiteral("YALO_Service_gRPC/YALOTemp/") + QFileInfo(replyName).fileName();
+    // The file appears whole (written aside, then renamed), normally within
+    // milliseconds of the reply.
+    const QDeadlineTimer deadline(waitMs);
+    while (!QFileInfo::exists(path) && !deadline.hasExpired())
+        QThread::msleep(5);
+    return path;
+}
 
 quint64 YaloHttpThread::requestRecognition(int top, int needRecImg, const QString &learnSkuId,
                                            const QString &learnProductName)

@@ -263,7 +263,7 @@ bool MainWidget::keepRecognitionPicture(FLDATA &row)
     }
     const QString relative = QStringLiteral("CustomPic/") + fileNameOfCode(row.code) + extension;
     const QString destination = QStringLiteral("img/") + relative;
-    const QString sourcePath = QStringLiteral("YALO_Service_gRPC/YALOTemp/") + source;
+    const QString sourcePath = YaloHttpThread::recognitionPictureFile(source);
     if (QFile::exists(destination))
         QFile::remove(destination);
     const bool copied = QFile::copy(sourcePath, destination);

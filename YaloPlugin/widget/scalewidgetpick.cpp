@@ -285,7 +285,6 @@ void ScaleWidget::copyRecognitionPicture(FLDATA &record)
         return;
     // The service names the picture and the clerk's catalogue names the
     // product: both are kept to a plain file name inside their folders.
-    const QString source = QStringLiteral("YALO_Service_gRPC/YALOTemp/") + QFileInfo(recognitionPicture).fileName();
     const QString extension = safeFileName(recognitionPicture.mid(recognitionPicture.lastIndexOf(QLatin1Char('.')) + 1));
     QString base = safeFileName(record.name);
     if (base.isEmpty())
@@ -297,6 +296,7 @@ void ScaleWidget::copyRecognitionPicture(FLDATA &record)
     const QString target = QStringLiteral("img/") + relative;
     if (QFile::exists(target))
         QFile::remove(target);
+    const QString source = YaloHttpThread::recognitionPictureFile(recognitionPicture);
     const bool copied = QFile::copy(source, target);
     qDebug() << "copy:" << (copied ? "true" : "false") << source << "to" << target;
     // Only a picture that is there is recorded for the product.
