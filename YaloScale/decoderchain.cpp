@@ -44,14 +44,15 @@ bool DecoderChain::dispatch(const QByteArray &data, QList<ScaleData> *records, Q
             decoder->reset();
             continue;
         }
-        const QList<ScaleData> parsed = decoder->parseData(data);
-        QList<ScaleData> normalised;
-        normalised.reserve(parsed.size());
-        for (const ScaleData &record : parsed) {
+        // Normalised in place: the decoder's list is handed on, not copied.
+        QList<ScaleData> normalised = decoder->parseData(data);
+        int kept = 0;
+        for (int r = 0; r < normalised.size(); ++r) {
             ScaleData out;
-            if (normalize(record, &out))
-                normalised.append(out);
+            if (normalize(normalised.at(r), &out))
+                normalised[kept++] = out;
         }
+        normalised.erase(normalised.begin() + kept, normalised.end());
         if (reply)
             *reply = decoder->response();
         decoder->reset();
