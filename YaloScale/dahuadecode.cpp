@@ -1,5 +1,6 @@
 #include "dahuadecode.h"
 
+#include "framebytes.h"
 #include "huivalidator.h"
 #include "owvalidator.h"
 #include "standardvalidator.h"
@@ -37,7 +38,7 @@ DaHuaDecode::~DaHuaDecode()
 QList<QByteArray> DaHuaDecode::splitMessages(const QByteArray &data)
 {
     QList<int> starts;
-    for (int i = data.indexOf('!'); i >= 0 && i + 2 < data.size(); i = data.indexOf('!', i + 1)) {
+    for (int i = FrameBytes::find(data, '!'); i >= 0 && i + 2 < data.size(); i = FrameBytes::find(data, '!', i + 1)) {
         if (headerAt(data, i))
             starts << i;
     }
@@ -71,7 +72,7 @@ bool DaHuaDecode::isMatch(QByteArray data)
         return true;
     if (!pending.isEmpty() && !continues(data))
         pending.clear();
-    work = pending + data;
+    work = pending.isEmpty() ? data : pending + data;
     const QList<QByteArray> messages = splitMessages(work);
     for (const QByteArray &message : messages) {
         for (Validator *validator : qAsConst(validators)) {

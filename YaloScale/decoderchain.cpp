@@ -44,14 +44,15 @@ bool DecoderChain::dispatch(const QByteArray &data, QList<ScaleData> *records, Q
             decoder->reset();
             continue;
         }
-        const QList<ScaleData> parsed = decoder->parseData(data);
-        QList<ScaleData> normalised;
-        normalised.reserve(parsed.size());
-        for (const ScaleData &record : parsed) {
+        // Normalised in place: the decoder's list is handed on, not copied.
+        QList<ScaleData> normalised = decoder->parseData(data);
+        int kept = 0;
+        for (int r = 0; r < normalised.size(); ++r) {
             ScaleData out;
-            if (normalize(record, &out))
-                normalised.append(out);
+            if (normalize(normalised.at(r), &out))
+                normalised[kept++] = out;
         }
+        normalised.erase(normalised.begin() + kept, normalised.end());
         if (reply)
             *reply = decoder->response();
         decoder->reset();
@@ -66,6 +67,24 @@ bool DecoderChain::dispatch(const QByteArray &data, QList<ScaleData> *records, Q
     return false;
 }
 
+namespace {
+
+// QString::simplified() that hands back the text itself, without a copy,
+// when there is nothing to change: most fields have no white space to fold.
+QString simplifiedText(const QString &text)
+{
+    const int size = text.size();
+    const QChar *chars = text.constData();
+    bool clean = size == 0 || (!chars[0].isSpace() && !chars[size - 1].isSpace());
+    for (int i = 1; clean && i < size; ++i) {
+        if (chars[i].isSpace())
+            clean = chars[i] == QLatin1Char(' ') && !chars[i - 1].isSpace();
+    }
+    return clean ? text : text.simplified();
+}
+
+} // namespace
+
 bool DecoderChain::normalize(const ScaleData &record, ScaleData *out)
 {
     if (record.id.isEmpty())
@@ -73,7 +92,7 @@ bool DecoderChain::normalize(const ScaleData &record, ScaleData *out)
     *out = record;
     out->plu = normalizeCode(record.plu);
     out->id = normalizeCode(record.id);
-    out->name = cappedName(record.name.simplified());
+    out->name = cappedName(simplifiedText(record.name));
     bool ok = false;
     double price = record.unitprice.toDouble(&ok);
     if (!ok || !std::isfinite(price))
@@ -96,7 +115,7 @@ QString DecoderChain::cappedName(const QString &name)
 
 QString DecoderChain::normalizeCode(const QString &code)
 {
-    const QString text = code.simplified();
+    const QString text = simplifiedText(code);
     int start = 0;
     while (start < text.size() && text.at(start) == QLatin1Char('0'))
         ++start;

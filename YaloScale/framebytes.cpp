@@ -2,6 +2,8 @@
 
 #include <QTextCodec>
 
+#include <cstring>
+
 namespace FrameBytes {
 
 quint8 at(const QByteArray &frame, qint64 pos)
@@ -67,9 +69,18 @@ QString latin1Text(const QByteArray &bytes)
     return QString::fromLatin1(bytes.constData(), bytes.size());
 }
 
+int find(const QByteArray &bytes, char ch, int from)
+{
+    if (from < 0 || from >= bytes.size())
+        return -1;
+    const char *data = bytes.constData();
+    const void *hit = memchr(data + from, ch, size_t(bytes.size() - from));
+    return hit ? int(static_cast<const char *>(hit) - data) : -1;
+}
+
 QByteArray untilZero(const QByteArray &bytes)
 {
-    const int zero = bytes.indexOf('\0');
+    const int zero = find(bytes, '\0');
     return zero < 0 ? bytes : bytes.left(zero);
 }
 

@@ -28,6 +28,9 @@ YALOSCALE_EXPORT quint32 bigEndian(const QByteArray &frame, qint64 pos, int leng
 // Every byte as one character 0-255, zero bytes included.
 YALOSCALE_EXPORT QString latin1Text(const QByteArray &bytes);
 
+// Position of the first byte equal to ch at or after from, -1 when none.
+YALOSCALE_EXPORT int find(const QByteArray &bytes, char ch, int from = 0);
+
 // The bytes up to the first zero byte (all of them when there is none).
 YALOSCALE_EXPORT QByteArray untilZero(const QByteArray &bytes);
 

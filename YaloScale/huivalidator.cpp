@@ -1,5 +1,7 @@
 #include "huivalidator.h"
 
+#include "framebytes.h"
+
 namespace {
 const int kNameStart = 82;
 }
@@ -30,9 +32,11 @@ int HuiValidator::findMessage(const QByteArray &frame, const QByteArray &accepte
 {
     if (frame.size() < 4)
         return -1;
-    for (int i = 0; i <= frame.size() - 4; ++i) {
-        if (frame.at(i) == '!' && frame.at(i + 1) == '0' && accepted.contains(frame.at(i + 2))) {
-            matchedLetter = frame.at(i + 2);
+    const char *bytes = frame.constData();
+    const int last = frame.size() - 4;
+    for (int i = FrameBytes::find(frame, '!'); i >= 0 && i <= last; i = FrameBytes::find(frame, '!', i + 1)) {
+        if (bytes[i + 1] == '0' && accepted.contains(bytes[i + 2])) {
+            matchedLetter = bytes[i + 2];
             return i;
         }
     }

@@ -1,5 +1,7 @@
 #include "standardvalidator.h"
 
+#include <QHash>
+
 #include "framebytes.h"
 #include "scaleconstants.h"
 
@@ -37,8 +39,11 @@ int StandardValidator::isMatch(QByteArray frame)
         return i < header.size() ? header.at(i).toLatin1() : '\0';
     };
     const char h0 = headerByte(0), h1 = headerByte(1), h2 = headerByte(2);
-    for (int i = 0; i <= frame.size() - 4; ++i) {
-        if (frame.at(i) == h0 && frame.at(i + 1) == h1 && frame.at(i + 2) == h2)
+    const char *bytes = frame.constData();
+    const int last = frame.size() - 4;
+    // Found by the first header byte: most chunks are long and hold few.
+    for (int i = FrameBytes::find(frame, h0); i >= 0 && i <= last; i = FrameBytes::find(frame, h0, i + 1)) {
+        if (bytes[i + 1] == h1 && bytes[i + 2] == h2)
             return i;
     }
     return -1;
@@ -106,9 +111,14 @@ QString StandardValidator::decodeAreaCodes(const QString &codes)
     QString name;
     if (codes.size() <= 3)
         return name;
+    // The text of each zone/position pair, kept per thread: there are at
+    // most 10,000 of them, and converting each again through the codec
+    // would cost more than the rest of the record.
+    static thread_local QHash<quint16, QString> pairTexts;
+    name.reserve(codes.size() / 4);
     for (int i = 0; i + 4 <= codes.size(); i += 4) {
-        const int zone = codes.mid(i, 2).toInt();
-        const int cell = codes.mid(i + 2, 2).toInt();
+        const int zone = codes.midRef(i, 2).toInt();
+        const int cell = codes.midRef(i + 2, 2).toInt();
         const quint8 first = quint8((zone + 0xA0) % 256);
         const quint8 second = quint8((cell + 0xA0) % 256);
         if (first == 0)
@@ -119,8 +129,13 @@ QString StandardValidator::decodeAreaCodes(const QString &codes)
         } else if (first == 0xA1 && second == 0xA1) {
             name.append(QLatin1Char(' '));
         } else {
-            const char bytes[2] = {char(first), char(second)};
-            name.append(FrameBytes::gbkText(QByteArray(bytes, 2)));
+            const quint16 pair = quint16(first << 8 | second);
+            auto text = pairTexts.constFind(pair);
+            if (text == pairTexts.constEnd()) {
+                const char bytes[2] = {char(first), char(second)};
+                text = pairTexts.insert(pair, FrameBytes::gbkText(QByteArray(bytes, 2)));
+            }
+            name.append(*text);
         }
     }
     return name;

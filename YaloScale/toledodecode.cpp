@@ -276,7 +276,11 @@ QString ToledoDecode::responseFor(const QString &id)
 QList<ScaleData> ToledoDecode::parseXml(const QByteArray &xml)
 {
     QList<ScaleData> records;
-    QXmlStreamReader reader(xml);
+    // One reader per thread, cleared for each message: making a new one
+    // costs as much as reading a record.
+    static thread_local QXmlStreamReader reader;
+    reader.clear();
+    reader.addData(xml);
     ScaleData record;
     bool priceTaken = false;
     bool sellByTaken = false;       // a SellBy offset wins over a BestBefore one
@@ -326,5 +330,6 @@ QList<ScaleData> ToledoDecode::parseXml(const QByteArray &xml)
             }
         }
     }
+    reader.clear();     // the message's bytes are not kept until the next one
     return records;
 }

@@ -1,6 +1,7 @@
 #include "pinyininitials.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace {
 
@@ -35,6 +36,7 @@ const WordReading wordReadings[] = {
 struct WordTable
 {
     QHash<QString, QString> initials;
+    QSet<QChar> firsts;     // the characters a word begins with
     int longest = 0;
 };
 
@@ -45,6 +47,7 @@ const WordTable &wordTable()
         for (const WordReading &reading : wordReadings) {
             const QString word = QString::fromUtf8(reading.word);
             made.initials.insert(word, QString::fromLatin1(reading.initials));
+            made.firsts.insert(word.at(0));
             made.longest = qMax(made.longest, word.size());
         }
         return made;
@@ -86,7 +89,9 @@ QString getPinyinInitials(const QString &text)
             continue;
         }
         int taken = 0;
-        for (int length = qMin(words.longest, text.size() - i); length >= 2 && taken == 0; --length) {
+        // Only a word's first character can begin one: the rest are looked up alone.
+        const int longest = words.firsts.contains(text.at(i)) ? qMin(words.longest, text.size() - i) : 0;
+        for (int length = longest; length >= 2 && taken == 0; --length) {
             const auto word = words.initials.constFind(text.mid(i, length));
             if (word != words.initials.constEnd()) {
                 result += *word;

@@ -71,11 +71,6 @@ private:
     QString weighedUnit;
 };
 
-// Codes per query when telling new products from known ones: the cost of
-// one query grows with the square of its placeholders, so the batches stay
-// small and the whole lookup linear.
-constexpr int codesPerLookup = 250;
-
 } // namespace
 
 QList<QVariantList> buildProductRows(const QString &columns, const QList<QVariantList> &rows, bool useIndexMap,
@@ -148,45 +143,37 @@ void saveProductList(const QList<GoodsLabelData> &products, QStringList &newCode
     if (!store || products.isEmpty())
         return;
 
-    QSet<QString> known;
     QStringList codes;
     codes.reserve(products.size());
     for (const GoodsLabelData &product : products)
         codes << product.bh;
     codes.removeDuplicates();
-    for (int from = 0; from < codes.size(); from += codesPerLookup) {
-        const int count = qMin(codesPerLookup, codes.size() - from);
-        QVariantList binds;
-        binds.reserve(count);
-        for (int i = from; i < from + count; ++i)
-            binds << codes.at(i);
-        const QString marks = SqLite::placeholders(count);
-        for (const QList<QVariant> &row :
-             store->selectSqlValue(QStringLiteral("bh,mc"), QStringLiteral("bh in (%1)").arg(marks),
-                                   QStringLiteral("pr"), binds))
-            known.insert(row.value(0).toString());
-    }
-
-    const RowCompleter completer;
-    QList<QVariantList> rows;
-    rows.reserve(products.size());
-    QString columns;
-    for (GoodsLabelData product : products) {
+    const QSet<QString> known = store->existingValues(QStringLiteral("pr"), QStringLiteral("bh"), codes);
+    for (const GoodsLabelData &product : products) {
         if (!known.contains(product.bh)) {
             newCodes << product.bh;
             newNames << product.mc;
         }
-        if (product.zjf.isEmpty())
-            product.zjf = completer.mnemonic(product.mc);
-        if (product.tp.isEmpty())
-            product.tp = completer.picture(product.mc);
-        if (product.dw.isEmpty())
-            product.dw = completer.unit(product.jzfs);
-        const QVariantList values = productInsertValues(product, columns);
-        if (!values.isEmpty())
-            rows << values;
     }
-    store->upsertSqlValue(columns, QStringLiteral("bh"), rows, QStringLiteral("pr"));
+
+    // Each row is completed and bound as it is written: a transfer of many
+    // thousand products is never copied into one list of values.
+    const RowCompleter completer;
+    store->upsertSqlRows(
+        g_productColumns, QStringLiteral("bh"), products.size(),
+        [&](int i, QVariantList &values) {
+            GoodsLabelData product = products.at(i);
+            if (product.zjf.isEmpty())
+                product.zjf = completer.mnemonic(product.mc);
+            if (product.tp.isEmpty())
+                product.tp = completer.picture(product.mc);
+            if (product.dw.isEmpty())
+                product.dw = completer.unit(product.jzfs);
+            QString columns;
+            values = productInsertValues(product, columns);
+            return !values.isEmpty();
+        },
+        QStringLiteral("pr"));
 }
 
 QString storedUnitName(const QString &shown)

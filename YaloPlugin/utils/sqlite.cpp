@@ -546,13 +546,27 @@ int SqLite::insertSqlValue(const QString &columns, const QVariantList &values, c
 // back as a whole when a row fails. The caller holds the mutex.
 bool SqLite::execEachRow(const QString &statement, const QList<QVariantList> &rows, const QString &before)
 {
+    return execEachRow(
+        statement, rows.size(),
+        [&rows](int r, QVariantList &row) {
+            row = rows.at(r);
+            return true;
+        },
+        before);
+}
+
+bool SqLite::execEachRow(const QString &statement, int count,
+                         const std::function<bool(int, QVariantList &)> &rowAt, const QString &before)
+{
     QSqlDatabase db = connection();
     if (!db.transaction())
         return false;
     QSqlQuery query(db);
     bool ok = (before.isEmpty() || query.exec(before)) && query.prepare(statement);
-    for (int r = 0; ok && r < rows.size(); ++r) {
-        const QVariantList &row = rows.at(r);
+    QVariantList row;
+    for (int r = 0; ok && r < count; ++r) {
+        if (!rowAt(r, row))
+            continue;
         for (int i = 0; i < row.size(); ++i)
             query.bindValue(i, row.at(i));
         ok = query.exec();
@@ -594,11 +608,8 @@ void SqLite::replaceSqlValue(const QString &columns, const QList<QVariantList> &
                 rows);
 }
 
-void SqLite::upsertSqlValue(const QString &columns, const QString &key, const QList<QVariantList> &rows,
-                            const QString &table)
+QString SqLite::upsertStatement(const QString &columns, const QString &key, const QString &table)
 {
-    if (rows.isEmpty())
-        return;
     QStringList updates;
     const QStringList names = columns.split(QLatin1Char(','));
     for (QString name : names) {
@@ -606,10 +617,57 @@ void SqLite::upsertSqlValue(const QString &columns, const QString &key, const QL
         if (name != key)
             updates << QStringLiteral("%1=excluded.%1").arg(name);
     }
+    return QStringLiteral("insert into %1 (%2) values (%3) on conflict(%4) do update set %5")
+        .arg(table, columns, placeholders(names.size()), key, updates.join(QLatin1Char(',')));
+}
+
+void SqLite::upsertSqlValue(const QString &columns, const QString &key, const QList<QVariantList> &rows,
+                            const QString &table)
+{
+    if (rows.isEmpty())
+        return;
     QMutexLocker locker(&mutex);
-    execEachRow(QStringLiteral("insert into %1 (%2) values (%3) on conflict(%4) do update set %5")
-                    .arg(table, columns, placeholders(names.size()), key, updates.join(QLatin1Char(','))),
-                rows);
+    execEachRow(upsertStatement(columns, key, table), rows);
+}
+
+bool SqLite::upsertSqlRows(const QString &columns, const QString &key, int count,
+                           const std::function<bool(int, QVariantList &)> &rowAt, const QString &table)
+{
+    if (count <= 0)
+        return true;
+    QMutexLocker locker(&mutex);
+    return execEachRow(upsertStatement(columns, key, table), count, rowAt);
+}
+
+QSet<QString> SqLite::existingValues(const QString &table, const QString &column, const QStringList &values)
+{
+    // Values per query: the cost of one query grows with the square of its
+    // placeholders, so the batches stay small and the whole lookup linear;
+    // every full batch reuses the one prepared statement.
+    constexpr int perQuery = 250;
+    QSet<QString> found;
+    QMutexLocker locker(&mutex);
+    QSqlQuery query(connection());
+    query.setForwardOnly(true);
+    int prepared = 0;
+    for (int from = 0; from < values.size(); from += perQuery) {
+        const int count = qMin(perQuery, values.size() - from);
+        if (count != prepared) {
+            prepared = query.prepare(QStringLiteral("select %1 from %2 where %1 in (%3)")
+                                         .arg(column, table, placeholders(count)))
+                ? count
+                : 0;
+            if (prepared == 0)
+                continue;       // a failed batch finds nothing; the others still count
+        }
+        for (int i = 0; i < count; ++i)
+            query.bindValue(i, values.at(from + i));
+        if (!query.exec())
+            continue;
+        while (query.next())
+            found.insert(query.value(0).toString());
+    }
+    return found;
 }
 
 bool SqLite::execSqlValues(const QList<QPair<QString, QVariantList>> &statements)

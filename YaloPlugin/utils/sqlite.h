@@ -3,10 +3,12 @@
 #include <QList>
 #include <QMutex>
 #include <QPair>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 class QThread;
 
@@ -69,6 +71,13 @@ public:
     // column exists already (other columns keep their values); one transaction.
     void upsertSqlValue(const QString &columns, const QString &key, const QList<QVariantList> &rows,
                         const QString &table);
+    // The same for `count` rows, each made by rowAt(i, row) just before it is
+    // written (false leaves row i out), so that a long transfer is never held
+    // as one list of bound values. Returns whether all rows were written.
+    bool upsertSqlRows(const QString &columns, const QString &key, int count,
+                       const std::function<bool(int, QVariantList &)> &rowAt, const QString &table);
+    // Which of `values` stand in `column` of `table`.
+    QSet<QString> existingValues(const QString &table, const QString &column, const QStringList &values);
     // Whole statements, each with its own bound values, in one transaction:
     // all are written or none. Returns whether all were written.
     bool execSqlValues(const QList<QPair<QString, QVariantList>> &statements);
@@ -110,6 +119,9 @@ private:
     bool writeRowText(const QString &where, const QString &text);
     template <typename Edit> bool editRowText(const QString &where, Edit edit);
     bool execEachRow(const QString &statement, const QList<QVariantList> &rows, const QString &before = {});
+    bool execEachRow(const QString &statement, int count, const std::function<bool(int, QVariantList &)> &rowAt,
+                     const QString &before = {});
+    static QString upsertStatement(const QString &columns, const QString &key, const QString &table);
 
     QString connectionName;
     QThread *ownerThread = nullptr;   // the thread that owns connectionName

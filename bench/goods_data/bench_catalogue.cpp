@@ -17,8 +17,8 @@
 // Saving a scale transfer is printed for 1,000, 10,000 and 100,000 products
 // into a catalogue of 20,000 others. Each count is timed in turn with the
 // sqlite3 shell writing the same rows in one transaction on a copy of the
-// same database (our save, then the shell, again and again), and the
-// medians of both are printed with their ratio.
+// same database (our save and the shell by turns, each first in every
+// other run), and the medians of both are printed with their ratio.
 class BenchCatalogue : public QObject
 {
     Q_OBJECT
@@ -71,7 +71,7 @@ private slots:
             writeScript(script, products);
         }
         QVector<double> saves, shells;
-        for (int run = 0; run < runs; ++run) {
+        auto timeSave = [&] {
             removeTransfer();
             QStringList codes, names;
             QElapsedTimer timer;
@@ -79,18 +79,31 @@ private slots:
             ::saveProductList(products, codes, names);
             saves << timer.nsecsElapsed() / 1e6;
             QCOMPARE(codes.size(), count);
-            if (shell.isEmpty())
-                continue;
+        };
+        auto runShell = [&] {
             QProcess clean;
             clean.start(shell, {copy, QStringLiteral("delete from pr where bh >= '500000';")});
             QVERIFY(clean.waitForFinished(60000));
             QProcess process;
             process.setStandardInputFile(script);
+            QElapsedTimer timer;
             timer.start();
             process.start(shell, {copy});
             QVERIFY(process.waitForFinished(300000));
             shells << timer.nsecsElapsed() / 1e6;
             QCOMPARE(process.exitCode(), 0);
+        };
+        // Interleaved, and each goes first in every other run, so that a
+        // burst of load on the machine falls on both alike.
+        for (int run = 0; run < runs; ++run) {
+            if (shell.isEmpty() || run % 2 == 0) {
+                timeSave();
+                if (!shell.isEmpty())
+                    runShell();
+            } else {
+                runShell();
+                timeSave();
+            }
         }
         QCOMPARE((*store)->countSqlValue("pr", "bh", "bh >= '500000'"), count);
         const double save = median(saves);
@@ -106,7 +119,7 @@ private slots:
     }
 
 private:
-    static constexpr int runs = 7;
+    static constexpr int runs = 11;
 
     static double median(QVector<double> values)
     {

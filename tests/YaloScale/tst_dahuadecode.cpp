@@ -6,6 +6,7 @@
 #include "scalefixtures.h"
 #include "scaleserver.h"
 #include "standardvalidator.h"
+#include "yunguovalidator.h"
 
 using ScaleFixtures::dahuaStandard;
 
@@ -38,6 +39,8 @@ class TstDaHuaDecode : public QObject
     Q_OBJECT
 private slots:
     void standardEnd();
+    void yunGuoEnd_data();
+    void yunGuoEnd();
     void areaCodes_data();
     void areaCodes();
     void frames_data();
@@ -61,6 +64,37 @@ void TstDaHuaDecode::standardEnd()
     QCOMPARE(validator.isMatch("!0V"), -1);                // shorter than four bytes
     QCOMPARE(validator.isMatch("xx!0V"), -1);              // header in the last three bytes
     QCOMPARE(validator.isMatch("x!0Vx"), 1);
+}
+
+// Where the YunGuo layout's record ends (where its repeated name begins),
+// for isMatch and analysis alike.
+void TstDaHuaDecode::yunGuoEnd_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<int>("end");
+    const QByteArray record = dahuaStandard("0003", "0000789", "000990", '0', "012", "1601", "");
+    QTest::newRow("record") << QByteArray(record + "00C160100D160100E\r\n") << 86;
+    QTest::newRow("zero bytes after it") << QByteArray(record + "00C160100D160100E\r\n" + QByteArray(4, '\0')) << 86;
+    QTest::newRow("text after a zero byte")
+        << QByteArray(record + "00C160100D160100E\r\n" + QByteArray(1, '\0') + "junk") << 86;
+    QTest::newRow("end string cut short") << QByteArray(record + "00C160100D160100E\r") << -1;
+    QTest::newRow("names differ") << QByteArray(record + "00C160100D160200E\r\n") << -1;
+    QTest::newRow("zero byte inside") << QByteArray(record + "00C1601" + QByteArray(1, '\0') + "00D160100E\r\n")
+                                      << -1;
+    QTest::newRow("invalid UTF-8 in the name")
+        << QByteArray(dahuaStandard("0003", "0000789", "000990", '0', "012", "\xe5\x95", "")
+                      + "00C\xe5\x95" "00D\xe5\x95" "00E\r\n")
+        << 84;
+    QTest::newRow("end string only") << QByteArray("00E\r\n") << -1;
+    QTest::newRow("empty") << QByteArray() << -1;
+}
+
+void TstDaHuaDecode::yunGuoEnd()
+{
+    QFETCH(QByteArray, frame);
+    YunGuoValidator validator;
+    QTEST(validator.isMatch(frame), "end");
+    QTEST(validator.analysis(frame), "end");
 }
 
 void TstDaHuaDecode::areaCodes_data()

@@ -123,6 +123,14 @@ void TstDecoderChain::normalizeRecord_data()
     QTest::newRow("price not a number") << "123" << "" << "abc" << true << "00123" << "" << "0.000";
     QTest::newRow("price not finite") << "123" << "" << "inf" << true << "00123" << "" << "0.000";
     QTest::newRow("price rounded") << "123" << "" << "12345.6789" << true << "00123" << "" << "12345.679";
+    QTest::newRow("name already simple") << "123" << "红 富士" << "1" << true << "00123" << "红 富士" << "1.000";
+    QTest::newRow("name tab inside") << "123" << "a\tb" << "1" << true << "00123" << "a b" << "1.000";
+    QTest::newRow("name line end at its end") << "123" << "ab\r\n" << "1" << true << "00123" << "ab" << "1.000";
+    QTest::newRow("name space then tab") << "123" << "a \tb" << "1" << true << "00123" << "a b" << "1.000";
+    QTest::newRow("name ideographic space") << "123" << QString::fromUtf8("西\u3000瓜") << "1" << true << "00123"
+                                           << "西 瓜" << "1.000";
+    QTest::newRow("name blanks only") << "123" << " \t " << "1" << true << "00123" << "" << "1.000";
+    QTest::newRow("id tab inside") << "12\t345" << "x" << "1" << true << "12 345" << "x" << "1.000";
 }
 
 void TstDecoderChain::normalizeRecord()

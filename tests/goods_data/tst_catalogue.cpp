@@ -32,6 +32,7 @@ private slots:
     void candidates_fields();
 
     void saveProductList_newCodesAndUpsert();
+    void saveProductList_longTransfer();
 
 private:
     QVariant column(const QString &name, const QString &code)
@@ -310,6 +311,39 @@ void TstCatalogue::saveProductList_newCodesAndUpsert()
     QCOMPARE(column("tp", "2").toString(), QString("CustomPic/苹果.png"));
     QCOMPARE(column("dw", "2").toString(), QString("斤"));
     QCOMPARE(column("dw", "3").toString(), QString("个"));
+}
+
+// A transfer longer than one lookup query: known codes are found in every
+// batch, the last one short; a row without a numeric price is not stored,
+// yet its new code is still reported.
+void TstCatalogue::saveProductList_longTransfer()
+{
+    const QList<int> knownAt{0, 249, 250, 520, 599};
+    for (int i : knownAt)
+        (*store)->insertSqlValue("bh,mc,lsj", QVariantList{QString::number(70000 + i), "旧", 1.0}, "pr");
+
+    QList<GoodsLabelData> received;
+    QStringList expectedCodes;
+    for (int i = 0; i < 600; ++i) {
+        GoodsLabelData data;
+        data.bh = QString::number(70000 + i);
+        data.mc = QStringLiteral("芥蓝%1").arg(i);
+        data.lsj = i == 300 ? QStringLiteral("n/a") : QStringLiteral("4.5");
+        received << data;
+        if (!knownAt.contains(i))
+            expectedCodes << data.bh;
+    }
+    QStringList codes, names;
+    saveProductList(received, codes, names);
+
+    QCOMPARE(codes, expectedCodes);
+    QCOMPARE(names.size(), expectedCodes.size());
+    QCOMPARE(names.first(), QStringLiteral("芥蓝1"));
+    QCOMPARE((*store)->countSqlValue("pr", "bh", "bh >= '70000' and bh < '70600'"), 599);
+    QCOMPARE((*store)->countSqlValue("pr", "bh", "bh = '70300'"), 0);
+    QCOMPARE(column("mc", "70520").toString(), QStringLiteral("芥蓝520"));
+    QCOMPARE(column("zjf", "70599").toString(), QStringLiteral("GL599"));
+    QCOMPARE(column("lsj", "70000").toDouble(), 4.5);
 }
 
 QTEST_GUILESS_MAIN(TstCatalogue)
