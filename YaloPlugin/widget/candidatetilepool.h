@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+#include "candidatetile.h"
+
+class MyTableWidget;
+
+// The candidate tiles of one grid, kept for the next list: emptying the grid
+// hides its tiles instead of deleting them, and the next list refills them
+// (texts, picture, overlays) instead of building new widgets. Tiles stay
+// children of the grid; one deleted by its own code simply leaves the pool.
+class CandidateTilePool : public QObject
+{
+    Q_OBJECT
+public:
+    // `prepare` runs once for each newly built tile (its connections).
+    CandidateTilePool(MyTableWidget *grid, std::function<void(CandidateTile *)> prepare, QObject *parent = nullptr);
+
+    // Empties the grid; its tiles wait for the next list.
+    void clear();
+    // A tile for `record`, filled, not yet in the grid: a picture tile
+    // (FreshInImg) or a plain one (FreshNoImg, `twoLineName` as its setData
+    // takes it), built with these font sizes when none of them waits.
+    CandidateTile *tile(const FLDATA &record, bool withPicture, bool twoLineName, int nameFontSize,
+                        int priceFontSize, int numberFontSize);
+
+    // Tiles kept beyond this many are deleted.
+    static constexpr int keptTiles = 32;
+
+private:
+    struct Kept
+    {
+        QPointer<CandidateTile> tile;
+        bool withPicture;
+        int nameFontSize;
+        int priceFontSize;
+        int numberFontSize;
+    };
+
+    QPointer<MyTableWidget> grid;
+    std::function<void(CandidateTile *)> prepare;
+    QList<Kept> waiting;   // hidden, not in the grid
+    QList<Kept> shown;     // given out since the last clear
+};
