@@ -5,8 +5,8 @@
 #include "mytablewidget.h"
 
 CandidateTilePool::CandidateTilePool(MyTableWidget *grid, std::function<void(CandidateTile *)> prepare,
-                                     QObject *parent)
-    : QObject(parent), grid(grid), prepare(std::move(prepare))
+                                     QObject *parent, QWidget *buildParent)
+    : QObject(parent), grid(grid), prepare(std::move(prepare)), buildParent(buildParent)
 {
 }
 
@@ -51,20 +51,22 @@ CandidateTile *CandidateTilePool::tile(const FLDATA &record, bool withPicture, b
             break;
         }
     }
-    // Built in the grid itself: a tile moved to another parent after its
-    // style sheet is set is polished all over again.
-    if (!kept.tile) {
+    // Built in the grid itself unless told otherwise: a tile moved to
+    // another parent after its style sheet is set is polished all over again.
+    const bool built = !kept.tile;
+    QWidget *parentWidget = buildParent ? buildParent.data() : grid.data();
+    if (built) {
         if (withPicture)
-            kept.tile = new FreshInImg(nameFontSize, priceFontSize, numberFontSize, grid);
+            kept.tile = new FreshInImg(nameFontSize, priceFontSize, numberFontSize, parentWidget);
         else
-            kept.tile = new FreshNoImg(nameFontSize, priceFontSize, numberFontSize, grid);
-        if (prepare)
-            prepare(kept.tile);
+            kept.tile = new FreshNoImg(nameFontSize, priceFontSize, numberFontSize, parentWidget);
     }
     if (withPicture)
         static_cast<FreshInImg *>(kept.tile.data())->setData(record);
     else
         static_cast<FreshNoImg *>(kept.tile.data())->setData(record, twoLineName);
+    if (built && prepare)
+        prepare(kept.tile);
     shown << kept;
     return kept.tile;
 }

@@ -17,8 +17,12 @@ class CandidateTilePool : public QObject
 {
     Q_OBJECT
 public:
-    // `prepare` runs once for each newly built tile (its connections).
-    CandidateTilePool(MyTableWidget *grid, std::function<void(CandidateTile *)> prepare, QObject *parent = nullptr);
+    // `prepare` runs once for each newly built tile after its first fill
+    // (its connections). `buildParent`, when given, is the parent a new
+    // tile is built and filled in before the grid takes it, as the window
+    // built its tiles so far; otherwise tiles are built in the grid.
+    CandidateTilePool(MyTableWidget *grid, std::function<void(CandidateTile *)> prepare, QObject *parent = nullptr,
+                      QWidget *buildParent = nullptr);
 
     // Empties the grid; its tiles wait for the next list.
     void clear();
@@ -43,6 +47,7 @@ private:
 
     QPointer<MyTableWidget> grid;
     std::function<void(CandidateTile *)> prepare;
+    QPointer<QWidget> buildParent;
     QList<Kept> waiting;   // hidden, not in the grid
     QList<Kept> shown;     // given out since the last clear
 };

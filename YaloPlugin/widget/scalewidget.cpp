@@ -63,7 +63,7 @@ ScaleWidget::ScaleWidget(bool startup, QWidget *parent)
         connect(tile, &CandidateTile::goodIsBaned, this, &ScaleWidget::goodIsBanedSlot);
         connect(this, &ScaleWidget::updateWeight, tile, &CandidateTile::updateWeightSlot);
         tile->initStyleSheet();
-    }, this);
+    }, this, this);
 
     qRegisterMetaType<QString>("QString&");
     qRegisterMetaType<QStringList>("QStringList&");
