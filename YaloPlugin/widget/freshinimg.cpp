@@ -67,14 +67,14 @@ void FreshInImg::showPicture()
                                 Qt::KeepAspectRatio, Qt::SmoothTransformation);
         QPixmapCache::insert(key, scaled);
     }
-    if (!scene) {
-        scene = new QGraphicsScene(this);
-        item = scene->addPixmap(scaled);
-        ui->view_image->setScene(scene);
-    } else {
-        item->setPixmap(scaled);
-    }
-    scene->setSceneRect(margin / 2, margin / 2, scaled.width() - margin, scaled.height() - margin);
+    // A scene of its own for each picture, as the view always had: one scene
+    // whose rect changes under the view lays the window out differently.
+    auto *next = new QGraphicsScene(this);
+    item = next->addPixmap(scaled);
+    next->setSceneRect(margin / 2, margin / 2, scaled.width() - margin, scaled.height() - margin);
+    ui->view_image->setScene(next);
+    delete scene;
+    scene = next;
 }
 
 bool FreshInImg::event(QEvent *e)

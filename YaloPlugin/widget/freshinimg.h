@@ -32,7 +32,7 @@ private:
     void showPicture();
 
     Ui::FreshInImg *ui;
-    QGraphicsScene *scene = nullptr;   // owned by the tile
-    QGraphicsPixmapItem *item = nullptr;   // owned by the scene
+    QGraphicsScene *scene = nullptr;       // owned; replaced at every refresh
+    QGraphicsPixmapItem *item = nullptr;   // the picture, owned by the scene
     int nameWidth = -1;                // set at the first fill
 };
