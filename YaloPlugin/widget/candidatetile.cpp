@@ -68,7 +68,7 @@ void CandidateTile::finishSetup(const Parts &formParts)
     soldOutLabel->setAlignment(Qt::AlignCenter);
     soldOutLabel->hide();
 
-    addDropShadow(parts.background, shadowGreen);
+    addDropShadow(parts.background, shadowGreen, true);
 
     if (HubInterface *hub = HubInterface::instance()) {
         const QString sheet = hub->styleSheet(formName);
