@@ -9,10 +9,27 @@
 inline const QColor shadowBlue{176, 196, 232};
 inline const QColor shadowGreen{217, 242, 236};
 
-// Gives `widget` the shadow; the widget owns the effect.
-inline void addDropShadow(QWidget *widget, const QColor &color = shadowBlue)
+// The same shadow for widgets shown many times over in one outline (the
+// candidate tiles): the blurred shadow depends on the widget's outline only,
+// so it is made once per outline and shared, rather than blurred again at
+// every paint. What is drawn is the same, pixel for pixel.
+class SharedDropShadow : public QGraphicsDropShadowEffect
 {
-    auto *shadow = new QGraphicsDropShadowEffect(widget);
+    Q_OBJECT
+public:
+    using QGraphicsDropShadowEffect::QGraphicsDropShadowEffect;
+
+    // Shadows kept for the outlines seen last.
+    static constexpr int keptShadows = 16;
+
+protected:
+    void draw(QPainter *painter) override;
+};
+
+// Gives `widget` the shadow; the widget owns the effect.
+inline void addDropShadow(QWidget *widget, const QColor &color = shadowBlue, bool shared = false)
+{
+    auto *shadow = shared ? new SharedDropShadow(widget) : new QGraphicsDropShadowEffect(widget);
     shadow->setBlurRadius(4);
     shadow->setColor(color);
     shadow->setOffset(0, 2);

@@ -51,14 +51,21 @@ int MyTableWidget::removeWidget(QWidget *tile)
 
 void MyTableWidget::clear()
 {
-    for (QWidget *tile : qAsConst(tiles)) {
+    for (QWidget *tile : takeAll())
+        tile->deleteLater();
+}
+
+QList<QWidget *> MyTableWidget::takeAll()
+{
+    const QList<QWidget *> taken = tiles;
+    for (QWidget *tile : taken) {
         disconnect(tile, &QObject::destroyed, this, nullptr);
         tile->hide();
-        tile->deleteLater();
     }
     tiles.clear();
     setMinimumHeight(bottomMargin);
     resize(width(), bottomMargin);
+    return taken;
 }
 
 QWidget *MyTableWidget::widgetAt(int index) const
@@ -149,7 +156,9 @@ void MyTableWidget::layoutAll()
 
 void MyTableWidget::adopt(QWidget *tile)
 {
-    tile->setParent(this);
+    // Setting the same parent again would still redo the widget's parenting.
+    if (tile->parentWidget() != this)
+        tile->setParent(this);
     tiles.append(tile);
     // A tile deleted by its own code leaves the grid instead of dangling.
     connect(tile, &QObject::destroyed, this, [this, tile] {

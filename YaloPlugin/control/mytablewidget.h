@@ -19,6 +19,9 @@ public:
     // The tile's former index, or -1 when it is not in the grid.
     int removeWidget(QWidget *tile);
     void clear();
+    // Empties the grid like clear() but hides its tiles instead of deleting
+    // them: they stay children of the grid and go to the caller.
+    QList<QWidget *> takeAll();
     QWidget *widgetAt(int index) const;
     int count() const;
 

@@ -68,7 +68,7 @@ void CandidateTile::finishSetup(const Parts &formParts)
     soldOutLabel->setAlignment(Qt::AlignCenter);
     soldOutLabel->hide();
 
-    addDropShadow(parts.background, shadowGreen);
+    addDropShadow(parts.background, shadowGreen, true);
 
     if (HubInterface *hub = HubInterface::instance()) {
         const QString sheet = hub->styleSheet(formName);
@@ -86,6 +86,19 @@ void CandidateTile::initStyleSheet()
 void CandidateTile::fill(const FLDATA &record, int nameWidth, int fullLines)
 {
     data = record;
+    // A tile may be filled again for another product: nothing of the former
+    // one (press, badge, overlay) stays.
+    pressed = false;
+    pickedByHold = false;
+    released = false;
+    releaseLock = false;
+    lastButton = 0;
+    holdTimer->stop();
+    lockTimer->stop();
+    delete groupLabel;
+    groupLabel = nullptr;
+    soldOutLabel->hide();
+
     // A product of a price group is charged the group's price per the
     // group's unit: the tile shows and picks that.
     const bool grouped = record.groupId != -1 && record.group.id == record.groupId;
@@ -123,7 +136,6 @@ void CandidateTile::fill(const FLDATA &record, int nameWidth, int fullLines)
     parts.amount->setPxText(amount, qMax(1, priceFontSize));
 
     if (grouped) {
-        delete groupLabel;
         groupLabel = new QLabel(parts.background);
         groupLabel->setText(record.group.name);
         groupLabel->setAlignment(Qt::AlignCenter);
@@ -134,6 +146,10 @@ void CandidateTile::fill(const FLDATA &record, int nameWidth, int fullLines)
         groupLabel->raise();
         placeGroupLabel();
     }
+    // A tile laid out before keeps its size: its overlays follow the new
+    // product now rather than at the next resize.
+    if (testAttribute(Qt::WA_Resized))
+        placeOverlays();
 }
 
 QString CandidateTile::formatAmount(double value)

@@ -6,6 +6,7 @@ namespace Ui {
 class FreshInImg;
 }
 
+class QGraphicsPixmapItem;
 class QGraphicsScene;
 
 // A candidate tile with the product's picture above its name.
@@ -16,7 +17,9 @@ public:
     FreshInImg(int nameFontSize, int priceFontSize, int numberFontSize, QWidget *parent = nullptr);
     ~FreshInImg() override;
 
-    // Fills the tile; called once, right after construction.
+    // Fills the tile: right after construction, and again whenever the tile
+    // is reused for another product. The name is broken for the width the
+    // tile had at its first fill.
     void setData(const FLDATA &record);
 
 protected:
@@ -24,9 +27,12 @@ protected:
 
 private:
     // Shows the centre of the picture, enlarged by a third of the view's
-    // height, in the picture view.
+    // height, in the picture view. The scaled pictures are cached by file,
+    // its modification time and the view's size.
     void showPicture();
 
     Ui::FreshInImg *ui;
-    QGraphicsScene *scene = nullptr;   // owned; replaced at every refresh
+    QGraphicsScene *scene = nullptr;       // owned; replaced at every refresh
+    QGraphicsPixmapItem *item = nullptr;   // the picture, owned by the scene
+    int nameWidth = -1;                // set at the first fill
 };

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "barcodeoutput.h"
+#include "candidatetilepool.h"
 #include "fetching.h"
 #include "functionmenu.h"
 #include "hubinterface.h"
@@ -84,6 +85,14 @@ MainWidget::MainWidget(bool startingUp, bool rebuilt, QWidget *parent)
     ui->pushButton_back->setIcon(QIcon(QStringLiteral(":/image/softkey/back.svg")));
     ui->pushButton_win_scale->setIcon(QIcon(QStringLiteral(":/image/softkey/windows_scale.svg")));
     ui->pushButton_win_scale_2->setIcon(QIcon(QStringLiteral(":/image/softkey/windows_scale.svg")));
+
+    // The candidate tiles, connected once and refilled for every list.
+    tilePool = new CandidateTilePool(ui->widget_image, [this](CandidateTile *tile) {
+        connect(tile, &CandidateTile::clicked2, this, &MainWidget::tileClicked);
+        connect(tile, &CandidateTile::rightclicked, this, &MainWidget::openLearningRecords);
+        connect(tile, &CandidateTile::goodIsBaned, this, &MainWidget::delistedNoticeSlot);
+        connect(this, &MainWidget::updateWeight, tile, &CandidateTile::updateWeightSlot);
+    }, this);
 
     // Timers of the recognition cycle.
     busyTimer = new QTimer(this);

@@ -17,6 +17,7 @@ namespace Ui {
 class MainWidget;
 }
 
+class CandidateTilePool;
 class FunctionMenu;
 class NineKey;
 class QAbstractButton;
@@ -223,6 +224,7 @@ private:
     QString recognitionPicture;              // file name in the service's temporary folder
     QString lastPickedCode;
     QList<FLDATA> candidates;                // records of the last query not yet tiles
+    CandidateTilePool *tilePool = nullptr;   // child: the grid's tiles, kept for the next list
     int tileRowCount = 0;
     int tilePage = 0;
     int tileColumns = 4;                     // the defaults of `show_setting` until it is read

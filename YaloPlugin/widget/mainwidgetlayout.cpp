@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "candidatetilepool.h"
 #include "custombutton.h"
 #include "functionmenu.h"
 #include "hubinterface.h"
@@ -417,7 +418,7 @@ void MainWidget::on_lineEdit_textChanged(QString text)
 
 void MainWidget::clearTiles()
 {
-    ui->widget_image->clear();
+    tilePool->clear();
     ui->stackedWidget_B->setCurrentIndex(1);
     ui->scrollArea->verticalScrollBar()->setValue(0);
     ui->scroll_widget->setFixedHeight(0);

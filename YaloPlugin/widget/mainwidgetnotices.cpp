@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QTimer>
 
+#include "candidatetilepool.h"
 #include "fetching.h"
 #include "hubinterface.h"
 #include "ninekey.h"
@@ -272,7 +273,7 @@ void MainWidget::updateSacleTimeSlot(QStringList &skuList, QStringList &nameList
 
 void MainWidget::showNoCandidates()
 {
-    ui->widget_image->clear();
+    tilePool->clear();
     ui->stackedWidget_B->setCurrentIndex(1);
     ui->label_warn->setFitText(tr("未识别出来~ \n 请点击重新识别，或使用搜索进行学习~"));
 }

@@ -15,10 +15,9 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "candidatetilepool.h"
 #include "catalogue.h"
 #include "focuspoint.h"
-#include "freshinimg.h"
-#include "freshnoimg.h"
 #include "hubinterface.h"
 #include "recognitionfilter.h"
 #include "reminderlabel.h"
@@ -226,7 +225,7 @@ void MainWidget::showCandidates(const QString &where, int page, const QVariantLi
 {
     ui->scrollArea->verticalScrollBar()->setValue(0);
     ui->scroll_widget->setFixedHeight(0);
-    ui->widget_image->clear();
+    tilePool->clear();
     ui->widget_image->setMinimumHeight(ui->stackedWidget_B->height());
 
     candidates = loadCandidates(where, binds);
@@ -286,23 +285,9 @@ void MainWidget::showMoreTiles(int count)
     const int n = count < 0 ? candidates.size() : qMin(count, candidates.size());
     for (int i = 0; i < n; ++i) {
         const FLDATA &record = candidates.at(i);
-        CandidateTile *tile;
-        // Built in the grid itself: a tile moved to another parent after its
-        // style sheet is set is polished all over again.
-        if (isImage && !record.image.startsWith(defaultPicture)) {
-            auto *withPicture = new FreshInImg(nameFontSize, priceFontSize, numberFontSize, ui->widget_image);
-            withPicture->setData(record);
-            tile = withPicture;
-        } else {
-            auto *plain = new FreshNoImg(nameFontSize, priceFontSize, numberFontSize, ui->widget_image);
-            plain->setData(record, true);
-            tile = plain;
-        }
-        connect(tile, &CandidateTile::clicked2, this, &MainWidget::tileClicked);
-        connect(tile, &CandidateTile::rightclicked, this, &MainWidget::openLearningRecords);
-        connect(tile, &CandidateTile::goodIsBaned, this, &MainWidget::delistedNoticeSlot);
-        connect(this, &MainWidget::updateWeight, tile, &CandidateTile::updateWeightSlot);
-        ui->widget_image->addWidget(tile, 1.35);
+        const bool withPicture = isImage && !record.image.startsWith(defaultPicture);
+        ui->widget_image->addWidget(
+            tilePool->tile(record, withPicture, true, nameFontSize, priceFontSize, numberFontSize), 1.35);
     }
     emit updateWeight(QString::number(lastWeight, 'g', 6));
     candidates.erase(candidates.begin(), candidates.begin() + n);

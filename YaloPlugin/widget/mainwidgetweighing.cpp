@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <cmath>
 
+#include "candidatetilepool.h"
 #include "freshinimg.h"
 #include "freshnoimg.h"
 #include "hubinterface.h"
@@ -175,7 +176,7 @@ bool MainWidget::isInvalidWeight(double kg)
 {
     if (!(kg > maxWeight))
         return false;
-    ui->widget_image->clear();
+    tilePool->clear();
     ui->scrollArea->verticalScrollBar()->setValue(0);
     ui->scroll_widget->setFixedHeight(0);
     ui->label_gweight->setText(tr("无效重量"));

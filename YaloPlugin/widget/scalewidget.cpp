@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QScroller>
 
+#include "candidatetilepool.h"
 #include "fetching.h"
 #include "focuspoint.h"
 #include "hubinterface.h"
@@ -54,6 +55,15 @@ ScaleWidget::ScaleWidget(bool startup, QWidget *parent)
         // placement from it, so it covers the screen itself.
         setGeometry(area);
     }
+
+    // The candidate tiles, connected once and refilled for every list.
+    tilePool = new CandidateTilePool(ui->widget_product_table, [this](CandidateTile *tile) {
+        connect(tile, &CandidateTile::clicked2, this, &ScaleWidget::fruitClickSlot);
+        connect(tile, &CandidateTile::rightclicked, this, &ScaleWidget::fruitRightClickSlot);
+        connect(tile, &CandidateTile::goodIsBaned, this, &ScaleWidget::goodIsBanedSlot);
+        connect(this, &ScaleWidget::updateWeight, tile, &CandidateTile::updateWeightSlot);
+        tile->initStyleSheet();
+    }, this, this);
 
     qRegisterMetaType<QString>("QString&");
     qRegisterMetaType<QStringList>("QStringList&");

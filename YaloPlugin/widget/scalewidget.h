@@ -16,6 +16,7 @@ namespace Ui {
 class ScaleWidget;
 }
 
+class CandidateTilePool;
 class DeleteRecord;
 class NineKey;
 class QPushButton;
@@ -206,6 +207,7 @@ private:
     qint64 replyTime = 0;
     int pressedButton = 0;
     QList<FLDATA> pendingCandidates;
+    CandidateTilePool *tilePool = nullptr;   // child: the table's tiles, kept for the next list
     PriceInfo priceInfo;
     QString lastPrintedCode;
     QString recognitionPicture;

@@ -14,9 +14,8 @@
 #include <QThread>
 #include <QtMath>
 
+#include "candidatetilepool.h"
 #include "catalogue.h"
-#include "freshinimg.h"
-#include "freshnoimg.h"
 #include "hubinterface.h"
 #include "productrows.h"
 #include "sqlite.h"
@@ -169,7 +168,7 @@ void ScaleWidget::searchTimeoutSlot()
 
 void ScaleWidget::clearTiles()
 {
-    ui->widget_product_table->clear();
+    tilePool->clear();
     pendingCandidates.clear();
 }
 
@@ -220,22 +219,10 @@ void ScaleWidget::buildTiles(int n)
     for (const FLDATA &record : qAsConst(pendingCandidates)) {
         if (n >= 0 && built >= n)
             break;
-        CandidateTile *tile = nullptr;
-        if (showImage && !record.image.startsWith(QLatin1String(":/image/setting/product_default"))) {
-            auto *withPicture = new FreshInImg(nameFontSize, priceFontSize, numberFontSize, this);
-            withPicture->setData(record);
-            tile = withPicture;
-        } else {
-            auto *plain = new FreshNoImg(nameFontSize, priceFontSize, numberFontSize);
-            plain->setData(record, false);
-            tile = plain;
-        }
-        connect(tile, &CandidateTile::clicked2, this, &ScaleWidget::fruitClickSlot);
-        connect(tile, &CandidateTile::rightclicked, this, &ScaleWidget::fruitRightClickSlot);
-        connect(tile, &CandidateTile::goodIsBaned, this, &ScaleWidget::goodIsBanedSlot);
-        connect(this, &ScaleWidget::updateWeight, tile, &CandidateTile::updateWeightSlot);
-        tile->initStyleSheet();
-        ui->widget_product_table->addWidget(tile, 1.35);
+        const bool withPicture =
+            showImage && !record.image.startsWith(QLatin1String(":/image/setting/product_default"));
+        ui->widget_product_table->addWidget(
+            tilePool->tile(record, withPicture, false, nameFontSize, priceFontSize, numberFontSize), 1.35);
         ++built;
     }
     emit updateWeight(QString::number(currentWeight, 'g', 6));

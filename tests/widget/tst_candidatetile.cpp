@@ -6,9 +6,11 @@
 #include <QtTest>
 #include <memory>
 
+#include "candidatetilepool.h"
 #include "fontsetup.h"
 #include "freshinimg.h"
 #include "freshnoimg.h"
+#include "mytablewidget.h"
 #include "namewrap.h"
 #include "panelhub.h"
 #include "safpxlabel.h"
@@ -54,6 +56,8 @@ private slots:
     void delisted();
     void styleSheets_data();
     void styleSheets();
+    void refilledTile_data();
+    void refilledTile();
     void screenshots();
 
 private:
@@ -588,4 +592,72 @@ void TstCandidateTile::screenshots()
 }
 
 QTEST_MAIN(TstCandidateTile)
+void TstCandidateTile::refilledTile_data()
+{
+    QTest::addColumn<bool>("withPicture");
+    QTest::addColumn<bool>("delisted");    // of the first product
+    QTest::addColumn<bool>("grouped");     // of the first product
+    addKinds("after a delisted product", [](QTestData &r) { r << true << false; });
+    addKinds("after a price-group product", [](QTestData &r) { r << false << true; });
+    addKinds("after a plain product", [](QTestData &r) { r << false << false; });
+}
+
+// A tile kept by the grid's pool and filled for another product shows that
+// product exactly as a new tile does, with nothing of the first one left.
+void TstCandidateTile::refilledTile()
+{
+    QFETCH(bool, withPicture);
+    QFETCH(bool, delisted);
+    QFETCH(bool, grouped);
+    FLDATA first = record();
+    first.code = QStringLiteral("900001");
+    first.name = QStringLiteral("新疆阿克苏冰糖心红富士苹果特级大果礼盒装");
+    first.isBaned = delisted;
+    if (grouped) {
+        first.groupId = 7;
+        first.group.id = 7;
+        first.group.name = QStringLiteral("特价");
+        first.group.price = 3.5;
+        first.group.unit = QStringLiteral("斤");
+    }
+    FLDATA second = record(QStringLiteral("个"), 4.2, 3);
+    second.code = QStringLiteral("900002");
+    second.name = QStringLiteral("火龙果");
+
+    auto *grid = new MyTableWidget(container.get());
+    grid->resize(860, 300);
+    CandidateTilePool pool(grid, nullptr);
+    CandidateTile *tile = pool.tile(first, withPicture, true, 32, 18, 14);
+    grid->addWidget(tile, 1.35);
+    QPointer<CandidateTile> kept = tile;
+    pool.clear();
+    QCOMPARE(grid->count(), 0);
+    CandidateTile *again = pool.tile(second, withPicture, true, 32, 18, 14);
+    QCOMPARE(again, kept.data());
+    grid->addWidget(again, 1.35);
+
+    // The same product on a tile that was never used, in the same cell.
+    CandidateTile *fresh = pool.tile(second, withPicture, true, 32, 18, 14);
+    QVERIFY(fresh != again);
+    grid->addWidget(fresh, 1.35);
+    QCOMPARE(fresh->size(), again->size());
+    for (const char *name : {"label_name", "label_id", "label_price", "label_amount"})
+        QCOMPARE(part<QLabel>(again, name)->text(), part<QLabel>(fresh, name)->text());
+    QCOMPARE(part<QLabel>(again, "label_id")->text(), second.code);
+    const auto overlays = [](CandidateTile *t) {
+        QStringList shown;
+        for (QLabel *label : t->findChildren<QLabel *>())
+            if (label->isVisible() && (label->text() == QStringLiteral("下架") || label->text() == QStringLiteral("特价")))
+                shown << label->text();
+        return shown;
+    };
+    QCOMPARE(overlays(again), QStringList());
+    QCOMPARE(overlays(fresh), QStringList());
+
+    QSignalSpy picks(again, &CandidateTile::clicked2);
+    QTest::mouseClick(again, Qt::LeftButton, {}, QPoint(30, 30));
+    QCOMPARE(picks.count(), 1);
+    QCOMPARE(picks.at(0).at(0).toString(), second.code);
+}
+
 #include "tst_candidatetile.moc"
