@@ -154,9 +154,14 @@ CameraSet::Picture CameraSet::grab()
         const std::string file = camera == cameras.end() ? std::string() : lastPicture(camera->symbolicLink);
         // Read once: the bytes are kept as they are and decoded from memory.
         picture.encoded = readFile(file);
-        if (!picture.encoded.empty())
-            picture.image = cv::imdecode(cv::_InputArray(picture.encoded.data(), int(picture.encoded.size())),
-                                         cv::IMREAD_COLOR);
+        if (picture.encoded.empty())
+            return picture;
+        if (picture.encoded != decodedBytes) {
+            decodedImage = cv::imdecode(cv::_InputArray(picture.encoded.data(), int(picture.encoded.size())),
+                                        cv::IMREAD_COLOR);
+            decodedBytes = decodedImage.empty() ? std::string() : picture.encoded;
+        }
+        picture.image = decodedImage;
         if (picture.image.empty())
             picture.encoded.clear();
         return picture;

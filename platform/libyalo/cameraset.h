@@ -54,6 +54,11 @@ private:
     int selected = 0;
     cv::Rect crop;
     void *device = nullptr;   // cv::VideoCapture of an open video device
+    // The folder camera's last picture: its bytes and what they decode to.
+    // Unchanged bytes are not decoded again (a video device's frames need no
+    // decoding at all). The picture is only ever read.
+    std::string decodedBytes;
+    cv::Mat decodedImage;
 };
 
 // True when the bytes are a JPEG file.
