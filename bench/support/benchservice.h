@@ -9,9 +9,15 @@
 
 #include <QDir>
 #include <QImage>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "featurecore.h"
 #include "servicefixture.h"
@@ -42,4 +48,43 @@ inline std::unique_ptr<ServiceFixture> startBenchService(QString &picture)
     if (yalo_init(0, 0, 0, qPrintable(service->model()), false, false) != 1)
         return nullptr;
     return service;
+}
+
+// The service's gallery replaced by `count` random samples (the same ones on
+// every call), sample i learned as `codeOf(i)`, written into its database
+// while it is stopped; then the service is started again.
+inline bool writeBenchGallery(ServiceFixture &service, int count, const std::function<QString(int)> &codeOf)
+{
+    if (!service.process().stop())
+        return false;
+    bool written = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("gallery"));
+        db.setDatabaseName(QDir(service.workingDirectory()).filePath(QStringLiteral("yalo.db")));
+        if (db.open()) {
+            QSqlQuery query(db);
+            written = query.exec(QStringLiteral("create table if not exists sample (id integer primary key "
+                                                "autoincrement, sku text not null, name text, feature blob not null, "
+                                                "image text, created text)"))
+                      && query.exec(QStringLiteral("delete from sample")) && db.transaction();
+            query.prepare(QStringLiteral("insert into sample (sku, name, feature) values (?, 'bench', ?)"));
+            std::mt19937 random(7);
+            std::normal_distribution<float> value(0.0f, 1.0f);
+            std::vector<float> feature(1024);
+            for (int i = 0; written && i < count; ++i) {
+                for (float &v : feature)
+                    v = value(random);
+                query.addBindValue(codeOf(i));
+                query.addBindValue(QByteArray(reinterpret_cast<const char *>(feature.data()),
+                                              int(feature.size() * sizeof(float))));
+                written = query.exec();
+            }
+            written = written && db.commit();
+            if (!written)
+                std::fprintf(stderr, "gallery: %s\n", qPrintable(db.lastError().text()));
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("gallery"));
+    return written && service.start(60000);
 }

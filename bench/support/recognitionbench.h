@@ -15,15 +15,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <opencv2/imgcodecs.hpp>
-#include <random>
 #include <vector>
 
 #include "benchservice.h"
@@ -95,38 +91,9 @@ public:
     {
         if (count == gallerySize)
             return true;
-        if (!service->process().stop())
-            return false;
-        bool written = false;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("gallery"));
-            db.setDatabaseName(QDir(service->workingDirectory()).filePath(QStringLiteral("yalo.db")));
-            if (db.open()) {
-                QSqlQuery query(db);
-                written = query.exec(QStringLiteral(
-                              "create table if not exists sample (id integer primary key autoincrement, "
-                              "sku text not null, name text, feature blob not null, image text, created text)"))
-                          && query.exec(QStringLiteral("delete from sample")) && db.transaction();
-                query.prepare(QStringLiteral("insert into sample (sku, name, feature) values (?, 'bench', ?)"));
-                std::mt19937 random(7);
-                std::normal_distribution<float> value(0.0f, 1.0f);
-                std::vector<float> feature(featureLength);
-                for (int i = 0; written && i < count; ++i) {
-                    for (float &v : feature)
-                        v = value(random);
-                    query.addBindValue(QString::number(firstCode + (i / samplesPerCode) % productCount));
-                    query.addBindValue(QByteArray(reinterpret_cast<const char *>(feature.data()),
-                                                  int(feature.size() * sizeof(float))));
-                    written = query.exec();
-                }
-                written = written && db.commit();
-                if (!written)
-                    std::fprintf(stderr, "gallery: %s\n", qPrintable(db.lastError().text()));
-                db.close();
-            }
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("gallery"));
-        if (!written || !service->start(60000))
+        if (!writeBenchGallery(*service, count, [](int i) {
+                return QString::number(firstCode + (i / samplesPerCode) % productCount);
+            }))
             return false;
         gallerySize = count;
         return true;

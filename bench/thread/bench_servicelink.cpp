@@ -24,9 +24,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -145,38 +142,10 @@ std::vector<float> randomFeature(std::mt19937 &random)
     return feature;
 }
 
-// The service's gallery replaced by `count` random samples, five per code,
-// written into its database while it is stopped; then the service is started.
+// The service's gallery replaced by `count` random samples, five per code.
 bool fillGallery(ServiceFixture &service, int count)
 {
-    if (!service.process().stop())
-        return false;
-    bool written = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("gallery"));
-        db.setDatabaseName(QDir(service.workingDirectory()).filePath(QStringLiteral("yalo.db")));
-        if (db.open()) {
-            QSqlQuery query(db);
-            written = query.exec(QStringLiteral("create table if not exists sample (id integer primary key autoincrement, "
-                                                "sku text not null, name text, feature blob not null, image text, created text)"))
-                && query.exec(QStringLiteral("delete from sample")) && db.transaction();
-            query.prepare(QStringLiteral("insert into sample (sku, name, feature) values (?, 'bench', ?)"));
-            std::mt19937 random(7);
-            for (int i = 0; written && i < count; ++i) {
-                const std::vector<float> feature = randomFeature(random);
-                query.addBindValue(QStringLiteral("c%1").arg(i / samplesPerCode));
-                query.addBindValue(QByteArray(reinterpret_cast<const char *>(feature.data()),
-                                              int(feature.size() * sizeof(float))));
-                written = query.exec();
-            }
-            written = written && db.commit();
-            if (!written)
-                std::fprintf(stderr, "gallery: %s\n", qPrintable(db.lastError().text()));
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("gallery"));
-    return written && service.start(60000);
+    return writeBenchGallery(service, count, [](int i) { return QStringLiteral("c%1").arg(i / samplesPerCode); });
 }
 
 void BM_RecognitionShare(benchmark::State &state)

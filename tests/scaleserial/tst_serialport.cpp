@@ -209,16 +209,16 @@ void TstSerialPort::mirrorReceivesEveryChunk()
     QVERIFY(port.OpenSerial("COMSCALE", 9600, 0, 8, 1, MakerDingJiang));
     QVERIFY(port.OpenVirtualSerialPort("\\\\.\\COMYALO", 9600, 0, 8, 1));
 
-    // Junk the parser rejects is mirrored as well as the frames.
-    const QByteArray sent = QByteArray("\x05zz") + dingjiangFrame() + "junk\x04"
-        + dingjiangFrame() + "tail";
-    scale->send(sent);
-    int frames = 0;
-    for (int i = 0; i < 20 && frames < 2; ++i) {
-        if (port.ReadSerialData().status == 3)
-            ++frames;
+    // Junk the parser rejects is mirrored as well as the frames. Each frame
+    // goes out once the one before was read: a read keeps only the first
+    // frame of what arrives together.
+    const QByteArray first = QByteArray("\x05zz") + dingjiangFrame() + "junk\x04";
+    const QByteArray second = dingjiangFrame() + "tail";
+    const QByteArray sent = first + second;
+    for (const QByteArray &part : {first, second}) {
+        scale->send(part);
+        QCOMPARE(readFrame(port, 100).status, 3);
     }
-    QCOMPARE(frames, 2);
     QVERIFY(scale->waitUntilSent(5000));
     QCOMPARE(port.ReadSerialData().status, 4);   // reads the tail
 

@@ -103,12 +103,12 @@ void TstScaleRoad::steadyWeightLabelsTheLearnedProduct()
 
     // A steady 0.5 kg: the learned product's tile comes first.
     const TilesOnScreen tiles = layGoodsUntilTiles(scale, "0.500", screen, program, appleColour, berryColour);
-    QVERIFY2(tiles.found(), qPrintable(program.logTail()));
-    QVERIFY(tiles.firstComesFirst());
     const QImage shown = tiles.screen;
-    const QRect apple = tiles.first;
     QDir().mkpath(screenshotFolder());
     shown.save(QDir(screenshotFolder()).filePath(QStringLiteral("system_scalefront_tiles.png")));
+    QVERIFY2(tiles.found(), qPrintable(program.logTail()));
+    QVERIFY(tiles.firstComesFirst());
+    const QRect apple = tiles.first;
 
     const int before = device->jobCount();
     QVERIFY(screen.click(apple.center()));
