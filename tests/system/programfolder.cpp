@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
+#include <QMap>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -221,9 +223,26 @@ void ProgramFolder::endService()
 
 QString ProgramFolder::logTail(int lines) const
 {
-    QFile file(filePath(QStringLiteral("program.log")));
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    const QStringList all = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    return all.mid(qMax(0, all.size() - lines)).join(QLatin1Char('\n'));
+    auto tail = [lines](const QString &path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        const QStringList all = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        return all.mid(qMax(0, all.size() - lines)).join(QLatin1Char('\n'));
+    };
+    QString text = isRunning() ? QStringLiteral("[front end running]\n")
+                               : QStringLiteral("[front end ended, exit code %1]\n").arg(program.exitCode());
+    text += tail(filePath(QStringLiteral("program.log")));
+    // The front end's and the service's own logs: the newest file of each folder.
+    QMap<QString, QFileInfo> newest;
+    QDirIterator logs(filePath(QStringLiteral("YALO_Service_gRPC/YALOLog")), QDir::Files, QDirIterator::Subdirectories);
+    while (logs.hasNext()) {
+        const QFileInfo info(logs.next());
+        QFileInfo &kept = newest[info.path()];
+        if (kept.filePath().isEmpty() || info.lastModified() > kept.lastModified())
+            kept = info;
+    }
+    for (const QFileInfo &info : newest)
+        text += QStringLiteral("\n--- %1\n").arg(info.fileName()) + tail(info.filePath());
+    return text;
 }
