@@ -25,19 +25,47 @@ struct Shadow
     QImage image;
 };
 
-QByteArray outlineOf(const QImage &source)
+QImage premultiplied(const QImage &source)
 {
-    const QImage argb = source.format() == QImage::Format_ARGB32_Premultiplied
-                            ? source
-                            : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QByteArray alpha(argb.width() * argb.height(), Qt::Uninitialized);
-    char *out = alpha.data();
-    for (int y = 0; y < argb.height(); ++y) {
+    return source.format() == QImage::Format_ARGB32_Premultiplied
+               ? source
+               : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// The alpha of `argb` (ARGB32 premultiplied), row by row.
+QByteArray outlineOf(const QImage &argb)
+{
+    const int width = argb.width();
+    const int height = argb.height();
+    QByteArray alpha(width * height, Qt::Uninitialized);
+    auto *out = reinterpret_cast<uchar *>(alpha.data());
+    for (int y = 0; y < height; ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x)
-            *out++ = char(qAlpha(line[x]));
+        for (int x = 0; x < width; ++x)
+            *out++ = uchar(qAlpha(line[x]));
     }
     return alpha;
+}
+
+// Whether `argb` (ARGB32 premultiplied) has the alpha `outline` holds,
+// compared in place: a paint that finds its shadow kept copies nothing.
+bool hasOutline(const QImage &argb, const QByteArray &outline)
+{
+    const int width = argb.width();
+    const int height = argb.height();
+    if (outline.size() != width * height)
+        return false;
+    const auto *kept = reinterpret_cast<const uchar *>(outline.constData());
+    for (int y = 0; y < height; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        uint differs = 0;
+        for (int x = 0; x < width; ++x)
+            differs |= uint(qAlpha(line[x])) ^ kept[x];
+        if (differs)
+            return false;
+        kept += width;
+    }
+    return true;
 }
 
 // The blurred, coloured shadow of `source` as Qt's drop shadow filter makes it.
@@ -81,17 +109,17 @@ void SharedDropShadow::draw(QPainter *painter)
         return;
 
     static QList<Shadow> shadows;   // the latest first
-    const QByteArray outline = outlineOf(source.toImage());
+    const QImage argb = premultiplied(source.toImage());
     int found = -1;
     for (int i = 0; i < shadows.size() && found < 0; ++i) {
         const Shadow &shadow = shadows.at(i);
         if (shadow.size == source.size() && shadow.pixelRatio == source.devicePixelRatioF()
             && shadow.color == color() && shadow.radius == blurRadius() && shadow.offset == offset()
-            && shadow.outline == outline)
+            && hasOutline(argb, shadow.outline))
             found = i;
     }
     if (found < 0) {
-        shadows.prepend(Shadow{color(), blurRadius(), offset(), source.devicePixelRatioF(), source.size(), outline,
+        shadows.prepend(Shadow{color(), blurRadius(), offset(), source.devicePixelRatioF(), source.size(), outlineOf(argb),
                                makeShadow(source, offset(), blurRadius(), color())});
         while (shadows.size() > keptShadows)
             shadows.removeLast();

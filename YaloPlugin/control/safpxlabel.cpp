@@ -31,10 +31,15 @@ void SAFPxLabel::fitFont()
     const QString content = text();
     if (content.isEmpty() || font().pixelSize() <= 0)
         return;
+    const int start = startPixelSize > 0 ? startPixelSize : 30;
+    if (fit.known && content == fit.text && this->size() == fit.box && start == fit.start && font() == fit.font
+        && styleSheet() == fit.sheet)
+        return;
+    const QFont input = font();
     const QString line = FontFit::longestLine(content);
     const int lines = FontFit::lineCount(content);
-    QFont trial = font();
-    int size = startPixelSize > 0 ? startPixelSize : 30;
+    QFont trial = input;
+    int size = start;
     trial.setPixelSize(size);
     while (size > 12) {
         const QFontMetrics metrics(trial);
@@ -45,6 +50,11 @@ void SAFPxLabel::fitFont()
     }
     setFont(trial);
     replaceFontSize(size);
+    // A fit that left the font and the sheet as they were changes nothing
+    // when run again on the same text and box (a refill, then the show).
+    fit.known = font() == input;
+    if (fit.known)
+        fit = {true, content, this->size(), start, input, styleSheet()};
 }
 
 bool SAFPxLabel::event(QEvent *e)

@@ -25,4 +25,16 @@ private:
     bool showDone = false;     // a pixel font was found in the style sheet at a show
     int startPixelSize = 0;    // 0 = none; fitting then starts at 30 px
     bool firstResize = true;
+
+    // The last fit that found the font already fitting.
+    struct Fit
+    {
+        bool known = false;
+        QString text;
+        QSize box;
+        int start = 0;
+        QFont font;
+        QString sheet;
+    };
+    Fit fit;
 };

@@ -40,6 +40,7 @@ void FreshInImg::showPicture()
     const auto showNothing = [this] {
         if (item)
             item->setPixmap(QPixmap());
+        shownKey.clear();
     };
     if (data.image.isEmpty()) {
         showNothing();
@@ -53,6 +54,10 @@ void FreshInImg::showPicture()
                             .arg(file.size())
                             .arg(view.width())
                             .arg(view.height());
+    // The same picture at the same size is already on show: the tile is
+    // shown or laid out again, or refilled with a product of that picture.
+    if (scene && key == shownKey)
+        return;
     const int margin = view.height() / 3;
     QPixmap scaled;
     if (!QPixmapCache::find(key, &scaled)) {
@@ -75,6 +80,7 @@ void FreshInImg::showPicture()
     ui->view_image->setScene(next);
     delete scene;
     scene = next;
+    shownKey = key;
 }
 
 bool FreshInImg::event(QEvent *e)

@@ -32,7 +32,8 @@ private:
     void showPicture();
 
     Ui::FreshInImg *ui;
-    QGraphicsScene *scene = nullptr;       // owned; replaced at every refresh
+    QGraphicsScene *scene = nullptr;       // owned; replaced when the picture changes
     QGraphicsPixmapItem *item = nullptr;   // the picture, owned by the scene
+    QString shownKey;                      // the cache key of the picture shown
     int nameWidth = -1;                // set at the first fill
 };

@@ -36,6 +36,8 @@ private slots:
     void emptyTextChangesOnlyTextAndStart();
     void pointFontIsLeftAlone();
     void firstResizeTakesStartFromFont();
+    void refitsAfterAChange_data();
+    void refitsAfterAChange();
 };
 
 void TstSAFPxLabel::initTestCase()
@@ -137,6 +139,61 @@ void TstSAFPxLabel::firstResizeTakesStartFromFont()
     label->resize(advanceAt(QStringLiteral("葡萄"), 16), 100);
     QCOMPARE(label->font().pixelSize(), 16);
     QCOMPARE(label->styleSheet(), QStringLiteral("QLabel{font-size:16px;}"));
+}
+
+void TstSAFPxLabel::refitsAfterAChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("narrower box") << QStringLiteral("box");
+    QTest::newRow("longer text") << QStringLiteral("text");
+    QTest::newRow("lower start") << QStringLiteral("start");
+    QTest::newRow("size in the sheet set elsewhere") << QStringLiteral("sheet");
+}
+
+// A label fitted twice on the same text and box (a refill, then the show)
+// fits again, as a new label would, once any of these changes.
+void TstSAFPxLabel::refitsAfterAChange()
+{
+    QFETCH(QString, change);
+    const QString text = QStringLiteral("红富士苹果");
+    const QSize box(advanceAt(text, 20), 40);
+    // Shown labels: a polished label takes a new sheet's size at once.
+    QWidget page;
+    page.resize(400, 200);
+    auto *label = new SAFPxLabel(&page);
+    label->setFont(pixelFont(30));
+    label->resize(box);
+    auto *fresh = new SAFPxLabel(&page);
+    fresh->setFont(pixelFont(30));
+    fresh->move(0, 100);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    label->setPxText(text, 20);
+    label->setPxText(text, 20);
+    QCOMPARE(label->font().pixelSize(), 20);
+
+    QString finalText = text;
+    QSize finalBox = box;
+    int finalStart = 20;
+    if (change == QLatin1String("box")) {
+        finalBox = QSize(advanceAt(text, 15), 40);
+        label->resize(finalBox);
+    } else if (change == QLatin1String("text")) {
+        finalText = QStringLiteral("红富士苹果特级");
+        label->setFitText(finalText);
+    } else if (change == QLatin1String("start")) {
+        finalStart = 16;
+        label->setPxText(text, finalStart);
+    } else {
+        label->setStyleSheet(QStringLiteral("QLabel{font-size: 26px;}"));
+        label->fitFont();
+    }
+
+    fresh->resize(finalBox);
+    fresh->setPxText(finalText, finalStart);
+    QVERIFY(fresh->font().pixelSize() < 20 || change == QLatin1String("sheet"));
+    QCOMPARE(label->font().pixelSize(), fresh->font().pixelSize());
+    QCOMPARE(label->styleSheet(), fresh->styleSheet());
 }
 
 QTEST_MAIN(TstSAFPxLabel)
