@@ -520,9 +520,14 @@ void TstFetching::destructionWaitsForWorkerAndTests()
     fetching->testConnection(source);
 
     // The lock goes away while the engine is being destroyed.
-    std::thread release([this, lockerId] { mariadb.exec({"KILL " + lockerId}); });
+    QString released;
+    std::thread release([this, lockerId, &released] {
+        if (!mariadb.exec({"KILL " + lockerId}, &released) && released.isEmpty())
+            released = QStringLiteral("KILL failed");
+    });
     delete fetching;
     release.join();
+    QVERIFY2(released.isEmpty(), qPrintable(released));
     QCOMPARE(waitingImports(), 0);
     QCoreApplication::processEvents();   // nothing queued reaches the dead engine
     id.clear();
