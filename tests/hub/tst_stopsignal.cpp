@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -91,12 +92,28 @@ void TstStopSignal::stopSignalEndsService()
 
     // The hub starts its service a little after its own start; the service notes its pid.
     const QString starts = dir.filePath(QStringLiteral("YALO_Service_gRPC/starts"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(starts), 30000);
+    // The file is made a moment before its line is written.
+    auto firstStartPid = [&starts] {
+        QFile startsFile(starts);
+        if (!startsFile.open(QIODevice::ReadOnly))
+            return qint64(0);
+        const QByteArray line = startsFile.readLine();
+        return line.endsWith('\n') ? line.split(' ').value(0).toLongLong() : qint64(0);
+    };
+    // A failed check leaves nothing running: the service would keep the
+    // test's output open, and the test would never end.
+    auto leaveNothingRunning = qScopeGuard([&] {
+        if (frontEnd.state() != QProcess::NotRunning) {
+            frontEnd.kill();
+            frontEnd.waitForFinished(5000);
+        }
+        const qint64 pid = firstStartPid();
+        if (pid > 0 && processAlive(pid))
+            ::kill(pid_t(pid), SIGKILL);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(firstStartPid() > 0, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(listening(port), 30000);
-    QFile startsFile(starts);
-    QVERIFY(startsFile.open(QIODevice::ReadOnly));
-    const qint64 servicePid = startsFile.readLine().split(' ').value(0).toLongLong();
-    QVERIFY(servicePid > 0);
+    const qint64 servicePid = firstStartPid();
     QVERIFY(processAlive(servicePid));
 
     QCOMPARE(::kill(pid_t(frontEnd.processId()), signal), 0);
