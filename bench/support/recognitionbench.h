@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QImage>
 #include <algorithm>
 #include <chrono>
@@ -57,6 +58,27 @@ inline void settle()
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::sendPostedEvents();
+}
+
+// Runs `trigger` (a recognition as the window starts it) and returns the
+// reply once the window has handled it and its tiles are painted; empty when
+// no reply came. recReply is the client's last signal for a reply, so the
+// window's own slot has run by then.
+inline QString awaitReply(YaloHttpThread *client, const std::function<void()> &trigger)
+{
+    QEventLoop loop;
+    QString reply;
+    auto done = QObject::connect(client, &YaloHttpThread::recReply, &loop, [&](const QString &text) {
+        reply = text;
+        loop.quit();
+    });
+    auto failed = QObject::connect(client, &YaloHttpThread::serviceConnectError, &loop, &QEventLoop::quit);
+    trigger();
+    loop.exec();
+    QObject::disconnect(done);
+    QObject::disconnect(failed);
+    settle();
+    return reply;
 }
 
 class Setup

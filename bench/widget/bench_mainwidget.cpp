@@ -15,7 +15,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QEventLoop>
 #include <memory>
 
 #include "catalogue.h"
@@ -45,20 +44,7 @@ int tileCount()
 // panel has handled it and shown the tiles; empty when no tiles came.
 QString triggerToTiles()
 {
-    QEventLoop loop;
-    QString reply;
-    // Connected after the panel's own connection: runs once the tiles exist.
-    auto done = QObject::connect(g_client, &YaloHttpThread::recReplyFor, &loop,
-                                 [&](quint64, const QString &text) {
-                                     reply = text;
-                                     loop.quit();
-                                 });
-    auto failed = QObject::connect(g_client, &YaloHttpThread::serviceConnectError, &loop, &QEventLoop::quit);
-    g_panel->softKeyRecSlot(-1);
-    loop.exec();
-    QObject::disconnect(done);
-    QObject::disconnect(failed);
-    settle();
+    const QString reply = awaitReply(g_client, [] { g_panel->softKeyRecSlot(-1); });
     if (!reply.isEmpty())
         g_lastReply = reply;
     return tileCount() > 0 ? reply : QString();

@@ -14,7 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QEventLoop>
 #include <memory>
 
 #include "mytablewidget.h"
@@ -41,19 +40,7 @@ int tileCount()
 // came.
 QString triggerToTiles()
 {
-    QEventLoop loop;
-    QString reply;
-    // Connected after the window's own connection: runs once the tiles exist.
-    auto done = QObject::connect(g_client, &YaloHttpThread::recReply, &loop, [&](const QString &text) {
-        reply = text;
-        loop.quit();
-    });
-    auto failed = QObject::connect(g_client, &YaloHttpThread::serviceConnectError, &loop, &QEventLoop::quit);
-    g_window->softKeyRecSlot(-1);
-    loop.exec();
-    QObject::disconnect(done);
-    QObject::disconnect(failed);
-    settle();
+    const QString reply = awaitReply(g_client, [] { g_window->softKeyRecSlot(-1); });
     if (!reply.isEmpty())
         g_lastReply = reply;
     return tileCount() > 0 ? reply : QString();
