@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 
 #include "camerapictures.h"
+#include "filebytes.h"
 #include "servicefixture.h"
 
 namespace {
@@ -23,12 +24,6 @@ constexpr int keptRecognitions = 200;
 QJsonObject replyObject(const ServiceProcess::Reply &reply)
 {
     return QJsonDocument::fromJson(reply.body).object();
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace

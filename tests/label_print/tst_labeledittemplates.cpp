@@ -32,6 +32,7 @@
 
 #include "../setting/settingswindow.h"
 #include "dialogprobe.h"
+#include "filebytes.h"
 #include "labeledit.h"
 #include "labelselection.h"
 #include "labeltemplete.h"
@@ -161,12 +162,6 @@ int elementRows(SqLite *db, int id)
 int templateCount(SqLite *db)
 {
     return db->countSqlValue(QStringLiteral("labelTemplete"), QStringLiteral("*"), QString());
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The template JSON without its name ("mc" outside and inside "bq"), as

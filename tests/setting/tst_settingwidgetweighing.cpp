@@ -18,6 +18,7 @@
 
 #include "comportresolver.h"
 #include "dialogprobe.h"
+#include "filebytes.h"
 #include "loopbackhttpserver.h"
 #include "ptypair.h"
 #include "scaleframes.h"
@@ -386,12 +387,6 @@ QByteArray sha256Line(const QByteArray &body, const QByteArray &name)
     return QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + "  " + name + "\n";
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 void TstSettingWidgetWeighing::libraryUpdate_data()
@@ -435,13 +430,13 @@ void TstSettingWidgetWeighing::libraryUpdate()
                                  && QFile::exists(firstDone + ".sig"), 10000);
     QTest::qWait(50);
     QVERIFY(!openMessageBox());                    // nothing swapped yet
-    QCOMPARE(readFile(transfer), QByteArray());
+    QCOMPARE(fileBytes(transfer), QByteArray());
     QTRY_VERIFY_WITH_TIMEOUT(server.requestCount(second) == 1, 10000);
     server.sendMore(second, secondBody);
 
     QTRY_VERIFY_WITH_TIMEOUT(messageBoxText().contains(QStringLiteral("秤通信协议与传秤协议更新完成，是否立即重启软件？")), 10000);
-    QCOMPARE(readFile(transfer), transferFirst ? firstBody : secondBody);
-    QCOMPARE(readFile(serial), transferFirst ? secondBody : firstBody);
+    QCOMPARE(fileBytes(transfer), transferFirst ? firstBody : secondBody);
+    QCOMPARE(fileBytes(serial), transferFirst ? secondBody : firstBody);
     QVERIFY(QFile::exists(ShellServices::libraryFileName("YaloScale_old")));
     QVERIFY(QFile::exists(ShellServices::libraryFileName("scaleserial_old")));
     QVERIFY(!QFile::exists(transfer + ".new"));
@@ -510,7 +505,7 @@ void TstSettingWidgetWeighing::libraryUpdateRefused()
     QTRY_VERIFY_WITH_TIMEOUT(messageBoxText().contains(message), 10000);
     QTest::qWait(100);   // the other download may still finish: it swaps nothing
     for (const QString &file : {transfer, serial})
-        QCOMPARE(readFile(file), QByteArray("current"));
+        QCOMPARE(fileBytes(file), QByteArray("current"));
     QVERIFY(!QFile::exists(ShellServices::libraryFileName("YaloScale_old")));
     QVERIFY(!messageBoxText().contains(QStringLiteral("更新完成")));
 }
@@ -594,7 +589,7 @@ void TstSettingWidgetWeighing::signedLibraryRunsFromProgramFolder()
     LoopbackHttpServer server;
     QHash<QString, QByteArray> fresh;
     for (const QString &file : {transfer, serial}) {
-        const QByteArray body = readFile(file) + "\nsigned update of " + file.toLatin1();
+        const QByteArray body = fileBytes(file) + "\nsigned update of " + file.toLatin1();
         QVERIFY(body.size() > 1000);
         fresh.insert(file, body);
         const QByteArray path = "/update/YALO_POS_Plugin/plugins/" + file.toLatin1();
@@ -611,7 +606,7 @@ void TstSettingWidgetWeighing::signedLibraryRunsFromProgramFolder()
     QTRY_VERIFY_WITH_TIMEOUT(messageBoxText().contains(QStringLiteral("秤通信协议与传秤协议更新完成，是否立即重启软件？")), 20000);
     QVERIFY(answerMessageBox(false));   // restarted below by hand
     for (const QString &file : {transfer, serial})
-        QCOMPARE(readFile(file), fresh.value(file));
+        QCOMPARE(fileBytes(file), fresh.value(file));
 
     // The service started from its folder maps the new transfer library.
     ServiceProcess service;

@@ -3,15 +3,10 @@
 #include <QTemporaryDir>
 
 #include "downloadtool.h"
+#include "filebytes.h"
 #include "loopbackhttpserver.h"
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QStringList entries(const QString &dir)
 {
@@ -108,7 +103,7 @@ void TstDownloadTool::storesFile()
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(0).toBool(), true);
     QCOMPARE(entries(dir->path()), QStringList{name});
-    QCOMPARE(readAll(dir->filePath(name)), content);
+    QCOMPARE(fileBytes(dir->filePath(name)), content);
     QVERIFY(!progress.isEmpty());
     QCOMPARE(progress.last().at(0).toLongLong(), qint64(content.size()));
     QCOMPARE(progress.last().at(2).toDouble(), 1.0);
@@ -186,8 +181,8 @@ void TstDownloadTool::unsizedReplyReportsNegativeFraction()
     server->closeStalled("/stream.bin");
     QVERIFY(finished.wait(10000));
     QCOMPARE(finished.at(0).at(0).toBool(), true);
-    QVERIFY(sent.startsWith(readAll(dir->filePath("stream.bin"))));
-    QVERIFY(readAll(dir->filePath("stream.bin")).size() >= progress.first().at(0).toInt());
+    QVERIFY(sent.startsWith(fileBytes(dir->filePath("stream.bin"))));
+    QVERIFY(fileBytes(dir->filePath("stream.bin")).size() >= progress.first().at(0).toInt());
 }
 
 void TstDownloadTool::cancelKeepsPartialWithoutSignal()
@@ -222,7 +217,7 @@ void TstDownloadTool::emptyFolderMeansDownloadBesideProgram()
     tool.startDownload();
     QVERIFY(finished.wait(10000));
     QCOMPARE(finished.at(0).at(0).toBool(), true);
-    QCOMPARE(readAll(expected), QByteArray("beside"));
+    QCOMPARE(fileBytes(expected), QByteArray("beside"));
     QFile::remove(expected);
 }
 

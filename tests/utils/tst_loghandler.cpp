@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "filebytes.h"
 #include "loghandler.h"
 
 namespace {
@@ -22,12 +23,6 @@ QDateTime talkingClock()
 {
     qWarning("from inside the handler");
     return fakeNow;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void logDebug(const QString &msg)
@@ -144,7 +139,7 @@ void TstLogHandler::recordFormat()
 
     // The missing folder was made and the record went into a file named for now.
     QCOMPARE(folderEntries(), QStringList{"yalo_20260510_120000.log"});
-    QCOMPARE(readAll(logDir + "/yalo_20260510_120000.log"), record);
+    QCOMPARE(fileBytes(logDir + "/yalo_20260510_120000.log"), record);
     QCOMPARE(QTextCodec::codecForLocale()->name(), QByteArray("UTF-8"));
 }
 
@@ -195,7 +190,7 @@ void TstLogHandler::fileChoice()
     logDebug("chosen");
 
     QCOMPARE(folderEntries(), after);
-    const QByteArray content = readAll(logDir + '/' + target);
+    const QByteArray content = fileBytes(logDir + '/' + target);
     QVERIFY(content.endsWith("]: chosen\n\r\n"));
     QCOMPARE(qint64(content.size()) - sizes.value(target), qint64(QByteArray("]: chosen\n\r\n").size()
              + QByteArray("[Debug] [2026-05-10 12:00:00.123 tst.cpp void f() Line:7").size()));
@@ -228,7 +223,7 @@ void TstLogHandler::keepsTenNewest()
     // The next message goes to the new file and deletes the oldest.
     expected.removeAll(names.at(9));
     QCOMPARE(folderEntries(), expected);
-    QVERIFY(readAll(logDir + "/yalo_20260510_120000.log").endsWith("]: second\n\r\n"));
+    QVERIFY(fileBytes(logDir + "/yalo_20260510_120000.log").endsWith("]: second\n\r\n"));
 }
 
 void TstLogHandler::unknownTypeStillRotates()
@@ -259,7 +254,7 @@ void TstLogHandler::threadsWriteWholeRecords()
 
     const QStringList files = folderEntries();
     QCOMPARE(files.size(), 1);
-    const QByteArray content = readAll(logDir + '/' + files.first());
+    const QByteArray content = fileBytes(logDir + '/' + files.first());
     QVERIFY(content.endsWith("\n\r\n"));
     const QStringList records = QString::fromUtf8(content).split("\n\r\n", Qt::SkipEmptyParts);
     QCOMPARE(records.size(), threadCount * perThread);
@@ -283,7 +278,7 @@ void TstLogHandler::messageFromInsideTheHandler()
     qDebug("outer");
     qInstallMessageHandler(previous);
 
-    const QByteArray content = readAll(logDir + "/yalo_20260510_120000.log");
+    const QByteArray content = fileBytes(logDir + "/yalo_20260510_120000.log");
     QVERIFY(content.endsWith("]: outer\n\r\n"));
     QVERIFY(!content.contains("from inside"));
 }
@@ -297,7 +292,7 @@ void TstLogHandler::fatalRecordReachesDisk()
 
     const QStringList files = folderEntries();
     QCOMPARE(files.size(), 1);
-    const QByteArray content = readAll(logDir + '/' + files.first());
+    const QByteArray content = fileBytes(logDir + '/' + files.first());
     QVERIFY2(content.startsWith("[Fatal] [") && content.endsWith("]: the end\n\r\n"), content.constData());
 }
 
@@ -305,7 +300,7 @@ void TstLogHandler::newFileOwnerOnly()
 {
     logDebug("first");
     const QString path = logDir + "/yalo_20260510_120000.log";
-    QCOMPARE(readAll(path).isEmpty(), false);
+    QCOMPARE(fileBytes(path).isEmpty(), false);
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
         | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     QCOMPARE(QFile::permissions(path) & others, QFileDevice::Permissions());

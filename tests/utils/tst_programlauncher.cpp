@@ -2,6 +2,7 @@
 
 #include <QTemporaryDir>
 
+#include "filebytes.h"
 #include "programlauncher.h"
 
 namespace {
@@ -13,12 +14,6 @@ void writeScript(const QString &path, const QByteArray &body)
     file.write("#!/bin/sh\n" + body + "\n");
     file.close();
     QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -97,7 +92,7 @@ void TstProgramLauncher::startsWithArguments()
     qint64 pid = 0;
     QVERIFY(ProgramLauncher::start("upgrade.exe", {"1", "two words"}, dir->path(), &pid));
     QVERIFY(pid > 0);
-    QTRY_COMPARE(readAll(dir->filePath("started.txt")), QByteArray("2 1 two words\n"));
+    QTRY_COMPARE(fileBytes(dir->filePath("started.txt")), QByteArray("2 1 two words\n"));
 }
 
 void TstProgramLauncher::refusesWhatCannotRun_data()

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include "filebytes.h"
 #include "managerwidget.h"
 #include "sqlite.h"
 #include "utils.h"
@@ -29,12 +30,6 @@ void writeFile(const QString &path, const QByteArray &data, bool executable = fa
     file.close();
     if (executable)
         QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -322,12 +317,12 @@ void TstUtils::updater()
     QCOMPARE(started, present);
 
     if (present) {
-        QTRY_COMPARE(readAll("started.txt"), arguments);
+        QTRY_COMPARE(fileBytes("started.txt"), arguments);
         QSettings list("download/load.ini", QSettings::IniFormat);
         QCOMPARE(list.childGroups(), QStringList{"load"});
         QCOMPARE(list.value("load/urls").toString(), urls);
     } else {
-        QCOMPARE(readAll("download/load.ini"), QByteArray("[old]\nkey=1\n"));
+        QCOMPARE(fileBytes("download/load.ini"), QByteArray("[old]\nkey=1\n"));
     }
 }
 
