@@ -99,6 +99,20 @@ QString enabledItems(QComboBox *combo)
     return items.join(QLatin1Char(','));
 }
 
+// Opens the store dialog from its panel and fills in its three fields;
+// null when it did not open.
+StoresInformation *fillStoreDialog(SettingWidget *w, const QString &name, const QString &contact, const QString &phone)
+{
+    QTest::mousePress(child<QWidget>(w, "widget_r"), Qt::LeftButton);
+    auto *dialog = w->findChild<StoresInformation *>();
+    if (dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_name"))->setText(name);
+        dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_contact"))->setText(contact);
+        dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_phone"))->setText(phone);
+    }
+    return dialog;
+}
+
 } // namespace
 
 class TstSettingWidget : public QObject
@@ -367,12 +381,8 @@ void TstSettingWidget::storeDialogStoresAndTellsService()
     QTRY_VERIFY(!dialog);
     QCOMPARE(stored(store->get(), "store_info"), QString());
 
-    QTest::mousePress(child<QWidget>(w, "widget_r"), Qt::LeftButton);
-    dialog = w->findChild<StoresInformation *>();
+    dialog = fillStoreDialog(w, QStringLiteral("鲜果店"), QStringLiteral("李四"), QStringLiteral("0571-123"));
     QVERIFY(dialog);
-    dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_name"))->setText(QStringLiteral("鲜果店"));
-    dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_contact"))->setText(QStringLiteral("李四"));
-    dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_phone"))->setText(QStringLiteral("0571-123"));
     QSignalSpy details(client.get(), &YaloHttpThread::storeInfoReply);
     dialog->findChild<QPushButton *>(QStringLiteral("pushButton_ok"))->click();
     QTRY_VERIFY(!dialog);
@@ -420,12 +430,9 @@ void TstSettingWidget::staleStoreDetailsAfterSaveIgnored()
     // From now on the service knows the new details.
     fakeService.setReply("/yalo/sys/details", 200, details("鲜果店", "李四", "0571-123"), "application/json");
 
-    QTest::mousePress(child<QWidget>(w, "widget_r"), Qt::LeftButton);
-    QPointer<StoresInformation> dialog = w->findChild<StoresInformation *>();
+    QPointer<StoresInformation> dialog
+        = fillStoreDialog(w, QStringLiteral("鲜果店"), QStringLiteral("李四"), QStringLiteral("0571-123"));
     QVERIFY(dialog);
-    dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_name"))->setText(QStringLiteral("鲜果店"));
-    dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_contact"))->setText(QStringLiteral("李四"));
-    dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_phone"))->setText(QStringLiteral("0571-123"));
     QSignalSpy answers(client.get(), &YaloHttpThread::storeInfoReply);
     dialog->findChild<QPushButton *>(QStringLiteral("pushButton_ok"))->click();
     QTRY_VERIFY(!dialog);
