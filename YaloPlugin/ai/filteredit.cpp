@@ -1,6 +1,8 @@
 #include "filteredit.h"
 #include "ui_filteredit.h"
 
+#include "windowplacement.h"
+
 FilterEdit::FilterEdit(QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::FilterEdit)
@@ -10,6 +12,7 @@ FilterEdit::FilterEdit(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_NoMousePropagation);
     setWindowModality(Qt::ApplicationModal);
+    WindowPlacement::centre(this);
     show();
 }
 

@@ -1,9 +1,7 @@
 #include "selectcommodity.h"
 #include "ui_selectcommodity.h"
 
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 #include <QScrollBar>
 #include <QStyleOption>
 
@@ -12,6 +10,7 @@
 #include "dropshadow.h"
 #include "hubinterface.h"
 #include "sqlite.h"
+#include "windowplacement.h"
 
 SelectCommodity::SelectCommodity(const QStringList &selected, QWidget *parent)
     : QWidget(parent)
@@ -23,10 +22,7 @@ SelectCommodity::SelectCommodity(const QStringList &selected, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
     setAttribute(Qt::WA_TranslucentBackground);
-    if (!QGuiApplication::screens().isEmpty()) {
-        const QSize screen = QGuiApplication::screens().first()->size();
-        move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
-    }
+    WindowPlacement::centre(this);
     ui->widget_info->setColumnCount(6);
     search(QString());
     // Every edit searches already; 搜索 runs the search of the text shown.

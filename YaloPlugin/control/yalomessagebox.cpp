@@ -5,6 +5,7 @@
 
 #include "dropshadow.h"
 #include "hubinterface.h"
+#include "windowplacement.h"
 #include "windowtranslucency.h"
 
 YaloMessageBox::YaloMessageBox(const QString &content, int buttons, int countdown, const QString &title,
@@ -52,6 +53,7 @@ YaloMessageBox::YaloMessageBox(const QString &content, int buttons, int countdow
     label->setMinimumHeight(qMax(label->height(), label->heightForWidth(label->width())) + 10);
     hide();
     setAttribute(Qt::WA_DontShowOnScreen, false);
+    WindowPlacement::centre(this);
     show();
 }
 

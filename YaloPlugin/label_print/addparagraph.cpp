@@ -4,6 +4,7 @@
 #include "dropshadow.h"
 #include "hubinterface.h"
 #include "sqlite.h"
+#include "windowplacement.h"
 #include "yalomessagebox.h"
 
 AddParagraph::AddParagraph(QWidget *parent)
@@ -18,6 +19,7 @@ AddParagraph::AddParagraph(QWidget *parent)
     setStyleSheet(hub ? hub->styleSheet(QStringLiteral("AddParagraph")) : QString());
     ui->pushButton_delete->hide();
     addDropShadow(ui->widget_background);
+    WindowPlacement::centre(this);
     show();
 }
 

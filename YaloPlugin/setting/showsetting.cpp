@@ -8,6 +8,7 @@
 #include "hubinterface.h"
 #include "reminderlabel.h"
 #include "sqlite.h"
+#include "windowplacement.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ ShowSetting::ShowSetting(QWidget *parent)
     addDropShadow(ui->widget_background);
     if (!ui->label_col->text().startsWith(QStringLiteral("显示")))
         setFixedWidth(488);
+    WindowPlacement::centre(this);
     show();
 }
 

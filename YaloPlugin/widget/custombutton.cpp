@@ -5,6 +5,7 @@
 #include "dropshadow.h"
 #include "reminderlabel.h"
 #include "utils.h"
+#include "windowplacement.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ CustomButton::CustomButton(QList<QString> mainTexts, QWidget *parent)
         for (QPushButton *button : area->findChildren<QPushButton *>())
             addShadow(button);
     }
+    WindowPlacement::centre(this);
     show();
 }
 

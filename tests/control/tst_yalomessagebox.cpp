@@ -1,6 +1,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -25,6 +27,8 @@ private slots:
     void noCountdownWithoutSeconds();
     void longContentWraps();
     void frameAndModality();
+    void opensCentred_data();
+    void opensCentred();
     void styleEntryAndScreenshot();
 
 private:
@@ -152,6 +156,36 @@ void TstYaloMessageBox::frameAndModality()
     QVERIFY(box->testAttribute(Qt::WA_DeleteOnClose));
     QVERIFY(box->isVisible());
     box->close();
+}
+
+void TstYaloMessageBox::opensCentred_data()
+{
+    QTest::addColumn<bool>("withParent");
+    QTest::addColumn<QString>("content");
+    QTest::newRow("no parent: on the screen") << false << QStringLiteral("是否删除该商品？");
+    QTest::newRow("no parent, long text") << false << QString(40, QChar(0x5220));
+    QTest::newRow("over its parent") << true << QStringLiteral("是否删除该商品？");
+}
+
+void TstYaloMessageBox::opensCentred()
+{
+    // No window manager places it (offscreen here, a kiosk's bare X server):
+    // the box places itself.
+    QFETCH(bool, withParent);
+    QFETCH(QString, content);
+    QWidget window;
+    window.setGeometry(60, 40, 700, 500);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QPointer<YaloMessageBox> box =
+        new YaloMessageBox(content, 3, 0, QStringLiteral("提示"), withParent ? &window : nullptr);
+    QVERIFY(box->isVisible());
+    const QRect over = withParent ? window.rect() : QGuiApplication::primaryScreen()->geometry();
+    QCOMPARE(box->pos(), QPoint(over.x() + (over.width() - box->width()) / 2,
+                                over.y() + (over.height() - box->height()) / 2));
+    QVERIFY(over.contains(box->geometry()));
+    box->close();
+    QTRY_VERIFY(box.isNull());
 }
 
 void TstYaloMessageBox::styleEntryAndScreenshot()

@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -22,6 +24,8 @@ private slots:
     void wrongPartCountStaysNew();
     void deleteUnlinksProducts();
     void cancelWritesNothing();
+    void opensCentred_data();
+    void opensCentred();
 
 private:
     static QStringList row(TempStore &store, int id);
@@ -152,6 +156,30 @@ void TstAddParagraph::cancelWritesNothing()
     editor->findChild<QPushButton *>(QStringLiteral("pushButton_exit"))->click();
     QCOMPARE(closed.size(), 1);
     QCOMPARE(store->countSqlValue(QStringLiteral("paragraph"), QStringLiteral("*"), QString()), 0);
+}
+
+void TstAddParagraph::opensCentred_data()
+{
+    QTest::addColumn<bool>("withParent");
+    QTest::newRow("no parent: on the screen") << false;
+    QTest::newRow("over its parent window") << true;
+}
+
+void TstAddParagraph::opensCentred()
+{
+    // No window manager places the editor (offscreen here, a kiosk's bare X server).
+    QFETCH(bool, withParent);
+    TempStore store;
+    QWidget window;
+    window.setGeometry(60, 40, 700, 500);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QPointer<AddParagraph> editor = new AddParagraph(withParent ? &window : nullptr);
+    QVERIFY(editor->isWindow());
+    const QRect over = withParent ? window.geometry() : QGuiApplication::primaryScreen()->geometry();
+    QCOMPARE(editor->pos(), QPoint(over.x() + (over.width() - editor->width()) / 2,
+                                   over.y() + (over.height() - editor->height()) / 2));
+    delete editor;
 }
 
 QTEST_MAIN(TstAddParagraph)
