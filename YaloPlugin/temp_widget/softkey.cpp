@@ -7,6 +7,7 @@
 
 #include "dropshadow.h"
 #include "hubinterface.h"
+#include "pagekeys.h"
 
 SoftKey::SoftKey(QWidget *parent)
     : QWidget(parent), ui(new Ui::SoftKey)
@@ -19,6 +20,8 @@ SoftKey::SoftKey(QWidget *parent)
         connect(key, &QPushButton::clicked, this, [this, key] { keyClickedSlot(key); });
 
     ui->lineEdit->addAction(QIcon(QStringLiteral(":/image/softkey/search.png")), QLineEdit::LeadingPosition);
+    // No candidate tiles yet: nothing to page.
+    setPageCount(0);
 
     HubInterface *hub = HubInterface::instance();
     const QString sheet = hub ? hub->styleSheet(QStringLiteral("SoftKey")) : QString();
@@ -77,23 +80,16 @@ void SoftKey::setPageCount(int count)
 {
     pageCount = count;
     currentPage = 1;
-    ui->pushButton_next->setEnabled(true);
-    ui->pushButton_previous->setEnabled(count == 1);
+    PageKeys::update(ui->pushButton_previous, ui->pushButton_next, true, pageCount <= 1);
 }
 
 void SoftKey::updatePageButtons(int page, bool atEnd)
 {
     currentPage = atEnd ? pageCount : page;
-    if (currentPage == 1) {
-        ui->pushButton_previous->setEnabled(false);
-        ui->pushButton_next->setEnabled(true);
-    } else if (currentPage == pageCount) {
-        ui->pushButton_previous->setEnabled(true);
-        ui->pushButton_next->setEnabled(false);
-    } else {
-        ui->pushButton_previous->setEnabled(true);
-        ui->pushButton_next->setEnabled(true);
-    }
+    // Page 1 is the top; any other page short of the end lies in between.
+    const bool onePage = pageCount <= 1;
+    PageKeys::update(ui->pushButton_previous, ui->pushButton_next, onePage || (!atEnd && page <= 1),
+                     onePage || atEnd);
 }
 
 void SoftKey::keyClickedSlot(QPushButton *key)

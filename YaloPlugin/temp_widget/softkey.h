@@ -44,6 +44,6 @@ private:
 
     Ui::SoftKey *ui;
     bool locked = false;   // kept for the side panel; the keyboard does not act on it
-    int pageCount = 1;
+    int pageCount = 0;     // pages of candidate tiles, as the side panel last said
     int currentPage = 1;
 };

@@ -190,6 +190,8 @@ private:
     void resetWindowSize();
     void refitTiles();
     void scrollValueChanged(int value);
+    // The keyboard's page keys follow where the candidate tiles are scrolled.
+    void showPagePosition();
     void pageStep(int step);
     void clearTiles();
     void softKeyHidden();

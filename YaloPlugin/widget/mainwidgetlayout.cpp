@@ -422,6 +422,7 @@ void MainWidget::clearTiles()
     ui->stackedWidget_B->setCurrentIndex(1);
     ui->scrollArea->verticalScrollBar()->setValue(0);
     ui->scroll_widget->setFixedHeight(0);
+    softKey->setPageCount(0);
 }
 
 void MainWidget::on_pushButton_repeal_clicked()
@@ -551,9 +552,24 @@ void MainWidget::refitTiles()
         if (!fit())
             return;
         ui->ScrollBar_goods->setMaximum(ui->scrollArea->verticalScrollBar()->maximum());
-        if (ui->ScrollBar_goods->value() != ui->ScrollBar_goods->maximum())
-            softKey->updatePageButtons(2, false);
+        showPagePosition();
     });
+}
+
+void MainWidget::showPagePosition()
+{
+    const QScrollBar *bar = ui->scrollArea->verticalScrollBar();
+    // Tiles that all fit in view leave nothing to page.
+    if (ui->widget_image->count() == 0 || bar->maximum() <= 0) {
+        softKey->setPageCount(ui->widget_image->count() == 0 ? 0 : 1);
+        return;
+    }
+    const int pages = qMax(2, tileRowCount);
+    softKey->setPageCount(pages);
+    if (bar->value() >= bar->maximum())
+        softKey->updatePageButtons(pages, true);
+    else if (bar->value() > 0)
+        softKey->updatePageButtons(2, false);
 }
 
 // ---- tile paging ----
@@ -578,16 +594,10 @@ void MainWidget::scrollValueChanged(int value)
         ui->ScrollBar_goods->setValue(value);
         scrollEcho = false;
     }
-    QWidget *first = ui->widget_image->widgetAt(0);
-    if (!first)
+    if (!ui->widget_image->widgetAt(0))
         return;
     const int maximum = ui->scrollArea->verticalScrollBar()->maximum();
-    if (value == 0)
-        softKey->updatePageButtons(1, false);
-    else if (value < maximum)
-        softKey->updatePageButtons(2, false);
-    else if (first->height() > 0)
-        softKey->updatePageButtons(value / first->height(), true);
+    showPagePosition();
 
     // Paging divides by the row count: nothing to page before tiles have rows.
     if (tileRowCount <= 0)

@@ -240,6 +240,7 @@ void MainWidget::showCandidates(const QString &where, int page, const QVariantLi
     if (candidates.isEmpty()) {
         ui->ScrollBar_goods->hide();
         ui->label_spacer->show();
+        softKey->setPageCount(0);
         return;
     }
 
@@ -274,6 +275,7 @@ void MainWidget::showCandidates(const QString &where, int page, const QVariantLi
                 return;
             fitHeight();
             ui->ScrollBar_goods->setMaximum(ui->scrollArea->verticalScrollBar()->maximum());
+            showPagePosition();
         });
     }
 }

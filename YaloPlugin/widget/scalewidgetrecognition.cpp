@@ -17,6 +17,7 @@
 #include "candidatetilepool.h"
 #include "catalogue.h"
 #include "hubinterface.h"
+#include "pagekeys.h"
 #include "productrows.h"
 #include "sqlite.h"
 #include "utils.h"
@@ -193,8 +194,7 @@ void ScaleWidget::showCandidates(const QString &where, const QVariantList &binds
         return;
     const int perRow = qMax(1, ui->widget_product_table->columnCount());
     rowCount = (pendingCandidates.size() + perRow - 1) / perRow;
-    ui->pushButton_previous->setEnabled(false);
-    ui->pushButton_next->setEnabled(rowCount > 1);
+    PageKeys::update(ui->pushButton_previous, ui->pushButton_next, true, rowCount <= 1);
     ui->stackedWidget->setCurrentIndex(page);
 
     while (!pendingCandidates.isEmpty()
@@ -233,8 +233,7 @@ void ScaleWidget::lazyLoad(int value)
 {
     QScrollBar *bar = ui->scrollArea_product->verticalScrollBar();
     if (ui->widget_product_table->count() > 0) {
-        ui->pushButton_previous->setEnabled(value != 0);
-        ui->pushButton_next->setEnabled(value != bar->maximum());
+        PageKeys::update(ui->pushButton_previous, ui->pushButton_next, value <= 0, value >= bar->maximum());
     }
     // No candidate list yet, or nothing left to build: nothing to load.
     if (rowCount <= 0)
@@ -253,13 +252,11 @@ void ScaleWidget::scrollRows(int rows)
         return;
     QScrollBar *bar = ui->scrollArea_product->verticalScrollBar();
     const int value = bar->value();
-    if (rows < 0) {
+    // The keys follow the new position (lazyLoad).
+    if (rows < 0)
         bar->setValue(value - pitch);
-        ui->pushButton_next->setEnabled(true);
-    } else {
+    else
         bar->setValue(pitch * (value / pitch) + pitch);
-        ui->pushButton_previous->setEnabled(true);
-    }
 }
 
 void ScaleWidget::refreshPriceBoxes(int index)

@@ -11,6 +11,7 @@
 
 #include "deleterecord.h"
 #include "hubinterface.h"
+#include "pagekeys.h"
 #include "serialthread.h"
 #include "sqlite.h"
 #include "utils.h"
@@ -72,8 +73,7 @@ void ScaleWidget::clearSearch()
 {
     clearingSearch = true;
     ui->lineEdit_search->clear();
-    ui->pushButton_next->setEnabled(false);
-    ui->pushButton_previous->setEnabled(false);
+    PageKeys::update(ui->pushButton_previous, ui->pushButton_next, true, true);
     clearingSearch = false;
 }
 

@@ -134,6 +134,9 @@ void TstSoftKey::controlKeys()
     connect(keyboard, &SoftKey::clearEventSig, this, [&seen] { seen << QStringLiteral("clear"); });
     connect(keyboard, &SoftKey::editEventSig, this, [&seen] { seen << QStringLiteral("edit"); });
     keyboard->setText(QStringLiteral("AB"));
+    // In the middle of a list, where both page keys can be pressed.
+    keyboard->setPageCount(3);
+    keyboard->updatePageButtons(2, false);
     key(button.toLatin1().constData())->click();
     QTest::qWait(250);   // no character key was pressed: nothing may follow
     QCOMPARE(seen, QStringList{expected});
@@ -190,9 +193,14 @@ void TstSoftKey::pageKeys_data()
     QTest::newRow("3 pages, in between") << 3 << 2 << false << true << true;
     QTest::newRow("3 pages, at the end") << 3 << 0 << true << true << false;
     QTest::newRow("3 pages, back at the top") << 3 << 1 << false << false << true;
-    QTest::newRow("1 page") << 1 << 0 << false << true << true;
-    QTest::newRow("1 page, top") << 1 << 1 << false << false << true;
-    QTest::newRow("no pages") << 0 << 0 << false << false << true;
+    QTest::newRow("2 pages, in between") << 2 << 2 << false << true << true;
+    QTest::newRow("2 pages, at the end") << 2 << 0 << true << true << false;
+    // Nothing to page: both keys grey.
+    QTest::newRow("1 page") << 1 << 0 << false << false << false;
+    QTest::newRow("1 page, top") << 1 << 1 << false << false << false;
+    QTest::newRow("1 page, at the end") << 1 << 0 << true << false << false;
+    QTest::newRow("no pages") << 0 << 0 << false << false << false;
+    QTest::newRow("no count given yet") << -1 << 0 << false << false << false;
 }
 
 void TstSoftKey::pageKeys()
@@ -202,7 +210,8 @@ void TstSoftKey::pageKeys()
     QFETCH(bool, atEnd);
     QFETCH(bool, previousEnabled);
     QFETCH(bool, nextEnabled);
-    keyboard->setPageCount(count);
+    if (count >= 0)
+        keyboard->setPageCount(count);
     if (page != 0 || atEnd)
         keyboard->updatePageButtons(page, atEnd);
     QCOMPARE(key("pushButton_previous")->isEnabled(), previousEnabled);

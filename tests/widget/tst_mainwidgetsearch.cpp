@@ -1,10 +1,12 @@
 #include <QApplication>
+#include <QPushButton>
 #include <QtTest>
 #include <memory>
 
 #include "deleterecord.h"
 #include "mainwidget.h"
 #include "mytablewidget.h"
+#include "softkey.h"
 #include "sqlite.h"
 #include "tempstore.h"
 
@@ -27,6 +29,8 @@ private slots:
     void typedTextShowsTiles_data();
     void typedTextShowsTiles();
     void learningRecordsBlockThePanel();
+    void keyboardPageKeys_data();
+    void keyboardPageKeys();
 
 private:
     QStringList codes(const QString &text, bool exact, int sort) const;
@@ -165,6 +169,56 @@ void TstMainWidgetSearch::learningRecordsBlockThePanel()
     emit dialog->deleteRecordClosed(QStringLiteral("12"));
     QVERIFY(!panel.isPopupOpen());
     delete dialog;
+}
+
+void TstMainWidgetSearch::keyboardPageKeys_data()
+{
+    QTest::addColumn<int>("products");        // found by typing "Q"; 0 types nothing
+    QTest::addColumn<int>("nextPresses");     // -1: until the end of the list
+    QTest::addColumn<bool>("previousEnabled");
+    QTest::addColumn<bool>("nextEnabled");
+    QTest::newRow("no tiles") << 0 << 0 << false << false;
+    QTest::newRow("one row, all in view") << 1 << 0 << false << false;
+    QTest::newRow("many rows, first page") << 40 << 0 << false << true;
+    QTest::newRow("many rows, a page down") << 40 << 1 << true << true;
+    QTest::newRow("many rows, last page") << 40 << -1 << true << false;
+}
+
+void TstMainWidgetSearch::keyboardPageKeys()
+{
+    QFETCH(int, products);
+    QFETCH(int, nextPresses);
+    QFETCH(bool, previousEnabled);
+    QFETCH(bool, nextEnabled);
+    QList<QVariantList> rows;
+    for (int i = 0; i < products; ++i)
+        rows.append({QStringLiteral("%1").arg(800 + i), QStringLiteral("柿子"), QStringLiteral("qq")});
+    if (!rows.isEmpty())
+        store->get()->insertSqlValues(QStringLiteral("bh,mc,zjf"), rows, QStringLiteral("pr"));
+    MainWidget panel(false, false);
+    panel.show();
+    auto *keyboard = panel.findChild<SoftKey *>();
+    QVERIFY(keyboard);
+    const auto key = [keyboard](const char *name) {
+        return keyboard->findChild<QPushButton *>(QLatin1String(name));
+    };
+    auto *grid = panel.findChild<MyTableWidget *>(QStringLiteral("widget_image"));
+    QPushButton *previous = key("pushButton_previous");
+    QPushButton *next = key("pushButton_next");
+    if (products > 0) {
+        key("pushButton_q")->click();
+        QTRY_VERIFY(grid->count() > 0);
+    }
+    for (int i = 0; nextPresses < 0 ? next->isEnabled() && i < 200 : i < nextPresses; ++i) {
+        // Wait until the tiles are laid out and the key may page.
+        QTRY_VERIFY(next->isEnabled());
+        next->click();
+    }
+    QTRY_COMPARE(previous->isEnabled(), previousEnabled);
+    QTRY_COMPARE(next->isEnabled(), nextEnabled);
+    // Clearing the search leaves nothing to page.
+    key("pushButton_clear")->click();
+    QTRY_VERIFY(!previous->isEnabled() && !next->isEnabled());
 }
 
 QTEST_MAIN(TstMainWidgetSearch)
