@@ -16,6 +16,7 @@
 #include "candidatetilepool.h"
 #include "fetching.h"
 #include "functionmenu.h"
+#include "headerstrip.h"
 #include "hubinterface.h"
 #include "movewidget.h"
 #include "reminderlabel.h"
@@ -171,8 +172,8 @@ MainWidget::MainWidget(bool startingUp, bool rebuilt, QWidget *parent)
     // 12.
     QTimer::singleShot(1000, this, [] { warmUpSpeech(); });
 
-    // 13.
-    ui->label_edittime->setText(dbValue(QStringLiteral("scale_time")));
+    // 13. The header strip: scale number and last transfer time.
+    HeaderStrip::fill(ui->label_scale, ui->label_edittime, hubStore());
 
     // 14. Scale link watchdog.
     scaleWatchdog = new QTimer(this);
@@ -332,6 +333,7 @@ bool MainWidget::event(QEvent *e)
             loadDisplaySettings();
             loadRecognitionSettings();
             loadLogoAndTitle();
+            HeaderStrip::fill(ui->label_scale, ui->label_edittime, hubStore());
             reloadOnShow = false;
         }
     } else if (e->type() == QEvent::Hide) {

@@ -14,6 +14,7 @@
 #include "candidatetilepool.h"
 #include "fetching.h"
 #include "focuspoint.h"
+#include "headerstrip.h"
 #include "hubinterface.h"
 #include "ninekey.h"
 #include "reminderlabel.h"
@@ -71,7 +72,7 @@ ScaleWidget::ScaleWidget(bool startup, QWidget *parent)
 
     QTimer::singleShot(1000, this, [] { warmUpSpeech(); });
 
-    ui->label_edittime->setText(dbRowValue(store(), QStringLiteral("scale_time")));
+    HeaderStrip::fill(ui->label_scale, ui->label_edittime, store());
 
     connect(ui->scrollArea_product->verticalScrollBar(), &QScrollBar::valueChanged, this, &ScaleWidget::lazyLoad);
     connectService();
@@ -239,6 +240,7 @@ void ScaleWidget::reloadSettings(bool shown)
     reloadDisplay();
     reloadRecognition();
     reloadLogo();
+    HeaderStrip::fill(ui->label_scale, ui->label_edittime, store());
 }
 
 void ScaleWidget::reloadPermissions()

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "dialogprobe.h"
+#include "hubparts.h"
 #include "mainwidget.h"
 #include "softkey.h"
 #include "tempstore.h"
@@ -30,6 +31,8 @@ private slots:
     void logoAndTitle();
     void windowFlags();
     void styleTableLook();
+    void headerStrip_data();
+    void headerStrip();
 
 private:
     std::unique_ptr<TempStore> store;
@@ -163,6 +166,41 @@ void TstMainWidgetWindow::styleTableLook()
         const QImage image = button->grab().toImage();
         QCOMPARE(QColor(image.pixel(image.width() / 2, 4)).rgb(), b.background.rgb());
     }
+}
+
+void TstMainWidgetWindow::headerStrip_data()
+{
+    QTest::addColumn<QString>("scaleNo");        // empty: none stored
+    QTest::addColumn<QString>("transferTime");
+    QTest::addColumn<QString>("shownNo");
+    QTest::addColumn<QString>("shownTime");
+    QTest::newRow("stored") << "07" << "2026-12-01 08:30:00" << "07" << "2026-12-01 08:30:00";
+    QTest::newRow("none stored") << "" << "" << "01" << "--";
+}
+
+void TstMainWidgetWindow::headerStrip()
+{
+    QFETCH(QString, scaleNo);
+    QFETCH(QString, transferTime);
+    QFETCH(QString, shownNo);
+    QFETCH(QString, shownTime);
+    if (!scaleNo.isEmpty())
+        QVERIFY((*store)->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("cur_scale_no"), scaleNo));
+    QVERIFY((*store)->updateSqlValue(QStringLiteral("k = 'scale_time'"), QStringLiteral("v = ?"),
+                                     QStringLiteral("db"), {transferTime}));
+    std::unique_ptr<MainWidget> panel(hubParts().createMainWidget(false, false));
+    panel->show();
+    const auto text = [&panel](const char *name) { return panel->findChild<QLabel *>(QLatin1String(name))->text(); };
+    QCOMPARE(text("label_scale"), shownNo);
+    QCOMPARE(text("label_edittime"), shownTime);
+
+    // A number changed in the settings shows when the panel comes back.
+    panel->hide();
+    QVERIFY((*store)->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("cur_scale_no"),
+                                  QStringLiteral("12")));
+    panel->setReloadOnShow(true);
+    panel->show();
+    QCOMPARE(text("label_scale"), QStringLiteral("12"));
 }
 
 QTEST_MAIN(TstMainWidgetWindow)

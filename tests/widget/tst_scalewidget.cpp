@@ -108,6 +108,8 @@ private slots:
     void notices();
     void relearningOverlay();
     void scaleTransferStored();
+    void headerStrip_data();
+    void headerStrip();
     void watchdogWarnsWithoutReadings();
 
 private:
@@ -818,6 +820,36 @@ void TstScaleWidget::watchdogWarnsWithoutReadings()
     window = nullptr;
     reader->setRunRet(0);
     QVERIFY(reader->wait(10000));
+}
+
+void TstScaleWidget::headerStrip_data()
+{
+    QTest::addColumn<QString>("scaleNo");        // empty: none stored
+    QTest::addColumn<QString>("transferTime");
+    QTest::addColumn<QString>("shownNo");
+    QTest::addColumn<QString>("shownTime");
+    QTest::newRow("stored") << "07" << "2026-12-01 08:30:00" << "07" << "2026-12-01 08:30:00";
+    QTest::newRow("none stored") << "" << "" << "01" << "--";
+}
+
+void TstScaleWidget::headerStrip()
+{
+    QFETCH(QString, scaleNo);
+    QFETCH(QString, transferTime);
+    QFETCH(QString, shownNo);
+    QFETCH(QString, shownTime);
+    if (!scaleNo.isEmpty())
+        setSetting("system_set", "cur_scale_no", scaleNo);
+    QVERIFY((*store)->updateSqlValue(QStringLiteral("k = 'scale_time'"), QStringLiteral("v = ?"),
+                                     QStringLiteral("db"), {transferTime}));
+    makeWindow();
+    QCOMPARE(child<QLabel>("label_scale")->text(), shownNo);
+    QCOMPARE(child<QLabel>("label_edittime")->text(), shownTime);
+
+    // A number changed in the settings shows when the settings are applied again.
+    setSetting("system_set", "cur_scale_no", "12");
+    window->reloadSettings(true);
+    QCOMPARE(child<QLabel>("label_scale")->text(), QStringLiteral("12"));
 }
 
 QTEST_MAIN(TstScaleWidget)
