@@ -25,6 +25,7 @@
 #include "reminderlabel.h"
 #include "rulerwidget.h"
 #include "safefilename.h"
+#include "sqlite.h"
 #include "utils.h"
 #include "yalolabelprinter.h"
 #include "yalomessagebox.h"
@@ -756,9 +757,20 @@ void LabelEdit::on_pushButton_test_clicked()
 {
     HubInterface *hub = HubInterface::instance();
     YaloLabelPrinter *printer = hub ? hub->labelPrinter() : nullptr;
-    if (!printer)
+    // The clerk prints a test label to learn whether it prints: a failure says so and why.
+    SqLite *store = hubStore();
+    const bool chosen = printer
+        && (!store
+            || !store->selectKeyValues({QStringLiteral("printerName")}, QStringLiteral("v"),
+                                       QStringLiteral("k = 'print_set'"), QStringLiteral("db"))
+                    .value(0)
+                    .isEmpty());
+    if (!chosen) {
+        notice(tr("标签打印失败：未选择打印机"));
         return;
-    printer->printLabel(buildLabelRecord(RecordKind::TestPrint));
+    }
+    if (!printer->printLabel(buildLabelRecord(RecordKind::TestPrint)))
+        notice(tr("标签打印失败：打印机未连接或拒绝了打印任务"));
 }
 
 void LabelEdit::on_pushButton_exit_clicked()

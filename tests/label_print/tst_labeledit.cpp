@@ -20,6 +20,8 @@
 #include "labeltextitem.h"
 #include "screenshot.h"
 #include "stubhub.h"
+#include "tempstore.h"
+#include "toastrecorder.h"
 #include "yalolabelprinter.h"
 
 // The label editor on a 40 x 30 mm label (320 x 240 dots), with the real
@@ -45,6 +47,9 @@ private slots:
     void widthFollowsRotation();
     void eanNeedsTwelveOrThirteenCharacters();
     void testPrintReachesPrinter();
+    void testPrintWithoutPrinter_data();
+    void testPrintWithoutPrinter();
+    void testPrintRefusedByQueue();
     void screenshot();
 
 private:
@@ -393,8 +398,10 @@ void TstLabelEdit::testPrintReachesPrinter()
     QCOMPARE(sent.items.at(1).type, QStringLiteral("tm"));
     QCOMPARE(sent.items.at(1).y, 150);
 
+    ToastRecorder toasts(editor);
     click("pushButton_test");
     QVERIFY(device.waitForJobs(1));
+    QCOMPARE(toasts.texts(), QStringList());   // a good print says nothing
     const QByteArray job = device.job(0);
     QVERIFY2(job.startsWith("SIZE 40 mm,30 mm\nGAP 2 mm, 0 mm\nCLS\nBITMAP 0,0,40,240,0,"), job.left(80).constData());
     QVERIFY(job.endsWith("\nPRINT 1\n"));
@@ -413,6 +420,50 @@ void TstLabelEdit::testPrintReachesPrinter()
     QCOMPARE(device.job(1), job);
     // Something is drawn: the bitmap is not blank.
     QVERIFY(job.count(char(0xff)) < 40 * 240);
+    hub.printer = nullptr;
+}
+
+void TstLabelEdit::testPrintWithoutPrinter_data()
+{
+    QTest::addColumn<bool>("printerObject");
+    QTest::newRow("no printer at all") << false;
+    QTest::newRow("none chosen in the settings") << true;
+}
+
+void TstLabelEdit::testPrintWithoutPrinter()
+{
+    QFETCH(bool, printerObject);
+    // The hub keeps a printer object even when the settings chose none.
+    TempStore store([this](SqLite *db) { hub.sqLite = db; });
+    YaloLabelPrinter printer(QString(), 0, 0, 0, 0);
+    hub.printer = printerObject ? &printer : nullptr;
+    click("pushButton_text");
+    ToastRecorder toasts(editor);
+    click("pushButton_test");
+    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("标签打印失败：未选择打印机")});
+    hub.printer = nullptr;
+}
+
+void TstLabelEdit::testPrintRefusedByQueue()
+{
+    QTemporaryDir folder;
+    CupsFixture cups;
+    if (!cups.start())
+        QSKIP(qPrintable(QStringLiteral("no private CUPS scheduler here: ") + cups.errorString()));
+    FilePrinter device(folder.filePath(QStringLiteral("label")));
+    QVERIFY(device.listen());
+    QVERIFY2(cups.addQueue(QStringLiteral("label"), device.deviceUri()), qPrintable(cups.errorString()));
+    QVERIFY2(cups.setAcceptingJobs(QStringLiteral("label"), false), qPrintable(cups.errorString()));
+    TempStore store([this](SqLite *db) { hub.sqLite = db; });
+    QVERIFY(store.get()->setKeyValue(QStringLiteral("k = 'print_set'"), QStringLiteral("printerName"),
+                                     QStringLiteral("label")));
+    YaloLabelPrinter printer(QStringLiteral("label"), 0, 0, 0, 0);
+    hub.printer = &printer;
+    click("pushButton_text");
+    ToastRecorder toasts(editor);
+    click("pushButton_test");
+    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("标签打印失败：打印机未连接或拒绝了打印任务")});
+    QCOMPARE(device.jobCount(), 0);
     hub.printer = nullptr;
 }
 

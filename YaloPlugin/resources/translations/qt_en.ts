@@ -1942,6 +1942,14 @@ Tips:
         <source>是否上传模板？</source>
         <translation>Upload the template?</translation>
     </message>
+    <message>
+        <source>标签打印失败：未选择打印机</source>
+        <translation>Label printing failed: no printer is chosen</translation>
+    </message>
+    <message>
+        <source>标签打印失败：打印机未连接或拒绝了打印任务</source>
+        <translation>Label printing failed: the printer is not connected or refused the job</translation>
+    </message>
 </context>
 <context>
     <name>LabelSelection</name>

@@ -1942,6 +1942,14 @@
         <source>是否上传模板？</source>
         <translation>是否上传模板？</translation>
     </message>
+    <message>
+        <source>标签打印失败：未选择打印机</source>
+        <translation>标签打印失败：未选择打印机</translation>
+    </message>
+    <message>
+        <source>标签打印失败：打印机未连接或拒绝了打印任务</source>
+        <translation>标签打印失败：打印机未连接或拒绝了打印任务</translation>
+    </message>
 </context>
 <context>
     <name>LabelSelection</name>
