@@ -5858,5 +5858,25 @@ If you have questions about this agreement, contact the service provider who ins
         <source>不支持累计</source>
         <translation>Not supported</translation>
     </message>
+    <message>
+        <source>条码过长，商品未输出</source>
+        <translation>Barcode too long, product not sent</translation>
+    </message>
+    <message>
+        <source>键盘输入程序不可用，商品未输出</source>
+        <translation>Keyboard input program unavailable, product not sent</translation>
+    </message>
+    <message>
+        <source>键盘输入程序未运行，商品未输出</source>
+        <translation>Keyboard input program not running, product not sent</translation>
+    </message>
+    <message>
+        <source>收银机未连接，商品未发送</source>
+        <translation>POS not connected, product not sent</translation>
+    </message>
+    <message>
+        <source>发送到收银机失败，商品未发送</source>
+        <translation>Could not send to the POS, product not sent</translation>
+    </message>
 </context>
 </TS>

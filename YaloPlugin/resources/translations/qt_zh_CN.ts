@@ -5858,5 +5858,25 @@
         <source>不支持累计</source>
         <translation>不支持累计</translation>
     </message>
+    <message>
+        <source>条码过长，商品未输出</source>
+        <translation>条码过长，商品未输出</translation>
+    </message>
+    <message>
+        <source>键盘输入程序不可用，商品未输出</source>
+        <translation>键盘输入程序不可用，商品未输出</translation>
+    </message>
+    <message>
+        <source>键盘输入程序未运行，商品未输出</source>
+        <translation>键盘输入程序未运行，商品未输出</translation>
+    </message>
+    <message>
+        <source>收银机未连接，商品未发送</source>
+        <translation>收银机未连接，商品未发送</translation>
+    </message>
+    <message>
+        <source>发送到收银机失败，商品未发送</source>
+        <translation>发送到收银机失败，商品未发送</translation>
+    </message>
 </context>
 </TS>
