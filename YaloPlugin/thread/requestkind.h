@@ -50,6 +50,27 @@ enum RequestKind : int {
     KindScaleAdapt = 50,
 };
 
+// Work that the service answers only when it is done (a package written or
+// read, a transfer to or from the cloud, the model replaced, a folder or a
+// product list learned, learned data passed to a device). Such a request may
+// take minutes: it gets no time-out, only a failure of the link ends it.
+inline bool isLongWork(int kind)
+{
+    switch (kind) {
+    case KindBatchLearn:
+    case KindSyncAll:
+    case KindPreLearn:
+    case KindUpgradeModel:
+    case KindExportGallery:
+    case KindRestoreGallery:
+    case KindUploadGallery:
+    case KindDownloadGallery:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Request attributes: the kind, and the serial number of a recognition that
 // has a learn pair waiting for its reply.
 constexpr QNetworkRequest::Attribute kindAttribute = QNetworkRequest::User;

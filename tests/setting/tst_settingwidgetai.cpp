@@ -17,8 +17,10 @@
 
 #include "cropimage.h"
 #include "dialogprobe.h"
+#include "filedialogprobe.h"
 #include "loopbackhttpserver.h"
 #include "reminderlabel.h"
+#include "requestkind.h"
 #include "screenshot.h"
 #include "serialthread.h"
 #include "servicefixture.h"
@@ -108,6 +110,7 @@ private slots:
     void modelUpdate();
     void importResults();
     void exportAndImportAgainstService();
+    void exportOutlivesTheTimeout();
     void clearSendsStar();
     void screenshots();
 
@@ -526,6 +529,32 @@ void TstSettingWidgetAi::exportAndImportAgainstService()
                              10000);
     QVERIFY2(!toasts.contains(QStringLiteral("导出失败")), qPrintable(toasts.texts().join('|')));
 }
+
+void TstSettingWidgetAi::exportOutlivesTheTimeout()
+{
+    // The service writes the package for longer than any question may take.
+    useLoopback();
+    client->setRequestTimeout(500);
+    loopback->setDelayedReply("/yalo/ai/gallery/export", 3000, 200, reply(1, QByteArray()));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    ToastRecorder toasts(w);
+    QSignalSpy failed(client.get(), &YaloHttpThread::requestFailed);
+    QSignalSpy timedOut(client.get(), &YaloHttpThread::requestTimedOut);
+    QTemporaryDir folder;
+    answerFileDialog(folder.path());
+    child<QPushButton>(w, "pushButton_output_ai_data")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(QStringLiteral("导出成功")), 20000);
+    QCOMPARE(QUrlQuery(QString::fromUtf8(firstTo(*loopback, "/yalo/ai/gallery/export").query))
+                 .queryItemValue(QStringLiteral("packpath"), QUrl::FullyDecoded),
+             folder.path());
+    QVERIFY2(!toasts.contains(QStringLiteral("导出失败")), qPrintable(toasts.texts().join('|')));
+    for (const QList<QVariant> &failure : qAsConst(failed))
+        QVERIFY(failure.first().toInt() != KindExportGallery);
+    QCOMPARE(timedOut.count(), 0);
+}
+
 
 void TstSettingWidgetAi::clearSendsStar()
 {

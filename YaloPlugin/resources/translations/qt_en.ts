@@ -2457,6 +2457,10 @@ in the settings, then restart the program</translation>
         <source>电子秤重量读取异常</source>
         <translation>Could not read the scale&apos;s weight</translation>
     </message>
+    <message>
+        <source>识别超时</source>
+        <translation>Recognition timed out</translation>
+    </message>
 </context>
 <context>
     <name>ManagerWidget</name>
@@ -3515,6 +3519,10 @@ Put your goods on it and the AI will recognise them~  </translation>
     <message>
         <source>去皮重量超出范围</source>
         <translation>Tare out of range</translation>
+    </message>
+    <message>
+        <source>识别超时</source>
+        <translation>Recognition timed out</translation>
     </message>
 </context>
 <context>

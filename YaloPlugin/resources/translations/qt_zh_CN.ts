@@ -2457,6 +2457,10 @@
         <source>电子秤重量读取异常</source>
         <translation>电子秤重量读取异常</translation>
     </message>
+    <message>
+        <source>识别超时</source>
+        <translation>识别超时</translation>
+    </message>
 </context>
 <context>
     <name>ManagerWidget</name>
@@ -3515,6 +3519,10 @@
     <message>
         <source>去皮重量超出范围</source>
         <translation>去皮重量超出范围</translation>
+    </message>
+    <message>
+        <source>识别超时</source>
+        <translation>识别超时</translation>
     </message>
 </context>
 <context>
