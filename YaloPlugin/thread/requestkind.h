@@ -77,3 +77,5 @@ constexpr QNetworkRequest::Attribute kindAttribute = QNetworkRequest::User;
 constexpr QNetworkRequest::Attribute learnSerialAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
 // The number of a question for the device details, which its answer carries.
 constexpr QNetworkRequest::Attribute detailsSerialAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 2);
+// An upgrade question about the recognition model, not the program.
+constexpr QNetworkRequest::Attribute upgradeModelAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 3);

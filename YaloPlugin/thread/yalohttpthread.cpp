@@ -226,7 +226,9 @@ void YaloHttpThread::dispatch(int kind, const QByteArray &body, QNetworkReply *r
         QString ver = jsonTextMember(object, QStringLiteral("ver"));
         QString url = jsonTextMember(object, QStringLiteral("url"));
         QString mode = jsonTextMember(object, QStringLiteral("mode"));
+        upgradeReplyForModel = reply->request().attribute(upgradeModelAttribute).toBool();
         emit upgradeInfoReply(ver, url, mode);
+        upgradeReplyForModel = false;
         break;
     }
     case KindBatchLearn:

@@ -92,6 +92,9 @@ public:
     // emitted) the number of the question being answered.
     quint64 lastDeviceDetailsRequest() const { return lastDetailsSerial; }
     quint64 deviceDetailsReplying() const { return detailsReplyingSerial; }
+    // True while upgradeInfoReply answers a question about the model
+    // (requestUpgradeInfo with true), which is not the program's upgrade.
+    bool upgradeInfoReplyForModel() const { return upgradeReplyForModel; }
     Q_INVOKABLE void requestStudyRecognition();
     // ai/gallery/
     Q_INVOKABLE void requestLearn(const QString &skuId, const QString &productName);
@@ -259,4 +262,5 @@ private:
     quint64 replyingSerial = 0;       // set while recReply is emitted
     quint64 lastDetailsSerial = 0;
     quint64 detailsReplyingSerial = 0; // set while storeInfoReply is emitted
+    bool upgradeReplyForModel = false; // set while upgradeInfoReply is emitted
 };

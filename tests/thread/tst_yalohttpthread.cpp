@@ -72,6 +72,7 @@ private slots:
     void timeoutFitsTheWork();
     void longWorkOutlivesTheTimeout_data();
     void longWorkOutlivesTheTimeout();
+    void modelUpgradeAnswerIsMarked();
     void learnPairWaitsForItsOwnRecognition();
     void cropAskWaitsForCropSet();
     void failedSyncKeepsAddressQueued();
@@ -398,6 +399,22 @@ void TstYaloHttpThread::longWorkOutlivesTheTimeout()
     QCOMPARE(failed.count(), 0);
     QCOMPARE(done, 1);
     QCOMPARE(down.count(), 0);
+}
+
+void TstYaloHttpThread::modelUpgradeAnswerIsMarked()
+{
+    server->setReply("/yalo/sys/upgradeinfo", 200, R"({"code":1,"ver":"","url":"","mode":""})");
+    YaloHttpThread client;
+    pointAtServer(client);
+    QList<bool> forModel;
+    connect(&client, &YaloHttpThread::upgradeInfoReply, this,
+            [&](QString &, QString &, QString &) { forModel << client.upgradeInfoReplyForModel(); });
+    client.requestUpgradeInfo(true);
+    QTRY_COMPARE_WITH_TIMEOUT(forModel, QList<bool>{true}, 10000);
+    client.requestUpgradeInfo(false);
+    QTRY_COMPARE_WITH_TIMEOUT(forModel, (QList<bool>{true, false}), 10000);
+    QVERIFY(!client.upgradeInfoReplyForModel());
+    QCOMPARE(decodedQuery(server->requests().first().query), QStringLiteral("model=1"));
 }
 
 void TstYaloHttpThread::learnPairWaitsForItsOwnRecognition()
