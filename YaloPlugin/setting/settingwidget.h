@@ -362,6 +362,9 @@ private:
     void connectBarcodeEditor();
     void uncheckBarcodeButton();
     void loadBarcodeFormat();
+    // Asks the service for the program's (or the model's) upgrade; the
+    // answer comes to upgradeInfoSlot while the window is shown.
+    void askUpgradeInfo(bool model);
     void initStartupButton();
     void loadCustomLogo();
     int barcodeButtonIndex = -1;                      // quick button checked last; -1 none

@@ -388,8 +388,7 @@ void SettingWidget::btProgressSlot(int progress, QString estimate)
 
 void SettingWidget::on_pushButton_modelu_clicked()
 {
-    if (YaloHttpThread *service = client())
-        service->requestUpgradeInfo(true);
+    askUpgradeInfo(true);
 }
 
 void SettingWidget::on_pushButton_model_local_update_clicked()

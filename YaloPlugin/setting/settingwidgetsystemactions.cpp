@@ -36,12 +36,19 @@ QString promptTitle()
 
 void SettingWidget::on_pushButton_update_clicked()
 {
+    askUpgradeInfo(false);
+}
+
+void SettingWidget::askUpgradeInfo(bool model)
+{
     HubInterface *hub = HubInterface::instance();
     YaloHttpThread *client = hub ? hub->serviceClient() : nullptr;
     if (!client)
         return;
+    // Made with the question, once however often it is asked; leaving the
+    // window drops it with the window's other service connections.
     connect(client, &YaloHttpThread::upgradeInfoReply, this, &SettingWidget::upgradeInfoSlot, Qt::UniqueConnection);
-    client->requestUpgradeInfo(false);
+    client->requestUpgradeInfo(model);
 }
 
 void SettingWidget::upgradeInfoSlot(QString &ver, QString &url, QString &mode)

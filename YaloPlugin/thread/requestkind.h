@@ -50,9 +50,32 @@ enum RequestKind : int {
     KindScaleAdapt = 50,
 };
 
+// Work that the service answers only when it is done (a package written or
+// read, a transfer to or from the cloud, the model replaced, a folder or a
+// product list learned, learned data passed to a device). Such a request may
+// take minutes: it gets no time-out, only a failure of the link ends it.
+inline bool isLongWork(int kind)
+{
+    switch (kind) {
+    case KindBatchLearn:
+    case KindSyncAll:
+    case KindPreLearn:
+    case KindUpgradeModel:
+    case KindExportGallery:
+    case KindRestoreGallery:
+    case KindUploadGallery:
+    case KindDownloadGallery:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Request attributes: the kind, and the serial number of a recognition that
 // has a learn pair waiting for its reply.
 constexpr QNetworkRequest::Attribute kindAttribute = QNetworkRequest::User;
 constexpr QNetworkRequest::Attribute learnSerialAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
 // The number of a question for the device details, which its answer carries.
 constexpr QNetworkRequest::Attribute detailsSerialAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 2);
+// An upgrade question about the recognition model, not the program.
+constexpr QNetworkRequest::Attribute upgradeModelAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 3);

@@ -94,6 +94,11 @@ void YaloHttpThread::setRequestTimeout(int ms)
     requestTimeoutMs = ms;
 }
 
+int YaloHttpThread::requestTimeout(int kind) const
+{
+    return isLongWork(kind) ? 0 : requestTimeoutMs;
+}
+
 void YaloHttpThread::setCloudAddress(const QString &address)
 {
     cloudAddress = address;
@@ -108,8 +113,9 @@ QNetworkRequest YaloHttpThread::serviceRequest(const QString &path, int kind, co
     url.setQuery(query);
     QNetworkRequest request(url);
     request.setAttribute(kindAttribute, kind);
-    // A silent service ends in the failure signal instead of waiting forever.
-    request.setTransferTimeout(requestTimeoutMs);
+    // A silent service ends in the time-out signal instead of waiting
+    // forever; work that answers when it is done may take its time.
+    request.setTransferTimeout(requestTimeout(kind));
     return request;
 }
 
@@ -144,8 +150,12 @@ void YaloHttpThread::httpFinishedSlot(QNetworkReply *reply)
     if (kind == KindSetCropArea)
         cropSetFinished();
     if (reply->error() != QNetworkReply::NoError) {
+        // The transfer time-out cancels the reply; nothing else here aborts one.
+        const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError
+                              || reply->error() == QNetworkReply::TimeoutError;
         // The error text holds the address, and a cloud address may hold a key.
-        qDebug() << "HTTP request failed: kind" << kind << "error" << int(reply->error()) << "status"
+        qDebug() << (timedOut ? "HTTP request timed out: kind" : "HTTP request failed: kind") << kind << "error"
+                 << int(reply->error()) << "status"
                  << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         // A learn pair whose recognition failed has no picture to learn from.
         const quint64 serial = reply->request().attribute(learnSerialAttribute).toULongLong();
@@ -154,7 +164,10 @@ void YaloHttpThread::httpFinishedSlot(QNetworkReply *reply)
             pendingLearnName.clear();
             pendingLearnSerial = 0;
         }
-        emit serviceConnectError(false);
+        if (timedOut)
+            emit requestTimedOut(kind);
+        else
+            emit serviceConnectError(false);
         emit requestFailed(kind);
         reply->deleteLater();
         return;
@@ -213,7 +226,9 @@ void YaloHttpThread::dispatch(int kind, const QByteArray &body, QNetworkReply *r
         QString ver = jsonTextMember(object, QStringLiteral("ver"));
         QString url = jsonTextMember(object, QStringLiteral("url"));
         QString mode = jsonTextMember(object, QStringLiteral("mode"));
+        upgradeReplyForModel = reply->request().attribute(upgradeModelAttribute).toBool();
         emit upgradeInfoReply(ver, url, mode);
+        upgradeReplyForModel = false;
         break;
     }
     case KindBatchLearn:

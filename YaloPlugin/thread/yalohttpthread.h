@@ -44,8 +44,12 @@ public:
     // 47001 (or YALO_SERVICE_WS_PORT); tests move them.
     void setServiceAddress(const QString &host, int port);
     void setWebSocketPort(int port);
-    // A request without a complete reply after this long fails.
+    // A request that the service answers at once (a recognition, a
+    // question) fails as timed out when no byte of its reply has come for
+    // this long; 15000 ms unless set. Long work (isLongWork) has no time-out.
     void setRequestTimeout(int ms);
+    // The time-out a request of this kind gets, in ms; 0: none.
+    int requestTimeout(int kind) const;
     // Vendor cloud base address (picture upload, token); empty reads the
     // setting `cloudAddress` of `system_set` at each use.
     void setCloudAddress(const QString &address);
@@ -88,6 +92,9 @@ public:
     // emitted) the number of the question being answered.
     quint64 lastDeviceDetailsRequest() const { return lastDetailsSerial; }
     quint64 deviceDetailsReplying() const { return detailsReplyingSerial; }
+    // True while upgradeInfoReply answers a question about the model
+    // (requestUpgradeInfo with true), which is not the program's upgrade.
+    bool upgradeInfoReplyForModel() const { return upgradeReplyForModel; }
     Q_INVOKABLE void requestStudyRecognition();
     // ai/gallery/
     Q_INVOKABLE void requestLearn(const QString &skuId, const QString &productName);
@@ -190,6 +197,10 @@ signals:
     void scaleTransType();
     // A request that failed or got no complete reply in time, by its kind.
     void requestFailed(int kind);
+    // A request that got no reply within its time-out (requestFailed follows):
+    // the service is there but slow or stuck, which serviceConnectError does
+    // not report.
+    void requestTimedOut(int kind);
 
 public slots:
     void httpFinishedSlot(QNetworkReply *reply);
@@ -251,4 +262,5 @@ private:
     quint64 replyingSerial = 0;       // set while recReply is emitted
     quint64 lastDetailsSerial = 0;
     quint64 detailsReplyingSerial = 0; // set while storeInfoReply is emitted
+    bool upgradeReplyForModel = false; // set while upgradeInfoReply is emitted
 };

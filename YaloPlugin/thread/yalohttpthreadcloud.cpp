@@ -120,7 +120,7 @@ void YaloHttpThread::uploadPicture(const QString &filePath)
     }
     QNetworkRequest request(QUrl(base + QStringLiteral("/peloapi/index.php/core/filec/up_aipic/1")));
     request.setAttribute(kindAttribute, int(KindUploadPicture));
-    request.setTransferTimeout(requestTimeoutMs);
+    request.setTransferTimeout(requestTimeout(KindUploadPicture));
 
     auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     QHttpPart part;
@@ -155,6 +155,6 @@ void YaloHttpThread::requestCloudToken()
     url.setQuery(query);
     QNetworkRequest request(url);
     request.setAttribute(kindAttribute, int(KindCloudToken));
-    request.setTransferTimeout(requestTimeoutMs);
+    request.setTransferTimeout(requestTimeout(KindCloudToken));
     networkManager->get(request);
 }

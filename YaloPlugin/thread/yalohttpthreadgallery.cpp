@@ -4,6 +4,9 @@
 
 #include "yalohttpthread.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+
 #include "requestkind.h"
 #include "servicereply.h"
 
@@ -72,7 +75,9 @@ void YaloHttpThread::requestUpgradeInfo(bool model)
     QUrlQuery query;
     if (model)
         query.addQueryItem(QStringLiteral("model"), QStringLiteral("1"));
-    sendGetRequest(QStringLiteral("sys/upgradeinfo"), KindUpgradeInfo, query);
+    QNetworkRequest request = serviceRequest(QStringLiteral("sys/upgradeinfo"), KindUpgradeInfo, query);
+    request.setAttribute(upgradeModelAttribute, model);
+    networkManager->get(request);
 }
 
 void YaloHttpThread::requestModelInfo()

@@ -76,17 +76,21 @@ bool YaloSendInput::isBlockAttached() const
     return blockAttached;
 }
 
-bool YaloSendInput::sendText(const QString &text)
+bool YaloSendInput::sendText(const QString &text, QString *reason)
 {
     const QByteArray bytes = text.toUtf8();
     if (bytes.size() > SendInputLink::maxTextBytes) {
         qWarning().noquote() << QStringLiteral("text of %1 bytes does not fit the keyboard-input block, not sent: %2")
                                     .arg(bytes.size())
                                     .arg(text);
+        if (reason)
+            *reason = tr("条码过长，商品未输出");
         return false;
     }
     if (!blockAttached) {
         qWarning().noquote() << "keyboard-input block not available, text not sent:" << text;
+        if (reason)
+            *reason = tr("键盘输入程序不可用，商品未输出");
         return false;
     }
 
@@ -112,8 +116,11 @@ bool YaloSendInput::sendText(const QString &text)
             std::memcpy(block.text, bytes.constData(), static_cast<std::size_t>(bytes.size()));
         },
         true);
-    if (!written)
+    if (!written) {
         qWarning().noquote() << "keyboard-input program not running, text not handed over:" << text;
+        if (reason)
+            *reason = tr("键盘输入程序未运行，商品未输出");
+    }
     return written;
 }
 

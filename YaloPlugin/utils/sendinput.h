@@ -61,8 +61,9 @@ public:
 
     // ---- keyboard-input program ----
     // False, and nothing written, when the text does not fit the block or no
-    // keyboard-input program runs to take it; both are logged.
-    bool sendText(const QString &text);
+    // keyboard-input program runs to take it; both are logged, and `reason`
+    // gets what the clerk is told.
+    bool sendText(const QString &text, QString *reason = nullptr);
     // True when the block could be used at all.
     bool isBlockAttached() const;
 
@@ -74,8 +75,10 @@ public:
     void ChangeTriggerMode();
     void ReciveNetworkData(const QByteArray &bytes);
     void networkWeight(double weight, bool stable);
-    bool sendTcpCode(const QString &code);
-    bool sendUdpCode(const QString &code);
+    // False when the code did not leave for the POS; `reason` then gets what
+    // the clerk is told.
+    bool sendTcpCode(const QString &code, QString *reason = nullptr);
+    bool sendUdpCode(const QString &code, QString *reason = nullptr);
     bool isTcpListening() const { return tcpServer.isListening(); }
     bool isTcpClientConnected() const { return tcpClient && tcpClient->state() == QAbstractSocket::ConnectedState; }
     bool isUdpBound() const { return udpSocket.state() == QAbstractSocket::BoundState; }
@@ -92,7 +95,11 @@ public:
     static QByteArray replyBytes(const QString &code, qint64 sjc);
 
     // ---- label of a pick ----
-    int outputProduct(PriceInfo &pick, QString code, int labelType);
+    // Hands a pick to the POS by the output type (side panel) and prints its
+    // label (double print, scale front end). Returns 1 when done, 0 when the
+    // label or, on the side panel alone, the hand-off failed. A hand-off that
+    // failed leaves its reason in `handOffError`, else that is emptied.
+    int outputProduct(PriceInfo &pick, QString code, int labelType, QString *handOffError = nullptr);
     bool hasLabelTemplateType0() const { return labelTemplateType0.id != -1; }
     bool hasLabelTemplateType2() const { return labelTemplateType2.id != -1; }
     void clearLabelTemplateType0() { labelTemplateType0.id = -1; }

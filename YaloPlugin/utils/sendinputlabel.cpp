@@ -33,8 +33,10 @@ QDateTime YaloSendInput::now() const
     return clock ? clock() : QDateTime::currentDateTime();
 }
 
-int YaloSendInput::outputProduct(PriceInfo &pick, QString code, int labelType)
+int YaloSendInput::outputProduct(PriceInfo &pick, QString code, int labelType, QString *handOffError)
 {
+    if (handOffError)
+        handOffError->clear();
     HubInterface *hub = HubInterface::instance();
     const int pluginMode = hub ? hub->pluginMode() : 0;
     if (pluginMode == 1) {
@@ -52,14 +54,16 @@ int YaloSendInput::outputProduct(PriceInfo &pick, QString code, int labelType)
         return printLabel(label);
     }
 
+    bool handedOver = false;
     if (g_outputType == TcpOutput)
-        sendTcpCode(code);
+        handedOver = sendTcpCode(code, handOffError);
     else if (g_outputType == UdpOutput)
-        sendUdpCode(code);
+        handedOver = sendUdpCode(code, handOffError);
     else
-        sendText(code);
+        handedOver = sendText(code, handOffError);
     if (pluginMode != 2)
-        return 1;
+        return handedOver ? 1 : 0;
+    // Double print: the label is printed whether or not the POS took the code.
 
     LabelPrint label;
     if (hasGroupTemplate(pick)) {

@@ -241,17 +241,24 @@ void YaloSendInput::networkWeight(double weight, bool stable)
         emit serialData2(data);
 }
 
-bool YaloSendInput::sendTcpCode(const QString &code)
+bool YaloSendInput::sendTcpCode(const QString &code, QString *reason)
 {
     if (!tcpClient || tcpClient->state() != QAbstractSocket::ConnectedState) {
         qWarning().noquote() << "no POS client connected, code not sent:" << code;
+        if (reason)
+            *reason = tr("收银机未连接，商品未发送");
         return false;
     }
     const QByteArray reply = replyBytes(code, sjcHash[QStringLiteral("AiRecognition")]);
-    return tcpClient->write(reply) == reply.size();
+    if (tcpClient->write(reply) == reply.size())
+        return true;
+    qWarning().noquote() << "code not sent to the POS over TCP:" << code << tcpClient->errorString();
+    if (reason)
+        *reason = tr("发送到收银机失败，商品未发送");
+    return false;
 }
 
-bool YaloSendInput::sendUdpCode(const QString &code)
+bool YaloSendInput::sendUdpCode(const QString &code, QString *reason)
 {
     const QByteArray reply = replyBytes(code, sjcHash[QStringLiteral("AiRecognition")]);
     const QHostAddress pos(QHostAddress::LocalHost);
@@ -263,7 +270,10 @@ bool YaloSendInput::sendUdpCode(const QString &code)
         QUdpSocket once;
         sent = once.writeDatagram(reply, pos, replyPort());
     }
-    if (sent != reply.size())
-        qWarning().noquote() << "code not sent to the POS over UDP:" << code;
-    return sent == reply.size();
+    if (sent == reply.size())
+        return true;
+    qWarning().noquote() << "code not sent to the POS over UDP:" << code;
+    if (reason)
+        *reason = tr("发送到收银机失败，商品未发送");
+    return false;
 }

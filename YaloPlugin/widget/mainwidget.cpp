@@ -20,6 +20,7 @@
 #include "hubinterface.h"
 #include "movewidget.h"
 #include "reminderlabel.h"
+#include "requestkind.h"
 #include "sendinput.h"
 #include "serialthread.h"
 #include "settingmenu.h"
@@ -141,6 +142,11 @@ MainWidget::MainWidget(bool startingUp, bool rebuilt, QWidget *parent)
         connect(client, &YaloHttpThread::serviceConnectError, this, [this](bool success) {
             if (!startWaiting)
                 initSlot(success);
+        });
+        // A recognition left unanswered is a slow service, not a failed start.
+        connect(client, &YaloHttpThread::requestTimedOut, this, [this](int kind) {
+            if (kind == KindRecognition)
+                new ReminderLabel(tr("识别超时"), this, false, 1500);
         });
     }
 

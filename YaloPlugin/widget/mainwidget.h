@@ -12,6 +12,7 @@
 #include "goodslabeldata.h"
 #include "priceinfo.h"
 #include "serialdata.h"
+#include "upgradeinforetry.h"
 
 namespace Ui {
 class MainWidget;
@@ -68,6 +69,8 @@ public:
     void loadRecognitionSettings();
     // The request the panel waits for; 0 before the first.
     quint64 pendingRecognition() const { return recognitionRequest; }
+    // The question for the program's upgrade while the service has none.
+    const UpgradeInfoRetry &upgradeQuestion() const { return upgradeRetry; }
 
     // ---- pick and hand-off ----
     void doPressAct();
@@ -277,7 +280,7 @@ private:
     QPointer<Waiting> relearnWaiting;
     bool relearnFinished = false;
     QPointer<Waiting> fetchWaiting;
-    int upgradeRetries = 0;
+    UpgradeInfoRetry upgradeRetry;
     int cameraArea[6] = {0, 0, 0, 0, 0, 0};
 
     // ---- settings, weighing, search and notices: helpers ----

@@ -209,18 +209,8 @@ void MainWidget::openSettingWindow(bool afterPassword)
 
 void MainWidget::upgradeInfoSlot(QString &version, QString &url, QString &mode)
 {
-    if (upgradeRetries == -1)
+    if (!upgradeRetry.answered(version))
         return;
-    if (version.isEmpty()) {
-        const int delay = upgradeRetries < 5 ? 60000 : upgradeRetries < 10 ? 300000 : 1800000;
-        ++upgradeRetries;
-        QTimer::singleShot(delay, this, [] {
-            if (YaloHttpThread *client = serviceClient())
-                client->requestUpgradeInfo(false);
-        });
-        return;
-    }
-    upgradeRetries = -1;
     const QString current = hub() ? hub()->version() : QString();
     if (!isNewerVersion(version, current))
         return;

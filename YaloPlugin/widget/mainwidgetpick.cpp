@@ -203,7 +203,14 @@ void MainWidget::doPressAct()
         return;
     }
     if (sendInput) {
-        const int result = sendInput->outputProduct(pick, text, 0);
+        QString handOffError;
+        const int result = sendInput->outputProduct(pick, text, 0, &handOffError);
+        if (!handOffError.isEmpty()) {
+            // The POS has not got the pick: the panel and its tiles stay for
+            // another touch, and nothing is learned.
+            new ReminderLabel(handOffError, this, true, 3000);
+            return;
+        }
         if (doublePrint && result <= 0)
             new ReminderLabel(tr("标签打印失败"), this, true, 1500);
     }

@@ -18,6 +18,7 @@
 #include "hubinterface.h"
 #include "ninekey.h"
 #include "reminderlabel.h"
+#include "requestkind.h"
 #include "serialthread.h"
 #include "settingmenu.h"
 #include "settingspassword.h"
@@ -173,6 +174,11 @@ void ScaleWidget::connectService()
     connect(client, &YaloHttpThread::serviceConnectError, this, [this](bool success) {
         if (!startupWaiting)
             initSlot(success);
+    });
+    // A recognition left unanswered is a slow service, not a failed start.
+    connect(client, &YaloHttpThread::requestTimedOut, this, [this](int kind) {
+        if (kind == KindRecognition)
+            toast(tr("识别超时"));
     });
     connect(client, &YaloHttpThread::syncPrelearnProductList, this, &ScaleWidget::updateSacleTimeSlot);
     connect(client, &YaloHttpThread::syncProductsCount, this, &ScaleWidget::syncDataCountSlot);

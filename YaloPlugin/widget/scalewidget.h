@@ -11,6 +11,7 @@
 #include "goodslabeldata.h"
 #include "priceinfo.h"
 #include "serialdata.h"
+#include "upgradeinforetry.h"
 
 namespace Ui {
 class ScaleWidget;
@@ -217,7 +218,7 @@ private:
     bool autoTareArmed = false;
     qint64 menuHiddenAt = 0;
     bool relearnDone = false;
-    int upgradeRetries = 0;
+    UpgradeInfoRetry upgradeRetry;
     bool tarePending = false;
     float pendingTare = 0;
     QTimer serialWatchdog;

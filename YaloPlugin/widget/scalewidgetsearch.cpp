@@ -269,21 +269,10 @@ void ScaleWidget::btProgressSlot(int progress)
 
 void ScaleWidget::upgradeInfoSlot(QString &ver, QString &url, QString &mode)
 {
-    if (upgradeRetries == -1)
+    const Intervals &times = intervals();
+    upgradeRetry.setIntervals({times.upgradeShortMs, times.upgradeMediumMs, times.upgradeLongMs});
+    if (!upgradeRetry.answered(ver))
         return;
-    if (ver.isEmpty()) {
-        ++upgradeRetries;
-        const Intervals &times = intervals();
-        const int delay = upgradeRetries <= 5    ? times.upgradeShortMs
-                          : upgradeRetries <= 10 ? times.upgradeMediumMs
-                                                 : times.upgradeLongMs;
-        QTimer::singleShot(delay, this, [this] {
-            if (YaloHttpThread *client = service())
-                client->requestUpgradeInfo(false);
-        });
-        return;
-    }
-    upgradeRetries = -1;
     HubInterface *hub = HubInterface::instance();
     const QString current = hub ? hub->version() : QString();
     if (!isNewerVersion(ver, current))

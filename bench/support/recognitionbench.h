@@ -72,7 +72,7 @@ inline QString awaitReply(YaloHttpThread *client, const std::function<void()> &t
         reply = text;
         loop.quit();
     });
-    auto failed = QObject::connect(client, &YaloHttpThread::serviceConnectError, &loop, &QEventLoop::quit);
+    auto failed = QObject::connect(client, &YaloHttpThread::requestFailed, &loop, &QEventLoop::quit);
     trigger();
     loop.exec();
     QObject::disconnect(done);

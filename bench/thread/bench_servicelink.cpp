@@ -74,7 +74,7 @@ QStringList recognise(YaloHttpThread &client)
             codes << id.toString();
         loop.quit();
     });
-    auto failed = QObject::connect(&client, &YaloHttpThread::serviceConnectError, &loop, &QEventLoop::quit);
+    auto failed = QObject::connect(&client, &YaloHttpThread::requestFailed, &loop, &QEventLoop::quit);
     client.requestRecognition(5, 0);
     loop.exec();
     QObject::disconnect(connection);
@@ -256,7 +256,7 @@ bool setUp()
     for (const char *code : {"1001", "1002", "1003"}) {
         QEventLoop loop;
         QObject::connect(&client, &YaloHttpThread::recReply, &loop, &QEventLoop::quit);
-        QObject::connect(&client, &YaloHttpThread::serviceConnectError, &loop, &QEventLoop::quit);
+        QObject::connect(&client, &YaloHttpThread::requestFailed, &loop, &QEventLoop::quit);
         client.requestRecognition(5, 0, QString::fromLatin1(code), QStringLiteral("bench"));
         loop.exec();
     }

@@ -17,8 +17,12 @@
 
 #include "cropimage.h"
 #include "dialogprobe.h"
+#include "filedialogprobe.h"
+#include "hubparts.h"
 #include "loopbackhttpserver.h"
+#include "mainwidget.h"
 #include "reminderlabel.h"
+#include "requestkind.h"
 #include "screenshot.h"
 #include "serialthread.h"
 #include "servicefixture.h"
@@ -108,6 +112,8 @@ private slots:
     void modelUpdate();
     void importResults();
     void exportAndImportAgainstService();
+    void exportOutlivesTheTimeout();
+    void modelUpgradeAnswered();
     void clearSendsStar();
     void screenshots();
 
@@ -525,6 +531,62 @@ void TstSettingWidgetAi::exportAndImportAgainstService()
     QTRY_VERIFY_WITH_TIMEOUT(!toasts.texts().filter(QRegularExpression(QStringLiteral("^导入成功, 已学习: \\d+$"))).isEmpty(),
                              10000);
     QVERIFY2(!toasts.contains(QStringLiteral("导出失败")), qPrintable(toasts.texts().join('|')));
+}
+
+void TstSettingWidgetAi::exportOutlivesTheTimeout()
+{
+    // The service writes the package for longer than any question may take.
+    useLoopback();
+    client->setRequestTimeout(500);
+    loopback->setDelayedReply("/yalo/ai/gallery/export", 3000, 200, reply(1, QByteArray()));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    ToastRecorder toasts(w);
+    QSignalSpy failed(client.get(), &YaloHttpThread::requestFailed);
+    QSignalSpy timedOut(client.get(), &YaloHttpThread::requestTimedOut);
+    QTemporaryDir folder;
+    answerFileDialog(folder.path());
+    child<QPushButton>(w, "pushButton_output_ai_data")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(QStringLiteral("导出成功")), 20000);
+    QCOMPARE(QUrlQuery(QString::fromUtf8(firstTo(*loopback, "/yalo/ai/gallery/export").query))
+                 .queryItemValue(QStringLiteral("packpath"), QUrl::FullyDecoded),
+             folder.path());
+    QVERIFY2(!toasts.contains(QStringLiteral("导出失败")), qPrintable(toasts.texts().join('|')));
+    for (const QList<QVariant> &failure : qAsConst(failed))
+        QVERIFY(failure.first().toInt() != KindExportGallery);
+    QCOMPARE(timedOut.count(), 0);
+}
+
+void TstSettingWidgetAi::modelUpgradeAnswered()
+{
+    // The service has no upgrade to offer.
+    useLoopback();
+    loopback->setReply("/yalo/sys/upgradeinfo", 200, reply(1, R"("ver":"","url":"","mode":"")"), "application/json");
+    // The panel and a fresh settings window, each made by its creation point.
+    std::unique_ptr<MainWidget> panel(hubParts().createMainWidget(false, false));
+    store->hub()->panel = panel.get();
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+    window = hubParts().createSettingWidget();
+    store->hub()->settings = window.data();
+    QTRY_VERIFY_WITH_TIMEOUT(window->isPageReady(), 5000);
+    ToastRecorder toasts(window);
+    const QString answer = QStringLiteral("当前已经是最新版本!");
+    auto *modelUpgrade = child<QPushButton>(window, "pushButton_modelu");
+    modelUpgrade->click();
+    QTRY_COMPARE_WITH_TIMEOUT(toasts.texts().count(answer), 1, 10000);
+
+    // Five presses of each: every press is answered, and the empty answers
+    // leave the panel one question waiting, not one per answer.
+    for (int i = 0; i < 4; ++i)
+        modelUpgrade->click();
+    for (int i = 0; i < 5; ++i)
+        child<QPushButton>(window, "pushButton_update")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(toasts.texts().count(answer), 10, 10000);
+    QCOMPARE(loopback->requestCount("/yalo/sys/upgradeinfo"), 10);
+    QVERIFY(panel->upgradeQuestion().isWaiting());
+    QCOMPARE(panel->upgradeQuestion().retries(), 1);
 }
 
 void TstSettingWidgetAi::clearSendsStar()

@@ -15,6 +15,7 @@
 
 #include "autostart.h"
 #include "dialogprobe.h"
+#include "filedialogprobe.h"
 #include "programlauncher.h"
 #include "settingswindow.h"
 #include "settingwidget.h"
@@ -28,41 +29,6 @@ template<typename T = QWidget>
 T *child(QWidget *window, const char *name)
 {
     return window->findChild<T *>(QLatin1String(name));
-}
-
-// Answers the next file dialog with `path` (or cancels it when empty); asks
-// again at every tick until the dialog has gone, since a dialog still
-// reading its folder may not take the first answer.
-void answerFileDialog(const QString &path)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    auto seen = std::make_shared<bool>(false);
-    QObject::connect(timer, &QTimer::timeout, [timer, path, seen] {
-        QFileDialog *open = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *dialog = qobject_cast<QFileDialog *>(w); dialog && dialog->isVisible())
-                open = dialog;
-        }
-        if (!open) {
-            if (*seen) {
-                timer->stop();
-                timer->deleteLater();
-            }
-            return;
-        }
-        *seen = true;
-        if (path.isEmpty()) {
-            open->reject();
-        } else {
-            open->selectFile(path);
-            // selectFile leaves the name field alone while it has the focus.
-            if (auto *name = open->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                name->setText(path);
-            QMetaObject::invokeMethod(open, "accept");
-        }
-    });
-    timer->start();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 
@@ -54,6 +55,13 @@ void LoopbackHttpServer::setRedirect(const QByteArray &path, const QByteArray &l
     script.status = status;
     script.headers.append({"Location", location});
     scripts.insert(path, script);
+}
+
+void LoopbackHttpServer::setDelayedReply(const QByteArray &path, int delayMs, int status, const QByteArray &body,
+                                         const QByteArray &contentType)
+{
+    setReply(path, status, body, contentType);
+    scripts[path].delayMs = delayMs;
 }
 
 void LoopbackHttpServer::setSilent(const QByteArray &path)
@@ -179,7 +187,15 @@ void LoopbackHttpServer::answer(QTcpSocket *socket, const LoopbackHttpRequest &r
     switch (script.kind) {
     case Kind::Normal:
         head += "Content-Length: " + QByteArray::number(script.body.size()) + "\r\n\r\n";
-        socket->write(head + script.body);
+        if (script.delayMs > 0) {
+            const QPointer<QTcpSocket> later(socket);
+            QTimer::singleShot(script.delayMs, this, [later, bytes = head + script.body] {
+                if (later)
+                    later->write(bytes);
+            });
+        } else {
+            socket->write(head + script.body);
+        }
         break;
     case Kind::Unsized:
         head += "Connection: close\r\n\r\n";

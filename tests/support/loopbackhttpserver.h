@@ -39,6 +39,10 @@ public:
     // A reply with extra headers (name, value), sent as given.
     void setReplyHeaders(const QByteArray &path, const QList<QPair<QByteArray, QByteArray>> &headers);
     void setRedirect(const QByteArray &path, const QByteArray &location, int status = 302);
+    // The reply, sent `delayMs` after the request came in (a service that
+    // answers when its work is done); nothing is sent before.
+    void setDelayedReply(const QByteArray &path, int delayMs, int status, const QByteArray &body,
+                         const QByteArray &contentType = "application/json");
     // The request is read and never answered; the connection stays open.
     void setSilent(const QByteArray &path);
     // The body without a Content-Length, ended by closing the connection.
@@ -72,6 +76,7 @@ private:
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;
         qint64 declaredSize = 0;
+        int delayMs = 0;
     };
 
     void readRequests(QTcpSocket *socket);

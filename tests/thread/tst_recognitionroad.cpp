@@ -58,7 +58,7 @@ void TstRecognitionRoad::learnTwoThenRecogniseTheFirst()
     YaloHttpThread client;
     client.setServiceAddress(QStringLiteral("127.0.0.1"), service.port());
     client.setRequestTimeout(20000);
-    QSignalSpy failed(&client, &YaloHttpThread::serviceConnectError);
+    QSignalSpy failed(&client, &YaloHttpThread::requestFailed);
 
     // The camera shows the picture whose file name sorts last.
     const QImage first = stripedGoods(QColor(200, 30, 30), QColor(250, 220, 40), 12, false);

@@ -80,7 +80,7 @@ void TstServiceLink::repliesOfTheCore()
 {
     YaloHttpThread client;
     pointAt(client, *shared);
-    QSignalSpy failed(&client, &YaloHttpThread::serviceConnectError);
+    QSignalSpy failed(&client, &YaloHttpThread::requestFailed);
 
     QSignalSpy init(&client, &YaloHttpThread::initReply);
     client.requestDetails();
@@ -206,7 +206,7 @@ void TstServiceLink::learnPairSentOnceWithItsRecognition()
                                                              + reply.value(QStringLiteral("filename")).toString())),
                              5000);
 
-    QSignalSpy failed(&client, &YaloHttpThread::serviceConnectError);
+    QSignalSpy failed(&client, &YaloHttpThread::requestFailed);
     client.requestDeleteSku(QStringLiteral("5001"), 0);
     client.requestRecognition(5, 0);
     QTRY_COMPARE_WITH_TIMEOUT(replies.count(), 4, 15000);

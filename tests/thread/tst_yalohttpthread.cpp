@@ -13,6 +13,7 @@
 
 #include "catalogueservice.h"
 #include "loopbackhttpserver.h"
+#include "requestkind.h"
 #include "sqlite.h"
 #include "tempstore.h"
 #include "yalohttpthread.h"
@@ -67,6 +68,11 @@ private slots:
     void captureSizeDecidesCameraState_data();
     void captureSizeDecidesCameraState();
     void silentServiceTimesOut();
+    void timeoutFitsTheWork_data();
+    void timeoutFitsTheWork();
+    void longWorkOutlivesTheTimeout_data();
+    void longWorkOutlivesTheTimeout();
+    void modelUpgradeAnswerIsMarked();
     void learnPairWaitsForItsOwnRecognition();
     void cropAskWaitsForCropSet();
     void failedSyncKeepsAddressQueued();
@@ -307,16 +313,108 @@ void TstYaloHttpThread::captureSizeDecidesCameraState()
 
 void TstYaloHttpThread::silentServiceTimesOut()
 {
+    // A recognition left unanswered is told as a time-out of its kind, not
+    // as a service that is down.
     server->setSilent("/yalo/ai/recognition");
     YaloHttpThread client;
     pointAtServer(client);
     client.setRequestTimeout(300);
-    QSignalSpy failed(&client, &YaloHttpThread::serviceConnectError);
+    QSignalSpy timedOut(&client, &YaloHttpThread::requestTimedOut);
+    QSignalSpy failed(&client, &YaloHttpThread::requestFailed);
+    QSignalSpy down(&client, &YaloHttpThread::serviceConnectError);
     QSignalSpy replies(&client, &YaloHttpThread::recReply);
     client.requestRecognition(5, 0);
-    QVERIFY(failed.wait(10000));
-    QCOMPARE(failed.first().first().toBool(), false);
+    QVERIFY(timedOut.wait(10000));
+    QCOMPARE(timedOut.first().first().toInt(), int(KindRecognition));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().first().toInt(), int(KindRecognition));
+    QCOMPARE(down.count(), 0);
     QCOMPARE(replies.count(), 0);
+
+    // A service that is not there is down, and no time-out.
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), LoopbackHttpServer::closedPort());
+    client.requestRecognition(5, 0);
+    QVERIFY(down.wait(10000));
+    QCOMPARE(down.first().first().toBool(), false);
+    QCOMPARE(timedOut.count(), 1);
+}
+
+void TstYaloHttpThread::timeoutFitsTheWork_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("timeout");   // 0: none
+    QTest::newRow("recognition") << int(KindRecognition) << 15000;
+    QTest::newRow("readiness question") << int(KindDetails) << 15000;
+    QTest::newRow("camera list") << int(KindCameraList) << 15000;
+    QTest::newRow("batch-learning progress") << int(KindBatchLearnProgress) << 15000;
+    QTest::newRow("model check") << int(KindModelInfo) << 15000;
+    QTest::newRow("export") << int(KindExportGallery) << 0;
+    QTest::newRow("import") << int(KindRestoreGallery) << 0;
+    QTest::newRow("cloud upload") << int(KindUploadGallery) << 0;
+    QTest::newRow("cloud download") << int(KindDownloadGallery) << 0;
+    QTest::newRow("model upgrade") << int(KindUpgradeModel) << 0;
+    QTest::newRow("batch learning") << int(KindBatchLearn) << 0;
+    QTest::newRow("pre-learning") << int(KindPreLearn) << 0;
+    QTest::newRow("pass learned data on") << int(KindSyncAll) << 0;
+}
+
+void TstYaloHttpThread::timeoutFitsTheWork()
+{
+    QFETCH(int, kind);
+    QFETCH(int, timeout);
+    YaloHttpThread client;
+    QCOMPARE(client.requestTimeout(kind), timeout);
+    // A shorter time-out for tests moves the answered requests only.
+    client.setRequestTimeout(300);
+    QCOMPARE(client.requestTimeout(kind), timeout == 0 ? 0 : 300);
+}
+
+void TstYaloHttpThread::longWorkOutlivesTheTimeout_data()
+{
+    QTest::addColumn<ClientCall>("call");
+    QTest::addColumn<QByteArray>("path");
+    QTest::newRow("export") << ClientCall([](YaloHttpThread &c) { c.requestExportGallery(QStringLiteral("/tmp/x")); })
+                            << QByteArray("/yalo/ai/gallery/export");
+    QTest::newRow("model upgrade") << ClientCall([](YaloHttpThread &c) { c.requestUpgradeModel(); })
+                                   << QByteArray("/yalo/sys/upgrademodel");
+}
+
+void TstYaloHttpThread::longWorkOutlivesTheTimeout()
+{
+    // The work is answered long after the time-out of answered requests:
+    // it is done, not failed, and the service is not reported down.
+    QFETCH(ClientCall, call);
+    QFETCH(QByteArray, path);
+    server->setDelayedReply(path, 3000, 200, R"({"code":1,"result":2})");
+    YaloHttpThread client;
+    pointAtServer(client);
+    client.setRequestTimeout(300);
+    QSignalSpy failed(&client, &YaloHttpThread::requestFailed);
+    QSignalSpy down(&client, &YaloHttpThread::serviceConnectError);
+    int done = 0;
+    connect(&client, &YaloHttpThread::exportAiDataReply, this, [&done](bool success) { done += success ? 1 : 100; });
+    connect(&client, &YaloHttpThread::modelUpdateReply, this, [&done](int result) { done += result == 2 ? 1 : 100; });
+    call(client);
+    QTRY_VERIFY_WITH_TIMEOUT(done > 0 || !failed.isEmpty(), 20000);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(done, 1);
+    QCOMPARE(down.count(), 0);
+}
+
+void TstYaloHttpThread::modelUpgradeAnswerIsMarked()
+{
+    server->setReply("/yalo/sys/upgradeinfo", 200, R"({"code":1,"ver":"","url":"","mode":""})");
+    YaloHttpThread client;
+    pointAtServer(client);
+    QList<bool> forModel;
+    connect(&client, &YaloHttpThread::upgradeInfoReply, this,
+            [&](QString &, QString &, QString &) { forModel << client.upgradeInfoReplyForModel(); });
+    client.requestUpgradeInfo(true);
+    QTRY_COMPARE_WITH_TIMEOUT(forModel, QList<bool>{true}, 10000);
+    client.requestUpgradeInfo(false);
+    QTRY_COMPARE_WITH_TIMEOUT(forModel, (QList<bool>{true, false}), 10000);
+    QVERIFY(!client.upgradeInfoReplyForModel());
+    QCOMPARE(decodedQuery(server->requests().first().query), QStringLiteral("model=1"));
 }
 
 void TstYaloHttpThread::learnPairWaitsForItsOwnRecognition()
@@ -328,7 +426,7 @@ void TstYaloHttpThread::learnPairWaitsForItsOwnRecognition()
     pointAtServer(client);
     client.setRequestTimeout(1500);
     QSignalSpy replies(&client, &YaloHttpThread::recReply);
-    QSignalSpy failed(&client, &YaloHttpThread::serviceConnectError);
+    QSignalSpy failed(&client, &YaloHttpThread::requestFailed);
     QSignalSpy received(server, &LoopbackHttpServer::requestReceived);
     client.requestRecognition(5, 0, QStringLiteral("1001"), QStringLiteral("苹果"));
     QVERIFY(received.wait(5000));
@@ -360,7 +458,7 @@ void TstYaloHttpThread::cropAskWaitsForCropSet()
     YaloHttpThread client;
     pointAtServer(client);
     client.setRequestTimeout(1000);
-    QSignalSpy failed(&client, &YaloHttpThread::serviceConnectError);
+    QSignalSpy failed(&client, &YaloHttpThread::requestFailed);
     QSignalSpy area(&client, &YaloHttpThread::areaReply);
     int failuresAtAnswer = -1;
     connect(&client, &YaloHttpThread::areaReply, this, [&] { failuresAtAnswer = failed.count(); });

@@ -37,6 +37,7 @@
 #include "sendinputblock.h"
 #include "servicefixture.h"
 #include "tempstore.h"
+#include "toastrecorder.h"
 #include "yalohttpthread.h"
 #include "yalolabelprinter.h"
 #include "yalomessagebox.h"
@@ -85,6 +86,8 @@ private slots:
     void lateReplyChangesNothing();
     void touchHandsPickToPosAndLearnsOnce();
     void keyboardModeTypesPick();
+    void failedHandOffKeepsPick_data();
+    void failedHandOffKeepsPick();
     void doublePrintPrintsOneLabel();
     void pieceCount_data();
     void pieceCount();
@@ -230,6 +233,12 @@ void TstMainWidgetRecognition::init()
     store->hub()->locked = false;
     store->hub()->recognitionArmed = true;
     g_outputType = TcpOutput;
+    // A test that took the POS away and stopped half way leaves it gone.
+    if (pos->state() != QAbstractSocket::ConnectedState) {
+        pos->connectToHost(QHostAddress::LocalHost, YaloSendInput::listenPort());
+        QVERIFY(pos->waitForConnected(5000));
+    }
+    QTRY_VERIFY(posLink->isTcpClientConnected());
     (*store)->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("isZeroPriceTip"), QStringLiteral("0"));
     (*store)->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("isphoto"), QStringLiteral("0"));
     panel = new MainWidget(false, false);
@@ -402,6 +411,59 @@ void TstMainWidgetRecognition::keyboardModeTypesPick()
         typist.kill();
         typist.waitForFinished(3000);
     }
+}
+
+void TstMainWidgetRecognition::failedHandOffKeepsPick_data()
+{
+    QTest::addColumn<int>("outputType");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no POS connected") << int(TcpOutput) << "收银机未连接，商品未发送";
+    QTest::newRow("keyboard-input program down") << int(StringOutput) << "键盘输入程序未运行，商品未输出";
+}
+
+void TstMainWidgetRecognition::failedHandOffKeepsPick()
+{
+    if (!serviceUp)
+        QSKIP("YALOService is not running");
+    QFETCH(int, outputType);
+    QFETCH(QString, reason);
+    g_outputType = outputType;
+    // The POS has gone; no keyboard-input program runs (none is started here).
+    pos->disconnectFromHost();
+    QTRY_VERIFY(!posLink->isTcpClientConnected());
+    QSignalSpy replies(client, &YaloHttpThread::recReplyFor);
+    panel->serialData1Slot(reading("0.000"));
+    posLink->networkWeight(0.5, true);
+    QVERIFY(replies.wait(20000));
+    QTRY_VERIFY(tileCodes(panel).contains("1001"));
+    const QStringList tiles = tileCodes(panel);
+    const QString learn = QStringLiteral("GET /yalo/ai/gallery/learn");
+    const int learnedBefore = service->requestCount(learn);
+    store->hub()->mainWidgetHides.clear();
+
+    ToastRecorder toasts(panel);
+    auto *table = panel->findChild<MyTableWidget *>(QStringLiteral("widget_image"));
+    QTest::mouseClick(table->widgetAt(tiles.indexOf("1001")), Qt::LeftButton, {}, QPoint(30, 30));
+    QCOMPARE(panel->currentPick().code, QString("1001"));
+    QVERIFY2(toasts.contains(reason), qPrintable(toasts.texts().join('|')));
+    QVERIFY(store->hub()->mainWidgetHides.isEmpty());
+    QCOMPARE(tileCodes(panel), tiles);
+    QCOMPARE(resultPage(panel), 0);
+
+    // The POS is back: the same touch hands the pick over and it is learned,
+    // once, so the failed touch was not.
+    g_outputType = TcpOutput;
+    pos->connectToHost(QHostAddress::LocalHost, YaloSendInput::listenPort());
+    QVERIFY(pos->waitForConnected(5000));
+    QTRY_VERIFY(posLink->isTcpClientConnected());
+    QTest::mouseClick(table->widgetAt(tiles.indexOf("1001")), Qt::LeftButton, {}, QPoint(30, 30));
+    QCOMPARE(readPos(), YaloSendInput::replyBytes(expectedText(), 0));
+    QCOMPARE(resultPage(panel), 2);
+    QCOMPARE(store->hub()->mainWidgetHides, QList<bool>{true});
+    store->hub()->mainWidgetHides.clear();
+    QTRY_COMPARE_WITH_TIMEOUT(service->requestCount(learn), learnedBefore + 1, 10000);
+    QTest::qWait(300);
+    QCOMPARE(service->requestCount(learn), learnedBefore + 1);
 }
 
 void TstMainWidgetRecognition::doublePrintPrintsOneLabel()

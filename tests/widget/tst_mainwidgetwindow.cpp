@@ -5,15 +5,18 @@
 #include <QFont>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QtTest>
 #include <memory>
 
 #include "dialogprobe.h"
 #include "hubparts.h"
+#include "loopbackhttpserver.h"
 #include "mainwidget.h"
 #include "softkey.h"
 #include "tempstore.h"
+#include "toastrecorder.h"
 #include "waiting.h"
 #include "yalohttpthread.h"
 
@@ -26,6 +29,7 @@ private slots:
     void cleanup();
     void startupOverlayUntilResult_data();
     void startupOverlayUntilResult();
+    void unansweredRecognitionIsATimeOut();
     void placement_data();
     void placement();
     void logoAndTitle();
@@ -81,6 +85,29 @@ void TstMainWidgetWindow::startupOverlayUntilResult()
     QVERIFY(!panel.isPopupOpen());
     QCOMPARE(lastToast(&panel), success ? QString() : QString("算法初始化失败"));
     QCOMPARE(panel.findChild<QLabel *>(QStringLiteral("label_version_2"))->text(), QString("3.5.0"));
+    store->hub()->client = nullptr;
+}
+
+void TstMainWidgetWindow::unansweredRecognitionIsATimeOut()
+{
+    // The service takes the question and never answers it.
+    LoopbackHttpServer service;
+    service.setSilent("/yalo/ai/recognition");
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), service.port());
+    client.setRequestTimeout(300);
+    store->hub()->client = &client;
+    MainWidget panel(false, false);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    ToastRecorder toasts(&panel);
+    QSignalSpy timedOut(&client, &YaloHttpThread::requestTimedOut);
+    auto *recognise = panel.findChild<QPushButton *>(QStringLiteral("pushButton_rec"));
+    QVERIFY(recognise);
+    QTest::mouseClick(recognise, Qt::LeftButton);
+    QVERIFY(timedOut.wait(10000));
+    QCOMPARE(service.requestCount("/yalo/ai/recognition"), 1);
+    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("识别超时")});
     store->hub()->client = nullptr;
 }
 

@@ -2465,6 +2465,10 @@ in the settings, then restart the program</translation>
         <source>电子秤重量读取异常</source>
         <translation>Could not read the scale&apos;s weight</translation>
     </message>
+    <message>
+        <source>识别超时</source>
+        <translation>Recognition timed out</translation>
+    </message>
 </context>
 <context>
     <name>ManagerWidget</name>
@@ -3523,6 +3527,10 @@ Put your goods on it and the AI will recognise them~  </translation>
     <message>
         <source>去皮重量超出范围</source>
         <translation>Tare out of range</translation>
+    </message>
+    <message>
+        <source>识别超时</source>
+        <translation>Recognition timed out</translation>
     </message>
 </context>
 <context>
@@ -5865,6 +5873,26 @@ If you have questions about this agreement, contact the service provider who ins
     <message>
         <source>不支持累计</source>
         <translation>Not supported</translation>
+    </message>
+    <message>
+        <source>条码过长，商品未输出</source>
+        <translation>Barcode too long, product not sent</translation>
+    </message>
+    <message>
+        <source>键盘输入程序不可用，商品未输出</source>
+        <translation>Keyboard input program unavailable, product not sent</translation>
+    </message>
+    <message>
+        <source>键盘输入程序未运行，商品未输出</source>
+        <translation>Keyboard input program not running, product not sent</translation>
+    </message>
+    <message>
+        <source>收银机未连接，商品未发送</source>
+        <translation>POS not connected, product not sent</translation>
+    </message>
+    <message>
+        <source>发送到收银机失败，商品未发送</source>
+        <translation>Could not send to the POS, product not sent</translation>
     </message>
 </context>
 </TS>

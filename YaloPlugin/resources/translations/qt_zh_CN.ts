@@ -2465,6 +2465,10 @@
         <source>电子秤重量读取异常</source>
         <translation>电子秤重量读取异常</translation>
     </message>
+    <message>
+        <source>识别超时</source>
+        <translation>识别超时</translation>
+    </message>
 </context>
 <context>
     <name>ManagerWidget</name>
@@ -3523,6 +3527,10 @@
     <message>
         <source>去皮重量超出范围</source>
         <translation>去皮重量超出范围</translation>
+    </message>
+    <message>
+        <source>识别超时</source>
+        <translation>识别超时</translation>
     </message>
 </context>
 <context>
@@ -5865,6 +5873,26 @@
     <message>
         <source>不支持累计</source>
         <translation>不支持累计</translation>
+    </message>
+    <message>
+        <source>条码过长，商品未输出</source>
+        <translation>条码过长，商品未输出</translation>
+    </message>
+    <message>
+        <source>键盘输入程序不可用，商品未输出</source>
+        <translation>键盘输入程序不可用，商品未输出</translation>
+    </message>
+    <message>
+        <source>键盘输入程序未运行，商品未输出</source>
+        <translation>键盘输入程序未运行，商品未输出</translation>
+    </message>
+    <message>
+        <source>收银机未连接，商品未发送</source>
+        <translation>收银机未连接，商品未发送</translation>
+    </message>
+    <message>
+        <source>发送到收银机失败，商品未发送</source>
+        <translation>发送到收银机失败，商品未发送</translation>
     </message>
 </context>
 </TS>

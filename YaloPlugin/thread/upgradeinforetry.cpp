@@ -1,0 +1,31 @@
+#include "upgradeinforetry.h"
+
+#include "yalohttpthread.h"
+
+UpgradeInfoRetry::UpgradeInfoRetry(QObject *parent)
+    : QObject(parent)
+{
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, this, [] {
+        if (YaloHttpThread *client = YaloHttpThread::current())
+            client->requestUpgradeInfo(false);
+    });
+}
+
+bool UpgradeInfoRetry::answered(const QString &version)
+{
+    YaloHttpThread *client = YaloHttpThread::current();
+    // The settings window's question about the model is not the program's.
+    if (count == -1 || (client && client->upgradeInfoReplyForModel()))
+        return false;
+    if (version.isEmpty()) {
+        if (!timer.isActive()) {
+            ++count;
+            timer.start(count <= 5 ? times.shortMs : count <= 10 ? times.mediumMs : times.longMs);
+        }
+        return false;
+    }
+    count = -1;
+    timer.stop();
+    return true;
+}

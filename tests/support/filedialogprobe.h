@@ -1,0 +1,46 @@
+#pragma once
+
+// Answers the file dialogs a window opens with QFileDialog's static
+// functions in offscreen tests. Header-only.
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+#include <memory>
+
+// Answers the next file dialog with `path` (or cancels it when empty); asks
+// again at every tick until the dialog has gone, since a dialog still
+// reading its folder may not take the first answer.
+inline void answerFileDialog(const QString &path)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    auto seen = std::make_shared<bool>(false);
+    QObject::connect(timer, &QTimer::timeout, [timer, path, seen] {
+        QFileDialog *open = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<QFileDialog *>(w); dialog && dialog->isVisible())
+                open = dialog;
+        }
+        if (!open) {
+            if (*seen) {
+                timer->stop();
+                timer->deleteLater();
+            }
+            return;
+        }
+        *seen = true;
+        if (path.isEmpty()) {
+            open->reject();
+        } else {
+            open->selectFile(path);
+            // selectFile leaves the name field alone while it has the focus.
+            if (auto *name = open->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                name->setText(path);
+            // QDialog::accept is public; the dialog's own override runs.
+            static_cast<QDialog *>(open)->accept();
+        }
+    });
+    timer->start();
+}
