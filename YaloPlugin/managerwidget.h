@@ -91,7 +91,7 @@ public:
     void setLocked(bool value) override { locked = value; }
     bool isOtherWindowOpen() const override { return otherWindowOpen; }
     void setOtherWindowOpen(bool open) override { otherWindowOpen = open; }
-    bool isSettingOpen() const { return settingOpen; }
+    bool isSettingOpen() const override { return settingOpen; }
     void setFloatEnabled(bool enabled) override { floatEnabled = enabled; }
 
     // ---- scale reader, keyboard-input program, left-over libraries ----
