@@ -89,7 +89,7 @@ void ManagerWidget::startService(bool restart)
     connect(process, &QProcess::stateChanged, this, &ManagerWidget::stateChangedSlot);
     // Starting does not block the GUI thread: readiness is asked for once the
     // process runs.
-    connect(process, &QProcess::started, this, [this, process] {
+    auto askReadiness = [this, process] {
         QTimer::singleShot(firstAskDelayMs, Qt::PreciseTimer, process, [this] {
             if (quitting)
                 return;
@@ -97,6 +97,14 @@ void ManagerWidget::startService(bool restart)
             if (httpThread)
                 httpThread->requestDetails();
         });
+    };
+    connect(process, &QProcess::started, this, askReadiness);
+    // A program that cannot be started (missing, not executable) is asked
+    // about like a silent service: the windows show the failure after the
+    // same tries, and the asking and the restarts go on.
+    connect(process, &QProcess::errorOccurred, this, [askReadiness](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            askReadiness();
     });
 
     if (!restart && !serviceRepliesConnected && httpThread) {
