@@ -204,6 +204,7 @@ private:
     QHash<QString, QString> unitSourceMap;   // shown text -> stored word
     QHash<QString, QString> unitDisplayMap;  // stored word -> shown text
     QProcess *serviceProcess = nullptr;
+    qint64 sendInputPid = 0;   // the keyboard-input program last started
     TrayIcon *trayIcon = nullptr;
     bool quitting = false;
     bool chinese = true;

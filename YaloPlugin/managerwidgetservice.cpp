@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "crashreport.h"
 #include "managerwidget.h"
 #include "requestkind.h"
 #include "serviceconfig.h"
@@ -124,6 +125,18 @@ void ManagerWidget::startService(bool restart)
     }
 
     process->start(QIODevice::ReadWrite);
+    // A crash of the front end ends the service with it: watched from the
+    // fork on, so that no crash falls between the start and its signal.
+    const qint64 pid = process->processId();
+    if (pid > 0) {
+        CrashReport::watchChild(pid);
+        auto forget = [pid] { CrashReport::forgetChild(pid); };
+        connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process, forget);
+        connect(process, &QProcess::errorOccurred, process, [forget](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                forget();
+        });
+    }
 }
 
 void ManagerWidget::stateChangedSlot(QProcess::ProcessState state)
