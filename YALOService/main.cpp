@@ -51,33 +51,35 @@ int PrepareProcess()
     return 0;
 }
 
-// The application of the tray, where a desktop session offers a tray;
-// nullptr otherwise (the host then runs without any window system).
-std::unique_ptr<QApplication> trayApplication(int &argc, char *argv[])
+// The process's application object, made on the main thread before the
+// core runs, so that the core never makes one of its own on another thread:
+// a QApplication where a desktop session is (for the tray), else a
+// QCoreApplication.
+std::unique_ptr<QCoreApplication> makeApplication(int &argc, char *argv[])
 {
     const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
     const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     if ((!x11 && !wayland) || qgetenv("QT_QPA_PLATFORM") == "offscreen")
-        return nullptr;
+        return std::make_unique<QCoreApplication>(argc, argv);
     // A display that cannot be reached falls back to no window system
     // instead of ending the service.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", wayland ? "wayland;xcb;offscreen" : "xcb;offscreen");
     auto application = std::make_unique<QApplication>(argc, argv);
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        return nullptr;
     application->setQuitOnLastWindowClosed(false);
     return application;
 }
 
-// Runs until a signal, the core's own end or the tray's confirmed Exit asks
-// for the shut-down; returns what ShutdownSignal::wait() gave.
-int waitForExit(QApplication *application)
+// Runs the main thread's event loop until a signal, the core's own end or
+// the tray's confirmed Exit asks for the shut-down; returns what
+// ShutdownSignal::wait() gave. The tray is shown where the desktop offers one.
+int waitForExit(QCoreApplication *application)
 {
-    if (!application)
-        return ShutdownSignal::wait();
-    ServiceTray tray;
-    QObject::connect(&tray, &ServiceTray::exitRequested, application, &QCoreApplication::quit);
+    std::unique_ptr<ServiceTray> tray;
+    if (qobject_cast<QApplication *>(application) && QSystemTrayIcon::isSystemTrayAvailable()) {
+        tray = std::make_unique<ServiceTray>();
+        QObject::connect(tray.get(), &ServiceTray::exitRequested, application, &QCoreApplication::quit);
+    }
     // A signal ends the loop as the tray does.
     int reason = ShutdownSignal::exitAsked;
     std::thread signalWaiter([application, &reason] {
@@ -109,7 +111,7 @@ int main(int argc, char *argv[])
     }
 
     // Made before the core runs, which then uses it instead of its own.
-    std::unique_ptr<QApplication> application = trayApplication(argc, argv);
+    std::unique_ptr<QCoreApplication> application = makeApplication(argc, argv);
     ServerSettings::apply(g_server);
     ServerThread serverThread(g_server);
     // A core that stops serving by itself (its port stayed taken) ends the

@@ -72,6 +72,8 @@ public:
     virtual void setLocked(bool locked) = 0;
     virtual bool isOtherWindowOpen() const = 0;
     virtual void setOtherWindowOpen(bool open) = 0;
+    // The settings window is open (entered, password given where one is set).
+    virtual bool isSettingOpen() const = 0;
 
     // ---- hub actions the screens start ----
     virtual void startSendInput() = 0;

@@ -242,8 +242,16 @@ void ManagerWidget::connectScaleReadings(QWidget *window)
 
 void ManagerWidget::startSendInput()
 {
-    if (!ProgramLauncher::start(QStringLiteral("sendinput"), {}, QStringLiteral(".")))
+    qint64 pid = 0;
+    if (!ProgramLauncher::start(QStringLiteral("sendinput"), {}, QStringLiteral("."), &pid)) {
         qDebug() << "keyboard-input program not started";
+    } else {
+        // It is started again only once the earlier one has ended; a crash
+        // of the front end ends the one that runs.
+        CrashReport::forgetChild(sendInputPid);
+        sendInputPid = pid;
+        CrashReport::watchChild(pid);
+    }
     applyOutputDelay();
 }
 

@@ -91,7 +91,7 @@ public:
     void setLocked(bool value) override { locked = value; }
     bool isOtherWindowOpen() const override { return otherWindowOpen; }
     void setOtherWindowOpen(bool open) override { otherWindowOpen = open; }
-    bool isSettingOpen() const { return settingOpen; }
+    bool isSettingOpen() const override { return settingOpen; }
     void setFloatEnabled(bool enabled) override { floatEnabled = enabled; }
 
     // ---- scale reader, keyboard-input program, left-over libraries ----
@@ -204,6 +204,7 @@ private:
     QHash<QString, QString> unitSourceMap;   // shown text -> stored word
     QHash<QString, QString> unitDisplayMap;  // stored word -> shown text
     QProcess *serviceProcess = nullptr;
+    qint64 sendInputPid = 0;   // the keyboard-input program last started
     TrayIcon *trayIcon = nullptr;
     bool quitting = false;
     bool chinese = true;

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "crashreport.h"
 #include "managerwidget.h"
 #include "requestkind.h"
 #include "serviceconfig.h"
@@ -89,7 +90,7 @@ void ManagerWidget::startService(bool restart)
     connect(process, &QProcess::stateChanged, this, &ManagerWidget::stateChangedSlot);
     // Starting does not block the GUI thread: readiness is asked for once the
     // process runs.
-    connect(process, &QProcess::started, this, [this, process] {
+    auto askReadiness = [this, process] {
         QTimer::singleShot(firstAskDelayMs, Qt::PreciseTimer, process, [this] {
             if (quitting)
                 return;
@@ -97,6 +98,14 @@ void ManagerWidget::startService(bool restart)
             if (httpThread)
                 httpThread->requestDetails();
         });
+    };
+    connect(process, &QProcess::started, this, askReadiness);
+    // A program that cannot be started (missing, not executable) is asked
+    // about like a silent service: the windows show the failure after the
+    // same tries, and the asking and the restarts go on.
+    connect(process, &QProcess::errorOccurred, this, [askReadiness](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            askReadiness();
     });
 
     if (!restart && !serviceRepliesConnected && httpThread) {
@@ -116,6 +125,18 @@ void ManagerWidget::startService(bool restart)
     }
 
     process->start(QIODevice::ReadWrite);
+    // A crash of the front end ends the service with it: watched from the
+    // fork on, so that no crash falls between the start and its signal.
+    const qint64 pid = process->processId();
+    if (pid > 0) {
+        CrashReport::watchChild(pid);
+        auto forget = [pid] { CrashReport::forgetChild(pid); };
+        connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process, forget);
+        connect(process, &QProcess::errorOccurred, process, [forget](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                forget();
+        });
+    }
 }
 
 void ManagerWidget::stateChangedSlot(QProcess::ProcessState state)

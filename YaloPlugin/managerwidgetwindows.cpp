@@ -145,6 +145,10 @@ void ManagerWidget::changePluginMode(int oldMode, int newMode)
 void ManagerWidget::reboot()
 {
     qDebug() << "reboot main widget";
+    // Only who was inside the settings window (a language change made there)
+    // comes back to it; a rebuild for a sync from another device returns to
+    // the main window, so that the settings stay behind their password.
+    const bool fromSettings = settingOpen;
     const QString stored = readSetting(QStringLiteral("system_set"), QStringLiteral("pluginMode"));
     const int current = mode;
     bool rebuildPanel = false;
@@ -188,7 +192,10 @@ void ManagerWidget::reboot()
         mode = stored.toInt();
     if (settingWindow)
         settingWindow->retranslate();
-    newSettingWidget();
+    if (fromSettings)
+        newSettingWidget();
+    else
+        showMainWidget();
 }
 
 void ManagerWidget::newSettingWidget()

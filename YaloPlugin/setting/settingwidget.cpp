@@ -493,6 +493,14 @@ bool SettingWidget::event(QEvent *e)
 {
     if (e->type() == QEvent::MouseButtonPress)
         closeSubWindows();
+    if (e->type() == QEvent::Close) {
+        // Closed from outside (the window manager): left as with back, and
+        // kept, since the hub holds this one window for the whole run.
+        if (isVisible())
+            on_pushButton_back_clicked();
+        e->ignore();
+        return true;
+    }
     return QWidget::event(e);
 }
 

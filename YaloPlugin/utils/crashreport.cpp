@@ -22,6 +22,18 @@ bool install(const QString &programFolder)
     return CrashHandler::install(files);
 }
 
+void watchChild(qint64 pid)
+{
+    if (pid > 0 && !CrashHandler::addChild(pid))
+        qWarning("process %lld is not ended by a crash", static_cast<long long>(pid));
+}
+
+void forgetChild(qint64 pid)
+{
+    if (pid > 0)
+        CrashHandler::removeChild(pid);
+}
+
 void beginTtsCreation()
 {
     QFile marker(ttsMarkerFile());

@@ -18,6 +18,11 @@ QString ttsMarkerFile();      // present while the speech engine is made
 // Installs the crash handler for the program folder. Call first.
 bool install(const QString &programFolder);
 
+// A process the front end started (the service, the keyboard-input
+// program) is ended by a crash of the front end, until it is forgotten.
+void watchChild(qint64 pid);
+void forgetChild(qint64 pid);
+
 // Marks and unmarks the creation of the speech engine.
 void beginTtsCreation();
 void endTtsCreation();

@@ -54,7 +54,10 @@ void TrayIcon::openSetting()
     HubInterface *hub = HubInterface::instance();
     if (!hub)
         return;
-    if (hub->isOtherWindowOpen()) {
+    // Only a settings window already entered is raised; the hidden one the
+    // hub keeps is opened through the password like from the main windows,
+    // also while another window (position picker, fast learning) is open.
+    if (hub->isSettingOpen()) {
         if (QWidget *setting = hub->settingWidget()) {
             setting->show();
             setting->raise();

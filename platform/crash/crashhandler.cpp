@@ -33,6 +33,16 @@ std::atomic_flag handling = ATOMIC_FLAG_INIT;
 
 char mainAltStack[altStackSize];
 
+// The processes to end on a crash. A place is 0 when free, -1 while it is
+// being filled; its start time tells the process from a later one that got
+// the same pid.
+struct ChildPlace
+{
+    std::atomic<long long> pid{0};
+    std::atomic<unsigned long long> startTime{0};
+};
+ChildPlace children[CrashHandler::maxChildren];
+
 void putText(int fd, const char *text)
 {
     std::size_t left = std::strlen(text);
@@ -79,6 +89,63 @@ void appendText(char *buffer, std::size_t capacity, const char *text)
     buffer[used] = '\0';
 }
 
+// The start time of a process (field 22 of /proc/<pid>/stat, in clock ticks
+// since boot), read with plain system calls only; 0 when it cannot be read.
+unsigned long long processStartTime(long long pid)
+{
+    char path[48] = "/proc/";
+    char digits[24];
+    int i = sizeof digits;
+    do {
+        digits[--i] = static_cast<char>('0' + pid % 10);
+        pid /= 10;
+    } while (pid > 0 && i > 0);
+    std::size_t used = std::strlen(path);
+    while (i < static_cast<int>(sizeof digits))
+        path[used++] = digits[i++];
+    path[used] = '\0';
+    appendText(path, sizeof path, "/stat");
+
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char text[1024];
+    const ssize_t length = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (length <= 0)
+        return 0;
+    text[length] = '\0';
+    // The command name may hold spaces and parentheses: fields count from
+    // the last ')'; the state (field 3) is the first after it. Each step
+    // goes to the space before the next field, up to field 22.
+    const char *at = std::strrchr(text, ')');
+    if (!at)
+        return 0;
+    for (int field = 3; field <= 22; ++field) {
+        at = std::strchr(at + 1, ' ');
+        if (!at)
+            return 0;
+    }
+    unsigned long long value = 0;
+    for (++at; *at >= '0' && *at <= '9'; ++at)
+        value = value * 10 + static_cast<unsigned>(*at - '0');
+    return value;
+}
+
+// Ends the processes this program started that are still the ones added.
+void endChildren()
+{
+    const long long self = ::getpid();
+    for (ChildPlace &place : children) {
+        const long long pid = place.pid.load();
+        if (pid <= 1 || pid == self)
+            continue;
+        const unsigned long long started = place.startTime.load();
+        if (started != 0 && processStartTime(pid) == started)
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+    }
+}
+
 void crashSignalHandler(int sig, siginfo_t *info, void *)
 {
     // A second failing thread waits for the first one to finish the files.
@@ -86,6 +153,10 @@ void crashSignalHandler(int sig, siginfo_t *info, void *)
         for (;;)
             ::pause();
     }
+
+    // First, so that nothing the program started outlives it, whatever
+    // happens while the files are written.
+    endChildren();
 
     char dumpPath[pathCapacity * 2];
     dumpPath[0] = '\0';
@@ -245,6 +316,37 @@ bool CrashHandler::prepareThread()
         return true;
     } catch (...) {
         return false;
+    }
+}
+
+bool CrashHandler::addChild(long long pid)
+{
+    if (pid <= 1)
+        return false;
+    const unsigned long long started = processStartTime(pid);
+    if (started == 0)
+        return false;
+    for (ChildPlace &place : children) {
+        long long expected = 0;
+        if (place.pid.compare_exchange_strong(expected, -1)) {
+            place.startTime.store(started);
+            place.pid.store(pid);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CrashHandler::removeChild(long long pid)
+{
+    if (pid <= 1)
+        return;
+    for (ChildPlace &place : children) {
+        long long expected = pid;
+        if (place.pid.compare_exchange_strong(expected, -1)) {
+            place.startTime.store(0);
+            place.pid.store(0);
+        }
     }
 }
 

@@ -28,6 +28,15 @@ public:
     // it still leaves a dump. install() does this for its own thread.
     static bool prepareThread();
 
+    // Processes this program started that must not outlive a crash of it
+    // (a service, a helper program). The handler ends each one (SIGKILL)
+    // first of all, when it is still the process that was added: a pid
+    // taken over by a later process is left alone. Up to maxChildren at a
+    // time; false when pid has ended or all places are taken. Any thread.
+    static constexpr int maxChildren = 16;
+    static bool addChild(long long pid);
+    static void removeChild(long long pid);
+
     // Reads and removes the marker a crash left. True with the dump's path
     // when there was one; the dump file itself is left to the caller.
     static bool takeMarker(const std::string &markerPath, std::string *dumpPath);

@@ -1,6 +1,8 @@
 // Installs the crash handler and then fails in the way it is told, so that
 // tests can look at what a real crash leaves behind.
-//   crashprobe <folder> <dump name> <marker name> <how>
+//   crashprobe <folder> <dump name> <marker name> <how> [<pid> ...]
+// Each pid is a process the crash is to end; a pid written "-<pid>" is
+// added and then removed again, so the crash leaves it running.
 
 #include "crashhandler.h"
 
@@ -61,7 +63,7 @@ __attribute__((noinline)) void probeOnThread()
 
 int main(int argc, char *argv[])
 {
-    if (argc != 5)
+    if (argc < 5)
         return 64;
     CrashFiles files;
     files.folder = argv[1];
@@ -72,6 +74,14 @@ int main(int argc, char *argv[])
         return 65;
     if (CrashHandler::install(files))
         return 66;   // a second installation must be refused
+
+    for (int i = 5; i < argc; ++i) {
+        const long long pid = std::atoll(argv[i]);
+        if (!CrashHandler::addChild(pid < 0 ? -pid : pid))
+            return 67;
+        if (pid < 0)
+            CrashHandler::removeChild(-pid);
+    }
 
     const std::string how = argv[4];
     volatile int zero = 0;

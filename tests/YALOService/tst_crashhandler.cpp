@@ -13,6 +13,7 @@ private slots:
     void crashLeavesDumpAndMarker_data();
     void crashLeavesDumpAndMarker();
     void missingFolderStillEndsProcess();
+    void crashEndsAddedProcesses();
     void takeMarkerOnce();
     void formatCrashTime_data();
     void formatCrashTime();
@@ -83,6 +84,40 @@ void TstCrashHandler::missingFolderStillEndsProcess()
     QVERIFY(probe.waitForFinished(30000));
     QCOMPARE(probe.exitStatus(), QProcess::CrashExit);
     QVERIFY(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+// The processes a program added are ended by its crash; one removed again
+// is left running.
+void TstCrashHandler::crashEndsAddedProcesses()
+{
+    QProcess added;
+    QProcess removed;
+    for (QProcess *child : {&added, &removed}) {
+        child->start(QStringLiteral("sleep"), {QStringLiteral("300")});
+        QVERIFY(child->waitForStarted(10000));
+    }
+    auto leaveNothingRunning = qScopeGuard([&] {
+        for (QProcess *child : {&added, &removed}) {
+            child->kill();
+            child->waitForFinished(5000);
+        }
+    });
+
+    QTemporaryDir folder;
+    QProcess probe;
+    probe.start(probePath(), {folder.path(), "crash.dmp", "crash.marker", "segv", QString::number(added.processId()),
+                              QString::number(-removed.processId())});
+    QVERIFY(probe.waitForFinished(30000));
+    QCOMPARE(probe.exitStatus(), QProcess::CrashExit);
+    QVERIFY(added.waitForFinished(10000));
+    QCOMPARE(added.exitStatus(), QProcess::CrashExit);   // ended by a signal
+    // Still running: neither gone nor a zombie.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(removed.processId()));
+    QVERIFY(stat.open(QIODevice::ReadOnly));
+    const QByteArray line = stat.readAll();
+    QVERIFY(line.lastIndexOf(')') > 0);
+    QVERIFY(line.mid(line.lastIndexOf(')') + 2, 1) != "Z");
+    QVERIFY(QFile::exists(folder.filePath("crash.dmp")));
 }
 
 void TstCrashHandler::takeMarkerOnce()

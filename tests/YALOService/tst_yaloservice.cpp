@@ -1,6 +1,9 @@
 #include <QtTest>
 
 #include "serviceprocess.h"
+#ifdef YALO_TEST_XSERVER
+#include "xserver.h"
+#endif
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -31,6 +34,8 @@ private slots:
     void scaleTransferOpenRetried();
     void crashDumpHandedOverAtNextStart_data();
     void crashDumpHandedOverAtNextStart();
+    void noApplicationWarning_data();
+    void noApplicationWarning();
 
 private:
     static void sendSignal(ServiceProcess &service, int sig);
@@ -364,6 +369,48 @@ void TstYaloService::crashDumpHandedOverAtNextStart()
     QCOMPARE(service.record().count(upload), 1);
     QVERIFY(folder.exists(dumps.first()));
     QVERIFY(service.stop());
+}
+
+void TstYaloService::noApplicationWarning_data()
+{
+    QTest::addColumn<bool>("display");
+    QTest::newRow("without a display") << false;
+    QTest::newRow("with a display") << true;
+}
+
+// The process's application object is made on the main thread, with or
+// without a display, so that the core never makes one on a thread of its
+// own: nothing warns about it at start, nor once the scale transfer (which
+// runs on the core's thread) is open.
+void TstYaloService::noApplicationWarning()
+{
+    QFETCH(bool, display);
+    QProcessEnvironment environment;
+#ifdef YALO_TEST_XSERVER
+    XServer xserver;
+    if (display) {
+        if (!xserver.start())
+            QSKIP(qPrintable(xserver.errorString()));
+        environment.insert("DISPLAY", xserver.displayName());
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+    }
+#else
+    if (display)
+        QSKIP("built without X test libraries");
+#endif
+    environment.insert("YALO_SERVICE_WS_PORT", QString::number(ServiceProcess::freePort()));
+    environment.insert("YALO_SCALE_TCP_PORTS", QString::number(ServiceProcess::freePort()));
+    environment.insert("YALO_SCALE_UDP_PORTS", "0,0");
+    environment.insert("YALO_SCALE_BIND_ADDRESS", "127.0.0.1");
+    ServiceProcess service;
+    service.setExtraEnvironment(environment);
+    service.process().setProcessChannelMode(QProcess::SeparateChannels);
+    QVERIFY(service.start());
+    const ServiceProcess::Reply open = service.get("scale/open?unit_type=kg");
+    QCOMPARE(QJsonDocument::fromJson(open.body).object().value("code").toInt(), 1);   // the link is open
+    QVERIFY(service.stop());
+    const QByteArray errors = service.process().readAllStandardError();
+    QVERIFY2(!errors.contains("was not created in the main() thread"), errors.constData());
 }
 
 QTEST_GUILESS_MAIN(TstYaloService)

@@ -16,12 +16,14 @@
 #include <QMenu>
 #include <QMovie>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "cropimage.h"
+#include "exitcodeloop.h"
 #include "fetching.h"
 #include "floatingwidget.h"
 #include "functionmenu.h"
@@ -30,8 +32,11 @@
 #include "mainwidget.h"
 #include "managerwidget.h"
 #include "mytablewidget.h"
+#include "ninekey.h"
+#include "positionwidget.h"
 #include "screenshot.h"
 #include "serialthread.h"
+#include "settingspassword.h"
 #include "settingwidget.h"
 #include "showsetting.h"
 #include "softkey.h"
@@ -121,9 +126,14 @@ private slots:
     void layoutFits();
     void backEmptiesTileLists();
     void pickCarriesTare();
+    void trayPositionThenSettingsAsksPassword();
+    void settingsClosedFromOutsideShowPanel();
+    void syncRebuildEndsInMainWindow();
+    void languageChangeReturnsToSettings();
 
 private:
     SettingWidget *openSettingsFromPanel();
+    int runUntilRebuilt();
     void leaveSettings();
     void addProduct(const QString &code, const QString &name, const QString &price);
 
@@ -510,6 +520,130 @@ void TstHubWiring::pickCarriesTare()
     QTRY_COMPARE(panel->currentPick().code, QStringLiteral("8801"));
     QCOMPARE(panel->currentPick().weightText.toDouble(), 0.35);
     hub->setLocked(false);
+}
+
+// The tray's 定位, then its 设置: the settings window the hub keeps hidden
+// opens only through the password, also while the picker is open.
+void TstHubWiring::trayPositionThenSettingsAsksPassword()
+{
+    SqLite *store = hub->getSqLite();
+    QVERIFY(store->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("settingPassword"),
+                               SettingsPassword::hash(QStringLiteral("2468"))));
+    QVERIFY(store->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("isPassword"), QStringLiteral("1")));
+    auto passwordOff = qScopeGuard([store] {
+        store->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("isPassword"), QStringLiteral("0"));
+    });
+    QTRY_VERIFY(hub->getSettingWidget());   // made a second after start
+    SettingWidget *settings = hub->getSettingWidget();
+    QVERIFY(!settings->isVisible());
+
+    const QList<QAction *> actions = hub->getTrayIcon()->menu()->actions();
+    QCOMPARE(actions.value(1)->text(), QStringLiteral("定位"));
+    QCOMPARE(actions.value(2)->text(), QStringLiteral("设置"));
+    actions.value(1)->trigger();
+    QList<PositionWidget *> pickers;
+    QTRY_VERIFY(!(pickers = visibleTopLevels<PositionWidget>()).isEmpty());
+    QVERIFY(hub->isOtherWindowOpen());
+    QPointer<PositionWidget> picker = pickers.first();
+    auto pickerClosed = qScopeGuard([&picker] {
+        if (picker)
+            QTest::mouseClick(child<QAbstractButton>(picker, "pushButton_back"), Qt::LeftButton);
+    });
+
+    actions.value(2)->trigger();
+    QList<NineKey *> prompts;
+    QTRY_VERIFY(!(prompts = visibleTopLevels<NineKey>()).isEmpty());
+    QVERIFY(!settings->isVisible());
+    QVERIFY(!hub->isSettingOpen());
+    NineKey *prompt = prompts.first();
+    for (const char *key : {"pushButton_2", "pushButton_4", "pushButton_6", "pushButton_8"})
+        click(prompt, key);
+    QVERIFY(!settings->isVisible());
+    click(prompt, "pushButton_y");
+    QTRY_VERIFY(settings->isVisible());
+    QVERIFY(hub->isSettingOpen());
+
+    // Entered: the tray's 设置 raises the same window, with no second prompt.
+    actions.value(2)->trigger();
+    QCoreApplication::processEvents();
+    QVERIFY(visibleTopLevels<NineKey>().isEmpty());
+    QVERIFY(settings->isVisible());
+}
+
+// The window manager closes the settings window: it is left like with back,
+// the panel comes back, and the window opens again.
+void TstHubWiring::settingsClosedFromOutsideShowPanel()
+{
+    SettingWidget *settings = openSettingsFromPanel();
+    QVERIFY(settings);
+    QPointer<SettingWidget> kept = settings;
+    QVERIFY(!hub->getMainWidget()->isVisible());
+    settings->close();
+    QTRY_VERIFY(hub->getMainWidget()->isVisible());
+    QVERIFY(!hub->isSettingOpen());
+    QVERIFY(!hub->isOtherWindowOpen());
+    QCoreApplication::processEvents();
+    QVERIFY(kept);
+    QVERIFY(!settings->isVisible());
+    QCOMPARE(openSettingsFromPanel(), settings);
+}
+
+// The program's exit-code loop on the hub, for one rebuild: the event loop
+// runs until something ends it with 888, the hub rebuilds, and the loop's
+// next round ends it. Returns the loop's last code (0), or -1 when no
+// rebuild came.
+int TstHubWiring::runUntilRebuilt()
+{
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    watchdog.start(60000);
+    ExitCodeLoop loop;
+    int rounds = 0;
+    bool rebuilt = false;
+    loop.exec = [&rounds] { return ++rounds == 1 ? QApplication::exec() : 0; };
+    loop.reboot = [this, &rebuilt] {
+        rebuilt = true;
+        hub->reboot();
+    };
+    loop.uninit = [] {};
+    loop.startCopy = [] {};
+    const int code = loop.run();
+    return rebuilt ? code : -1;
+}
+
+// Data received from another device ends with a rebuild that comes back to
+// the main window: the settings window stays behind its password.
+void TstHubWiring::syncRebuildEndsInMainWindow()
+{
+    QTRY_VERIFY(hub->getSettingWidget());
+    hub->setFloatEnabled(true);
+    hub->hideMainWidget(true);
+    QVERIFY(!hub->getMainWidget()->isVisible());
+    QTimer::singleShot(0, hub->deviceSync(), [this] { emit hub->deviceSync()->syncEnded(); });
+    QCOMPARE(runUntilRebuilt(), 0);
+    QTRY_VERIFY(hub->getMainWidget()->isVisible());
+    QVERIFY(!hub->getSettingWidget()->isVisible());
+    QVERIFY(!hub->isSettingOpen());
+    QVERIFY(!hub->isOtherWindowOpen());
+}
+
+// A language picked in the settings window rebuilds the windows and comes
+// back to the settings window.
+void TstHubWiring::languageChangeReturnsToSettings()
+{
+    SettingWidget *settings = openSettingsFromPanel();
+    QVERIFY(settings);
+    auto *language = child<QComboBox>(settings, "comboBox_language");
+    const int before = language->currentIndex();
+    for (int index : {before == 0 ? 1 : 0, before}) {
+        language->setCurrentIndex(index);
+        QCOMPARE(runUntilRebuilt(), 0);
+        QTRY_VERIFY(settings->isVisible());
+        QVERIFY(hub->isSettingOpen());
+        QVERIFY(!hub->getMainWidget()->isVisible());
+        QTRY_VERIFY(settings->isPageReady());
+    }
 }
 
 QTEST_MAIN(TstHubWiring)

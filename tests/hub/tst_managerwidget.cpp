@@ -333,6 +333,8 @@ void TstManagerWidget::reboot_rebuildsPanel()
     // Watched through a guard: the new icon may take the old one's address.
     QPointer<TrayIcon> oldTray = hub->getTrayIcon();
     journal.clear();
+    // A change made in the settings window: the window comes back after.
+    hub->newSettingWidget();
     hub->reboot();
     QCOMPARE(rebuilt.count(), 2);
     QVERIFY(journal.contains("create main 01"));
@@ -350,6 +352,9 @@ void TstManagerWidget::reboot_rebuildsPanel()
     QCOMPARE(HubInterface::instance()->pluginMode(), 1);
     QVERIFY(hub->getScaleWidget());
     QVERIFY(!hub->getMainWidget());
+    // Not from the settings window (a sync received): the main window shows.
+    QVERIFY(!hub->isSettingOpen());
+    QVERIFY(hub->getScaleWidget()->isVisible());
     hub->getSqLite()->setKeyValue("k = 'system_set'", "pluginMode", "0");
     hub->reboot();
     QCOMPARE(HubInterface::instance()->pluginMode(), 0);

@@ -1,6 +1,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTcpServer>
@@ -44,11 +45,27 @@ bool processAlive(qint64 pid)
     return close > 0 && stat.mid(close + 2, 1) != "Z";
 }
 
+// Pids of the running processes of a program file.
+QList<qint64> runningPrograms(const QString &program)
+{
+    QList<qint64> found;
+    const QString wanted = QFileInfo(program).canonicalFilePath();
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (number && processAlive(pid)
+            && QFileInfo(QStringLiteral("/proc/%1/exe").arg(entry)).symLinkTarget() == wanted)
+            found << pid;
+    }
+    return found;
+}
+
 } // namespace
 
 // The front end as its own process, in a program folder with a stand-in
-// service: a stop request from outside takes the ordered shut-down, which
-// ends the service and frees its port.
+// service and the keyboard-input program: a stop request from outside takes
+// the ordered shut-down, which ends the service and frees its port; a crash
+// ends what the front end started as well.
 class TstStopSignal : public QObject
 {
     Q_OBJECT
@@ -62,6 +79,7 @@ void TstStopSignal::stopSignalEndsService_data()
     QTest::addColumn<int>("signal");
     QTest::newRow("SIGTERM") << int(SIGTERM);
     QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("crash") << int(SIGSEGV);
 }
 
 void TstStopSignal::stopSignalEndsService()
@@ -73,6 +91,8 @@ void TstStopSignal::stopSignalEndsService()
     QVERIFY(dir.mkpath(QStringLiteral("YALO_Service_gRPC")));
     QVERIFY(QFile::copy(QStringLiteral(FRONTEND_PATH), dir.filePath(QStringLiteral("YaloPlugin"))));
     QVERIFY(QFile::copy(QStringLiteral(FAKESERVICE_PATH), dir.filePath(QStringLiteral("YALO_Service_gRPC/YALOService"))));
+    const QString keyboardInput = dir.filePath(QStringLiteral("sendinput"));
+    QVERIFY(QFile::copy(QStringLiteral(SENDINPUT_PATH), keyboardInput));
 
     const quint16 port = freePort();
     QVERIFY(port != 0);
@@ -110,18 +130,24 @@ void TstStopSignal::stopSignalEndsService()
         const qint64 pid = firstStartPid();
         if (pid > 0 && processAlive(pid))
             ::kill(pid_t(pid), SIGKILL);
+        for (qint64 left : runningPrograms(keyboardInput))
+            ::kill(pid_t(left), SIGKILL);
     });
     QTRY_VERIFY_WITH_TIMEOUT(firstStartPid() > 0, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(listening(port), 30000);
     const qint64 servicePid = firstStartPid();
     QVERIFY(processAlive(servicePid));
 
+    // The keyboard-input program comes a second after the front end.
+    QTRY_VERIFY_WITH_TIMEOUT(!runningPrograms(keyboardInput).isEmpty(), 30000);
+
     QCOMPARE(::kill(pid_t(frontEnd.processId()), signal), 0);
     QVERIFY(frontEnd.waitForFinished(60000));
-    QCOMPARE(frontEnd.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(frontEnd.exitStatus(), signal == SIGSEGV ? QProcess::CrashExit : QProcess::NormalExit);
 
     QTRY_VERIFY_WITH_TIMEOUT(!processAlive(servicePid), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(portFree(port), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(runningPrograms(keyboardInput).isEmpty(), 20000);
 }
 
 QTEST_GUILESS_MAIN(TstStopSignal)

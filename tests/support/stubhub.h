@@ -59,6 +59,7 @@ public:
     bool recognitionArmed = true;
     bool locked = false;
     bool otherWindowOpen = false;
+    bool settingOpen = false;
 
     // Fills styleSheets from the style table (:/qss/qss.json) by its
     // top-level keys, the settings window's pages as "Setting<Page>".
@@ -131,6 +132,7 @@ public:
     void setLocked(bool value) override { locked = value; }
     bool isOtherWindowOpen() const override { return otherWindowOpen; }
     void setOtherWindowOpen(bool open) override { otherWindowOpen = open; }
+    bool isSettingOpen() const override { return settingOpen; }
 
     void startSendInput() override { ++sendInputStarts; }
     void openPositionWidget() override { ++positionWidgetOpens; }

@@ -60,6 +60,7 @@ public:
     void setLocked(bool value) override { locked = value; }
     bool isOtherWindowOpen() const override { return otherOpen; }
     void setOtherWindowOpen(bool open) override { otherOpen = open; }
+    bool isSettingOpen() const override { return false; }
     void startSendInput() override {}
     void openPositionWidget() override {}
     void showMainWidget() override { ++showRequests; }
