@@ -107,6 +107,10 @@
         <source>未知异常</source>
         <translation>Unknown error</translation>
     </message>
+    <message>
+        <source>未配置云端地址</source>
+        <translation>No cloud address configured</translation>
+    </message>
 </context>
 <context>
     <name>AddParagraph</name>
