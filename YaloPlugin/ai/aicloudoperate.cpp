@@ -104,6 +104,12 @@ void AICloudOperate::on_pushButton_ai_cloud_operate_clicked()
         return;
     }
     YaloHttpThread *client = hub() ? hub()->serviceClient() : nullptr;
+    // The service passes the data through the vendor cloud: without its
+    // address the transfer cannot work, so it is not started.
+    if (!client || client->cloudBase().isEmpty()) {
+        new ReminderLabel(tr("未配置云端地址"), this, true, 1500, 0);
+        return;
+    }
     if (mode == 0) {
         ui->pushButton_ai_cloud_operate->setText(tr("上传中..."));
         ui->pushButton_ai_cloud_operate->setEnabled(false);

@@ -7,6 +7,7 @@
 
 #include "catalogue.h"
 #include "filterkey.h"
+#include "fullscreen.h"
 #include "hubinterface.h"
 #include "nolearnlabel.h"
 #include "selectcommodity.h"
@@ -48,7 +49,9 @@ AiNoLearn::AiNoLearn(QWidget *parent)
                  .value(0)
            : QString();
     if (fullScreen.isEmpty() || fullScreen.toInt() != 0 || (hub && hub->pluginMode() == 1))
-        showFullScreen();
+        FullScreen::show(this);
+    else
+        FullScreen::fit(this);
     fitScrollContent();
 
     mask = new QWidget(this);

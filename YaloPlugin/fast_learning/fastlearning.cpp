@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "fullscreen.h"
 #include "hubinterface.h"
 #include "image.h"
 #include "reminderlabel.h"
@@ -67,7 +68,9 @@ FastLearning::FastLearning(QWidget *parent)
                  .value(0)
            : QString();
     if (fullScreen.isEmpty() || fullScreen.toInt() != 0 || (hub() && hub()->pluginMode() == 1))
-        showFullScreen();
+        FullScreen::show(this);
+    else
+        FullScreen::fit(this);
     maskWidget = new QWidget(this);
     maskWidget->move(0, 0);
     maskWidget->resize(size());

@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "catalogue.h"
+#include "fullscreen.h"
 #include "hubinterface.h"
 #include "nolearnlabel.h"
 #include "selectcommodity.h"
@@ -45,7 +46,7 @@ DefaultPriceChange::DefaultPriceChange(QWidget *parent)
     show();
     const QString fullScreen = readSetting(QStringLiteral("system_set"), QStringLiteral("setting_fullscreen"));
     if (fullScreen.isEmpty() || fullScreen.toInt() != 0)
-        showFullScreen();
+        FullScreen::show(this);
     fitScrollContent();
 }
 

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "catalogue.h"
+#include "fullscreen.h"
 #include "hubinterface.h"
 #include "sqlite.h"
 
@@ -19,7 +20,7 @@ void showAsFullPage(QWidget *page)
                                         QStringLiteral("v"), QStringLiteral("k = 'system_set'"), QStringLiteral("db"));
     const QString fullScreen = values.value(0);
     if (fullScreen.isEmpty() || fullScreen.toInt() != 0 || values.value(1) == QLatin1String("1"))
-        page->showFullScreen();
+        FullScreen::show(page);
 }
 
 QWidget *createPageMask(QWidget *page)

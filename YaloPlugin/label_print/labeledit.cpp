@@ -15,6 +15,7 @@
 #include <QSpacerItem>
 
 #include "barcodeoutput.h"
+#include "fullscreen.h"
 #include "hubinterface.h"
 #include "labelpixmapitem.h"
 #include "labeltemplatefile.h"
@@ -92,7 +93,7 @@ LabelEdit::LabelEdit(QWidget *parent)
     ready = true;
     upload = new LabelTemplateUpload(this);
     connect(upload, &LabelTemplateUpload::finished, this, &LabelEdit::uploadFinished);
-    show();
+    FullScreen::show(this);
 
     if (ui->stackedWidget->height() <= 299) {
         ui->horizontalLayout_10->setStretch(0, 3);

@@ -3,6 +3,7 @@
 
 #include <QScrollBar>
 
+#include "fullscreen.h"
 #include "hubinterface.h"
 #include "labeledit.h"
 #include "labeltemplategrid.h"
@@ -57,7 +58,7 @@ LabelSelection::LabelSelection(int type, QWidget *parent)
 
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
-    showFullScreen();
+    FullScreen::show(this);
     reloadLabelTemplete();
 
     connect(ui->comboBox_public_label_size, QOverload<int>::of(&QComboBox::currentIndexChanged), this,

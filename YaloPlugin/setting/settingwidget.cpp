@@ -21,6 +21,7 @@
 
 #include "barcodeoutput.h"
 #include "classesnew.h"
+#include "fullscreen.h"
 #include "goodsnew.h"
 #include "fetching.h"
 #include "cropimage.h"
@@ -218,10 +219,12 @@ void SettingWidget::fitLabelPage()
 
 void SettingWidget::setFullScreen(bool on)
 {
-    if (on)
-        showFullScreen();
-    else
+    if (on) {
+        FullScreen::show(this);
+    } else {
         showNormal();
+        FullScreen::fit(this);
+    }
 }
 
 void SettingWidget::switchPage(int index)

@@ -53,6 +53,8 @@ public:
     // Vendor cloud base address (picture upload, token); empty reads the
     // setting `cloudAddress` of `system_set` at each use.
     void setCloudAddress(const QString &address);
+    // That address without a trailing "/"; empty when none is configured.
+    QString cloudBase() const;
 
     void sendGetRequest(const QString &path, const int &kind, const QUrlQuery &query = QUrlQuery(),
                         bool captureManager = false);
@@ -212,7 +214,6 @@ public slots:
 private:
     QNetworkRequest serviceRequest(const QString &path, int kind, const QUrlQuery &query) const;
     QNetworkAccessManager *managerFor(bool captureManager) const;
-    QString cloudBase() const;
     void dispatch(int kind, const QByteArray &body, QNetworkReply *reply);
     void cameraListReply(const QByteArray &body);
     void cameraListForOpenReply(const QByteArray &body);

@@ -7,6 +7,7 @@
 #include <QtMath>
 
 #include "focuspoint.h"
+#include "fullscreen.h"
 #include "hubinterface.h"
 #include "sqlite.h"
 #include "ui_positionwidget.h"
@@ -28,7 +29,7 @@ PositionWidget::PositionWidget(QWidget *caller, QWidget *parent)
     QScreen *screen = caller ? caller->screen() : QGuiApplication::primaryScreen();
     if (screen)
         setGeometry(screen->geometry());
-    showFullScreen();
+    FullScreen::show(this);
 
     x = readRow(QStringLiteral("postionx"));
     y = readRow(QStringLiteral("postiony"));

@@ -42,6 +42,8 @@ private slots:
     void downloadResults_data();
     void downloadResults();
     void emptyCodeSendsNothing();
+    void notConfigured_data();
+    void notConfigured();
     void lockAfterReply();
     void screenshots();
 
@@ -82,6 +84,8 @@ void TstAICloudOperate::init()
     client = std::make_unique<YaloHttpThread>();
     client->setServiceAddress(QStringLiteral("127.0.0.1"), service->port());
     client->setWebSocketPort(service->webSocketPort());
+    // The service passes the data through the cloud at this address.
+    client->setCloudAddress(QStringLiteral("http://127.0.0.1:9"));
     store->hub()->client = client.get();
     settings = std::make_unique<QWidget>();
     settings->resize(1024, 768);
@@ -187,6 +191,41 @@ void TstAICloudOperate::emptyCodeSendsNothing()
     QCOMPARE(button->text(), QStringLiteral("下载中..."));
     QTRY_VERIFY_WITH_TIMEOUT(lastToast(w).startsWith(QStringLiteral("下载失败")), 10000);
     QCOMPARE(service->requestCount("GET /yalo/ai/gallery/download"), before + 1);
+}
+
+void TstAICloudOperate::notConfigured_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("idleText");
+    QTest::newRow("upload") << 0 << "GET /yalo/ai/gallery/upload" << "上传到云端并生成提取码";
+    QTest::newRow("download") << 1 << "GET /yalo/ai/gallery/download" << "从云端下载";
+}
+
+// Without a cloud address the window says so, as the other cloud features
+// do, and asks the service nothing.
+void TstAICloudOperate::notConfigured()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, request);
+    QFETCH(QString, idleText);
+    client->setCloudAddress(QString());
+    QVERIFY(store->get()->setKeyValue("k = 'system_set'", "cloudAddress", QString()));
+    auto *w = new AICloudOperate(settings.get(), quint8(mode));
+    w->findChild<QLineEdit *>("lineEdit_code")->setText("x1");
+    const int before = service->requestCount(request);
+    auto *button = w->findChild<QPushButton *>("pushButton_ai_cloud_operate");
+    button->click();
+    QCOMPARE(lastToast(w), QStringLiteral("未配置云端地址"));
+    QVERIFY(button->isEnabled());
+    QCOMPARE(button->text(), idleText);
+    QCOMPARE(service->requestCount(request), before);
+
+    // With an address in the settings the request goes out.
+    QVERIFY(store->get()->setKeyValue("k = 'system_set'", "cloudAddress", "http://127.0.0.1:9/"));
+    button->click();
+    QVERIFY(!button->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(service->requestCount(request), before + 1, 10000);
 }
 
 void TstAICloudOperate::lockAfterReply()

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -87,22 +89,46 @@ inline void addModel(QVector<ShownText> &out, const QString &where, const QAbstr
             add(out, where + QStringLiteral(" cell %1,%2").arg(r).arg(c), model->index(r, c).data().toString());
 }
 
-// How much of the widget's width its ancestors up to the window leave
-// showing: a widget that reaches past its parent's edge is cut there.
-inline int shownWidth(const QWidget *widget, const QWidget *window)
+// The part of the widget that its ancestors up to the window leave showing,
+// in the widget's own coordinates: a widget that reaches past its parent's
+// edge is cut there. Inside a scroll area nothing is cut in a direction the
+// area scrolls, since scrolling brings the widget into view.
+inline QRect shownRect(const QWidget *widget, const QWidget *window)
 {
-    int left = 0;
-    int right = widget->width();
+    QRect shown = widget->rect();
+    bool clipAcross = true;
+    bool clipDown = true;
     QPoint offset;
     for (const QWidget *w = widget; w != window && w->parentWidget(); w = w->parentWidget()) {
         offset += w->pos();
         const QWidget *parent = w->parentWidget();
-        left = qMax(left, -offset.x());
-        right = qMin(right, parent->width() - offset.x());
+        if (auto *area = qobject_cast<const QAbstractScrollArea *>(parent->parentWidget())) {
+            if (area->viewport() == parent) {
+                // An area may scroll by a bar of its own or one beside it.
+                if (area->verticalScrollBar()->maximum() > 0 || area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+                    clipDown = false;
+                if (area->horizontalScrollBar()->maximum() > 0)
+                    clipAcross = false;
+            }
+        }
+        const QRect clip = parent->rect().translated(-offset);
+        if (clipAcross) {
+            shown.setLeft(qMax(shown.left(), clip.left()));
+            shown.setRight(qMin(shown.right(), clip.right()));
+        }
+        if (clipDown) {
+            shown.setTop(qMax(shown.top(), clip.top()));
+            shown.setBottom(qMin(shown.bottom(), clip.bottom()));
+        }
         if (parent->isWindow())
             break;
     }
-    return qMax(0, right - left);
+    return shown;
+}
+
+inline int shownWidth(const QWidget *widget, const QWidget *window)
+{
+    return shownRect(widget, window).width();
 }
 
 }   // namespace languagewalk
@@ -195,35 +221,82 @@ inline QString describe(const QVector<ShownText> &texts)
     return lines.join(QLatin1Char('\n'));
 }
 
-// The texts wider than the room their widget gives them: single-line plain
-// labels (each line against the label's contents), buttons (text and icon
-// against the button; a push button's inside its frame and padding) and the
-// chosen entry of a combo box (against its text field).
-// Wrapping and rich-text labels flow and are left out. Call it on a shown
-// window, after its layouts have run.
+// Object names of the labels that cut their text on purpose, each with why.
+// Nothing else may: every other text must fit its widget.
+inline const QStringList &deliberateElisions()
+{
+    static const QStringList names{
+    };
+    return names;
+}
+
+// Where a label draws its text: the contents less margin and indent, with
+// the text laid out by the label's alignment (and word wrap), in the label's
+// coordinates.
+inline QRect labelTextRect(const QLabel *label, const QFontMetrics &metrics)
+{
+    const int margin = label->margin();
+    QRect room = label->contentsRect().adjusted(margin, margin, -margin, -margin);
+    const Qt::Alignment align = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+    int indent = label->indent();
+    if (indent < 0)
+        indent = label->frameWidth() > 0 ? metrics.horizontalAdvance(QLatin1Char('x')) / 2 : 0;
+    if (align & Qt::AlignLeft)
+        room.setLeft(room.left() + indent);
+    else if (align & Qt::AlignRight)
+        room.setRight(room.right() - indent);
+    if (align & Qt::AlignTop)
+        room.setTop(room.top() + indent);
+    else if (align & Qt::AlignBottom)
+        room.setBottom(room.bottom() - indent);
+    const int flags = int(align) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+    QRect text = metrics.boundingRect(room, flags, label->text());
+    // A single line is measured down by its ink: the line's leading and a
+    // descent the glyphs do not use may fall outside the label unseen.
+    if (!label->text().contains(QLatin1Char('\n')) && text.height() <= metrics.lineSpacing() + 1) {
+        const QRect ink = metrics.tightBoundingRect(label->text());
+        const int baseline = text.top() + metrics.ascent();
+        text.setTop(baseline + ink.top());
+        text.setBottom(baseline + ink.bottom());
+    }
+    return text;
+}
+
+// The texts that do not fit the room their widget gives them, across or
+// down: plain labels (laid out by alignment and word wrap within their
+// contents, margin and indent), buttons (text and icon against the button; a
+// push button's inside its frame and padding) and the chosen entry of a combo
+// box (against its text field). A widget that reaches past an ancestor's edge
+// has only the part that shows. Rich-text labels are left out, and so are the
+// deliberate elisions. Call it on a shown window, after its layouts have run.
 inline QVector<ShownText> cutTexts(QWidget *window)
 {
     using namespace languagewalk;
+    // A glyph's bounding box may reach a pixel past its advance or its line.
+    constexpr int slack = 1;
     QVector<ShownText> cut;
+    auto report = [&](QWidget *w, const QString &what, const QString &text) {
+        cut.append({pathOf(w, window) + QLatin1Char(' ') + what, text});
+    };
     QList<QWidget *> widgets = window->findChildren<QWidget *>();
     widgets.prepend(window);
     for (QWidget *w : widgets) {
-        if (!w->isVisibleTo(window) || w->width() <= 0)
+        // A widget scrolled wholly out of view is not cut.
+        if (!w->isVisibleTo(window) || w->width() <= 0 || shownRect(w, window).isEmpty()
+            || deliberateElisions().contains(w->objectName()))
             continue;
         const QFontMetrics metrics(w->font());
         if (auto *label = qobject_cast<QLabel *>(w)) {
-            if (label->wordWrap() || label->text().isEmpty() || Qt::mightBeRichText(label->text()))
+            if (label->text().isEmpty() || Qt::mightBeRichText(label->text()))
                 continue;
-            // The indent takes room on the aligned edge only: none for centred text.
-            const Qt::Alignment align = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
-            const int indent = align & (Qt::AlignLeft | Qt::AlignRight) ? qMax(0, label->indent()) : 0;
-            const int room = qMin(label->contentsRect().width(), shownWidth(label, window)) - indent
-                             - 2 * label->margin();
-            for (const QString &line : label->text().split(QLatin1Char('\n')))
-                if (metrics.horizontalAdvance(line) > room + 1)
-                    cut.append({pathOf(w, window) + QStringLiteral(" needs %1 px of %2")
-                                                        .arg(metrics.horizontalAdvance(line)).arg(room),
-                                line});
+            const QRect text = labelTextRect(label, metrics);
+            const QRect shown = shownRect(label, window).adjusted(-slack, -slack, slack, slack);
+            if (!shown.contains(text))
+                report(w, QStringLiteral("needs %1x%2 px at %3,%4 of %5x%6 at %7,%8")
+                              .arg(text.width()).arg(text.height()).arg(text.x()).arg(text.y())
+                              .arg(shown.width() - 2 * slack).arg(shown.height() - 2 * slack)
+                              .arg(shown.x() + slack).arg(shown.y() + slack),
+                       label->text());
         } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
             // The chosen entry against the box's text field.
             if (combo->isEditable() || combo->currentText().isEmpty())
@@ -234,9 +307,8 @@ inline QVector<ShownText> cutTexts(QWidget *window)
             const int room =
                 combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
             const int needed = metrics.horizontalAdvance(combo->currentText());
-            if (needed > room + 1)
-                cut.append({pathOf(w, window) + QStringLiteral(" needs %1 px of %2").arg(needed).arg(room),
-                            combo->currentText()});
+            if (needed > room + slack)
+                report(w, QStringLiteral("needs %1 px of %2").arg(needed).arg(room), combo->currentText());
         } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
             // A tool button shows its text beside, under or instead of the
             // icon, or not at all.
@@ -244,16 +316,26 @@ inline QVector<ShownText> cutTexts(QWidget *window)
             const Qt::ToolButtonStyle style = tool ? tool->toolButtonStyle() : Qt::ToolButtonTextBesideIcon;
             if (button->text().isEmpty() || style == Qt::ToolButtonIconOnly)
                 continue;
+            const QStringList lines = button->text().split(QLatin1Char('\n'));
             int needed = 0;
-            for (const QString &line : button->text().split(QLatin1Char('\n')))
+            for (const QString &line : lines)
                 needed = qMax(needed, metrics.horizontalAdvance(line));
-            if (!button->icon().isNull() && style != Qt::ToolButtonTextOnly)
-                needed = style == Qt::ToolButtonTextUnderIcon ? qMax(needed, button->iconSize().width())
-                                                              : needed + button->iconSize().width();
+            // One line is measured down by its ink, several by their lines.
+            int neededHeight = lines.size() == 1 ? metrics.tightBoundingRect(lines.first()).height()
+                                                 : lines.size() * metrics.height();
+            const bool withIcon = !button->icon().isNull() && style != Qt::ToolButtonTextOnly;
+            if (withIcon && style == Qt::ToolButtonTextUnderIcon) {
+                needed = qMax(needed, button->iconSize().width());
+                neededHeight += button->iconSize().height();
+            } else if (withIcon) {
+                needed += button->iconSize().width();
+                neededHeight = qMax(neededHeight, button->iconSize().height());
+            }
             // A push button's text has the room inside its frame, border and
             // padding (style sheets included); check boxes and radio buttons
             // give their text what the indicator leaves.
-            int room = shownWidth(button, window);
+            const QRect shown = shownRect(button, window);
+            QRect room = shown;
             if (auto *push = qobject_cast<QPushButton *>(w)) {
                 QStyleOptionButton option;
                 option.initFrom(push);
@@ -262,7 +344,7 @@ inline QVector<ShownText> cutTexts(QWidget *window)
                 option.iconSize = push->iconSize();
                 if (push->isFlat())
                     option.features |= QStyleOptionButton::Flat;
-                room = qMin(room, push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push).width());
+                room &= push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push);
             } else if (qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w)) {
                 QStyleOptionButton option;
                 option.initFrom(button);
@@ -271,15 +353,27 @@ inline QVector<ShownText> cutTexts(QWidget *window)
                 option.iconSize = button->iconSize();
                 const QStyle::SubElement contents = qobject_cast<QCheckBox *>(w) ? QStyle::SE_CheckBoxContents
                                                                                   : QStyle::SE_RadioButtonContents;
-                const QRect text = button->style()->subElementRect(contents, &option, button);
-                room = qMin(text.left() + text.width(), room) - text.left();
+                QRect text = button->style()->subElementRect(contents, &option, button);
+                text.setRight(shown.right());
+                room &= text;
             }
-            if (needed > room)
-                cut.append({pathOf(w, window) + QStringLiteral(" needs %1 px of %2").arg(needed).arg(room),
-                            button->text()});
+            // A text taller than a flat button's whole face still shows; one
+            // taller than the face it has is cut at the button's edges.
+            const int roomHeight = qMax(room.height(), qMin(shown.height(), button->height()));
+            if (needed > room.width() || neededHeight > roomHeight + 2 * slack)
+                report(w, QStringLiteral("needs %1x%2 px of %3x%4").arg(needed).arg(neededHeight)
+                              .arg(room.width()).arg(roomHeight),
+                       button->text());
         }
     }
     return cut;
+}
+
+// The texts cut in a shown window, one line each; empty when none is.
+inline QString cutFaults(QWidget *window)
+{
+    const QVector<ShownText> cut = cutTexts(window);
+    return cut.isEmpty() ? QString() : QStringLiteral("\ncut:\n") + describe(cut);
 }
 
 // What keeps a shown window from passing in English, one line each: texts

@@ -1,7 +1,7 @@
 // The dialogs and small windows of the product, recognition, data-source,
 // device-sync and keypad folders in both interface languages: built in
-// Chinese, then in English (no Chinese left but product data, no text cut),
-// then in Chinese again (the same texts as the first time).
+// Chinese (no text cut), then in English (no Chinese left but product data,
+// no text cut), then in Chinese again (the same texts as the first time).
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -353,6 +353,10 @@ void TstLanguageWalkDialogs::walk()
     QVERIFY(build(open));
     const QVector<ShownText> chinese = shownTexts(window);
     QVERIFY(!chinese.isEmpty());
+    QVERIFY(QTest::qWaitForWindowExposed(window->window()));
+    QVERIFY(!saveScreenshot(window, QStringLiteral("zh_") + name).isEmpty());
+    const QString cut = cutFaults(window);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
 
     QVERIFY(setInterfaceLanguage(QStringLiteral("qt_en.qm")));
     QVERIFY(build(open));

@@ -1,8 +1,10 @@
 // The windows of the side panel, the scale front end, the settings window
-// and the label editor in either interface language: built in Chinese, then
-// in English (no Chinese left but product data, no text cut at the window's
-// real size), then in Chinese again (the same texts as the first time).
-// Every build follows a language switch, as the program rebuilds its windows.
+// and the label editor in either interface language: built in Chinese (no
+// text cut at the window's real size), then in English (no Chinese left but
+// product data, no text cut), then in Chinese again (the same texts as the
+// first time). The windows that cover their screen are walked on a 1024x768
+// and on a 1366x768 screen. Every build follows a language switch, as the
+// program rebuilds its windows.
 
 #include <QApplication>
 #include <QHash>
@@ -58,6 +60,7 @@ struct Built
     QWidget *window = nullptr;
     QString shot;   // screenshot name in English; empty: en_ and the row's name
     QSize screen;   // for a full-screen window: the screen it covers
+    std::function<void()> settle;   // what the clerk does once the window has its size
 };
 
 template<typename T> T *child(QWidget *w, const char *name)
@@ -73,6 +76,9 @@ std::unique_ptr<QWidget> host()
     window->show();
     return window;
 }
+
+// The screen the full-screen windows cover in the current row.
+QSize walkScreen(1024, 768);
 
 // The settings window is built once per language, as the program does, and
 // shown on a page by its navigation button, then on an inner page by the
@@ -100,8 +106,7 @@ Built settings(const char *page, const QString &shot, const char *inner = nullpt
         if (steps->currentIndex() != step - 1)
             return {};
     }
-    // Full screen, here on a 1280x800 screen.
-    return {nullptr, window, shot, QSize(1280, 800)};
+    return {nullptr, window, shot, walkScreen};
 }
 
 Built build(const QString &name)
@@ -135,20 +140,29 @@ Built build(const QString &name)
         return {std::unique_ptr<QWidget>(panel), panel, QString()};
     }
     if (name.startsWith(QLatin1String("scale front end"))) {
+        // Seven columns: the narrowest tiles the display settings allow on a
+        // 1024-pixel screen. The window reads the setting once; the other
+        // windows see the default again.
+        const bool seven = name.endsWith(QLatin1String("seven columns"));
+        SqLite *db = HubInterface::instance()->store();
+        if (seven)
+            db->setKeyValue(QStringLiteral("k = 'show_setting'"), QStringLiteral("col"), QStringLiteral("7"));
         auto *scale = new ScaleWidget(false);
         scale->show();
         scale->reloadSettings(true);
-        child<QLineEdit>(scale, "lineEdit_search")->setText(QStringLiteral("100"));
+        if (seven)
+            db->setKeyValue(QStringLiteral("k = 'show_setting'"), QStringLiteral("col"), QStringLiteral("4"));
         const bool noKeyboard = name.endsWith(QLatin1String("without keyboard"));
         if (noKeyboard)
             child<QAbstractButton>(scale, "pushButton_hide_keyboard")->click();
-        // The scale front end covers its screen: here, a 1024x768 one.
-        return {std::unique_ptr<QWidget>(scale), scale,
-                noKeyboard ? QStringLiteral("en_scale_without_keyboard") : QStringLiteral("en_scale"), QSize(1024, 768)};
+        // The search runs on the window at its screen's size, as in the
+        // program, whose window has that size from the start.
+        return {std::unique_ptr<QWidget>(scale), scale, QString(), walkScreen,
+                [scale] { child<QLineEdit>(scale, "lineEdit_search")->setText(QStringLiteral("100")); }};
     }
     if (name == QLatin1String("position picker")) {
         auto *picker = new PositionWidget(nullptr);
-        return {std::unique_ptr<QWidget>(picker), picker, QString(), QSize(1280, 800)};
+        return {std::unique_ptr<QWidget>(picker), picker, QString(), walkScreen};
     }
     // The price dialog in each of its kinds.
     const QStringList priceKinds{QStringLiteral("price change temporary"), QStringLiteral("price change permanent"),
@@ -250,12 +264,12 @@ Built build(const QString &name)
     if (name == QLatin1String("label choice")) {
         auto *chooser = new LabelSelection(0);
         chooser->show();
-        return {std::unique_ptr<QWidget>(chooser), chooser, QString(), QSize(1280, 800)};
+        return {std::unique_ptr<QWidget>(chooser), chooser, QString(), walkScreen};
     }
     if (name == QLatin1String("label editor")) {
         auto *editor = new LabelEdit;
         editor->show();
-        return {std::unique_ptr<QWidget>(editor), editor, QString(), QSize(1280, 800)};
+        return {std::unique_ptr<QWidget>(editor), editor, QString(), walkScreen};
     }
     if (name == QLatin1String("paragraph")) {
         auto *editor = new AddParagraph;
@@ -263,6 +277,13 @@ Built build(const QString &name)
         return {std::unique_ptr<QWidget>(editor), editor, QString()};
     }
     return {};
+}
+
+// The screenshot name of a row, without its language prefix.
+QString shotName(QString window, const QSize &screen)
+{
+    window.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return screen.isValid() ? QStringLiteral("%1_%2").arg(window).arg(screen.width()) : window;
 }
 
 // The texts less those of the clocks, which change with the time.
@@ -314,6 +335,7 @@ private:
     QWidget *open(const QString &name);
 
     std::unique_ptr<HubStore> store;
+    QTemporaryDir pictures;
     QString language = QStringLiteral("-");
     Built current;
     QHash<QString, QVector<ShownText>> firstChinese;
@@ -327,10 +349,16 @@ void TstLanguageWalkWindows::initTestCase()
     store = std::make_unique<HubStore>();
     // The windows take their look from the hub's style table, as at a start.
     ManagerWidget::instance()->initStyleSheet();
-    const QString columns = QStringLiteral("bh,mc,lsj,dw,jzfs,plu,zjf,zt");
-    QVERIFY((*store)->insertSqlValue(columns, {"1001", "苹果", 12.5, "千克", "称重", "1", "pg", "1"}, "pr") >= 0);
-    QVERIFY((*store)->insertSqlValue(columns, {"1002", "香蕉", 8, "斤", "称重", "2", "xj", "1"}, "pr") >= 0);
-    QVERIFY((*store)->insertSqlValue(columns, {"1003", "火龙果", 5, "个", "计件", "3", "hlg", "1"}, "pr") >= 0);
+    // Two products with a picture, one without: tiles of both kinds.
+    QVERIFY(pictures.isValid());
+    QImage photo(200, 150, QImage::Format_RGB32);
+    photo.fill(QColor(200, 60, 40));
+    const QString picture = pictures.filePath(QStringLiteral("photo.png"));
+    QVERIFY(photo.save(picture));
+    const QString columns = QStringLiteral("bh,mc,lsj,dw,jzfs,plu,zjf,zt,tp");
+    QVERIFY((*store)->insertSqlValue(columns, {"1001", "苹果", 12.5, "千克", "称重", "1", "pg", "1", picture}, "pr") >= 0);
+    QVERIFY((*store)->insertSqlValue(columns, {"1002", "香蕉", 8, "斤", "称重", "2", "xj", "1", picture}, "pr") >= 0);
+    QVERIFY((*store)->insertSqlValue(columns, {"1003", "火龙果", 5, "个", "计件", "3", "hlg", "1", ""}, "pr") >= 0);
     QVERIFY((*store)->insertSqlValue(QStringLiteral("bh,mc,px,bz"), {"1", "水果", 1, ""}, "lb") >= 0);
     // A shared and an own label template.
     QVERIFY(addTemplateRow(store->get(), {QStringLiteral("水果标签"), 0, 1}) >= 0);
@@ -382,45 +410,66 @@ QWidget *TstLanguageWalkWindows::open(const QString &name)
     if (QLayout *layout = current.window->layout())
         layout->activate();
     QCoreApplication::processEvents();
+    if (current.settle) {
+        current.settle();
+        QCoreApplication::processEvents();
+    }
     return current.window;
 }
 
 void TstLanguageWalkWindows::windows()
 {
     QTest::addColumn<QString>("window");
+    QTest::addColumn<QSize>("screen");
     for (const char *name :
          {"panel", "panel without pictures", "panel net weight", "panel smallest", "panel pause notice",
-          "scale front end", "scale front end without keyboard", "position picker", "price change temporary",
-          "price change permanent", "price change total", "price change discount", "price change piece count",
-          "pre-pack", "pre-pack fixed price", "panel menu", "function menu", "launcher", "settings system",
-          "settings weighing", "settings products", "settings data source automatic", "settings data source by hand",
-          "settings ai", "settings guide step 1", "settings guide step 2", "settings guide step 3",
-          "settings guide step 4", "settings guide step 5", "settings labels shared", "settings labels own",
-          "settings barcode fields 1", "settings barcode fields 2", "logo and title", "display settings",
-          "crop image", "store details", "user agreement", "label choice", "label editor", "paragraph"})
-        QTest::newRow(name) << QString::fromLatin1(name);
+          "price change temporary", "price change permanent", "price change total", "price change discount",
+          "price change piece count", "pre-pack", "pre-pack fixed price", "panel menu", "function menu", "launcher",
+          "logo and title", "display settings", "crop image", "store details", "user agreement", "paragraph"})
+        QTest::newRow(name) << QString::fromLatin1(name) << QSize();
+    // The windows that cover their screen, on either screen.
+    for (const QSize &screen : {QSize(1024, 768), QSize(1366, 768)})
+        for (const char *name :
+             {"scale front end", "scale front end without keyboard", "scale front end seven columns",
+              "position picker", "settings system",
+              "settings weighing", "settings products", "settings data source automatic",
+              "settings data source by hand", "settings ai", "settings guide step 1", "settings guide step 2",
+              "settings guide step 3", "settings guide step 4", "settings guide step 5", "settings labels shared",
+              "settings labels own", "settings barcode fields 1", "settings barcode fields 2", "label choice",
+              "label editor"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(screen.width())))
+                << QString::fromLatin1(name) << screen;
 }
 
 void TstLanguageWalkWindows::chinese()
 {
     QFETCH(QString, window);
+    QFETCH(QSize, screen);
+    walkScreen = screen;
     QVERIFY(useLanguage(QString()));
     QWidget *w = open(window);
     QVERIFY(w);
     const QVector<ShownText> texts = withoutClocks(shownTexts(w), w);
     QVERIFY(!texts.isEmpty());
-    firstChinese.insert(window, texts);
+    firstChinese.insert(QString::fromLatin1(QTest::currentDataTag()), texts);
+    QVERIFY(!saveScreenshot(w, QStringLiteral("zh_") + shotName(window, screen)).isEmpty());
+    const QString faults = cutFaults(w);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
 }
 
 void TstLanguageWalkWindows::english()
 {
     QFETCH(QString, window);
+    QFETCH(QSize, screen);
+    walkScreen = screen;
     QVERIFY(useLanguage(QStringLiteral("qt_en.qm")));
     QWidget *w = open(window);
     QVERIFY(w);
     QString shot = current.shot;
     if (shot.isEmpty())
         shot = QStringLiteral("en_") + QString(window).replace(QLatin1Char(' '), QLatin1Char('_'));
+    if (screen.isValid())
+        shot += QStringLiteral("_%1").arg(screen.width());
     QVERIFY(!saveScreenshot(w, shot).isEmpty());
     const QString faults = englishFaults(w, shopData);
     QVERIFY2(faults.isEmpty(), qPrintable(faults));
@@ -429,12 +478,15 @@ void TstLanguageWalkWindows::english()
 void TstLanguageWalkWindows::chineseAgain()
 {
     QFETCH(QString, window);
-    QVERIFY(firstChinese.contains(window));
+    QFETCH(QSize, screen);
+    walkScreen = screen;
+    const QString key = QString::fromLatin1(QTest::currentDataTag());
+    QVERIFY(firstChinese.contains(key));
     QVERIFY(useLanguage(QStringLiteral("qt_zh_CN.qm")));
     QWidget *w = open(window);
     QVERIFY(w);
     const QVector<ShownText> texts = withoutClocks(shownTexts(w), w);
-    const QVector<ShownText> first = firstChinese.value(window);
+    const QVector<ShownText> first = firstChinese.value(key);
     for (int i = 0; i < qMin(texts.size(), first.size()); ++i)
         QCOMPARE(texts.at(i).where + QStringLiteral(": ") + texts.at(i).text,
                  first.at(i).where + QStringLiteral(": ") + first.at(i).text);

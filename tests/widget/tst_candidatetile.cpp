@@ -44,6 +44,8 @@ private slots:
     void tileNameLines();
     void layoutSwitch_data();
     void layoutSwitch();
+    void textsInsideTile_data();
+    void textsInsideTile();
     void quickPressPicksOnce_data();
     void quickPressPicksOnce();
     void longPressPicksOnce_data();
@@ -372,6 +374,52 @@ void TstCandidateTile::layoutSwitch()
         QCOMPARE(column->contentsMargins(), QMargins(0, 0, 0, 6));
         QCOMPARE(price->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
         QCOMPARE(id->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    }
+}
+
+void TstCandidateTile::textsInsideTile_data()
+{
+    QTest::addColumn<bool>("withPicture");
+    QTest::addColumn<int>("width");
+    // The scale front end's tiles are 1.35 times as tall as wide: seven
+    // columns on a 1024-pixel screen, the compact limit, four columns.
+    addKinds("95 px", [](QTestData &r) { r << 95; });
+    addKinds("130 px", [](QTestData &r) { r << 130; });
+    addKinds("163 px", [](QTestData &r) { r << 163; });
+}
+
+// Every line of a tile, the unit price at its bottom included, lies inside
+// the tile's card, and the tile needs no more room than it is given: the
+// picture gives way when the tile is small.
+void TstCandidateTile::textsInsideTile()
+{
+    QFETCH(bool, withPicture);
+    QFETCH(int, width);
+    // The scale front end's window styles its scroll bars large; the
+    // picture view inherits that, though its own bars are off.
+    container->setStyleSheet(QStringLiteral("QScrollBar:vertical { width: 35px; }"
+                                            "QScrollBar::handle:vertical { min-height: 60px; }"));
+    FLDATA data = record(QStringLiteral("kg"), 10);
+    data.image = QStringLiteral(":/image/setting/yalo_logo.png");
+    CandidateTile *tile = makeTile(withPicture, data, width);
+    tile->resize(width, qRound(width * 1.35));
+    QCoreApplication::processEvents();
+    auto *card = part<QWidget>(tile, "widget_background");
+    // A grid of tiles gives no tile less than its layout's minimum: a
+    // larger one would reach past its row.
+    QVERIFY2(tile->minimumSizeHint().height() <= tile->height(),
+             qPrintable(QStringLiteral("needs %1 px of %2").arg(tile->minimumSizeHint().height()).arg(tile->height())));
+    for (const char *name : {"label_amount", "label_name", "label_id", "label_price"}) {
+        auto *label = part<QLabel>(tile, name);
+        const QRect inCard(label->mapTo(card, QPoint(0, 0)), label->size());
+        QVERIFY2(card->rect().contains(inCard),
+                 qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 in a card of %6x%7")
+                                .arg(QLatin1String(name)).arg(inCard.x()).arg(inCard.y()).arg(inCard.width())
+                                .arg(inCard.height()).arg(card->width()).arg(card->height())));
+        const QFontMetrics metrics(label->font());
+        QVERIFY2(label->height() >= metrics.tightBoundingRect(label->text()).height(),
+                 qPrintable(QStringLiteral("%1: %2 px high for %3").arg(QLatin1String(name)).arg(label->height())
+                                .arg(label->text())));
     }
 }
 

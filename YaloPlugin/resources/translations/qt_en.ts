@@ -107,6 +107,10 @@
         <source>未知异常</source>
         <translation>Unknown error</translation>
     </message>
+    <message>
+        <source>未配置云端地址</source>
+        <translation>No cloud address configured</translation>
+    </message>
 </context>
 <context>
     <name>AddParagraph</name>
@@ -317,11 +321,11 @@
     </message>
     <message>
         <source>%1元/%2</source>
-        <translation>%1 yuan/%2</translation>
+        <translation>¥%1/%2</translation>
     </message>
     <message>
         <source>%1元/%2%3</source>
-        <translation>%1 yuan/%2%3</translation>
+        <translation>¥%1/%2%3</translation>
     </message>
 </context>
 <context>
@@ -1404,11 +1408,11 @@ Tips:
     </message>
     <message>
         <source>单品标签</source>
-        <translation>Item label</translation>
+        <translation>Item</translation>
     </message>
     <message>
         <source>定价标签</source>
-        <translation>Fixed-price label</translation>
+        <translation>Fixed</translation>
     </message>
     <message>
         <source>基础</source>
@@ -4013,7 +4017,7 @@ Put your goods on it and the AI will recognise them~  </translation>
     </message>
     <message>
         <source>C：校验位</source>
-        <translation>C: check digit</translation>
+        <translation>C: check</translation>
     </message>
     <message>
         <source>计件:</source>

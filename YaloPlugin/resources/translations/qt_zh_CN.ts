@@ -107,6 +107,10 @@
         <source>未知异常</source>
         <translation>未知异常</translation>
     </message>
+    <message>
+        <source>未配置云端地址</source>
+        <translation>未配置云端地址</translation>
+    </message>
 </context>
 <context>
     <name>AddParagraph</name>
