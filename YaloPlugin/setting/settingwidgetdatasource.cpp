@@ -220,8 +220,10 @@ void SettingWidget::on_pushButton_save_clicked()
 
 void SettingWidget::on_pushButton_test_clicked()
 {
-    if (ui->comboBox_sqtype->currentIndex() == 0)
+    if (ui->comboBox_sqtype->currentIndex() == 0) {
+        new ReminderLabel(tr("请选择数据库类型"), this, true, 1500, 0);
         return;
+    }
     ui->pushButton_test->setEnabled(false);
     QTimer::singleShot(1000, this, [this] { ui->pushButton_test->setEnabled(true); });
     saveFetchingSetting(false);

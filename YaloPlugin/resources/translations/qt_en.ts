@@ -5299,6 +5299,10 @@ To import goods from the POS database, click &quot;Update presets&quot; and look
         <source>未配置更新公钥，无法更新。</source>
         <translation>No update signing key is configured; cannot update.</translation>
     </message>
+    <message>
+        <source>请选择数据库类型</source>
+        <translation>Please choose a database type.</translation>
+    </message>
 </context>
 <context>
     <name>ShowPictures</name>

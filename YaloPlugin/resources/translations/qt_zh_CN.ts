@@ -5299,6 +5299,10 @@
         <source>未配置更新公钥，无法更新。</source>
         <translation>未配置更新公钥，无法更新。</translation>
     </message>
+    <message>
+        <source>请选择数据库类型</source>
+        <translation>请选择数据库类型</translation>
+    </message>
 </context>
 <context>
     <name>ShowPictures</name>
