@@ -271,12 +271,15 @@ void SettingWidget::startImport()
 {
     showWaiting(tr("取数中"));
     saveFetchingSetting(false);
-    // An import that does not start sends no notice: the box closes here.
+    // An import asked for by hand always ends with a notice, also when it
+    // does not start; without the engine the box closes here.
     Fetching *fetching = posImport();
-    if (!fetching || !fetching->startFetch(0)) {
+    if (!fetching) {
         hideWaiting();
         new ReminderLabel(tr("取数失败"), this, false, 1500, 0);
+        return;
     }
+    fetching->startFetch(0);
 }
 
 void SettingWidget::reminderMsgSlot(QString msg)

@@ -408,7 +408,7 @@ void TstSettingWidgetDataSource::waitingBoxAlwaysCloses_data()
     QTest::newRow("cloud refuses the token") << "refused" << "device unknown";
     QTest::newRow("cloud does not answer") << "silent" << "更新模板失败";
     QTest::newRow("cloud sends no presets document") << "garbage" << "更新模板失败";
-    QTest::newRow("import refused while paused") << "paused" << "取数失败";
+    QTest::newRow("import refused while paused") << "paused" << "取数已暂停";
     QTest::newRow("test of a closed port") << "closed" << "测试失败";
 }
 

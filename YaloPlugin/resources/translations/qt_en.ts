@@ -998,6 +998,18 @@ Tips:
         <source>已接收商品数量：</source>
         <translation>Goods received:</translation>
     </message>
+    <message>
+        <source>正在取数，请稍后再试</source>
+        <translation>An import is already running; please try again later.</translation>
+    </message>
+    <message>
+        <source>取数已暂停</source>
+        <translation>Importing is paused.</translation>
+    </message>
+    <message>
+        <source>所选取数模板不存在</source>
+        <translation>The selected preset no longer exists.</translation>
+    </message>
 </context>
 <context>
     <name>FilterEdit</name>

@@ -998,6 +998,18 @@
         <source>已接收商品数量：</source>
         <translation>已接收商品数量：</translation>
     </message>
+    <message>
+        <source>正在取数，请稍后再试</source>
+        <translation>正在取数，请稍后再试</translation>
+    </message>
+    <message>
+        <source>取数已暂停</source>
+        <translation>取数已暂停</translation>
+    </message>
+    <message>
+        <source>所选取数模板不存在</source>
+        <translation>所选取数模板不存在</translation>
+    </message>
 </context>
 <context>
     <name>FilterEdit</name>
