@@ -1,6 +1,9 @@
 #include "fetching.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
+#include <QMutex>
+#include <QSemaphore>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlField>
@@ -12,7 +15,6 @@
 #include "dbtestthread.h"
 #include "fetchingpresets.h"
 #include "hubinterface.h"
-#include "posconnection.h"
 #include "productrows.h"
 #include "sqlite.h"
 #include "yalohttpthread.h"
@@ -21,10 +23,27 @@ namespace {
 
 const QString fetchConnectionName = QStringLiteral("FetchDb");
 
+// How long shut-down waits for the worker and the connection tests.
+constexpr int shutdownWaitMs = 3000;
+
 } // namespace
+
+// What one worker shares with the engine, which may be gone before the
+// worker ends: the worker reaches the engine only through `owner`, under
+// `mutex`.
+struct ImportJob
+{
+    QMutex mutex;
+    Fetching *owner = nullptr;           // null once the engine is destroyed
+    std::function<void()> cancel;        // cuts the worker's open connection; empty while none is open
+    std::atomic_bool stopping{false};    // set by the destructor; the worker gives up at its next row
+    QSemaphore finished;                 // released once, when the worker ends
+    int readTimeout = posReadTimeoutSeconds;
+};
 
 Fetching::Fetching(QObject *parent)
     : QObject(parent)
+    , readTimeout(posReadTimeoutSeconds)
 {
     qRegisterMetaType<QStringList>("QStringList&");
     loadPresets();
@@ -45,23 +64,44 @@ Fetching::Fetching(QObject *parent)
 
 Fetching::~Fetching()
 {
-    stopping = true;
-    worker.waitForFinished();
+    // A server that stops answering must not hold shut-down: the worker's
+    // connection is cut, and whatever still runs after a few seconds is left.
+    const QDeadlineTimer deadline(shutdownWaitMs);
+    if (job) {
+        {
+            QMutexLocker lock(&job->mutex);
+            job->stopping = true;
+            if (job->cancel)
+                job->cancel();
+        }
+        if (!job->finished.tryAcquire(1, qMax<qint64>(0, deadline.remainingTime())))
+            qWarning() << "import: the worker has not ended; it is left to end on its own";
+        QMutexLocker lock(&job->mutex);
+        job->owner = nullptr;
+    }
     for (const QPointer<DbTestThread> &test : qAsConst(tests)) {
-        if (test)
-            test->wait();
+        if (test && !test->wait(deadline)) {
+            // Its result no longer reaches this object; it deletes itself when it ends.
+            qWarning() << "import: a connection test has not ended; it is left to end on its own";
+            test->setParent(nullptr);
+        }
     }
 }
 
 bool Fetching::startFetch(int quiet)
 {
-    if (busy || paused)
+    if (busy || paused) {
+        if (quiet == 0)
+            emit reminderMsg(busy ? tr("正在取数，请稍后再试") : tr("取数已暂停"));
         return false;
+    }
     this->quiet = quiet != 0;
     busy = true;
     FetchingData source;
     if (!readDataSource(source)) {
         busy = false;
+        if (quiet == 0)
+            emit reminderMsg(tr("所选取数模板不存在"));
         return false;
     }
     importTest = startTest(source, true);
@@ -85,9 +125,15 @@ quint64 Fetching::startTest(const FetchingData &source, bool watched)
     const quint64 test = ++lastTest;
     auto *thread = new DbTestThread(this);
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    // Each result is tied to its own test; it arrives in the GUI thread.
-    connect(thread, &DbTestThread::testDbSig, this, [this, test](bool ok) { onTestResult(test, ok); },
-            Qt::QueuedConnection);
+    // Each result is tied to its own test; it arrives in the GUI thread. One
+    // that comes after the watchdog has answered for its test is stale.
+    connect(
+        thread, &DbTestThread::testDbSig, this,
+        [this, test](bool ok) {
+            if (!expiredTests.remove(test))
+                onTestResult(test, ok);
+        },
+        Qt::QueuedConnection);
     thread->setInfo(DbTestInfo{source.ip, source.database, source.port.toInt(), source.account, source.pwd, source.lx});
     tests.removeAll(nullptr);
     tests << thread;
@@ -118,7 +164,7 @@ void Fetching::onTestResult(quint64 test, bool ok)
         }
         return;
     }
-    // A plain test, or an import's test whose watchdog has already answered.
+    // A plain test.
     emit reminderMsg(ok ? tr("测试成功") : tr("测试失败"));
     emit testRes(ok);
     if (ok)
@@ -129,8 +175,10 @@ void Fetching::onTestTimeout()
 {
     const quint64 test = watchedTest;
     testTimer->stop();
-    if (test != 0)
+    if (test != 0) {
+        expiredTests.insert(test);
         onTestResult(test, false);
+    }
 }
 
 void Fetching::beginFetch()
@@ -138,14 +186,25 @@ void Fetching::beginFetch()
     FetchingData source;
     if (!readDataSource(source)) {
         busy = false;
+        if (!quiet)
+            emit reminderMsg(tr("所选取数模板不存在"));
         return;
     }
-    worker = QtConcurrent::run(this, &Fetching::syncThread, source.sqls, source);
+    job = std::make_shared<ImportJob>();
+    job->owner = this;
+    job->readTimeout = readTimeout;
+    QtConcurrent::run(&Fetching::syncThread, source.sqls, source, job);
 }
 
-void Fetching::syncThread(QString sql, FData source)
+void Fetching::syncThread(QString sql, FData source, std::shared_ptr<ImportJob> job)
 {
-    if (stopping)
+    // Released however the worker ends, as its very last step.
+    struct Finished
+    {
+        ImportJob &job;
+        ~Finished() { job.finished.release(); }
+    } finished{*job};
+    if (job->stopping)
         return;
     QStringList fields;
     QHash<QString, int> fieldMap;
@@ -156,12 +215,18 @@ void Fetching::syncThread(QString sql, FData source)
     bool opened = false;
     {
         QSqlDatabase database;
-        opened = openFetchDatabase(database, source);
+        opened = openFetchDatabase(database, source, job->readTimeout);
         if (opened) {
+            bool cut = false;
+            {
+                QMutexLocker lock(&job->mutex);
+                job->cancel = posReadCanceller(database);
+                cut = job->stopping;
+            }
             QSqlQuery query(database);
             query.setForwardOnly(true);
             query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);   // decimals as numbers
-            if (execPosRead(database, query, sql)) {
+            if (!cut && execPosRead(database, query, sql)) {
                 const QSqlRecord record = query.record();
                 for (const char *name : {"mc", "zjf", "tp", "jzfs", "dw"})
                     fieldMap.insert(QLatin1String(name), -1);
@@ -178,7 +243,7 @@ void Fetching::syncThread(QString sql, FData source)
                     trimmed[qMax(0, fields.indexOf(QStringLiteral("bh")))] = true;   // the code; the first column without "bh"
                 done = !fields.isEmpty();
                 while (done && query.next()) {
-                    if (stopping) {
+                    if (job->stopping) {
                         done = false;
                         break;
                     }
@@ -200,6 +265,10 @@ void Fetching::syncThread(QString sql, FData source)
                     done = false;
                 }
             }
+            {
+                QMutexLocker lock(&job->mutex);
+                job->cancel = nullptr;
+            }
             query.clear();
             endPosRead(database);
             database.close();
@@ -207,17 +276,20 @@ void Fetching::syncThread(QString sql, FData source)
     }
     QSqlDatabase::removeDatabase(fetchConnectionName);
 
-    if (stopping)
+    // The engine is not destroyed while this holds the lock.
+    QMutexLocker lock(&job->mutex);
+    Fetching *owner = job->owner;
+    if (job->stopping || !owner)
         return;
     if (!opened) {
         qDebug() << "open db fail!";
-        emit reminderMsg(tr("数据库打开失败"));
-        busy = false;
+        emit owner->reminderMsg(tr("数据库打开失败"));
+        owner->busy = false;
     } else if (!done) {
-        emit reminderMsg(tr("取数失败"));
-        busy = false;
+        emit owner->reminderMsg(tr("取数失败"));
+        owner->busy = false;
     } else {
-        emit fetchFinish(fields, fieldMap, values, skuList, nameList);
+        emit owner->fetchFinish(fields, fieldMap, values, skuList, nameList);
     }
 }
 
@@ -228,6 +300,7 @@ void Fetching::onFetchFinish(QStringList fields, QHash<QString, int> fieldMap, Q
     SqLite *store = hubStore();
     if (!store) {
         busy = false;
+        emit reminderMsg(tr("取数失败"));
         return;
     }
 
@@ -391,6 +464,11 @@ void Fetching::setTestTimeout(int ms)
     testTimer->setInterval(ms);
 }
 
+void Fetching::setReadTimeout(int seconds)
+{
+    readTimeout = seconds;
+}
+
 int refreshInterval()
 {
     FetchingData source;
@@ -410,11 +488,11 @@ int refreshInterval()
     return -1;
 }
 
-bool openFetchDatabase(QSqlDatabase &database, FData &source)
+bool openFetchDatabase(QSqlDatabase &database, FData &source, int readTimeout)
 {
     database = addPosConnection(fetchConnectionName,
                                 PosConnection{source.lx, source.ip, source.port, source.database, source.account,
-                                              source.pwd},
+                                              source.pwd, readTimeout},
                                 PosConnectionUse::Import);
     return openPosConnection(database, PosConnectionUse::Import);
 }

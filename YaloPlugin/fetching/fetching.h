@@ -1,19 +1,22 @@
 #pragma once
 
-#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariantList>
 #include <atomic>
+#include <memory>
 
 #include "fetchingdata.h"
+#include "posconnection.h"
 
 class QTimer;
 class DbTestThread;
+struct ImportJob;
 
 // Brings the shop's product master data from the POS program's database into
 // the product table `pr`: on the refresh timer or by hand, it tests the
@@ -25,13 +28,15 @@ class Fetching : public QObject
     Q_OBJECT
 public:
     explicit Fetching(QObject *parent = nullptr);
-    // Waits for the worker and the running connection tests.
+    // Cuts the worker's connection and waits a few seconds for it and the
+    // running connection tests; whatever still runs then is left to end on
+    // its own and no longer touches the engine.
     ~Fetching() override;
 
     // Starts an import cycle unless one is under way or imports are paused;
     // `quiet` 0 announces the number of products received. False when the
-    // import did not start (under way, paused, no data source): then no
-    // notice follows.
+    // import did not start (under way, paused, no data source); an import
+    // asked for by hand (`quiet` 0) then gets the reason as its notice.
     bool startFetch(int quiet);
     void setPaused(bool paused);
     // A connection test; its result comes as testRes unless it belongs to
@@ -44,9 +49,9 @@ public:
     // The watchdog of a connection test, 1000 ms unless set (a loaded test
     // machine needs longer).
     void setTestTimeout(int ms);
-
-    // The worker: runs on the global thread pool.
-    void syncThread(QString sql, FData source);
+    // How long an import waits for a POS server that stops answering,
+    // in seconds; posReadTimeoutSeconds unless set.
+    void setReadTimeout(int seconds);
 
 signals:
     void reminderMsg(QString msg);
@@ -60,6 +65,9 @@ signals:
 
 private:
     quint64 startTest(const FetchingData &source, bool watched);
+    // The worker: runs on the global thread pool and reaches the engine only
+    // through `job`, so that it may outlive it.
+    static void syncThread(QString sql, FData source, std::shared_ptr<ImportJob> job);
     void onTestResult(quint64 test, bool ok);
     void onTestTimeout();
     void beginFetch();
@@ -72,20 +80,22 @@ private:
     std::atomic_bool busy{false};       // an import cycle is under way
     QTimer *testTimer = nullptr;        // watchdog of a connection test, 1000 ms
     QTimer *refreshTimer = nullptr;     // timed fetching
-    std::atomic_bool stopping{false};   // set by the destructor; the worker gives up at its next row
     bool paused = false;
     bool quiet = true;
+    int readTimeout;                    // seconds, for the worker's connection
 
     quint64 lastTest = 0;               // tests are numbered from 1
     quint64 importTest = 0;             // the test that belongs to the running import; 0 when none
     quint64 watchedTest = 0;            // the test testTimer watches; 0 when none
+    QSet<quint64> expiredTests;         // answered by the watchdog: their own result comes too late
     QList<QPointer<DbTestThread>> tests;
-    QFuture<void> worker;
+    std::shared_ptr<ImportJob> job;     // the last worker's; its stop flag is set by the destructor
 };
 
 // The refresh interval of the data source in force, in milliseconds; -1 for
 // none (frequency code above 11, or the selected preset is gone).
 int refreshInterval();
 // Opens the connection "FetchDb" (of the calling thread) to the data source,
-// read-only; false when it does not open.
-bool openFetchDatabase(QSqlDatabase &database, FData &source);
+// read-only, its reads waiting `readTimeout` seconds for a stalled server;
+// false when it does not open.
+bool openFetchDatabase(QSqlDatabase &database, FData &source, int readTimeout = posReadTimeoutSeconds);

@@ -51,7 +51,7 @@ QSqlDatabase addPosConnection(const QString &name, const PosConnection &settings
         // A server that stops answering ends the import's read as a failure.
         database.setConnectOptions(readOnly ? QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=1;MYSQL_OPT_READ_TIMEOUT=%1;"
                                                              "MYSQL_OPT_WRITE_TIMEOUT=%1")
-                                                  .arg(posReadTimeoutSeconds)
+                                                  .arg(qMax(1, settings.readTimeout))
                                             : QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=1"));
     } else if (settings.type == QLatin1String("SqlServer")) {
         // Qt puts the user and the password into the connection string as
@@ -61,8 +61,13 @@ QSqlDatabase addPosConnection(const QString &name, const PosConnection &settings
                 return QSqlDatabase();
         }
         database = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
-        database.setDatabaseName(QStringLiteral("Driver={SQL Server}; SERVER=%1; DATABASE=%2;")
-                                     .arg(QStringLiteral("%1,%2").arg(settings.host, settings.port), settings.database));
+        QString connection = QStringLiteral("Driver={SQL Server}; SERVER=%1; DATABASE=%2;")
+                                 .arg(QStringLiteral("%1,%2").arg(settings.host, settings.port), settings.database);
+        // Qt's ODBC driver sets no query time-out; the driver's own key
+        // (FreeTDS "Timeout") ends a query that a stalled server never answers.
+        if (readOnly)
+            connection += QStringLiteral(" Timeout=%1;").arg(qMax(1, settings.readTimeout));
+        database.setDatabaseName(connection);
         database.setConnectOptions(readOnly ? QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=1;SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY")
                                             : QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=1"));
     } else if (settings.type == QLatin1String("Sqlite")) {
@@ -146,6 +151,18 @@ bool execPosRead(QSqlDatabase &database, QSqlQuery &query, const QString &statem
         return false;
     }
     return true;
+}
+
+std::function<void()> posReadCanceller(const QSqlDatabase &database)
+{
+    if (database.driverName() != QLatin1String("QMYSQL"))
+        return {};
+    MYSQL *mysql = mysqlHandle(database);
+    if (!mysql)
+        return {};
+    // Shuts the socket down without freeing anything: the reading thread's
+    // call returns with an error and closes the connection itself.
+    return [mysql] { mariadb_cancel(mysql); };
 }
 
 void endPosRead(QSqlDatabase &database)

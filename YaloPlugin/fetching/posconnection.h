@@ -2,16 +2,20 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 
 class QSqlQuery;
+
+// How long an import waits for a POS server that stops answering, in seconds.
+constexpr int posReadTimeoutSeconds = 30;
 
 // Connections to the POS program's own database, shared by the connection
 // test and the import. Types are compared case-sensitively: "Mysql" (QMYSQL,
 // 1 s connect time-out; an import's reads and writes time out after
-// posReadTimeoutSeconds), "SqlServer" (QODBC through the ODBC driver named
-// "SQL Server", 1 s login time-out), "Sqlite" (QSQLITE) and, for the test
-// only, "Oracle" (QOCI). Any other type gives an invalid connection that
-// never opens.
+// `readTimeout`), "SqlServer" (QODBC through the ODBC driver named
+// "SQL Server", 1 s login time-out; an import's queries time out after
+// `readTimeout`), "Sqlite" (QSQLITE) and, for the test only, "Oracle" (QOCI).
+// Any other type gives an invalid connection that never opens.
 struct PosConnection
 {
     QString type;
@@ -20,10 +24,8 @@ struct PosConnection
     QString database;   // the file path for SQLite
     QString user;
     QString password;
+    int readTimeout = posReadTimeoutSeconds;   // seconds; the import's only
 };
-
-// How long an import waits for a stalled MySQL/MariaDB server.
-constexpr int posReadTimeoutSeconds = 30;
 
 enum class PosConnectionUse {
     Test,     // opened and closed at once; knows Oracle
@@ -47,6 +49,11 @@ bool openPosConnection(QSqlDatabase &database, PosConnectionUse use);
 // return no rows (a write, a procedure call, SELECT … INTO), and when it
 // fails. The server decides what the statement is; nothing here parses it.
 bool execPosRead(QSqlDatabase &database, QSqlQuery &query, const QString &statement);
+// A call that cuts an open import connection from another thread: a read
+// waiting for a server that stops answering then fails at once. Empty for
+// drivers without one (ODBC and SQLite reads end by their time-out or are
+// local). Valid while the connection is open.
+std::function<void()> posReadCanceller(const QSqlDatabase &database);
 // Ends the read: the transaction is rolled back, so that nothing the
 // statement may have changed stays.
 void endPosRead(QSqlDatabase &database);

@@ -220,8 +220,10 @@ void SettingWidget::on_pushButton_save_clicked()
 
 void SettingWidget::on_pushButton_test_clicked()
 {
-    if (ui->comboBox_sqtype->currentIndex() == 0)
+    if (ui->comboBox_sqtype->currentIndex() == 0) {
+        new ReminderLabel(tr("请选择数据库类型"), this, true, 1500, 0);
         return;
+    }
     ui->pushButton_test->setEnabled(false);
     QTimer::singleShot(1000, this, [this] { ui->pushButton_test->setEnabled(true); });
     saveFetchingSetting(false);
@@ -269,12 +271,15 @@ void SettingWidget::startImport()
 {
     showWaiting(tr("取数中"));
     saveFetchingSetting(false);
-    // An import that does not start sends no notice: the box closes here.
+    // An import asked for by hand always ends with a notice, also when it
+    // does not start; without the engine the box closes here.
     Fetching *fetching = posImport();
-    if (!fetching || !fetching->startFetch(0)) {
+    if (!fetching) {
         hideWaiting();
         new ReminderLabel(tr("取数失败"), this, false, 1500, 0);
+        return;
     }
+    fetching->startFetch(0);
 }
 
 void SettingWidget::reminderMsgSlot(QString msg)

@@ -13,6 +13,7 @@
 #include <QThreadPool>
 #include <thread>
 
+#include "dbtestthread.h"
 #include "fetching.h"
 #include "fetchingpresets.h"
 #include "loopbackhttpserver.h"
@@ -22,40 +23,81 @@
 
 namespace {
 
-// A TCP relay on 127.0.0.1 to the POS server that cuts both sides once the
-// server has sent `cutAfter` bytes: a connection lost in the middle of a
-// result.
-class CuttingRelay : public QTcpServer
+// A TCP relay on 127.0.0.1 in front of the POS server that makes one kind of
+// trouble on every connection.
+class PosRelay : public QTcpServer
 {
 public:
-    CuttingRelay(quint16 targetPort, qint64 cutAfter)
-        : targetPort(targetPort), cutAfter(cutAfter)
+    enum Trouble {
+        CutResult,        // both sides are cut once the server has sent `cutAfter` bytes
+        AnswerLate,       // the server's answers to commands (after the login) wait for release()
+        StallOnExecute,   // nothing from the first statement execution on reaches the server
+    };
+
+    PosRelay(quint16 targetPort, Trouble trouble, qint64 cutAfter = 0)
+        : targetPort(targetPort), trouble(trouble), cutAfter(cutAfter)
     {
         listen(QHostAddress::LocalHost, 0);
     }
-    bool cut = false;
+
+    bool troubled = false;   // the trouble has begun on some connection
+    int connections() const { return int(links.size()); }
+
+    // AnswerLate: what was held goes out, and from now on everything at once.
+    void release()
+    {
+        released = true;
+        for (const std::unique_ptr<Link> &link : links) {
+            if (link->client)
+                link->client->write(link->fromServer);
+            link->fromServer.clear();
+        }
+    }
 
 protected:
     void incomingConnection(qintptr descriptor) override
     {
+        links.push_back(std::make_unique<Link>());
+        Link *link = links.back().get();
         auto *client = new QTcpSocket(this);
         client->setSocketDescriptor(descriptor);
         auto *server = new QTcpSocket(this);
-        auto *sent = new qint64(0);
-        connect(client, &QObject::destroyed, [sent] { delete sent; });
-        connect(client, &QTcpSocket::readyRead, server, [client, server] { server->write(client->readAll()); });
-        connect(server, &QTcpSocket::readyRead, client, [this, client, server, sent] {
-            const QByteArray data = server->readAll();
-            *sent += data.size();
-            if (*sent > cutAfter) {
-                cut = true;
-                client->write(data.left(int(data.size() - (*sent - cutAfter))));
-                client->flush();
-                client->abort();
-                server->abort();
+        link->client = client;
+        connect(client, &QTcpSocket::readyRead, server, [this, link, client, server] {
+            if (trouble == CutResult) {
+                server->write(client->readAll());
                 return;
             }
-            client->write(data);
+            link->fromClient += client->readAll();
+            for (const QByteArray &packet : takePackets(link->fromClient)) {
+                // A command starts its sequence at 0; 0x17 is COM_STMT_EXECUTE.
+                const bool command = packet.size() > 4 && packet.at(3) == 0;
+                link->commanded = link->commanded || command;
+                if (trouble == StallOnExecute && command && packet.at(4) == 0x17)
+                    link->stalled = troubled = true;
+                if (!link->stalled)
+                    server->write(packet);
+            }
+        });
+        connect(server, &QTcpSocket::readyRead, client, [this, link, client, server] {
+            const QByteArray data = server->readAll();
+            if (trouble == CutResult) {
+                link->sent += data.size();
+                if (link->sent > cutAfter) {
+                    troubled = true;
+                    client->write(data.left(int(data.size() - (link->sent - cutAfter))));
+                    client->flush();
+                    client->abort();
+                    server->abort();
+                    return;
+                }
+                client->write(data);
+            } else if (trouble == AnswerLate && !released && link->commanded) {
+                link->fromServer += data;
+                troubled = true;
+            } else {
+                client->write(data);
+            }
         });
         connect(client, &QTcpSocket::disconnected, server, &QTcpSocket::disconnectFromHost);
         connect(server, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
@@ -63,8 +105,39 @@ protected:
     }
 
 private:
+    struct Link
+    {
+        QPointer<QTcpSocket> client;
+        qint64 sent = 0;          // bytes of the server passed on
+        QByteArray fromClient;    // the start of a client packet not yet whole
+        QByteArray fromServer;    // held for the client
+        bool commanded = false;   // the client has logged in and sent a command
+        bool stalled = false;
+    };
+
+    // MySQL protocol packets: a 3-byte payload length, a sequence number, the payload.
+    static int packetLength(const QByteArray &packet)
+    {
+        return quint8(packet.at(0)) | quint8(packet.at(1)) << 8 | quint8(packet.at(2)) << 16;
+    }
+
+    // The whole packets at the front of `buffer`, taken out of it.
+    static QList<QByteArray> takePackets(QByteArray &buffer)
+    {
+        QList<QByteArray> packets;
+        while (buffer.size() >= 4 && buffer.size() >= 4 + packetLength(buffer)) {
+            const int whole = 4 + packetLength(buffer);
+            packets << buffer.left(whole);
+            buffer.remove(0, whole);
+        }
+        return packets;
+    }
+
     quint16 targetPort;
+    Trouble trouble;
     qint64 cutAfter;
+    bool released = false;
+    std::vector<std::unique_ptr<Link>> links;
 };
 
 const QString goodsStatement = QStringLiteral("select bh, mc, lsj, bzq, jzfs, dw, zjf from goods order by bh");
@@ -109,6 +182,9 @@ private slots:
     void plainTestResults();
     void secondResultStartsNoSecondWorker();
     void destructionWaitsForWorkerAndTests();
+    void lateTestResultStartsNothing();
+    void stalledServerFailsTheImport();
+    void shutDownWhileServerStalls();
     void importConnectionIsReadOnly_data();
     void importConnectionIsReadOnly();
     void refreshInterval_data();
@@ -116,6 +192,7 @@ private slots:
 
 private:
     void useMariaDb(const QString &statement, const QString &password = QString());
+    void usePort(quint16 port);
     QString makeSqlitePos(const QStringList &statements);
     SqlRows product(const QString &code);
     int waitingImports();
@@ -178,6 +255,11 @@ void TstFetching::useMariaDb(const QString &statement, const QString &password)
     (*store)->setKeyValue(where, "sqps", password.isEmpty() ? mariadb.password() : password);
     (*store)->setKeyValue(where, "sqname", mariadb.database());
     (*store)->setKeyValue(where, "sqorder", statement);
+}
+
+void TstFetching::usePort(quint16 port)
+{
+    (*store)->setKeyValue("k = 'db_set'", "sqport", QString::number(port));
 }
 
 QString TstFetching::makeSqlitePos(const QStringList &statements)
@@ -420,17 +502,17 @@ void TstFetching::connectionCutMidResultFails()
                            " 'kg', 'kg', '' FROM s"},
                           &failure),
              qPrintable(failure));
-    CuttingRelay relay(mariadb.port(), 300 * 1024);
+    PosRelay relay(mariadb.port(), PosRelay::CutResult, 300 * 1024);
     QVERIFY(relay.isListening());
     useMariaDb("select bh, mc from goods order by bh");
-    (*store)->setKeyValue("k = 'db_set'", "sqport", QString::number(relay.serverPort()));
+    usePort(relay.serverPort());
 
     Fetching fetching;
     fetching.setTestTimeout(30000);   // no watchdog answers on a loaded machine
     Spies spies(fetching);
     fetching.startFetch(0);
     QVERIFY(spies.reminders.wait(60000));
-    QVERIFY(relay.cut);
+    QVERIFY(relay.troubled);
     QCOMPARE(spies.messages(), QStringList({QString::fromUtf8("取数失败")}));
     QCOMPARE(spies.sync.count(), 0);
     QCOMPARE((*store)->countSqlValue("pr", "bh", ""), 0);
@@ -480,7 +562,7 @@ void TstFetching::secondResultStartsNoSecondWorker()
     FetchingData source;
     QVERIFY(readDataSource(source));
     fetching.testConnection(source);
-    fetching.startFetch(0);   // under way: ignored
+    fetching.startFetch(0);   // under way: refused with the reason
     QVERIFY(spies.tests.wait(20000));
     QCOMPARE(spies.tests.first().first().toBool(), true);
 
@@ -491,7 +573,8 @@ void TstFetching::secondResultStartsNoSecondWorker()
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     QCOMPARE(spies.sync.count(), 1);
-    QCOMPARE(spies.messages(), QStringList({QString::fromUtf8("测试成功"), QString::fromUtf8("已接收商品数量：4")}));
+    QCOMPARE(spies.messages(), QStringList({QString::fromUtf8("正在取数，请稍后再试"), QString::fromUtf8("测试成功"),
+                                            QString::fromUtf8("已接收商品数量：4")}));
 }
 
 void TstFetching::destructionWaitsForWorkerAndTests()
@@ -533,6 +616,87 @@ void TstFetching::destructionWaitsForWorkerAndTests()
     id.clear();
     locker = QSqlDatabase();
     QSqlDatabase::removeDatabase("locker");
+}
+
+// The import's connection test answers just after its watchdog has given up
+// on it: the late result is stale and starts nothing, so timed fetching
+// imports once instead of again and again.
+void TstFetching::lateTestResultStartsNothing()
+{
+    if (!MariaDbFixture::isInstalled())
+        QSKIP("mariadbd is not installed");
+    useMariaDb(goodsStatement);
+    PosRelay relay(mariadb.port(), PosRelay::AnswerLate);
+    QVERIFY(relay.isListening());
+    usePort(relay.serverPort());
+    // Timed fetching of the hand-made connection, at start only: the engine
+    // imports as it is made.
+    (*store)->setKeyValue("k = 'db_set'", "sqpostype", "1");
+    (*store)->setKeyValue("k = 'db_set'", "sqmodel", "1");
+    (*store)->setKeyValue("k = 'db_set'", "sqfrequ", "0");
+
+    Fetching fetching;   // the watchdog keeps its 1000 ms
+    Spies spies(fetching);
+    QVERIFY(spies.reminders.wait(20000));
+    QCOMPARE(spies.messages(), QStringList({QString::fromUtf8("取数失败")}));
+
+    relay.release();   // the database answers the test now
+    // The test thread deletes itself once its result has been delivered.
+    QTRY_VERIFY_WITH_TIMEOUT(fetching.findChildren<DbTestThread *>().isEmpty(), 20000);
+    QCoreApplication::processEvents();
+    QCOMPARE(spies.messages(), QStringList({QString::fromUtf8("取数失败")}));
+    QCOMPARE(spies.tests.count(), 0);
+    QCOMPARE(spies.sync.count(), 0);
+    QCOMPARE(relay.connections(), 1);
+}
+
+// The server stops answering once the import's statement is sent: the
+// import fails when its read time-out has passed.
+void TstFetching::stalledServerFailsTheImport()
+{
+    if (!MariaDbFixture::isInstalled())
+        QSKIP("mariadbd is not installed");
+    useMariaDb(goodsStatement);
+    PosRelay relay(mariadb.port(), PosRelay::StallOnExecute);
+    QVERIFY(relay.isListening());
+    usePort(relay.serverPort());
+
+    Fetching fetching;
+    fetching.setTestTimeout(30000);   // no watchdog answers on a loaded machine
+    fetching.setReadTimeout(1);
+    Spies spies(fetching);
+    fetching.startFetch(0);
+    QVERIFY(spies.reminders.wait(60000));
+    QVERIFY(relay.troubled);
+    QCOMPARE(spies.messages(), QStringList({QString::fromUtf8("取数失败")}));
+    QCOMPARE(spies.sync.count(), 0);
+    QCOMPARE((*store)->countSqlValue("pr", "bh", ""), 0);
+}
+
+// Shut-down while the server has stopped answering the import's statement:
+// the engine cuts the worker's connection, so neither its destruction nor
+// the worker waits for the answer.
+void TstFetching::shutDownWhileServerStalls()
+{
+    if (!MariaDbFixture::isInstalled())
+        QSKIP("mariadbd is not installed");
+    useMariaDb(goodsStatement);
+    PosRelay relay(mariadb.port(), PosRelay::StallOnExecute);
+    QVERIFY(relay.isListening());
+    usePort(relay.serverPort());
+
+    auto *fetching = new Fetching;
+    fetching->setTestTimeout(30000);
+    fetching->setReadTimeout(3600);   // only the cut ends the read
+    QSignalSpy reminders(fetching, &Fetching::reminderMsg);
+    fetching->startFetch(0);
+    QTRY_VERIFY_WITH_TIMEOUT(relay.troubled, 20000);
+    delete fetching;
+    // The worker has ended, not only been left: nothing holds the exit.
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QCoreApplication::processEvents();   // nothing queued reaches the dead engine
+    QCOMPARE((*store)->countSqlValue("pr", "bh", ""), 0);
+    QVERIFY((*store)->insertSqlValue("bh,mc", QVariantList{"1", "one"}, "pr") >= 0);
 }
 
 void TstFetching::importConnectionIsReadOnly_data()

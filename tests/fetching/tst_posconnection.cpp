@@ -17,6 +17,8 @@ private slots:
     void init();
     void onlyOneReadingStatement_data();
     void onlyOneReadingStatement();
+    void importReadsTimeOut_data();
+    void importReadsTimeOut();
 
 private:
     QStringList goodsRows();
@@ -132,6 +134,38 @@ void TstPosConnection::onlyOneReadingStatement()
     QVERIFY(stillReadOnly);
     QCOMPARE(goodsRows(), before);
     QVERIFY(!QFile::exists("/tmp/yalo-pos-outfile"));
+}
+
+void TstPosConnection::importReadsTimeOut_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("use");
+    QTest::addColumn<QString>("expected");   // in the connect options or the ODBC connection string
+    QTest::addColumn<bool>("present");
+    const int import = int(PosConnectionUse::Import);
+    const int test = int(PosConnectionUse::Test);
+    QTest::newRow("MySQL import") << "Mysql" << import << "MYSQL_OPT_READ_TIMEOUT=7" << true;
+    QTest::newRow("MySQL test") << "Mysql" << test << "MYSQL_OPT_READ_TIMEOUT" << false;
+    // FreeTDS's own key: Qt's ODBC driver has no query time-out.
+    QTest::newRow("SQL Server import") << "SqlServer" << import << "Timeout=7;" << true;
+    QTest::newRow("SQL Server test") << "SqlServer" << test << "Timeout=" << false;
+}
+
+// A server that stops answering ends the import's read after its time-out.
+void TstPosConnection::importReadsTimeOut()
+{
+    QFETCH(QString, type);
+    QFETCH(int, use);
+    QFETCH(QString, expected);
+    QFETCH(bool, present);
+    PosConnection settings{type, "127.0.0.1", "1433", "pos", "user", "secret"};
+    settings.readTimeout = 7;
+    {
+        const QSqlDatabase db = addPosConnection("timeouts", settings, PosConnectionUse(use));
+        QVERIFY(db.isValid());
+        QCOMPARE((db.connectOptions() + db.databaseName()).contains(expected), present);
+    }
+    QSqlDatabase::removeDatabase("timeouts");
 }
 
 QTEST_GUILESS_MAIN(TstPosConnection)

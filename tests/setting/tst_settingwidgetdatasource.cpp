@@ -85,6 +85,7 @@ private slots:
 
     void handMadeSaveTestImport();
     void tabFromStoredChoice();
+    void testWithoutDatabaseType();
     void presetSelectedThroughDialog();
     void dialogSaveCancelAndSqlite();
     void presetListDownload();
@@ -233,6 +234,24 @@ void TstSettingWidgetDataSource::tabFromStoredChoice()
                  key);
     QCOMPARE(dbSetValue(store->get(), QStringLiteral("sqpostype")), QStringLiteral("0"));
     QCOMPARE(dbSetValue(store->get(), QStringLiteral("sqautomodel")), QStringLiteral("0"));
+}
+
+// On a fresh install no database type is chosen: the test says so and
+// tests nothing.
+void TstSettingWidgetDataSource::testWithoutDatabaseType()
+{
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    child<QAbstractButton>(w, QStringLiteral("pushButton_pos_hand"))->click();
+    QCOMPARE(child<QComboBox>(w, QStringLiteral("comboBox_sqtype"))->currentIndex(), 0);
+    QSignalSpy tests(fetching.get(), &Fetching::testRes);
+    auto *test = child<QAbstractButton>(w, QStringLiteral("pushButton_test"));
+    test->click();
+    QCOMPARE(lastToast(w), QStringLiteral("请选择数据库类型"));
+    QVERIFY(!w->waitingBox());
+    QVERIFY(test->isEnabled());
+    QVERIFY(fetching->findChildren<QThread *>().isEmpty());   // no connection test runs
+    QCOMPARE(tests.count(), 0);
 }
 
 void TstSettingWidgetDataSource::presetSelectedThroughDialog()
@@ -389,7 +408,7 @@ void TstSettingWidgetDataSource::waitingBoxAlwaysCloses_data()
     QTest::newRow("cloud refuses the token") << "refused" << "device unknown";
     QTest::newRow("cloud does not answer") << "silent" << "更新模板失败";
     QTest::newRow("cloud sends no presets document") << "garbage" << "更新模板失败";
-    QTest::newRow("import refused while paused") << "paused" << "取数失败";
+    QTest::newRow("import refused while paused") << "paused" << "取数已暂停";
     QTest::newRow("test of a closed port") << "closed" << "测试失败";
 }
 

@@ -4,11 +4,13 @@
 #include <memory>
 
 #include "dialogprobe.h"
+#include "fetching.h"
 #include "fontsetup.h"
 #include "mainwidget.h"
 #include "ninekey.h"
 #include "sqlite.h"
 #include "tempstore.h"
+#include "toastrecorder.h"
 #include "waiting.h"
 
 namespace {
@@ -53,9 +55,14 @@ private slots:
     void relearnProgress();
     void preLearnResult_data();
     void preLearnResult();
+    void manualFetchRefused_data();
+    void manualFetchRefused();
 
 private:
+    Waiting *shownBox() const;
+
     std::unique_ptr<TempStore> store;
+    std::unique_ptr<Fetching> fetching;
     MainWidget *panel = nullptr;
     QStringList updaterCalls;   // urls handed to the updater
 };
@@ -75,6 +82,7 @@ void TstMainWidgetNotices::cleanup()
 {
     delete panel;
     panel = nullptr;
+    fetching.reset();
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (qobject_cast<NineKey *>(top) || qobject_cast<YaloMessageBox *>(top))
             delete top;
@@ -254,6 +262,68 @@ void TstMainWidgetNotices::preLearnResult()
     QFETCH(QString, toast);
     panel->preLearnDone(code, result);
     QCOMPARE(lastToast(panel), toast);
+}
+
+Waiting *TstMainWidgetNotices::shownBox() const
+{
+    for (Waiting *box : panel->findChildren<Waiting *>()) {
+        if (box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
+void TstMainWidgetNotices::manualFetchRefused_data()
+{
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("an import under way") << "busy" << "正在取数，请稍后再试";
+    QTest::newRow("imports paused") << "paused" << "取数已暂停";
+    QTest::newRow("selected preset gone") << "preset" << "所选取数模板不存在";
+}
+
+// A fetch by hand that the import refuses closes its busy box with the reason.
+void TstMainWidgetNotices::manualFetchRefused()
+{
+    QFETCH(QString, refusal);
+    QFETCH(QString, reason);
+    // A hand-made connection whose test fails at once.
+    const QString dbSet = QStringLiteral("k = 'db_set'");
+    store->get()->setKeyValue(dbSet, QStringLiteral("sqtype"), QStringLiteral("Sqlite"));
+    store->get()->setKeyValue(dbSet, QStringLiteral("sqname"), QStringLiteral("missing.db"));
+    fetching = std::make_unique<Fetching>();
+    fetching->setTestTimeout(30000);   // no watchdog answers on a loaded machine
+    store->hub()->fetching = fetching.get();
+    store->hub()->fetchingPart = fetching.get();
+    // Connected before the panel's own handler: whether the box was up when the notice came.
+    bool boxUpAtNotice = false;
+    QObject probe;
+    connect(fetching.get(), &Fetching::reminderMsg, &probe, [this, &boxUpAtNotice] { boxUpAtNotice = shownBox(); });
+    delete panel;
+    panel = new MainWidget(false, false);
+    panel->show();
+    panel->initSlot(true);   // the start-up is over: notices are shown
+    ToastRecorder toasts(panel);
+
+    if (refusal == QLatin1String("busy")) {
+        QVERIFY(fetching->startFetch(1));
+    } else if (refusal == QLatin1String("paused")) {
+        fetching->setPaused(true);
+    } else {
+        store->get()->updateSqlValue(QStringLiteral("k = 'select_temp'"), QStringLiteral("v = ?"),
+                                     QStringLiteral("db"), {QStringLiteral("P9")});
+    }
+    auto *fetchButton = panel->findChild<QPushButton *>(QStringLiteral("pushButton_hand_pos"));
+    QVERIFY(fetchButton);
+    fetchButton->click();
+    QVERIFY(boxUpAtNotice);
+    QVERIFY(!shownBox());
+    QCOMPARE(toasts.texts(), QStringList{reason});
+
+    if (refusal == QLatin1String("busy")) {
+        // The import under way ends with its own notice.
+        QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(QStringLiteral("取数失败")), 30000);
+    }
 }
 
 QTEST_MAIN(TstMainWidgetNotices)

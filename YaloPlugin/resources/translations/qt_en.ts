@@ -1002,6 +1002,18 @@ Tips:
         <source>已接收商品数量：</source>
         <translation>Goods received:</translation>
     </message>
+    <message>
+        <source>正在取数，请稍后再试</source>
+        <translation>An import is already running; please try again later.</translation>
+    </message>
+    <message>
+        <source>取数已暂停</source>
+        <translation>Importing is paused.</translation>
+    </message>
+    <message>
+        <source>所选取数模板不存在</source>
+        <translation>The selected preset no longer exists.</translation>
+    </message>
 </context>
 <context>
     <name>FilterEdit</name>
@@ -5318,6 +5330,10 @@ To import goods from the POS database, click &quot;Update presets&quot; and look
     <message>
         <source>未配置更新公钥，无法更新。</source>
         <translation>No update signing key is configured; cannot update.</translation>
+    </message>
+    <message>
+        <source>请选择数据库类型</source>
+        <translation>Please choose a database type.</translation>
     </message>
 </context>
 <context>

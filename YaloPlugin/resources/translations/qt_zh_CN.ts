@@ -1002,6 +1002,18 @@
         <source>已接收商品数量：</source>
         <translation>已接收商品数量：</translation>
     </message>
+    <message>
+        <source>正在取数，请稍后再试</source>
+        <translation>正在取数，请稍后再试</translation>
+    </message>
+    <message>
+        <source>取数已暂停</source>
+        <translation>取数已暂停</translation>
+    </message>
+    <message>
+        <source>所选取数模板不存在</source>
+        <translation>所选取数模板不存在</translation>
+    </message>
 </context>
 <context>
     <name>FilterEdit</name>
@@ -5318,6 +5330,10 @@
     <message>
         <source>未配置更新公钥，无法更新。</source>
         <translation>未配置更新公钥，无法更新。</translation>
+    </message>
+    <message>
+        <source>请选择数据库类型</source>
+        <translation>请选择数据库类型</translation>
     </message>
 </context>
 <context>
