@@ -56,3 +56,5 @@ constexpr QNetworkRequest::Attribute kindAttribute = QNetworkRequest::User;
 constexpr QNetworkRequest::Attribute learnSerialAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
 // The number of a question for the device details, which its answer carries.
 constexpr QNetworkRequest::Attribute detailsSerialAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 2);
+// The device a request to pass the learned data on is for; its reply names it.
+constexpr QNetworkRequest::Attribute syncAddressAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 3);
