@@ -63,9 +63,16 @@ QStringList presentPorts()
     return ComPortResolver::availablePorts();
 }
 
+// The libraries the update replaces lie beside the program, wherever it was
+// started from.
+QString programFile(const QString &name)
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+}
+
 QString downloadFolder()
 {
-    return QDir::current().absoluteFilePath(QStringLiteral("download"));
+    return programFile(QStringLiteral("download"));
 }
 
 // The SHA-256 of a file in lower-case hex; empty when it cannot be read.
@@ -602,9 +609,10 @@ void SettingWidget::replaceDll()
     for (const char *base : {transferLibrary, serialLibrary}) {
         const QString name = QString::fromLatin1(base);
         Library library;
-        library.current = ShellServices::libraryFileName(name);
-        library.old = ShellServices::libraryFileName(name + QStringLiteral("_old"));
-        library.fresh = QDir(downloadFolder()).filePath(library.current);
+        const QString file = ShellServices::libraryFileName(name);
+        library.current = programFile(file);
+        library.old = programFile(ShellServices::libraryFileName(name + QStringLiteral("_old")));
+        library.fresh = QDir(downloadFolder()).filePath(file);
         library.temporary = library.current + QStringLiteral(".new");
         libraries << library;
     }
@@ -636,6 +644,15 @@ void SettingWidget::replaceDll()
         }
     };
     for (Library &library : libraries) {
+        // A first install has nothing to move aside.
+        if (!QFile::exists(library.current))
+            continue;
+        // The copy an earlier update moved aside is no longer needed: the
+        // running program keeps what it maps, even once the file is gone.
+        if (QFile::exists(library.old) && !QFile::remove(library.old)) {
+            rollBack();
+            return fail(QStringLiteral("remove ") + library.old + QStringLiteral(" failed"));
+        }
         if (!QFile::rename(library.current, library.old)) {
             rollBack();
             return fail(QStringLiteral("rename ") + library.current + QStringLiteral(" failed"));

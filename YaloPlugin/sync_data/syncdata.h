@@ -78,7 +78,7 @@ void dropKey(QString &text, const QString &key);
 
 // The copy of a settings row that another device receives: this device's own
 // keys renamed with "_other", so that the receiver never takes them over, and
-// the sync key and this device's own allow-list and id left out.
+// the sync key, the update key and this device's own allow-list and id left out.
 QString outgoingText(int type, const QString &text);
 
 // ---- the seal ----

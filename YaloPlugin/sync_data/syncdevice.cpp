@@ -25,6 +25,7 @@ SyncDevice::~SyncDevice()
 void SyncDevice::startProgress()
 {
     progress = 0;
+    awaiting = true;
     ui->pushButton_enable->setText(QStringLiteral("0%"));
     timer->start(kStepMs);
     repaint();   // the sends that follow keep the GUI thread busy
@@ -58,6 +59,17 @@ bool SyncDevice::finishIfIp(const QString &ip)
     if (address() != ip)
         return false;
     timer->stop();
+    awaiting = false;
     ui->pushButton_enable->setText(tr("完成"));
+    return true;
+}
+
+bool SyncDevice::failIfIp(const QString &ip)
+{
+    if (address() != ip || !awaiting)
+        return false;
+    timer->stop();
+    awaiting = false;
+    ui->pushButton_enable->setText(tr("失败"));
     return true;
 }

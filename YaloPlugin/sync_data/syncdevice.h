@@ -24,6 +24,8 @@ public:
     QString selectedIp() const;
     // Marks the row done when it is the row of ip.
     bool finishIfIp(const QString &ip);
+    // Marks the row failed when it is a row of ip still awaiting its device.
+    bool failIfIp(const QString &ip);
 
 private:
     void step();
@@ -32,4 +34,5 @@ private:
     Ui::SyncDevice *ui;
     QTimer *timer;      // child; 30 ms while the row animates
     int progress = 0;   // 0 to 100
+    bool awaiting = false;   // started by a sync, neither done nor failed yet
 };

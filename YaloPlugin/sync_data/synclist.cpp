@@ -5,7 +5,10 @@
 #include <QDebug>
 #include <QFile>
 #include <QListWidgetItem>
+#include <QLineEdit>
 #include <QNetworkDatagram>
+#include <QPushButton>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QUdpSocket>
 
@@ -23,6 +26,9 @@ namespace {
 
 const int kSearchPauseMs = 2000;
 const QSize kRowSize(323, 60);
+const int kKeyBytes = 16;       // random bytes of a made key, shown as hex
+const int kMinKeyLength = 16;   // a shorter key is too easy to guess
+const QString kSyncKey = QStringLiteral("sync_key");
 
 QString settingsRow(const QString &row)
 {
@@ -64,6 +70,12 @@ SyncList::SyncList(QWidget *parent, const QList<QHostAddress> &searchAddresses)
             connect(client, &YaloHttpThread::syncDataReply, this, &SyncList::sendSyncEnd);
     }
     connect(udpSocket, &QUdpSocket::readyRead, this, &SyncList::readAnswers);
+    connect(ui->pushButton_make_key, &QPushButton::clicked, this, &SyncList::makeKey);
+    connect(ui->pushButton_save_key, &QPushButton::clicked, this, &SyncList::saveKey);
+    // A made key is shown once, until it is saved or typed over.
+    connect(ui->lineEdit_sync_key, &QLineEdit::textEdited, this,
+            [this] { ui->lineEdit_sync_key->setEchoMode(QLineEdit::Password); });
+    showKeyState();
     on_pushButton_find_clicked();
 
     addDropShadow(ui->frame_back);
@@ -186,8 +198,76 @@ void SyncList::readAnswers()
     }
 }
 
+int SyncList::deviceTimeoutMs()
+{
+    static const int value = [] {
+        const int fromEnvironment = qEnvironmentVariableIntValue("YALO_SYNC_TIMEOUT_MS");
+        return fromEnvironment > 0 ? fromEnvironment : 60000;
+    }();
+    return value;
+}
+
+void SyncList::showKeyState()
+{
+    ui->label_sync_key_state->setText(SyncData::shopKey().isEmpty() ? tr("本机未设置同步密钥")
+                                                                    : tr("本机已设置同步密钥"));
+}
+
+void SyncList::makeKey()
+{
+    QByteArray bytes(kKeyBytes, '\0');
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), kKeyBytes / 4);
+    ui->lineEdit_sync_key->setEchoMode(QLineEdit::Normal);
+    ui->lineEdit_sync_key->setText(QString::fromLatin1(bytes.toHex()));
+    ui->lineEdit_sync_key->selectAll();
+}
+
+void SyncList::saveKey()
+{
+    const QString key = ui->lineEdit_sync_key->text().trimmed();
+    if (key.size() < kMinKeyLength) {
+        toast(this, tr("同步密钥至少需要%1个字符").arg(kMinKeyLength));
+        return;
+    }
+    HubInterface *hub = HubInterface::instance();
+    SqLite *store = hub ? hub->store() : nullptr;
+    if (!store || !store->setKeyValue(QStringLiteral("k = 'system_set'"), kSyncKey, key)) {
+        toast(this, tr("同步密钥保存失败"));
+        return;
+    }
+    ui->lineEdit_sync_key->clear();
+    ui->lineEdit_sync_key->setEchoMode(QLineEdit::Password);
+    showKeyState();
+    toast(this, tr("同步密钥已保存"));
+}
+
+void SyncList::awaitDevice(const QString &ip)
+{
+    QTimer *&timer = deviceTimers[ip];
+    if (!timer) {
+        timer = new QTimer(this);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, [this, ip] { failDevice(ip); });
+    }
+    timer->start(deviceTimeoutMs());
+}
+
+void SyncList::failDevice(const QString &ip)
+{
+    qWarning() << "sync: no end of sync from" << ip;
+    for (int i = 0; i < ui->listWidget_device->count(); ++i) {
+        if (auto *row = qobject_cast<SyncDevice *>(ui->listWidget_device->itemWidget(ui->listWidget_device->item(i))))
+            row->failIfIp(ip);
+    }
+}
+
 void SyncList::on_pushButton_sync_clicked()
 {
+    if (SyncData::shopKey().isEmpty()) {
+        // Without the shop's key no device would take anything.
+        toast(this, tr("未设置同步密钥，无法同步"));
+        return;
+    }
     syncStarted = true;
     QStringList devices;
     for (int i = 0; i < ui->listWidget_device->count(); ++i) {
@@ -206,6 +286,10 @@ void SyncList::on_pushButton_sync_clicked()
     const bool system = ui->radioButton_system->isChecked();
     const bool goods = ui->radioButton_goods->isChecked();
     const bool data = ui->radioButton_data->isChecked();
+    if (system || goods || data) {
+        for (const QString &device : qAsConst(devices))
+            awaitDevice(device);
+    }
     if (system)
         sendConfiguration(devices);
     if (goods)
@@ -276,6 +360,7 @@ void SyncList::sendProducts(const QStringList &devices)
 void SyncList::sendSyncEnd(const QString &ip)
 {
     endsSent << ip;
+    awaitDevice(ip);
     const QByteArray request = SyncData::sealedRequest(makeSyncHeader(SyncEnd, 0, false), ip);
     if (!request.isEmpty())
         udpSocket->writeDatagram(request, QHostAddress(ip), SyncData::port());
@@ -283,6 +368,8 @@ void SyncList::sendSyncEnd(const QString &ip)
 
 void SyncList::finishDevice(const QString &ip)
 {
+    if (QTimer *timer = deviceTimers.value(ip))
+        timer->stop();
     for (int i = 0; i < ui->listWidget_device->count(); ++i) {
         auto *row = qobject_cast<SyncDevice *>(ui->listWidget_device->itemWidget(ui->listWidget_device->item(i)));
         if (row && row->finishIfIp(ip))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QPointer>
@@ -17,8 +18,9 @@ class Waiting;
 
 // The device list of device sync: finds the other devices on the network,
 // lists each with a switch, and sends the chosen items (configuration,
-// catalogue, recognition data) to the switched-on ones. A child of the
-// settings window; deletes itself when closed.
+// catalogue, recognition data) to the switched-on ones. It also takes the
+// shop's sync key, without which nothing is sent. A child of the settings
+// window; deletes itself when closed.
 class SyncList : public QWidget
 {
     Q_OBJECT
@@ -31,6 +33,13 @@ public:
     bool isSyncFinished();
     void sendSyncEnd(const QString &ip);
     void finishDevice(const QString &ip);
+    // Marks the rows of a device that did not answer in time as failed.
+    void failDevice(const QString &ip);
+
+    // How long a device may take to answer its end of sync (and the service
+    // to pass the learned data on) before its row shows the failure: 60 s,
+    // or YALO_SYNC_TIMEOUT_MS when set.
+    static int deviceTimeoutMs();
 
 signals:
     void closeSignal();
@@ -50,6 +59,10 @@ private:
     bool anyAnimating() const;
     void sendConfiguration(const QStringList &devices);
     void sendProducts(const QStringList &devices);
+    void awaitDevice(const QString &ip);
+    void makeKey();
+    void saveKey();
+    void showKeyState();
 
     Ui::SyncList *ui;
     QUdpSocket *udpSocket;
@@ -61,4 +74,5 @@ private:
     bool closeAllowed = false;
     QList<QHostAddress> searchTargets;
     QStringList endsSent;       // one entry per end of sync not yet answered
+    QHash<QString, QTimer *> deviceTimers;   // by address; children of the dialog
 };

@@ -7,6 +7,7 @@
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QSaveFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUdpSocket>
@@ -50,7 +51,9 @@ QStringList ownKeys(int type)
 {
     switch (type) {
     case SyncSystemSet:
-        return {QStringLiteral("cur_scale_no"), QStringLiteral("deviceId"), kPeersKey, QStringLiteral("sync_key")};
+        // The update key decides which signed libraries this device installs.
+        return {QStringLiteral("cur_scale_no"), QStringLiteral("deviceId"), kPeersKey, QStringLiteral("sync_key"),
+                QStringLiteral("updatePublicKey")};
     case SyncWeightSet: return {QStringLiteral("isVirtualPort")};
     case SyncAiSet: return {QStringLiteral("extracted_code"), QStringLiteral("ai_data_last_upload_date")};
     default: return {};
@@ -403,12 +406,18 @@ void SyncListener::answer(const QString &address, quint16 port, int type, const 
 
 bool SyncListener::isAllowed(const QString &address) const
 {
+    // The seal already proved the shop's key; a list, when set, narrows the
+    // devices further.
     const QString peers = SqLite::getValue(localRow(QStringLiteral("system_set")), kPeersKey);
+    bool listed = false;
     for (const QString &peer : peers.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (peer.trimmed().isEmpty())
+            continue;
         if (peer.trimmed() == address)
             return true;
+        listed = true;
     }
-    return false;
+    return !listed;
 }
 
 QString SyncListener::localRow(const QString &row) const
@@ -424,19 +433,34 @@ QString SyncListener::localRow(const QString &row) const
 
 QString SyncListener::mergedSettings(int type, const QString &received, const QString &local)
 {
-    QString text = received;
-    if (text.isEmpty())
-        return text;
-    // However often a key of this device's stands in the text, none of it
-    // is taken: the local value (if any) is put back.
-    for (const QString &key : ownKeys(type)) {
-        SyncData::dropKey(text, key + QLatin1String("_other"));
-        SyncData::dropKey(text, key);
-        const QString value = SqLite::getValue(local, key);
-        if (!value.isEmpty())
-            SqLite::setValue(text, key, value);
+    const QStringList own = ownKeys(type);
+    if (own.isEmpty())
+        return received;
+    // Parsed into pairs and written back whole, so that no shape of the
+    // received text (an unclosed last pair, a key twice) can hide, drop or
+    // change a key of this device: none of the peer's is taken, ours go back.
+    const QLatin1String other("_other");
+    SqLite::SettingsPairs merged;
+    QSet<QString> taken;
+    for (const auto &pair : SqLite::settingsPairs(received)) {
+        const QString base = pair.first.endsWith(other) ? pair.first.chopped(other.size()) : pair.first;
+        if (own.contains(pair.first) || own.contains(base) || taken.contains(pair.first))
+            continue;
+        taken.insert(pair.first);
+        merged << pair;
     }
-    return text;
+    const SqLite::SettingsPairs mine = SqLite::settingsPairs(local);
+    for (const QString &key : own) {
+        for (const auto &pair : mine) {
+            if (pair.first == key) {
+                merged << pair;
+                break;
+            }
+        }
+    }
+    if (merged.isEmpty())
+        return received.isEmpty() ? QString() : QStringLiteral("{}");
+    return SqLite::settingsText(merged);
 }
 
 void SyncListener::receiveSyncData(const QString &address, quint16 port, int type, QByteArray &data)

@@ -20,9 +20,10 @@ class SqLite;
 //
 // Apart from the search, a datagram is taken only when it carries a fresh
 // seal under the shop's sync key (the `system_set` key `sync_key`; empty: no
-// sync is taken) that was made for this device, and comes from an address on
-// this device's allow-list: the `system_set` key `sync_peers`, addresses
-// separated by "," (empty by default). A datagram is taken once: a second copy
+// sync is taken) that was made for this device. When this device's allow-list
+// (the `system_set` key `sync_peers`, addresses separated by ",") is set, the
+// datagram must also come from an address on it; empty (the default), the
+// seal alone decides. A datagram is taken once: a second copy
 // of it, or one stamped outside the allowed clock skew or before this listener
 // started, is refused.
 //

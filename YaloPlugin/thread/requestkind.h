@@ -79,3 +79,5 @@ constexpr QNetworkRequest::Attribute learnSerialAttribute = QNetworkRequest::Att
 constexpr QNetworkRequest::Attribute detailsSerialAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 2);
 // An upgrade question about the recognition model, not the program.
 constexpr QNetworkRequest::Attribute upgradeModelAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 3);
+// The device a request to pass the learned data on is for; its reply names it.
+constexpr QNetworkRequest::Attribute syncAddressAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 4);

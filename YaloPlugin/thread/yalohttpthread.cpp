@@ -241,8 +241,7 @@ void YaloHttpThread::dispatch(int kind, const QByteArray &body, QNetworkReply *r
             emit btProgressReply(intMember(object, QStringLiteral("process")), jsonTextMember(object, QStringLiteral("estimate")));
         break;
     case KindSyncAll:
-        if (!pendingSyncAddresses.isEmpty())
-            emit syncDataReply(pendingSyncAddresses.takeFirst());
+        emit syncDataReply(reply->request().attribute(syncAddressAttribute).toString());
         break;
     case KindCameraListForOpen:
         cameraListForOpenReply(body);

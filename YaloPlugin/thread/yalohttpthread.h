@@ -110,7 +110,6 @@ public:
     Q_INVOKABLE void requestRestoreGallery(const QString &unpackPath);
     Q_INVOKABLE virtual void requestSyncOnLearn(int enable);
     Q_INVOKABLE void requestSyncAll(const QString &ip);
-    Q_INVOKABLE void clearSyncAddresses();
     Q_INVOKABLE void requestUploadGallery();
     Q_INVOKABLE void requestDownloadGallery(const QString &excode);
     Q_INVOKABLE void requestPreLearn(const QStringList &skuList, const QStringList &nameList, int preLearnType);
@@ -238,7 +237,6 @@ private:
     bool cameraOpened = false;
     bool cameraWalkActive = false;
     QList<int> cameraIds;
-    QStringList pendingSyncAddresses;
     QStringList pendingPictureNames;
     QStringList pendingPictureSearchNames;
     QStringList pendingPictureIds;

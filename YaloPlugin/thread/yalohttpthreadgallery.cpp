@@ -37,13 +37,12 @@ void YaloHttpThread::requestSyncOnLearn(int enable)
 
 void YaloHttpThread::requestSyncAll(const QString &ip)
 {
-    pendingSyncAddresses << ip;
-    sendGetRequest(QStringLiteral("ai/gallery/syncall"), KindSyncAll, {{QStringLiteral("ip"), ip}});
-}
-
-void YaloHttpThread::clearSyncAddresses()
-{
-    pendingSyncAddresses.clear();
+    // The reply names the device its request was for: a failed request for
+    // one device must not hand a later reply to it.
+    QNetworkRequest request = serviceRequest(QStringLiteral("ai/gallery/syncall"), KindSyncAll,
+                                             QUrlQuery({{QStringLiteral("ip"), ip}}));
+    request.setAttribute(syncAddressAttribute, ip);
+    managerFor(false)->get(request);
 }
 
 void YaloHttpThread::requestUploadGallery()

@@ -404,6 +404,37 @@ void SqLite::removeValue(QString &text, const QString &key)
     text.remove(at, end - at + 1);
 }
 
+SqLite::SettingsPairs SqLite::settingsPairs(const QString &text)
+{
+    QString body = text;
+    if (body.startsWith(QLatin1Char('{')))
+        body.remove(0, 1);
+    if (body.endsWith(QLatin1Char('}')))
+        body.chop(1);
+    SettingsPairs pairs;
+    for (const QString &piece : body.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const int colon = piece.indexOf(QLatin1Char(':'));
+        if (colon <= 0)
+            continue;
+        const QString key = piece.left(colon);
+        const QString value = piece.mid(colon + 1);
+        // An escaped value begins with "{" and holds no other brace.
+        if (key.contains(QLatin1Char('{')) || key.contains(QLatin1Char('}'))
+            || value.indexOf(QLatin1Char('{'), 1) >= 0 || value.contains(QLatin1Char('}')))
+            continue;
+        pairs << qMakePair(key, value);
+    }
+    return pairs;
+}
+
+QString SqLite::settingsText(const SettingsPairs &pairs)
+{
+    QString text = QStringLiteral("{");
+    for (const auto &pair : pairs)
+        text += pair.first + QLatin1Char(':') + pair.second + QLatin1Char(';');
+    return text + QLatin1Char('}');
+}
+
 QStringList SqLite::selectKeyValues(const QStringList &keys, const QString &column,
                                     const QString &where, const QString &table)
 {

@@ -41,6 +41,13 @@ public:
     static QString getValue(const QString &text, const QString &key);
     static void setValue(QString &text, const QString &key, const QString &value);
     static void removeValue(QString &text, const QString &key);
+    // Settings text split into its pairs, in stored order, each value as
+    // stored (escaped). The last pair counts without its ";"; a piece without
+    // ":", with an empty key, or with a brace where getValue/setValue would
+    // misread it is left out. settingsText writes such pairs back whole.
+    using SettingsPairs = QList<QPair<QString, QString>>;
+    static SettingsPairs settingsPairs(const QString &text);
+    static QString settingsText(const SettingsPairs &pairs);
 
     // Settings rows of table `db`, addressed by a condition such as
     // "k = 'system_set'". Each writer reads and writes under one lock and

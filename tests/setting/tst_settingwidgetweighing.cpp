@@ -387,22 +387,86 @@ QByteArray sha256Line(const QByteArray &body, const QByteArray &name)
     return QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + "  " + name + "\n";
 }
 
+// The update replaces the libraries beside the running program, whatever
+// the working folder. Its cases therefore run in a copy of this test program
+// in a temporary folder of its own (the copy's program folder), started from
+// another working folder; the copy runs the one case it is named.
+const char *const programCopyVariable = "YALO_TEST_PROGRAM_COPY";
+
+bool inProgramCopy()
+{
+    return qEnvironmentVariableIsSet(programCopyVariable);
+}
+
+// A file of the running program's folder.
+QString programFile(const QString &name)
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+}
+
+void runInProgramCopy()
+{
+    QString testCase = QString::fromLatin1(QTest::currentTestFunction());
+    if (QTest::currentDataTag())
+        testCase += QLatin1Char(':') + QString::fromLatin1(QTest::currentDataTag());
+    QTemporaryDir folder, elsewhere;
+    QVERIFY(folder.isValid() && elsewhere.isValid());
+    const QString copy = folder.filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(programCopyVariable), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setWorkingDirectory(elsewhere.path());
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(copy, {testCase});
+    QVERIFY(child.waitForStarted(30000));
+    const bool finished = child.waitForFinished(240000);
+    const QByteArray output = child.readAll();
+    if (!finished)
+        child.kill();
+    const bool passed = finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    if (!passed)
+        qWarning().noquote() << "the copy's output:\n" << QString::fromLocal8Bit(output);
+    QVERIFY2(passed, qPrintable(testCase + QStringLiteral(" failed in the program folder's copy")));
+}
+
+// Creates a file of the given content in the program folder.
+void putProgramFile(const QString &name, const QByteArray &content)
+{
+    QFile file(programFile(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), qint64(content.size()));
+}
+
 } // namespace
 
 void TstSettingWidgetWeighing::libraryUpdate_data()
 {
     QTest::addColumn<bool>("transferFirst");
-    QTest::newRow("transfer library first") << true;
-    QTest::newRow("serial library first") << false;
+    QTest::addColumn<QString>("before");   // what lies in the program folder
+    QTest::newRow("transfer library first") << true << "current";
+    QTest::newRow("serial library first") << false << "current";
+    QTest::newRow("copies left by an earlier update") << true << "old copies";
+    QTest::newRow("first install") << false << "nothing";
 }
 
 void TstSettingWidgetWeighing::libraryUpdate()
 {
+    if (!inProgramCopy())
+        return runInProgramCopy();
     QFETCH(bool, transferFirst);
+    QFETCH(QString, before);
     const QString transfer = ShellServices::libraryFileName("YaloScale");
     const QString serial = ShellServices::libraryFileName("scaleserial");
-    store->touch(transfer);
-    store->touch(serial);
+    if (before != "nothing") {
+        putProgramFile(transfer, "current " + transfer.toLatin1());
+        putProgramFile(serial, "current " + serial.toLatin1());
+    }
+    if (before == "old copies") {
+        putProgramFile(ShellServices::libraryFileName("YaloScale_old"), "earlier");
+        putProgramFile(ShellServices::libraryFileName("scaleserial_old"), "earlier");
+    }
     LoopbackHttpServer server;
     const QByteArray base = "/update/YALO_POS_Plugin/plugins/";
     const QByteArray first = base + (transferFirst ? transfer : serial).toLatin1();
@@ -425,21 +489,31 @@ void TstSettingWidgetWeighing::libraryUpdate()
     child<QPushButton>(w, "pushButton_update_scale")->click();
     QVERIFY(messageBoxText().contains(QStringLiteral("确认更新？")));
     QVERIFY(answerMessageBox(true));
-    const QString firstDone = QStringLiteral("download/") + QString::fromLatin1(first.mid(base.size()));
+    const QString firstDone = programFile(QStringLiteral("download/") + QString::fromLatin1(first.mid(base.size())));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(firstDone) && QFile::exists(firstDone + ".sha256")
                                  && QFile::exists(firstDone + ".sig"), 10000);
     QTest::qWait(50);
     QVERIFY(!openMessageBox());                    // nothing swapped yet
-    QCOMPARE(fileBytes(transfer), QByteArray());
+    if (before == "nothing")
+        QVERIFY(!QFile::exists(programFile(transfer)));
+    else
+        QCOMPARE(fileBytes(programFile(transfer)), "current " + transfer.toLatin1());
     QTRY_VERIFY_WITH_TIMEOUT(server.requestCount(second) == 1, 10000);
     server.sendMore(second, secondBody);
 
     QTRY_VERIFY_WITH_TIMEOUT(messageBoxText().contains(QStringLiteral("秤通信协议与传秤协议更新完成，是否立即重启软件？")), 10000);
-    QCOMPARE(fileBytes(transfer), transferFirst ? firstBody : secondBody);
-    QCOMPARE(fileBytes(serial), transferFirst ? secondBody : firstBody);
-    QVERIFY(QFile::exists(ShellServices::libraryFileName("YaloScale_old")));
-    QVERIFY(QFile::exists(ShellServices::libraryFileName("scaleserial_old")));
-    QVERIFY(!QFile::exists(transfer + ".new"));
+    QCOMPARE(fileBytes(programFile(transfer)), transferFirst ? firstBody : secondBody);
+    QCOMPARE(fileBytes(programFile(serial)), transferFirst ? secondBody : firstBody);
+    // The libraries that were there are kept aside until the next start.
+    for (const QString &name : {QStringLiteral("YaloScale"), QStringLiteral("scaleserial")}) {
+        const QString old = programFile(ShellServices::libraryFileName(name + "_old"));
+        if (before == "nothing")
+            QVERIFY(!QFile::exists(old));
+        else
+            QCOMPARE(fileBytes(old), "current " + ShellServices::libraryFileName(name).toLatin1());
+    }
+    QVERIFY(!QFile::exists(programFile(transfer + ".new")));
+    QVERIFY(!QFile::exists(transfer) && !QFile::exists(serial));   // nothing in the working folder
     QTimer::singleShot(0, [] { answerMessageBox(true); });
     QCOMPARE(runMainLoop(), 773);
 }
@@ -451,7 +525,6 @@ void TstSettingWidgetWeighing::libraryUpdateRefused_data()
     QTest::newRow("checksum mismatch") << "checksum" << "秤通信协议与传秤协议更新失败。";
     QTest::newRow("transfer download fails") << "missing" << "传秤协议下载失败。";
     QTest::newRow("checksum not published") << "nosum" << "秤通信协议下载失败。";
-    QTest::newRow("old copy still there") << "old" << "秤通信协议与传秤协议更新失败。";
     QTest::newRow("unsigned") << "unsigned" << "秤通信协议下载失败。";
     QTest::newRow("signed by another key") << "other key" << "秤通信协议与传秤协议更新失败。";
     QTest::newRow("signature of other bytes") << "other bytes" << "秤通信协议与传秤协议更新失败。";
@@ -460,17 +533,14 @@ void TstSettingWidgetWeighing::libraryUpdateRefused_data()
 
 void TstSettingWidgetWeighing::libraryUpdateRefused()
 {
+    if (!inProgramCopy())
+        return runInProgramCopy();
     QFETCH(QString, fault);
     QFETCH(QString, message);
     const QString transfer = ShellServices::libraryFileName("YaloScale");
     const QString serial = ShellServices::libraryFileName("scaleserial");
-    for (const QString &file : {transfer, serial}) {
-        QFile current(file);
-        QVERIFY(current.open(QIODevice::WriteOnly));
-        current.write("current");
-    }
-    if (fault == "old")
-        store->touch(ShellServices::libraryFileName("scaleserial_old"));
+    for (const QString &file : {transfer, serial})
+        putProgramFile(file, "current");
     SigningKey key, otherKey;
     QVERIFY(key.isValid() && otherKey.isValid());
     trustKey(key);
@@ -505,8 +575,8 @@ void TstSettingWidgetWeighing::libraryUpdateRefused()
     QTRY_VERIFY_WITH_TIMEOUT(messageBoxText().contains(message), 10000);
     QTest::qWait(100);   // the other download may still finish: it swaps nothing
     for (const QString &file : {transfer, serial})
-        QCOMPARE(fileBytes(file), QByteArray("current"));
-    QVERIFY(!QFile::exists(ShellServices::libraryFileName("YaloScale_old")));
+        QCOMPARE(fileBytes(programFile(file)), QByteArray("current"));
+    QVERIFY(!QFile::exists(programFile(ShellServices::libraryFileName("YaloScale_old"))));
     QVERIFY(!messageBoxText().contains(QStringLiteral("更新完成")));
 }
 
@@ -568,11 +638,16 @@ QString fileInode(const QString &file)
 
 } // namespace
 
-// The program folder laid out as scripts/run does: a signed library update
-// replaces the files that the front end and the service really load.
+// The program folder laid out as scripts/run does, the program started from
+// another working folder: a signed library update replaces the files that
+// the front end and the service really load, and so does a second one in
+// the same run, while the first one's copies still lie aside.
 void TstSettingWidgetWeighing::signedLibraryRunsFromProgramFolder()
 {
-    const QString folder = QDir::currentPath();
+    if (!inProgramCopy())
+        return runInProgramCopy();
+    const QString folder = QCoreApplication::applicationDirPath();
+    QVERIFY(QDir::currentPath() != folder);
     QProcess layout;
     layout.start("bash", {qEnvironmentVariable("YALO_SOURCE_DIR") + "/scripts/layout",
                           qEnvironmentVariable("YALO_BUILD_DIR"), folder});
@@ -580,40 +655,44 @@ void TstSettingWidgetWeighing::signedLibraryRunsFromProgramFolder()
     QVERIFY2(layout.exitCode() == 0, layout.readAllStandardError().constData());
     const QString transfer = ShellServices::libraryFileName("YaloScale");
     const QString serial = ShellServices::libraryFileName("scaleserial");
+    const QHash<QString, QByteArray> built{{transfer, fileBytes(programFile(transfer))},
+                                           {serial, fileBytes(programFile(serial))}};
 
-    // The new libraries: the built ones with a mark after their end, which
-    // the loader does not read.
     SigningKey key;
     QVERIFY(key.isValid());
     trustKey(key);
     LoopbackHttpServer server;
-    QHash<QString, QByteArray> fresh;
-    for (const QString &file : {transfer, serial}) {
-        const QByteArray body = fileBytes(file) + "\nsigned update of " + file.toLatin1();
-        QVERIFY(body.size() > 1000);
-        fresh.insert(file, body);
-        const QByteArray path = "/update/YALO_POS_Plugin/plugins/" + file.toLatin1();
-        server.setReply(path, 200, body, "application/octet-stream");
-        server.setReply(path + ".sha256", 200, sha256Line(body, file.toLatin1()));
-        server.setReply(path + ".sig", 200, key.sign(body), "application/octet-stream");
-    }
     store->get()->setKeyValue("k = 'system_set'", "cloudAddress", server.url("/").toString());
-
     SettingWidget *w = makeWindow();
     QVERIFY(w);
-    child<QPushButton>(w, "pushButton_update_scale")->click();
-    QVERIFY(answerMessageBox(true));
-    QTRY_VERIFY_WITH_TIMEOUT(messageBoxText().contains(QStringLiteral("秤通信协议与传秤协议更新完成，是否立即重启软件？")), 20000);
-    QVERIFY(answerMessageBox(false));   // restarted below by hand
-    for (const QString &file : {transfer, serial})
-        QCOMPARE(fileBytes(file), fresh.value(file));
+    QHash<QString, QByteArray> fresh;
+    for (const QByteArray round : {"first", "second"}) {
+        // The new libraries: the built ones with a mark after their end,
+        // which the loader does not read.
+        for (const QString &file : {transfer, serial}) {
+            const QByteArray body = built.value(file) + "\n" + round + " signed update of " + file.toLatin1();
+            QVERIFY(body.size() > 1000);
+            fresh.insert(file, body);
+            const QByteArray path = "/update/YALO_POS_Plugin/plugins/" + file.toLatin1();
+            server.setReply(path, 200, body, "application/octet-stream");
+            server.setReply(path + ".sha256", 200, sha256Line(body, file.toLatin1()));
+            server.setReply(path + ".sig", 200, key.sign(body), "application/octet-stream");
+        }
+        child<QPushButton>(w, "pushButton_update_scale")->click();
+        QVERIFY(answerMessageBox(true));
+        QTRY_VERIFY_WITH_TIMEOUT(messageBoxText().contains(QStringLiteral("秤通信协议与传秤协议更新完成，是否立即重启软件？")),
+                                 20000);
+        QVERIFY(answerMessageBox(false));   // restarted below by hand
+        for (const QString &file : {transfer, serial})
+            QCOMPARE(fileBytes(programFile(file)), fresh.value(file));
+    }
 
     // The service started from its folder maps the new transfer library.
     ServiceProcess service;
     service.setProgram(folder + "/YALO_Service_gRPC/YALOService");
     service.setWorkingDirectory(folder + "/YALO_Service_gRPC");
     QVERIFY(service.start(30000));
-    const QString loaded = QFileInfo(transfer).canonicalFilePath();
+    const QString loaded = QFileInfo(programFile(transfer)).canonicalFilePath();
     QCOMPARE(mappedInode(service.process().processId(), loaded), fileInode(loaded));
     QVERIFY(service.stop());
 
@@ -625,7 +704,7 @@ void TstSettingWidgetWeighing::signedLibraryRunsFromProgramFolder()
     frontEnd.start(folder + "/YaloPlugin", QStringList());
     QVERIFY(frontEnd.waitForFinished(30000));
     const QString resolved = QString::fromLocal8Bit(frontEnd.readAllStandardOutput());
-    QVERIFY2(resolved.contains(serial + " => " + QFileInfo(serial).absoluteFilePath() + " "), qPrintable(resolved));
+    QVERIFY2(resolved.contains(serial + " => " + programFile(serial) + " "), qPrintable(resolved));
     QVERIFY2(resolved.contains("libYaloPluginCore.so => " + folder + "/libYaloPluginCore.so "), qPrintable(resolved));
 }
 

@@ -206,6 +206,9 @@ void TstSyncData::outgoingText_data()
         << int(SyncSystemSet) << "{sync_key:secret;a:1;sync_peers:10.0.0.2;deviceId:D7;}" << "{a:1;}";
     QTest::newRow("a key written twice goes twice")
         << int(SyncSystemSet) << "{sync_key:s1;a:1;sync_key:s2;}" << "{a:1;}";
+    QTest::newRow("update key stays home")
+        << int(SyncSystemSet) << "{updatePublicKey:MCowBQYDK2VwAyEA;cloudAddress:http://cloud;}"
+        << "{cloudAddress:http://cloud;}";
 }
 
 void TstSyncData::dropKey_data()

@@ -1,6 +1,8 @@
 #include <QtTest>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlDatabase>
@@ -8,6 +10,7 @@
 
 #include <memory>
 
+#include "loopbackhttpserver.h"
 #include "screenshot.h"
 #include "sqlite.h"
 #include "stubhub.h"
@@ -15,6 +18,8 @@
 #include "syncdevice.h"
 #include "synclist.h"
 #include "synclistener.h"
+#include "toastrecorder.h"
+#include "yalohttpthread.h"
 
 namespace {
 
@@ -38,6 +43,63 @@ SyncDevice *rowOf(QListWidget *list, const QString &address)
     return nullptr;
 }
 
+QString buttonText(SyncDevice *row)
+{
+    return row->findChild<QPushButton *>(QStringLiteral("pushButton_enable"))->text();
+}
+
+// Waits for the search pause, types the key into the dialog's field and
+// saves it.
+bool saveKeyThroughDialog(SyncList &dialog, const QString &key)
+{
+    if (!QTest::qWaitFor([&dialog] { return dialog.isEnabled(); }, 10000))
+        return false;
+    auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("lineEdit_sync_key"));
+    auto *save = dialog.findChild<QPushButton *>(QStringLiteral("pushButton_save_key"));
+    if (!field || !save)
+        return false;
+    QTest::keyClicks(field, key);
+    QTest::mouseClick(save, Qt::LeftButton);
+    return true;
+}
+
+// Another device in a process of its own (syncpeer.cpp): its own folder and
+// store, its key set through its own dialog, listening on `address`.
+class PeerDevice
+{
+public:
+    PeerDevice(const QString &address, const QString &key)
+    {
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/sync_data_syncpeer"),
+                      {folder.path(), address, key});
+    }
+    ~PeerDevice()
+    {
+        process.kill();
+        process.waitForFinished(10000);
+    }
+    // Whether the peer said `line`, waiting up to `ms` for it.
+    bool said(const QString &line, int ms = 30000)
+    {
+        return QTest::qWaitFor(
+            [this, &line] {
+                while (process.canReadLine())
+                    lines << QString::fromUtf8(process.readLine()).trimmed();
+                return lines.contains(line) || process.state() == QProcess::NotRunning;
+            },
+            ms)
+               && lines.contains(line);
+    }
+    QStringList lines;
+
+private:
+    QTemporaryDir folder;
+    QProcess process;
+};
+
+const QString kMadeUpKey = QStringLiteral("a shop key of some length");
+
 } // namespace
 
 // The device list against two receivers on loopback (127.0.0.1 and
@@ -49,11 +111,26 @@ class TstSyncList : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void init();
     void findsBothAndSyncsTheSecond();
     void noDeviceChosen();
     void unaskedEndAnswerIgnored();
+    void keyMadeAndSavedInTheDialog();
+    void syncWithoutKeySaysSo();
+    void failedDataRequestFailsOnlyItsDevice();
+    void deviceSetUpThroughItsDialog_data();
+    void deviceSetUpThroughItsDialog();
 
 private:
+    void setRow(const QString &row, const QString &text)
+    {
+        store->updateSqlValue(QStringLiteral("k = ?"), QStringLiteral("v = ?"), QStringLiteral("db"), {text, row});
+    }
+    QString syncKey() const
+    {
+        return SqLite::getValue(dbRowValue(store.get(), QStringLiteral("system_set")), QStringLiteral("sync_key"));
+    }
+
     QTemporaryDir dir;
     QString previous;
     std::unique_ptr<SqLite> store;
@@ -63,6 +140,7 @@ private:
 void TstSyncList::initTestCase()
 {
     qputenv("YALO_SYNC_PORT", QByteArray::number(freeUdpPort()));
+    qputenv("YALO_SYNC_TIMEOUT_MS", "5000");   // a device that does not answer fails soon
     QVERIFY(dir.isValid());
     previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
@@ -70,11 +148,6 @@ void TstSyncList::initTestCase()
     hub = std::make_unique<StubHub>();
     hub->sqLite = store.get();
     hub->loadStyleTable();
-    auto setRow = [this](const QString &row, const QString &text) {
-        store->updateSqlValue(QStringLiteral("k = ?"), QStringLiteral("v = ?"), QStringLiteral("db"), {text, row});
-    };
-    setRow(QStringLiteral("system_set"),
-           QStringLiteral("{cur_scale_no:4;sync_peers:127.0.0.1,127.0.0.2;pluginMode:1;sync_key:shop key;}"));
     setRow(QStringLiteral("weight_set"), QStringLiteral("{isVirtualPort:1;baud:9600;}"));
     store->insertSqlValue(QStringLiteral("bh,mc"), QVariantList{QStringLiteral("A1"), QStringLiteral("apple")},
                           QStringLiteral("pr"));
@@ -86,6 +159,12 @@ void TstSyncList::cleanupTestCase()
     store.reset();
     QSqlDatabase::removeDatabase(QStringLiteral("sqlite"));
     QDir::setCurrent(previous);
+}
+
+void TstSyncList::init()
+{
+    setRow(QStringLiteral("system_set"),
+           QStringLiteral("{cur_scale_no:4;sync_peers:127.0.0.1,127.0.0.2;pluginMode:1;sync_key:shop key;}"));
 }
 
 void TstSyncList::findsBothAndSyncsTheSecond()
@@ -169,6 +248,151 @@ void TstSyncList::unaskedEndAnswerIgnored()
     SyncDevice *row = rowOf(list, kFirst.toString());
     QVERIFY(row);
     QCOMPARE(row->findChild<QPushButton *>(QStringLiteral("pushButton_enable"))->text(), QString());
+}
+
+// The dialog makes a long random key, shows it once so that it can be
+// copied onto the other devices, and saves what the owner typed or made.
+void TstSyncList::keyMadeAndSavedInTheDialog()
+{
+    setRow(QStringLiteral("system_set"), QStringLiteral("{cur_scale_no:4;pluginMode:1;}"));
+    SyncList dialog(nullptr, {});
+    ToastRecorder toasts(&dialog);
+    auto *state = dialog.findChild<QLabel *>(QStringLiteral("label_sync_key_state"));
+    auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("lineEdit_sync_key"));
+    QVERIFY(state && field);
+    QCOMPARE(state->text(), QStringLiteral("本机未设置同步密钥"));
+    QCOMPARE(field->echoMode(), QLineEdit::Password);
+
+    QVERIFY(saveKeyThroughDialog(dialog, QStringLiteral("short")));
+    QCOMPARE(toasts.last(), QStringLiteral("同步密钥至少需要16个字符"));
+    QCOMPARE(syncKey(), QString());
+    field->clear();
+
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButton_make_key"))->click();
+    const QString made = field->text();
+    QCOMPARE(field->echoMode(), QLineEdit::Normal);
+    QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(made).hasMatch());
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButton_save_key"))->click();
+    QCOMPARE(syncKey(), made);
+    QCOMPARE(toasts.last(), QStringLiteral("同步密钥已保存"));
+    QCOMPARE(state->text(), QStringLiteral("本机已设置同步密钥"));
+    QCOMPARE(field->text(), QString());
+    QCOMPARE(field->echoMode(), QLineEdit::Password);
+    QCOMPARE(SqLite::getValue(dbRowValue(store.get(), QStringLiteral("system_set")), QStringLiteral("cur_scale_no")),
+             QStringLiteral("4"));
+    saveScreenshot(&dialog, QStringLiteral("synclist_key"));
+}
+
+// Without a key the dialog says so instead of animating the rows.
+void TstSyncList::syncWithoutKeySaysSo()
+{
+    SyncListener device(nullptr, SyncData::port(), dir.filePath(QStringLiteral("a")), kFirst);
+    device.setOwnAddresses({QStringLiteral("192.0.2.1")});
+    setRow(QStringLiteral("system_set"), QStringLiteral("{cur_scale_no:4;pluginMode:1;}"));
+    SyncList dialog(nullptr, {kFirst});
+    ToastRecorder toasts(&dialog);
+    auto *list = dialog.findChild<QListWidget *>(QStringLiteral("listWidget_device"));
+    QTRY_COMPARE_WITH_TIMEOUT(list->count(), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isEnabled(), 10000);
+    SyncDevice *row = rowOf(list, kFirst.toString());
+    QVERIFY(row);
+    row->findChild<QPushButton *>(QStringLiteral("pushButton_enable"))->setChecked(true);
+    dialog.findChild<QRadioButton *>(QStringLiteral("radioButton_goods"))->setChecked(true);
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
+    QCOMPARE(toasts.last(), QStringLiteral("未设置同步密钥，无法同步"));
+    QVERIFY(row->isIdle());
+    QCOMPARE(buttonText(row), QString());
+    QVERIFY(dialog.isSyncFinished());
+}
+
+// The service fails to pass the learned data to the first device: the
+// second device's reply ends the second device's sync, and only the first
+// shows the failure.
+void TstSyncList::failedDataRequestFailsOnlyItsDevice()
+{
+    SyncListener first(nullptr, SyncData::port(), dir.filePath(QStringLiteral("a")), kFirst);
+    SyncListener second(nullptr, SyncData::port(), dir.filePath(QStringLiteral("b")), kSecond);
+    for (SyncListener *listener : {&first, &second})
+        listener->setOwnAddresses({QStringLiteral("192.0.2.1")});
+    LoopbackHttpServer service;
+    const QByteArray path = "/yalo/ai/gallery/syncall";
+    // Each request is answered by the device it names, in whatever order they come.
+    connect(&service, &LoopbackHttpServer::requestReceived, &service, [&service, path](const LoopbackHttpRequest &request) {
+        if (request.query.contains("ip=127.0.0.1"))
+            service.setReply(path, 500, "no way to that device");
+        else
+            service.setReply(path, 200, R"({"code":1})", "application/json");
+    });
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), service.port());
+    hub->client = &client;
+    auto forgetClient = qScopeGuard([this] { hub->client = nullptr; });
+
+    SyncList dialog(nullptr, {kFirst, kSecond});
+    auto *list = dialog.findChild<QListWidget *>(QStringLiteral("listWidget_device"));
+    QTRY_COMPARE_WITH_TIMEOUT(list->count(), 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isEnabled(), 10000);
+    SyncDevice *failing = rowOf(list, kFirst.toString());
+    SyncDevice *reached = rowOf(list, kSecond.toString());
+    QVERIFY(failing && reached);
+    for (SyncDevice *row : {failing, reached})
+        row->findChild<QPushButton *>(QStringLiteral("pushButton_enable"))->setChecked(true);
+    dialog.findChild<QRadioButton *>(QStringLiteral("radioButton_data"))->setChecked(true);
+    QSignalSpy firstEnded(&first, &SyncListener::syncEnded);
+    QSignalSpy secondEnded(&second, &SyncListener::syncEnded);
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
+
+    QTRY_COMPARE_WITH_TIMEOUT(buttonText(reached), QStringLiteral("完成"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(buttonText(failing), QStringLiteral("失败"), 20000);
+    QCOMPARE(secondEnded.size(), 1);
+    QVERIFY(firstEnded.isEmpty());
+    QCOMPARE(service.requestCount(path), 2);
+    QVERIFY(failing->isIdle() && reached->isIdle());
+}
+
+// Two devices set up only through their dialogs: this one, and another in a
+// process of its own with a store of its own. With the same key and no
+// allow-list the catalogue goes over; a device without the key, or with
+// another, shows as failed on this one.
+void TstSyncList::deviceSetUpThroughItsDialog_data()
+{
+    QTest::addColumn<QString>("peerKey");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("same key, no allow-list") << kMadeUpKey << "完成";
+    QTest::newRow("no key on the device") << QString() << "失败";
+    QTest::newRow("another key on the device") << QStringLiteral("another shop's key, long enough") << "失败";
+}
+
+void TstSyncList::deviceSetUpThroughItsDialog()
+{
+    QFETCH(QString, peerKey);
+    QFETCH(QString, shown);
+    PeerDevice peer(kSecond.toString(), peerKey);
+    QVERIFY2(peer.said(QStringLiteral("ready")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+
+    setRow(QStringLiteral("system_set"), QStringLiteral("{cur_scale_no:4;pluginMode:1;}"));
+    SyncList dialog(nullptr, {kSecond});
+    QVERIFY(saveKeyThroughDialog(dialog, kMadeUpKey));
+    QCOMPARE(syncKey(), kMadeUpKey);
+    auto *list = dialog.findChild<QListWidget *>(QStringLiteral("listWidget_device"));
+    // The search is answered by every device, with a key or without.
+    QTRY_COMPARE_WITH_TIMEOUT(list->count(), 1, 10000);
+    SyncDevice *row = rowOf(list, kSecond.toString());
+    QVERIFY(row);
+    row->findChild<QPushButton *>(QStringLiteral("pushButton_enable"))->setChecked(true);
+    dialog.findChild<QRadioButton *>(QStringLiteral("radioButton_goods"))->setChecked(true);
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
+
+    QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), shown, 30000);
+    QVERIFY(row->isIdle());
+    if (shown == QStringLiteral("完成")) {
+        QVERIFY2(peer.said(QStringLiteral("products 1")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+        QVERIFY(peer.said(QStringLiteral("ended")));
+        QVERIFY(peer.lines.contains(QStringLiteral("item %1 1").arg(SyncGoods)));
+    } else {
+        QVERIFY(!peer.said(QStringLiteral("ended"), 100));
+        QVERIFY(!peer.lines.contains(QStringLiteral("item %1 1").arg(SyncGoods)));
+    }
 }
 
 QTEST_MAIN(TstSyncList)

@@ -147,6 +147,9 @@ private slots:
     void forgedOrUnsignedRefused();
     void replayRefused_data();
     void replayRefused();
+    void everyOwnKeyKept_data();
+    void everyOwnKeyKept();
+    void emptyAllowListTakesSealed();
     void deviceOwnKeysKept_data();
     void deviceOwnKeysKept();
     void pathInFileMessageNeverTouched_data();
@@ -303,7 +306,17 @@ void TstSyncListener::mergedSettings_data()
         << int(SyncSystemSet) << "{a:1;cur_scale_no_other:3;}" << "{cur_scale_no:7;}" << "{a:1;cur_scale_no:7;}";
     QTest::newRow("no local scale number")
         << int(SyncSystemSet) << "{a:1;cur_scale_no_other:3;}" << "{}" << "{a:1;}";
-    QTest::newRow("empty text stays empty") << int(SyncSystemSet) << "" << "{cur_scale_no:7;}" << "";
+    QTest::newRow("empty text keeps the own keys")
+        << int(SyncSystemSet) << "" << "{cur_scale_no:7;}" << "{cur_scale_no:7;}";
+    QTest::newRow("empty text stays empty") << int(SyncSystemSet) << "" << "{pluginMode:0;}" << "";
+    QTest::newRow("unclosed last pair")
+        << int(SyncSystemSet) << "{sync_peers:6.6.6.6;deviceId:x;pluginMode:1}"
+        << "{cur_scale_no:7;deviceId:D1;}" << "{pluginMode:1;cur_scale_no:7;deviceId:D1;}";
+    QTest::newRow("a key twice: the first, as read")
+        << int(SyncSystemSet) << "{a:1;a:2;cur_scale_no:3;}" << "{cur_scale_no:7;}" << "{a:1;cur_scale_no:7;}";
+    QTest::newRow("update key stays")
+        << int(SyncSystemSet) << "{updatePublicKey:THEIRS;cloudAddress:c;}" << "{updatePublicKey:MINE;}"
+        << "{cloudAddress:c;updatePublicKey:MINE;}";
     QTest::newRow("virtual port kept")
         << int(SyncWeightSet) << "{isVirtualPort_other:1;baud:9600;}" << "{isVirtualPort:0;baud:4800;}"
         << "{baud:9600;isVirtualPort:0;}";
@@ -451,6 +464,58 @@ void TstSyncListener::deviceOwnKeysKept_data()
     QTest::newRow("sync key of the peer") << "{}" << "{sync_key:another;}" << "sync_key" << kShopKey;
     QTest::newRow("allow-list of the peer")
         << "{}" << "{sync_peers:6.6.6.6;sync_peers:6.6.6.6;}" << "sync_peers" << "127.0.0.1";
+    QTest::newRow("update key of the peer")
+        << "{updatePublicKey:MINE;}" << "{updatePublicKey:THEIRS;}" << "updatePublicKey" << "MINE";
+    QTest::newRow("update key, none here") << "{}" << "{updatePublicKey:THEIRS;}" << "updatePublicKey" << "";
+}
+
+// However the received row is shaped, every key of this device stays as it
+// was, and the readable rest of the row is taken.
+void TstSyncListener::everyOwnKeyKept_data()
+{
+    QTest::addColumn<QString>("received");
+    QTest::newRow("unclosed last pair") << "{sync_peers:6.6.6.6;deviceId:x;pluginMode:1}";
+    QTest::newRow("own keys twice")
+        << "{cur_scale_no:1;cur_scale_no:2;pluginMode:1;sync_key:a;sync_key:b;updatePublicKey:P;updatePublicKey:Q;}";
+    QTest::newRow("own keys last")
+        << "{pluginMode:1;cur_scale_no:9;deviceId:x;sync_peers:6.6.6.6;sync_key:k;updatePublicKey:P;}";
+    QTest::newRow("own keys last, unclosed") << "{pluginMode:1;deviceId:x;updatePublicKey:P}";
+    QTest::newRow("without braces") << "pluginMode:1;cur_scale_no:9;sync_peers:6.6.6.6";
+    QTest::newRow("brace inside a pair") << "{pluginMode:1;x}cur_scale_no:9;deviceId:{y}z;}";
+    QTest::newRow("empty") << "";
+}
+
+void TstSyncListener::everyOwnKeyKept()
+{
+    QFETCH(QString, received);
+    const QString mine = QStringLiteral("{cur_scale_no:7;deviceId:D1;pluginMode:0;sync_peers:127.0.0.1;"
+                                        "sync_key:%1;updatePublicKey:MINE;}").arg(kShopKey);
+    setSystemSet(mine);
+    Peer peer;
+    QSignalSpy handled(first.get(), &SyncListener::itemHandled);
+    peer.sendText(SyncSystemSet, received, first->localPort());
+    QVERIFY(handled.wait(10000));
+    QCOMPARE(handled.first().at(1).toBool(), true);
+    const QString stored = row(QStringLiteral("system_set"));
+    for (const QString &key : {"cur_scale_no", "deviceId", "sync_peers", "sync_key", "updatePublicKey"}) {
+        QCOMPARE(SqLite::getValue(stored, key), SqLite::getValue(mine, key));
+        QCOMPARE(stored.count(QRegularExpression(QStringLiteral("(^|[{;])%1:").arg(key))), 1);
+    }
+    if (!received.isEmpty())
+        QCOMPARE(SqLite::getValue(stored, QStringLiteral("pluginMode")), QStringLiteral("1"));
+}
+
+// With no allow-list the seal alone decides.
+void TstSyncListener::emptyAllowListTakesSealed()
+{
+    setSystemSet(QStringLiteral("{cur_scale_no:7;sync_key:%1;}").arg(kShopKey));
+    setDbRowValue(store.get(), QStringLiteral("filter_sku"), QStringLiteral("{kept:1;}"));
+    Peer peer;
+    QSignalSpy handled(first.get(), &SyncListener::itemHandled);
+    peer.sendText(SyncFilterSku, QStringLiteral("{taken:1;}"), first->localPort());
+    QVERIFY(handled.wait(10000));
+    QCOMPARE(handled.first().at(1).toBool(), true);
+    QCOMPARE(row(QStringLiteral("filter_sku")), QStringLiteral("{taken:1;}"));
 }
 
 void TstSyncListener::deviceOwnKeysKept()

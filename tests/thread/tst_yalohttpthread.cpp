@@ -75,7 +75,7 @@ private slots:
     void modelUpgradeAnswerIsMarked();
     void learnPairWaitsForItsOwnRecognition();
     void cropAskWaitsForCropSet();
-    void failedSyncKeepsAddressQueued();
+    void syncReplyNamesItsOwnDevice();
     void scaleProtocolLists_data();
     void scaleProtocolLists();
     void cameraListSelectedOnce();
@@ -475,7 +475,7 @@ void TstYaloHttpThread::cropAskWaitsForCropSet()
     QCOMPARE(failed.count(), 1);
 }
 
-void TstYaloHttpThread::failedSyncKeepsAddressQueued()
+void TstYaloHttpThread::syncReplyNamesItsOwnDevice()
 {
     YaloHttpThread client;
     pointAtServer(client);
@@ -486,7 +486,9 @@ void TstYaloHttpThread::failedSyncKeepsAddressQueued()
     server->setReply("/yalo/ai/gallery/syncall", 200, R"({"code":1})");
     client.requestSyncAll(QStringLiteral("10.0.0.2"));
     QVERIFY(synced.wait(5000));
-    QCOMPARE(synced.first().first().toString(), QStringLiteral("10.0.0.1"));
+    // The failed request's device is not handed the other device's reply.
+    QCOMPARE(synced.size(), 1);
+    QCOMPARE(synced.first().first().toString(), QStringLiteral("10.0.0.2"));
 }
 
 void TstYaloHttpThread::scaleProtocolLists_data()

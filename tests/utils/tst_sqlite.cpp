@@ -34,6 +34,8 @@ private slots:
     void setValue();
     void removeValue_data();
     void removeValue();
+    void settingsPairs_data();
+    void settingsPairs();
 
     void selectKeyValues_data();
     void selectKeyValues();
@@ -344,6 +346,35 @@ void TstSqLite::removeValue()
     QFETCH(QString, expected);
     SqLite::removeValue(text, key);
     QCOMPARE(text, expected);
+}
+
+// Read pair by pair and written back whole: every pair that getValue would
+// read stays readable, and what setValue could misplace is left out.
+void TstSqLite::settingsPairs_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("plain") << "{a:1;b:2;}" << "{a:1;b:2;}";
+    QTest::newRow("last pair unclosed") << "{a:1;b:2}" << "{a:1;b:2;}";
+    QTest::newRow("no braces") << "a:1;b:2" << "{a:1;b:2;}";
+    QTest::newRow("a key twice kept twice") << "{a:1;a:2;}" << "{a:1;a:2;}";
+    QTest::newRow("escaped value as stored") << "{a:{x%3By;b:2;}" << "{a:{x%3By;b:2;}";
+    QTest::newRow("colon in a value") << "{t:12:30;}" << "{t:12:30;}";
+    QTest::newRow("piece without colon") << "{junk;a:1;}" << "{a:1;}";
+    QTest::newRow("empty key") << "{:1;a:1;}" << "{a:1;}";
+    QTest::newRow("brace in a key") << "{x}a:1;b:2;}" << "{b:2;}";
+    QTest::newRow("brace inside a value") << "{a:x{y;b:{z}w;c:3;}" << "{c:3;}";
+    QTest::newRow("Chinese keys") << "{特价:1;特惠:0;}" << "{特价:1;特惠:0;}";
+    QTest::newRow("empty") << "" << "{}";
+}
+
+void TstSqLite::settingsPairs()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, written);
+    const QString back = SqLite::settingsText(SqLite::settingsPairs(text));
+    QCOMPARE(back, written);
+    QCOMPARE(SqLite::settingsText(SqLite::settingsPairs(back)), back);   // written back, read the same
 }
 
 // ---- settings rows --------------------------------------------------------------

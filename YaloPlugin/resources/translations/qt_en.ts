@@ -5646,6 +5646,10 @@ To import goods from the POS database, click &quot;Update presets&quot; and look
         <source>完成</source>
         <translation>Finish</translation>
     </message>
+    <message>
+        <source>失败</source>
+        <translation>Failed</translation>
+    </message>
 </context>
 <context>
     <name>SyncList</name>
@@ -5692,6 +5696,42 @@ To import goods from the POS database, click &quot;Update presets&quot; and look
     <message>
         <source>配置信息详情</source>
         <translation>Configuration details</translation>
+    </message>
+    <message>
+        <source>本机未设置同步密钥</source>
+        <translation>No sync key set on this device</translation>
+    </message>
+    <message>
+        <source>同步密钥</source>
+        <translation>Sync key</translation>
+    </message>
+    <message>
+        <source>生成密钥</source>
+        <translation>Make key</translation>
+    </message>
+    <message>
+        <source>保存密钥</source>
+        <translation>Save key</translation>
+    </message>
+    <message>
+        <source>本机已设置同步密钥</source>
+        <translation>This device has a sync key</translation>
+    </message>
+    <message>
+        <source>同步密钥至少需要%1个字符</source>
+        <translation>The sync key needs at least %1 characters</translation>
+    </message>
+    <message>
+        <source>同步密钥保存失败</source>
+        <translation>The sync key could not be saved</translation>
+    </message>
+    <message>
+        <source>同步密钥已保存</source>
+        <translation>Sync key saved</translation>
+    </message>
+    <message>
+        <source>未设置同步密钥，无法同步</source>
+        <translation>No sync key set: nothing can be synced</translation>
     </message>
 </context>
 <context>

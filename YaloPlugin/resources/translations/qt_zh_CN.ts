@@ -5646,6 +5646,10 @@
         <source>完成</source>
         <translation>完成</translation>
     </message>
+    <message>
+        <source>失败</source>
+        <translation>失败</translation>
+    </message>
 </context>
 <context>
     <name>SyncList</name>
@@ -5692,6 +5696,42 @@
     <message>
         <source>配置信息详情</source>
         <translation>配置信息详情</translation>
+    </message>
+    <message>
+        <source>本机未设置同步密钥</source>
+        <translation>本机未设置同步密钥</translation>
+    </message>
+    <message>
+        <source>同步密钥</source>
+        <translation>同步密钥</translation>
+    </message>
+    <message>
+        <source>生成密钥</source>
+        <translation>生成密钥</translation>
+    </message>
+    <message>
+        <source>保存密钥</source>
+        <translation>保存密钥</translation>
+    </message>
+    <message>
+        <source>本机已设置同步密钥</source>
+        <translation>本机已设置同步密钥</translation>
+    </message>
+    <message>
+        <source>同步密钥至少需要%1个字符</source>
+        <translation>同步密钥至少需要%1个字符</translation>
+    </message>
+    <message>
+        <source>同步密钥保存失败</source>
+        <translation>同步密钥保存失败</translation>
+    </message>
+    <message>
+        <source>同步密钥已保存</source>
+        <translation>同步密钥已保存</translation>
+    </message>
+    <message>
+        <source>未设置同步密钥，无法同步</source>
+        <translation>未设置同步密钥，无法同步</translation>
     </message>
 </context>
 <context>
