@@ -221,12 +221,12 @@ inline QString describe(const QVector<ShownText> &texts)
     return lines.join(QLatin1Char('\n'));
 }
 
-// Object names of the labels that cut their text on purpose, each with why.
-// Nothing else may: every other text must fit its widget.
+// Object names of the widgets that cut their text on purpose, each with
+// why. None does today: a long product name is broken into lines and elided
+// with "…" before it is set, so it fits. Every other text must fit its widget.
 inline const QStringList &deliberateElisions()
 {
-    static const QStringList names{
-    };
+    static const QStringList names{};
     return names;
 }
 
