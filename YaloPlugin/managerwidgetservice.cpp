@@ -10,6 +10,7 @@
 
 #include "crashreport.h"
 #include "managerwidget.h"
+#include "productpicture.h"
 #include "requestkind.h"
 #include "serviceconfig.h"
 #include "servicereadiness.h"
@@ -24,13 +25,6 @@ const QString serviceProgram = QStringLiteral("YALO_Service_gRPC/YALOService");
 constexpr int restartDelayMs = 2000;
 // The service is asked whether it is ready this long after it started.
 constexpr int firstAskDelayMs = 100;
-
-// A product name names a picture file only when it is a plain file name.
-bool isPlainFileName(const QString &name)
-{
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-           && name != QLatin1String(".") && name != QLatin1String("..");
-}
 
 } // namespace
 
@@ -182,9 +176,8 @@ void ManagerWidget::productIconOnlineSlot(QStringList &iconPathList, QString &pr
         && !sqLite->updateSqlValue(where, QStringLiteral("tp = ?"), QStringLiteral("pr"), {iconPathList.first(), id}))
         qWarning() << "online picture not stored for" << id;
     // A picture the clerk saved for the product wins over one found online.
-    const QString saved = QStringLiteral("CustomPic/%1.png").arg(productName);
-    if (isPlainFileName(productName) && QFileInfo::exists(QStringLiteral("img/") + saved)
-        && !sqLite->updateSqlValue(where, QStringLiteral("tp = ?"), QStringLiteral("pr"), {saved, id}))
+    const QString saved = findCustomPicture(productName, id);
+    if (!saved.isEmpty() && !sqLite->updateSqlValue(where, QStringLiteral("tp = ?"), QStringLiteral("pr"), {saved, id}))
         qWarning() << "saved picture not stored for" << id;
 }
 

@@ -1,20 +1,19 @@
 #include "goodsnew.h"
 #include "ui_goodsnew.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include "catalogue.h"
 #include "dropshadow.h"
 #include "goodslabel.h"
 #include "hubinterface.h"
 #include "pinyininitials.h"
+#include "productpicture.h"
 #include "productrows.h"
 #include "reminderlabel.h"
 #include "sqlite.h"
@@ -39,18 +38,6 @@ void ensureFolder(const QString &path)
     qDebug() << "dir not exists.";
     if (QDir().mkpath(path))
         qDebug() << "Folder created successfully.";
-}
-
-// ".png" from a chosen file's name; letters and digits only, so the suffix
-// cannot carry a path. Empty when the name has no usable suffix.
-QString safeSuffix(const QString &fileName)
-{
-    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return QString();
-    const QString suffix = fileName.mid(dot + 1);
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9]{1,10}$"));
-    return plain.match(suffix).hasMatch() ? QLatin1Char('.') + suffix : QString();
 }
 
 } // namespace
@@ -119,14 +106,6 @@ void GoodsNew::initStyle()
     icon.addFile(QStringLiteral(":/image/softkey/button_on.svg"), QSize(), QIcon::Normal, QIcon::On);
     ui->pushButton_used->setIcon(icon);
     styled = true;
-}
-
-QString GoodsNew::pictureBaseName(const QString &code)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
-    if (plain.match(code).hasMatch())
-        return code;
-    return QString::fromLatin1(QCryptographicHash::hash(code.toUtf8(), QCryptographicHash::Sha1).toHex().left(20));
 }
 
 void GoodsNew::loadParagraphs()
@@ -274,7 +253,7 @@ void GoodsNew::useLocalFile(const QString &path)
     const QFileInfo info(path);
     if (!info.isFile())
         return;
-    const QString suffix = safeSuffix(info.fileName());
+    const QString suffix = pictureSuffix(info.fileName());
     if (suffix.isEmpty()) {
         qDebug() << "Picture file without a usable suffix:" << info.fileName();
         return;
@@ -295,9 +274,8 @@ QString GoodsNew::saveCustomPic(const QString &suffix)
     // A picture taken earlier in this dialog is replaced.
     if (!tempPicture.isEmpty() && QFile::exists(QStringLiteral("img/") + tempPicture))
         QFile::remove(QStringLiteral("img/") + tempPicture);
-    const QString name = pictureBaseName(ui->lineEdit_number->text()) + suffix;
-    customPicture = QStringLiteral("CustomPic/") + name;
-    tempPicture = QStringLiteral("temp/") + name;
+    customPicture = customPicturePath(ui->lineEdit_name->text(), ui->lineEdit_number->text(), suffix);
+    tempPicture = QStringLiteral("temp/") + QFileInfo(customPicture).fileName();
     const QString path = QStringLiteral("img/") + tempPicture;
     if (QFile::exists(path))
         QFile::remove(path);
@@ -375,10 +353,9 @@ void GoodsNew::on_pushButton_ok_clicked()
         deleteGoodPic();
 
     if (!customPicture.isEmpty()) {
-        // Named after the code as saved, which may differ from the code
+        // Named after the product as saved, which may differ from what was
         // typed when the picture was taken.
-        const QString suffix = customPicture.mid(customPicture.lastIndexOf(QLatin1Char('.')));
-        customPicture = QStringLiteral("CustomPic/") + pictureBaseName(code) + suffix;
+        customPicture = customPicturePath(name, code, pictureSuffix(customPicture));
         data.tp = customPicture;
         const QString target = QStringLiteral("img/") + customPicture;
         if (QFile::exists(target))

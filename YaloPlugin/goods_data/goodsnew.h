@@ -26,15 +26,12 @@ public:
     ~GoodsNew() override;
 
     void initStyle();
-    // Names the new picture after the product code; returns its temporary path.
+    // Names the new picture after the product (customPicturePath); returns
+    // its temporary path.
     QString saveCustomPic(const QString &suffix);
     void deleteGoodPic();
     // Copies a picture file chosen by the clerk into the temporary folder.
     void useLocalFile(const QString &path);
-
-    // File name (no folder, no suffix) of a product's picture: the code when
-    // it is a plain name, else a hash of it, so no code leaves the folder.
-    static QString pictureBaseName(const QString &code);
 
     // Seams to the picture dialogs and the service link, which other parts of
     // the front end provide; set once at start. Without a picture source the
@@ -87,8 +84,8 @@ private:
     GoodsLabel *label = nullptr;     // edited tile, not owned; null when adding
     QString pictureName;             // the product's `tp` as loaded
     bool pictureDeleted = false;
-    QString customPicture;           // "CustomPic/<code>.<ext>", relative to "img/"
-    QString tempPicture;             // "temp/<code>.<ext>", relative to "img/"
+    QString customPicture;           // "CustomPic/<name>.<ext>", relative to "img/"
+    QString tempPicture;             // "temp/<name>.<ext>", relative to "img/"
     bool standalone;
     QList<Paragraph> paragraphList;
     bool styled = false;

@@ -1,11 +1,11 @@
 #include "productrows.h"
 
 #include <QDir>
-#include <QSet>
 
 #include "catalogue.h"
 #include "hubinterface.h"
 #include "pinyininitials.h"
+#include "productpicture.h"
 #include "sqlite.h"
 
 namespace {
@@ -38,8 +38,13 @@ public:
 
     QString mnemonic(const QString &name) const { return getPinyinInitials(name); }
 
-    QString picture(QString name) const
+    // A picture the clerk kept for the product under its own name or code
+    // comes first, then any picture named like the product.
+    QString picture(QString name, const QString &code) const
     {
+        const QString kept = customPictures.find(name, code);
+        if (!kept.isEmpty())
+            return kept;
         for (const QString &keyword : keywords)
             name.remove(keyword);
         name.remove(QLatin1Char('"'));
@@ -67,9 +72,57 @@ private:
 
     QStringList keywords;
     QHash<QString, QString> pictures;   // base name -> path relative to "img/" or the program
+    CustomPictureIndex customPictures;
     bool forcedUnit = false;
     QString weighedUnit;
 };
+
+// The columns of `pr` a scale transfer writes for a product already there;
+// the others (barcode, multiple, category, remark, sort order, creation
+// date, listed state, label paragraph, price group) stay the shop's.
+const QStringList transferColumns{QStringLiteral("plu"), QStringLiteral("mc"), QStringLiteral("zjf"),
+                                  QStringLiteral("tp"),  QStringLiteral("dw"), QStringLiteral("bq"),
+                                  QStringLiteral("bzq"), QStringLiteral("lsj"), QStringLiteral("jzfs")};
+
+// What a product already in `pr` holds in the columns a transfer writes.
+struct StoredProduct
+{
+    QString plu, mc, zjf, tp, dw, bq, jzfs;
+    int bzq = -1;
+
+    // A text the record leaves empty (or no shelf life) is one it does not
+    // carry: the stored value stays. The record never carries a picture.
+    void fillGaps(GoodsLabelData &product) const
+    {
+        for (auto [field, value] : {std::pair{&product.plu, &plu}, {&product.mc, &mc}, {&product.zjf, &zjf},
+                                    {&product.dw, &dw}, {&product.bq, &bq}, {&product.jzfs, &jzfs}}) {
+            if (field->isEmpty())
+                *field = *value;
+        }
+        product.tp = tp;
+        if (product.bzq < 0)
+            product.bzq = bzq;
+    }
+};
+
+QHash<QString, StoredProduct> storedProducts(SqLite *store, const QStringList &codes)
+{
+    QHash<QString, StoredProduct> found;
+    for (const QList<QVariant> &row : store->selectWhereIn(QStringLiteral("bh,plu,mc,zjf,tp,dw,bq,jzfs,bzq"),
+                                                           QStringLiteral("pr"), QStringLiteral("bh"), codes)) {
+        StoredProduct product;
+        product.plu = row.at(1).toString();
+        product.mc = row.at(2).toString();
+        product.zjf = row.at(3).toString();
+        product.tp = row.at(4).toString();
+        product.dw = row.at(5).toString();
+        product.bq = row.at(6).toString();
+        product.jzfs = row.at(7).toString();
+        product.bzq = row.at(8).isNull() ? -1 : row.at(8).toInt();
+        found.insert(row.at(0).toString(), product);
+    }
+    return found;
+}
 
 } // namespace
 
@@ -77,7 +130,7 @@ QList<QVariantList> buildProductRows(const QString &columns, const QList<QVarian
                                      const QHash<QString, int> &indexMap)
 {
     const QStringList names{QStringLiteral("mc"), QStringLiteral("zjf"), QStringLiteral("tp"), QStringLiteral("jzfs"),
-                            QStringLiteral("dw")};
+                            QStringLiteral("dw"), QStringLiteral("bh")};
     QHash<QString, int> at;
     const QStringList columnList = columns.split(QLatin1Char(','));
     for (const QString &name : names)
@@ -98,7 +151,7 @@ QList<QVariantList> buildProductRows(const QString &columns, const QList<QVarian
         if (QVariant *zjf = field("zjf"); isEmpty(zjf))
             *zjf = completer.mnemonic(name);
         if (QVariant *tp = field("tp"); isEmpty(tp)) {
-            const QString path = completer.picture(name);
+            const QString path = completer.picture(name, field("bh") ? field("bh")->toString() : QString());
             if (!path.isEmpty())
                 *tp = path;
         }
@@ -118,6 +171,7 @@ void completeProductRows(const QStringList &columns, QList<QVariantList> &rows)
     const int dw = columns.indexOf(QStringLiteral("dw"));
     const int mc = columns.indexOf(QStringLiteral("mc"));
     const int jzfs = columns.indexOf(QStringLiteral("jzfs"));
+    const int bh = columns.indexOf(QStringLiteral("bh"));
     if (rows.isEmpty() || (zjf < 0 && tp < 0 && dw < 0))
         return;
     auto blank = [](const QVariant &value) { return value.isNull() || value.toString().isEmpty(); };
@@ -128,7 +182,7 @@ void completeProductRows(const QStringList &columns, QList<QVariantList> &rows)
         if (zjf >= 0 && zjf < row.size() && blank(row.at(zjf)))
             row[zjf] = completer.mnemonic(name);
         if (tp >= 0 && tp < row.size() && blank(row.at(tp))) {
-            const QString path = completer.picture(name);
+            const QString path = completer.picture(name, bh >= 0 ? row.value(bh).toString() : QString());
             if (!path.isEmpty())
                 row[tp] = path;
         }
@@ -148,7 +202,7 @@ void saveProductList(const QList<GoodsLabelData> &products, QStringList &newCode
     for (const GoodsLabelData &product : products)
         codes << product.bh;
     codes.removeDuplicates();
-    const QSet<QString> known = store->existingValues(QStringLiteral("pr"), QStringLiteral("bh"), codes);
+    const QHash<QString, StoredProduct> known = storedProducts(store, codes);
     for (const GoodsLabelData &product : products) {
         if (!known.contains(product.bh)) {
             newCodes << product.bh;
@@ -157,16 +211,20 @@ void saveProductList(const QList<GoodsLabelData> &products, QStringList &newCode
     }
 
     // Each row is completed and bound as it is written: a transfer of many
-    // thousand products is never copied into one list of values.
+    // thousand products is never copied into one list of values. A product
+    // already there takes only what the transfer carries.
     const RowCompleter completer;
     store->upsertSqlRows(
-        g_productColumns, QStringLiteral("bh"), products.size(),
+        g_productColumns, QStringLiteral("bh"), transferColumns, products.size(),
         [&](int i, QVariantList &values) {
             GoodsLabelData product = products.at(i);
+            const auto stored = known.constFind(product.bh);
+            if (stored != known.constEnd())
+                stored->fillGaps(product);
             if (product.zjf.isEmpty())
                 product.zjf = completer.mnemonic(product.mc);
             if (product.tp.isEmpty())
-                product.tp = completer.picture(product.mc);
+                product.tp = completer.picture(product.mc, product.bh);
             if (product.dw.isEmpty())
                 product.dw = completer.unit(product.jzfs);
             QString columns;

@@ -36,10 +36,10 @@ QList<LabelPrint> readLabelTemplates(const QString &where, const QVariantList &b
 
         const SqlRows items = store->selectSqlValue(
             QStringLiteral("field,font_size,type,value,width,height,w_wrap,h_wrap,x,y,rotate,scale,hri,"
-                           "barcode_height,enable,tmlx"),
+                           "barcode_height,enable,tmlx,public"),
             QStringLiteral("label_id = ?"), QStringLiteral("labelTempleteItem"), {label.id});
         for (const QList<QVariant> &itemRow : items) {
-            if (itemRow.size() < 16)
+            if (itemRow.size() < 17)
                 continue;
             LabelPrintItem item;
             item.field = itemRow.at(0).toString();
@@ -58,6 +58,7 @@ QList<LabelPrint> readLabelTemplates(const QString &where, const QVariantList &b
             item.barcode_height = itemRow.at(13).toInt();
             item.enable = itemRow.at(14).toInt();
             item.tmlx = itemRow.at(15).toString();
+            item.is_public = itemRow.at(16).toInt();
             label.items << item;
         }
         labels << label;

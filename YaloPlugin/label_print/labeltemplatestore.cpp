@@ -181,6 +181,9 @@ LabelTemplateStore::SaveResult LabelTemplateStore::save(LabelPrint &label, bool 
             return SaveResult::Failed;
         saved.image_base64 = QString::fromLatin1(png.toBase64());
     }
+    // Elements belong to their template: added or loaded, they carry its flag.
+    for (LabelPrintItem &item : saved.items)
+        item.is_public = saved.isPublic;
     saved.format = saved.toJson();
     if (nameTaken(saved.name, saved.isPublic, isStored ? saved.id : -1)) {
         label = saved;   // the record keeps what was filled in
@@ -220,6 +223,22 @@ LabelTemplateStore::SaveResult LabelTemplateStore::save(LabelPrint &label, bool 
     }
     label = saved;
     return SaveResult::Saved;
+}
+
+QList<LabelTemplateStore::Statement> LabelTemplateStore::removeAllStatements(int isPublic)
+{
+    // The elements go by the ids of the templates that go, whatever flag
+    // an element row itself carries.
+    return {Statement(QStringLiteral("delete from labelTempleteItem where label_id in "
+                                     "(select id from labelTemplete where public = ?)"),
+                      {isPublic}),
+            Statement(QStringLiteral("delete from labelTemplete where public = ?"), {isPublic})};
+}
+
+bool LabelTemplateStore::removeAll(int isPublic)
+{
+    SqLite *store = hubStore();
+    return store && store->execSqlValues(removeAllStatements(isPublic));
 }
 
 bool LabelTemplateStore::remove(const LabelPrint &label)

@@ -33,6 +33,9 @@ public:
     // Deletes the row, its elements and its preview file; an applied
     // template is first dropped from the print cache.
     static bool remove(const LabelPrint &label);
+    // Deletes every shared (1) or own (0) template with its elements; the
+    // preview files stay. False when the store refused; nothing is deleted.
+    static bool removeAll(int isPublic);
 
     // Whether another template (not `ownId`) with the same `public` value has the name.
     static bool nameTaken(const QString &name, int isPublic, int ownId);
@@ -45,6 +48,8 @@ public:
     static Statement insertStatement(const LabelPrint &label, int id);
     static Statement updateStatement(const LabelPrint &label);
     static Statement itemStatement(const LabelPrintItem &item, int labelId);
+    // Deleting every shared (1) or own (0) template with its elements.
+    static QList<Statement> removeAllStatements(int isPublic);
 
     // The id the next template row takes (ids are never reused).
     static int nextId();

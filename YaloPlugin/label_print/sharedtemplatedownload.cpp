@@ -223,9 +223,7 @@ bool SharedTemplateDownload::store(const QList<LabelPrint> &templates)
     SqLite *db = hub ? hub->store() : nullptr;
     if (!db)
         return false;
-    QList<LabelTemplateStore::Statement> statements{
-        {QStringLiteral("delete from labelTemplete where public = 1"), {}},
-        {QStringLiteral("delete from labelTempleteItem where public = 1"), {}}};
+    QList<LabelTemplateStore::Statement> statements = LabelTemplateStore::removeAllStatements(1);
     int id = LabelTemplateStore::nextId();
     for (const LabelPrint &label : templates) {
         statements << LabelTemplateStore::insertStatement(label, id);

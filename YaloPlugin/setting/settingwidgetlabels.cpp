@@ -6,6 +6,7 @@
 #include "ui_settingwidget.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -14,6 +15,7 @@
 #include "labelselection.h"
 #include "labeltemplategrid.h"
 #include "labeltemplates.h"
+#include "labeltemplatestore.h"
 #include "labeltemplete.h"
 #include "paragraphwidget.h"
 #include "reminderlabel.h"
@@ -405,6 +407,11 @@ void SettingWidget::clearLabelTempletes()
     // far may not reach them.
     const SqlRows applied = db->selectSqlValue(QStringLiteral("type"), QStringLiteral("public = ? and apply <> 0"),
                                                QStringLiteral("labelTemplete"), {isPublic});
+    // Templates the store kept stay applied.
+    if (!LabelTemplateStore::removeAll(isPublic)) {
+        qWarning() << "label templates not cleared";
+        return;
+    }
     for (const QList<QVariant> &row : applied) {
         if (row.isEmpty() || row.first().toString().isEmpty())
             continue;
@@ -419,8 +426,6 @@ void SettingWidget::clearLabelTempletes()
                 link->clearLabelTemplateType2();
         }
     }
-    db->execSqlValues({{QStringLiteral("delete from labelTemplete where public = ?"), {isPublic}},
-                       {QStringLiteral("delete from labelTempleteItem where public = ?"), {isPublic}}});
     reloadLabelTemplete();
 }
 

@@ -639,17 +639,20 @@ void SqLite::replaceSqlValue(const QString &columns, const QList<QVariantList> &
                 rows);
 }
 
-QString SqLite::upsertStatement(const QString &columns, const QString &key, const QString &table)
+QString SqLite::upsertStatement(const QString &columns, const QString &key, const QString &table,
+                                const QStringList &updated)
 {
     QStringList updates;
     const QStringList names = columns.split(QLatin1Char(','));
     for (QString name : names) {
         name = name.trimmed();
-        if (name != key)
+        if (name != key && (updated.isEmpty() || updated.contains(name)))
             updates << QStringLiteral("%1=excluded.%1").arg(name);
     }
-    return QStringLiteral("insert into %1 (%2) values (%3) on conflict(%4) do update set %5")
-        .arg(table, columns, placeholders(names.size()), key, updates.join(QLatin1Char(',')));
+    const QString insert = QStringLiteral("insert into %1 (%2) values (%3) on conflict(%4) ")
+                               .arg(table, columns, placeholders(names.size()), key);
+    return updates.isEmpty() ? insert + QStringLiteral("do nothing")
+                             : insert + QStringLiteral("do update set ") + updates.join(QLatin1Char(','));
 }
 
 void SqLite::upsertSqlValue(const QString &columns, const QString &key, const QList<QVariantList> &rows,
@@ -661,22 +664,24 @@ void SqLite::upsertSqlValue(const QString &columns, const QString &key, const QL
     execEachRow(upsertStatement(columns, key, table), rows);
 }
 
-bool SqLite::upsertSqlRows(const QString &columns, const QString &key, int count,
+bool SqLite::upsertSqlRows(const QString &columns, const QString &key, const QStringList &updated, int count,
                            const std::function<bool(int, QVariantList &)> &rowAt, const QString &table)
 {
     if (count <= 0)
         return true;
     QMutexLocker locker(&mutex);
-    return execEachRow(upsertStatement(columns, key, table), count, rowAt);
+    return execEachRow(upsertStatement(columns, key, table, updated), count, rowAt);
 }
 
-QSet<QString> SqLite::existingValues(const QString &table, const QString &column, const QStringList &values)
+SqlRows SqLite::selectWhereIn(const QString &columns, const QString &table, const QString &column,
+                              const QStringList &values)
 {
     // Values per query: the cost of one query grows with the square of its
     // placeholders, so the batches stay small and the whole lookup linear;
     // every full batch reuses the one prepared statement.
     constexpr int perQuery = 250;
-    QSet<QString> found;
+    const int columnCount = columns.split(QLatin1Char(',')).size();
+    SqlRows found;
     QMutexLocker locker(&mutex);
     QSqlQuery query(connection());
     query.setForwardOnly(true);
@@ -684,8 +689,8 @@ QSet<QString> SqLite::existingValues(const QString &table, const QString &column
     for (int from = 0; from < values.size(); from += perQuery) {
         const int count = qMin(perQuery, values.size() - from);
         if (count != prepared) {
-            prepared = query.prepare(QStringLiteral("select %1 from %2 where %1 in (%3)")
-                                         .arg(column, table, placeholders(count)))
+            prepared = query.prepare(QStringLiteral("select %1 from %2 where %3 in (%4)")
+                                         .arg(columns, table, column, placeholders(count)))
                 ? count
                 : 0;
             if (prepared == 0)
@@ -695,8 +700,13 @@ QSet<QString> SqLite::existingValues(const QString &table, const QString &column
             query.bindValue(i, values.at(from + i));
         if (!query.exec())
             continue;
-        while (query.next())
-            found.insert(query.value(0).toString());
+        while (query.next()) {
+            QList<QVariant> row;
+            row.reserve(columnCount);
+            for (int i = 0; i < columnCount; ++i)
+                row << query.value(i);
+            found << row;
+        }
     }
     return found;
 }

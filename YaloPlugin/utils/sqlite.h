@@ -80,11 +80,15 @@ public:
                         const QString &table);
     // The same for `count` rows, each made by rowAt(i, row) just before it is
     // written (false leaves row i out), so that a long transfer is never held
-    // as one list of bound values. Returns whether all rows were written.
-    bool upsertSqlRows(const QString &columns, const QString &key, int count,
+    // as one list of bound values; a row whose `key` exists already takes
+    // only the columns of `updated` (all when empty) and keeps the others.
+    // Returns whether all rows were written.
+    bool upsertSqlRows(const QString &columns, const QString &key, const QStringList &updated, int count,
                        const std::function<bool(int, QVariantList &)> &rowAt, const QString &table);
-    // Which of `values` stand in `column` of `table`.
-    QSet<QString> existingValues(const QString &table, const QString &column, const QStringList &values);
+    // The rows of `table` whose `column` holds one of `values` (no empty row
+    // when none does), in batches of bound values.
+    SqlRows selectWhereIn(const QString &columns, const QString &table, const QString &column,
+                          const QStringList &values);
     // Whole statements, each with its own bound values, in one transaction:
     // all are written or none. Returns whether all were written.
     bool execSqlValues(const QList<QPair<QString, QVariantList>> &statements);
@@ -128,7 +132,8 @@ private:
     bool execEachRow(const QString &statement, const QList<QVariantList> &rows, const QString &before = {});
     bool execEachRow(const QString &statement, int count, const std::function<bool(int, QVariantList &)> &rowAt,
                      const QString &before = {});
-    static QString upsertStatement(const QString &columns, const QString &key, const QString &table);
+    static QString upsertStatement(const QString &columns, const QString &key, const QString &table,
+                                   const QStringList &updated = {});
 
     QString connectionName;
     QThread *ownerThread = nullptr;   // the thread that owns connectionName

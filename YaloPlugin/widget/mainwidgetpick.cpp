@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTimer>
 
 #include "barcodeoutput.h"
@@ -20,6 +19,7 @@
 #include "clickgoods.h"
 #include "hubinterface.h"
 #include "ninekey.h"
+#include "productpicture.h"
 #include "productrows.h"
 #include "recognitionfilter.h"
 #include "reminderlabel.h"
@@ -47,15 +47,6 @@ QString keyValue(const QString &row, const QString &key)
         return QString();
     return db->selectKeyValues({key}, QStringLiteral("v"), QStringLiteral("k = '%1'").arg(row), QStringLiteral("db"))
         .value(0);
-}
-
-// A file name made of the product code: only letters, digits, "-" and "_"
-// stay, so that no code leads out of the picture folder.
-QString fileNameOfCode(const QString &code)
-{
-    QString name = code;
-    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
-    return name.isEmpty() ? QStringLiteral("_") : name;
 }
 
 } // namespace
@@ -259,16 +250,14 @@ bool MainWidget::keepRecognitionPicture(FLDATA &row)
     // Only the picture's own name counts: the service names a file in its
     // folder, never a path.
     const QString source = QFileInfo(recognitionPicture).fileName();
-    const int dot = source.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
+    const QString extension = pictureSuffix(source);
+    if (extension.isEmpty())
         return false;
-    QString extension = source.mid(dot);
-    extension.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9.]")));
     if (!QDir().mkpath(QStringLiteral("img/CustomPic"))) {
         qWarning() << "folder img/CustomPic not made";
         return false;
     }
-    const QString relative = QStringLiteral("CustomPic/") + fileNameOfCode(row.code) + extension;
+    const QString relative = customPicturePath(row.name, row.code, extension);
     const QString destination = QStringLiteral("img/") + relative;
     const QString sourcePath = YaloHttpThread::recognitionPictureFile(source);
     if (QFile::exists(destination))

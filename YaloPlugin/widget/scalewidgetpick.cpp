@@ -17,8 +17,8 @@
 #include "clickgoods.h"
 #include "hubinterface.h"
 #include "prepackwidget.h"
+#include "productpicture.h"
 #include "productrows.h"
-#include "safefilename.h"
 #include "sendinput.h"
 #include "sqlite.h"
 #include "voicebroadcast.h"
@@ -285,14 +285,11 @@ void ScaleWidget::copyRecognitionPicture(FLDATA &record)
         return;
     // The service names the picture and the clerk's catalogue names the
     // product: both are kept to a plain file name inside their folders.
-    const QString extension = safeFileName(recognitionPicture.mid(recognitionPicture.lastIndexOf(QLatin1Char('.')) + 1));
-    QString base = safeFileName(record.name);
-    if (base.isEmpty())
-        base = safeFileName(record.code);
-    if (base.isEmpty() || extension.isEmpty())
+    const QString extension = pictureSuffix(QFileInfo(recognitionPicture).fileName());
+    if (extension.isEmpty())
         return;
     QDir(QStringLiteral(".")).mkpath(QStringLiteral("img/CustomPic"));
-    const QString relative = QStringLiteral("CustomPic/") + base + QLatin1Char('.') + extension;
+    const QString relative = customPicturePath(record.name, record.code, extension);
     const QString target = QStringLiteral("img/") + relative;
     if (QFile::exists(target))
         QFile::remove(target);

@@ -43,12 +43,12 @@ private slots:
     void editFillsAndUpdates();
     void editKeepsTextCodeCategory();
     void deleteAsksFirst();
-    void pictureChosenSavedUnderCode();
+    void pictureChosenSavedUnderName();
     void pictureDiscardedOnClose();
     void pictureRemoveDeletesOnlyOwnFolder_data();
     void pictureRemoveDeletesOnlyOwnFolder();
-    void hostileCodeStaysInFolder_data();
-    void hostileCodeStaysInFolder();
+    void hostileNamesStayInFolder_data();
+    void hostileNamesStayInFolder();
     void cameraUnavailable();
     void englishUnits_data();
     void englishUnits();
@@ -342,7 +342,7 @@ void TstGoodsNew::deleteAsksFirst()
     QCOMPARE(deleted.first().first().value<GoodsLabel *>(), &tile);
 }
 
-void TstGoodsNew::pictureChosenSavedUnderCode()
+void TstGoodsNew::pictureChosenSavedUnderName()
 {
     const QString source = picture("photos/apple.png");
     const QFile::Permissions before = QFile::permissions(source);
@@ -353,15 +353,15 @@ void TstGoodsNew::pictureChosenSavedUnderCode()
     connect(dialog, &GoodsNew::enterEventSig, this, [&](GLDATA &d) { entered << d; });
     dialog->useLocalFile(source);
     QVERIFY(part<QLabel>(dialog, "label_add")->styleSheet().contains("img/temp/"));
-    // The code typed after the picture names the file.
+    // The name typed after the picture names the file, made a plain file name.
     fill(dialog, "3001", "苹果/../../x");
     save(dialog);
     GoodsNew::uploadPicture = nullptr;
     QCOMPARE(entered.size(), 1);
-    QCOMPARE(entered.first().tp, QString("CustomPic/3001.png"));
-    QVERIFY(QFile::exists("img/CustomPic/3001.png"));
+    QCOMPARE(entered.first().tp, QString("CustomPic/苹果_.._.._x.png"));
+    QVERIFY(QFile::exists("img/CustomPic/苹果_.._.._x.png"));
     QVERIFY(QDir("img/temp").entryList(QDir::Files).isEmpty());
-    QCOMPARE(uploaded, QString("img/CustomPic/3001.png"));
+    QCOMPARE(uploaded, QString("img/CustomPic/苹果_.._.._x.png"));
     QCOMPARE(QFile::permissions(source), before);   // the chosen file is left alone
     QVERIFY(QFile::exists(source));
 }
@@ -375,12 +375,12 @@ void TstGoodsNew::pictureDiscardedOnClose()
     tile.setData(data);
     QPointer<GoodsNew> dialog = editor(&tile);
     dialog->savePictureSlot(QPixmap(QSize(20, 20)));
-    QVERIFY(QFile::exists("img/temp/7.jpg"));
+    QVERIFY(QFile::exists("img/temp/香蕉.jpg"));
     QSignalSpy closed(dialog.data(), &GoodsNew::closeEventSig);
     QTest::mouseClick(part<QPushButton>(dialog, "pushButton"), Qt::LeftButton);
     QCOMPARE(closed.count(), 1);
     delete dialog.data();   // the owner closes it
-    QVERIFY(!QFile::exists("img/temp/7.jpg"));
+    QVERIFY(!QFile::exists("img/temp/香蕉.jpg"));
     QCOMPARE(tile.data()->tp, QString("CustomPic/7.png"));
     QVERIFY(QFile::exists("img/CustomPic/7.png"));
 }
@@ -418,30 +418,38 @@ void TstGoodsNew::pictureRemoveDeletesOnlyOwnFolder()
     QCOMPARE(QFile::exists(file), !deleted);
 }
 
-void TstGoodsNew::hostileCodeStaysInFolder_data()
+void TstGoodsNew::hostileNamesStayInFolder_data()
 {
     QTest::addColumn<QString>("code");
-    QTest::newRow("parent folders") << "../../../evil";
-    QTest::newRow("absolute") << "/tmp/evil";
-    QTest::newRow("backslashes") << "..\\..\\evil";
-    QTest::newRow("chinese") << "苹果";
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("tp");
+    QTest::newRow("name with parent folders") << "7" << "../../名字" << "CustomPic/_.._名字.jpg";
+    QTest::newRow("absolute name") << "7" << "/tmp/evil" << "CustomPic/_tmp_evil.jpg";
+    QTest::newRow("backslashes") << "7" << "..\\..\\evil" << "CustomPic/_.._evil.jpg";
+    QTest::newRow("chinese") << "苹果" << "苹果" << "CustomPic/苹果.jpg";
+    QTest::newRow("nothing left of the name: the code") << "A-7" << "..." << "CustomPic/A-7.jpg";
+    QTest::newRow("nothing left of either") << ".." << "..." << "";
 }
 
-void TstGoodsNew::hostileCodeStaysInFolder()
+void TstGoodsNew::hostileNamesStayInFolder()
 {
     QFETCH(QString, code);
+    QFETCH(QString, name);
+    QFETCH(QString, tp);
     GoodsNew *dialog = editor();
-    QString tp;
-    connect(dialog, &GoodsNew::enterEventSig, this, [&](GLDATA &d) { tp = d.tp; });
-    fill(dialog, code, "../../名字");
+    QString saved;
+    connect(dialog, &GoodsNew::enterEventSig, this, [&](GLDATA &d) { saved = d.tp; });
+    fill(dialog, code, name);
     dialog->savePictureSlot(QPixmap(QSize(20, 20)));
     save(dialog);
-    QVERIFY(tp.startsWith("CustomPic/"));
-    QCOMPARE(tp.count('/'), 1);
-    QVERIFY(!tp.contains(".."));
-    const QFileInfo saved("img/" + tp);
-    QVERIFY(saved.exists());
-    QCOMPARE(saved.canonicalPath(), QDir("img/CustomPic").canonicalPath());
+    if (!tp.isEmpty())
+        QCOMPARE(saved, tp);
+    QVERIFY(saved.startsWith("CustomPic/"));
+    QCOMPARE(saved.count('/'), 1);
+    QVERIFY(!saved.split('/').contains(".."));
+    const QFileInfo file("img/" + saved);
+    QVERIFY(file.exists());
+    QCOMPARE(file.canonicalPath(), QDir("img/CustomPic").canonicalPath());
     QCOMPARE(QDir(store->path()).entryList(QDir::Files), QStringList());   // nothing beside the folders
 }
 

@@ -51,6 +51,16 @@ void TstProductRows::complete_data()
                                       << QVariantList{"1", "\"梨\",'x", "Lx", "", "计件", "个"};
     QTest::newRow("piece unit") << "1" << QVariantList{"1", "桃", "a", "b", "计件", ""}
                                 << QVariantList{"1", "桃", "a", "b", "计件", "个"};
+    // Pictures the clerk kept: under the name made a plain file name, or
+    // under the code as the product editor and the side panel named them before.
+    QTest::newRow("kept under a plain-made name") << "0" << QVariantList{"1", "苹/果", "a", "", "计件", "个"}
+                                                  << QVariantList{"1", "苹/果", "a", "CustomPic/苹_果.jpg", "计件", "个"};
+    QTest::newRow("kept under the code by the editor") << "0" << QVariantList{"3001", "桃", "a", "", "计件", "个"}
+                                                       << QVariantList{"3001", "桃", "a", "CustomPic/3001.png", "计件", "个"};
+    QTest::newRow("kept under the code by the panel") << "0" << QVariantList{"A 7", "桃", "a", "", "计件", "个"}
+                                                      << QVariantList{"A 7", "桃", "a", "CustomPic/A_7.jpg", "计件", "个"};
+    QTest::newRow("kept picture before a stock one") << "0" << QVariantList{"5", "梨", "a", "", "计件", "个"}
+                                                     << QVariantList{"5", "梨", "a", "CustomPic/5.png", "计件", "个"};
 }
 
 void TstProductRows::complete()
@@ -63,6 +73,8 @@ void TstProductRows::complete()
     store->touch("img/CustomPic/苹果.png");
     store->touch("img/苹果.jpg");
     store->touch("img/梨");
+    for (const char *kept : {"苹_果.jpg", "3001.png", "A_7.jpg", "5.png"})
+        store->touch(QStringLiteral("img/CustomPic/") + QString::fromUtf8(kept));
     QCOMPARE(buildProductRows("bh,mc,zjf,tp,jzfs,dw", {row}, false, {}), QList<QVariantList>{completed});
 }
 

@@ -29,6 +29,9 @@
 #include "cupsfixture.h"
 #include "dialogprobe.h"
 #include "fileprinter.h"
+#include "labeledit.h"
+#include "labelscenerenderer.h"
+#include "labeltemplates.h"
 #include "labeltemplete.h"
 #include "loopbackhttpserver.h"
 #include "mytablewidget.h"
@@ -132,6 +135,7 @@ private slots:
     void storedPrinterSettingsFill();
     void activeCardsFollowApply();
     void clearFindsAppliedRowsInStore();
+    void clearingOwnKeepsEditedShared();
     void downloadReplacesSharedTemplates();
     void downloadFailures_data();
     void downloadFailures();
@@ -386,6 +390,54 @@ void TstSettingWidgetLabels::clearFindsAppliedRowsInStore()
              (QStringList{QStringLiteral("%1:own c:0:1").arg(seeded.at(2)), QStringLiteral("%1:own d:0:0").arg(seeded.at(3))}));
     QCOMPARE(itemRows(store->get(), 1), 0);
     QCOMPARE(itemRows(store->get(), 0), 2);
+}
+
+void TstSettingWidgetLabels::clearingOwnKeepsEditedShared()
+{
+    seedTemplates();
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->reloadLabelTemplete();
+    // Shared b is edited and saved in the editor its card opens.
+    LabelTemplete *sharedB = nullptr;
+    for (LabelTemplete *card : child<QWidget>(w, QStringLiteral("widget_public_label"))->findChildren<LabelTemplete *>())
+        if (card->getLabelPrint().id == seeded.at(1))
+            sharedB = card;
+    QVERIFY(sharedB);
+    sharedB->findChild<QPushButton *>(QStringLiteral("pushButton_edit"))->click();
+    LabelEdit *editor = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<LabelEdit *>(top))
+            editor = found;
+    QVERIFY(editor);
+    QSignalSpy saved(editor, &LabelEdit::saveSig);
+    child<QPushButton>(editor, QStringLiteral("pushButton_save"))->click();
+    QCOMPARE(saved.count(), 1);
+    editor->close();
+    auto sharedTemplate = [this] {
+        return readLabelTemplates(QStringLiteral("id = ?"), {seeded.at(1)}).value(0);
+    };
+    const LabelPrint edited = sharedTemplate();
+    QCOMPARE(edited.items.size(), 1);
+    LabelPrint bare = edited;
+    bare.items.clear();
+    const QImage printed = LabelSceneRenderer::render(edited);
+    QVERIFY(printed != LabelSceneRenderer::render(bare));
+
+    // The own tab is cleared.
+    child<QPushButton>(w, QStringLiteral("pushButton_private_label_temp"))->click();
+    child<QPushButton>(w, QStringLiteral("pushButton_clear_lable"))->click();
+    QVERIFY(openMessageBox());
+    QVERIFY(answerMessageBox(true));
+    QCOMPARE(templateRows(store->get()),
+             (QStringList{QStringLiteral("%1:shared a:1:1").arg(seeded.at(0)),
+                          QStringLiteral("%1:shared b:1:0").arg(seeded.at(1))}));
+    QCOMPARE(itemRows(store->get(), 0), 0);
+    QCOMPARE(itemRows(store->get(), 1), 2);
+    // The shared template keeps its element and prints as before.
+    const LabelPrint kept = sharedTemplate();
+    QCOMPARE(kept.items.size(), 1);
+    QCOMPARE(LabelSceneRenderer::render(kept), printed);
 }
 
 void TstSettingWidgetLabels::downloadReplacesSharedTemplates()

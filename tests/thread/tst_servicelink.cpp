@@ -39,9 +39,12 @@ private slots:
     void cameraWalkOverThreeBusyCameras();
     void learnPairSentOnceWithItsRecognition();
     void scaleDownloadLandsInProducts();
+    void scaleDownloadKeepsWhatTheShopAdded();
 
 private:
     void pointAt(YaloHttpThread &client, ServiceFixture &fixture);
+    // Opens the scale transfer and sends the frames as a POS does; false on a failed step.
+    bool downloadFromPos(YaloHttpThread &client, const QList<QByteArray> &frames, int &received);
     ServiceFixture *shared = nullptr;   // three cameras; only the last one has a picture
 };
 
@@ -215,34 +218,99 @@ void TstServiceLink::learnPairSentOnceWithItsRecognition()
     QCOMPARE(failed.count(), 0);
 }
 
+bool TstServiceLink::downloadFromPos(YaloHttpThread &client, const QList<QByteArray> &frames, int &received)
+{
+    received = -1;
+    QSignalSpy opened(&client, &YaloHttpThread::scaleTransOpen);
+    client.requestScaleOpen(QStringLiteral("kg"));
+    if (!opened.wait(5000) || !opened.first().first().toBool())
+        return false;
+    // The link is up once the core has taken the WebSocket.
+    QWebSocket *link = client.findChild<QWebSocket *>();
+    if (!QTest::qWaitFor([link] { return link->state() == QAbstractSocket::ConnectedState; }, 5000))
+        return false;
+    QSignalSpy count(&client, &YaloHttpThread::syncProductsCount);
+    QTcpSocket pos;
+    pos.connectToHost(QHostAddress::LocalHost, shared->scaleTcpPort());
+    if (!pos.waitForConnected(5000))
+        return false;
+    // Each record is answered before the next goes out, as a POS does.
+    for (const QByteArray &frame : frames) {
+        pos.write(frame);
+        if (!pos.waitForReadyRead(5000))
+            return false;
+        pos.readAll();
+    }
+    pos.disconnectFromHost();   // the emulator reports the download when the POS leaves
+    if (!count.wait(10000))
+        return false;
+    received = count.first().first().toInt();
+    return true;
+}
+
+void TstServiceLink::scaleDownloadKeepsWhatTheShopAdded()
+{
+    TempStore store;
+    YaloHttpThread client;
+    attachCatalogueToService(&client);
+    pointAt(client, *shared);
+    const QString columns = QStringLiteral("bh,plu,mc,zjf,tp,tm,bs,dw,bq,bzq,lsj,lbbh,bz,jzfs,cjrq,px,zt,paragraphId,groupId");
+    // A product the shop has worked on: picture, category, remark, sort
+    // order, barcode, unit, label text, listed state, paragraph, price group.
+    // The emulator normalises the DaHua code 0006001 to 06001 and the PLU 0001 to 00001.
+    const QVariantList before{"06001", "1", "旧名", "JM", "CustomPic/apple.png", "6901234567892", 2, "盒",
+                              "特价", 3, 9.5, "C1", "进口", "计件", "2026-01-02 03:04:05", "3", "0", 2, 5};
+    QVERIFY(store->insertSqlValue(columns, before, QStringLiteral("pr")) != 0);
+    store.touch(QStringLiteral("img/CustomPic/apple.png"));
+    // A picture the product editor saved under the code of a product that is new to `pr`.
+    store.touch(QStringLiteral("img/CustomPic/06002.jpg"));
+
+    int received = 0;
+    QVERIFY(downloadFromPos(client,
+                            {ScaleFixtures::dahuaStandard("0001", "0006001", "001250", '0', "007", "16011602"),
+                             ScaleFixtures::dahuaStandard("0002", "0006002", "000300", '1', "010", "1603")},
+                            received));
+    QCOMPARE(received, 2);
+
+    auto row = [&](const QString &code) {
+        return store->selectSqlValue(columns, QStringLiteral("bh = ?"), QStringLiteral("pr"), {code}).value(0);
+    };
+    // What the record carries is taken; all else stays the shop's.
+    QVariantList expected = before;
+    expected[1] = QStringLiteral("00001");  // PLU
+    expected[2] = QStringLiteral("啊阿");   // name
+    expected[9] = 7;                        // shelf life
+    expected[10] = 12.5;                    // unit price
+    expected[13] = QStringLiteral("称重");  // pricing mode
+    const QList<QVariant> kept = row(QStringLiteral("06001"));
+    QCOMPARE(kept.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY2(kept.at(i).toString() == expected.at(i).toString(),
+                 qPrintable(columns.split(',').at(i) + ": " + kept.at(i).toString()));
+
+    // A new product is inserted whole, with the picture kept for its code.
+    const QList<QVariant> fresh = row(QStringLiteral("06002"));
+    QCOMPARE(fresh.value(2).toString(), QStringLiteral("埃"));
+    QCOMPARE(fresh.value(4).toString(), QStringLiteral("CustomPic/06002.jpg"));
+    QCOMPARE(fresh.value(5).toString(), QStringLiteral("00002"));   // barcode = PLU
+    QCOMPARE(fresh.value(7).toString(), QStringLiteral("个"));
+    QCOMPARE(fresh.value(16).toString(), QStringLiteral("1"));
+    QVERIFY(fresh.value(18).isNull());
+}
+
 void TstServiceLink::scaleDownloadLandsInProducts()
 {
     TempStore store;
     YaloHttpThread client;
     attachCatalogueToService(&client);   // the catalogue stores the download, as in the hub
     pointAt(client, *shared);
-    QSignalSpy opened(&client, &YaloHttpThread::scaleTransOpen);
-    client.requestScaleOpen(QStringLiteral("kg"));
-    QVERIFY(opened.wait(5000));
-    QCOMPARE(opened.first().first().toBool(), true);
-    // The link is up once the core has taken the WebSocket.
-    QTRY_VERIFY_WITH_TIMEOUT(client.findChild<QWebSocket *>()->state() == QAbstractSocket::ConnectedState, 5000);
-
-    QSignalSpy count(&client, &YaloHttpThread::syncProductsCount);
     QSignalSpy fresh(&client, &YaloHttpThread::syncPrelearnProductList);
-    QTcpSocket pos;
-    pos.connectToHost(QHostAddress::LocalHost, shared->scaleTcpPort());
-    QVERIFY(pos.waitForConnected(5000));
-    // Each record is answered before the next goes out, as a POS does.
-    for (const QByteArray &frame : {ScaleFixtures::dahuaStandard("0001", "0006001", "001250"),
-                                    ScaleFixtures::dahuaStandard("0002", "0006002", "000990")}) {
-        pos.write(frame);
-        QVERIFY(pos.waitForReadyRead(5000));
-        pos.readAll();
-    }
-    pos.disconnectFromHost();   // the emulator reports the download when the POS leaves
-    QVERIFY(count.wait(10000));
-    QCOMPARE(count.first().first().toInt(), 2);
+    int received = 0;
+    QVERIFY(downloadFromPos(client,
+                            {ScaleFixtures::dahuaStandard("0001", "0006001", "001250"),
+                             ScaleFixtures::dahuaStandard("0002", "0006002", "000990")},
+                            received));
+    QCOMPARE(received, 2);
     QCOMPARE(fresh.first().first().toStringList().size(), 2);
     QCOMPARE(store->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QString()), 2);
 }

@@ -95,7 +95,7 @@ private slots:
     void refusedPickShowsWhy();
     void replyCodes_data();
     void replyCodes();
-    void keptPictureNamedFromCode();
+    void keptPictureNamedFromName();
     void keywordsKeepCandidatesOut_data();
     void keywordsKeepCandidatesOut();
     void learningRules_data();
@@ -613,7 +613,7 @@ void TstMainWidgetRecognition::replyCodes()
     }
 }
 
-void TstMainWidgetRecognition::keptPictureNamedFromCode()
+void TstMainWidgetRecognition::keptPictureNamedFromName()
 {
     // The recognition picture lies in the service's folder; the product has none.
     QDir().mkpath(QStringLiteral("YALO_Service_gRPC/YALOTemp"));
@@ -625,9 +625,10 @@ void TstMainWidgetRecognition::keptPictureNamedFromCode()
     panel->searchHttpSlot(QStringLiteral(R"({"code":1,"sku_ids":["A-7"],"filename":"../rec1.jpg"})"));
     panel->updateWeightDisplay(reading("0.500"));
     pickTile(QStringLiteral("A-7"));
-    QVERIFY(QFile::exists(QStringLiteral("img/CustomPic/A-7.jpg")));
+    // Named like the editor and the scale front end name it: after the product.
+    QVERIFY(QFile::exists(QStringLiteral("img/CustomPic/香蕉.jpg")));
     QCOMPARE((*store)->selectSqlValue("tp", "bh = 'A-7'", "pr").value(0).value(0).toString(),
-             QString("CustomPic/A-7.jpg"));
+             QString("CustomPic/香蕉.jpg"));
     readPos();
 }
 
