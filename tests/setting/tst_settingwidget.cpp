@@ -5,6 +5,7 @@
 // switch.
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -136,6 +137,7 @@ private slots:
     void modeTriggerOutput();
     void networkTriggerListensForPos();
     void languageSwitchKeepsSavedFields();
+    void languageSwitchesKeepButtonGroups();
     void screenshots();
 
 private:
@@ -566,6 +568,24 @@ void TstSettingWidget::languageSwitchKeepsSavedFields()
     QCOMPARE(systemText(db), expected);
     QCOMPARE(child<QLineEdit>(w, "lineEdit_weighting")->text(), QStringLiteral("25"));
     QCOMPARE(child<QComboBox>(w, "comboBox_language")->currentIndex(), 1);
+}
+
+void TstSettingWidget::languageSwitchesKeepButtonGroups()
+{
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    const int groups = w->findChildren<QButtonGroup *>().size();
+    auto *language = child<QComboBox>(w, "comboBox_language");
+    for (int n = 0; n < 10; ++n) {
+        language->setCurrentIndex(1 - language->currentIndex());
+        QCOMPARE(runMainLoop(), 888);
+        // The hub's rebuild: re-translated, then shown again.
+        w->retranslate();
+        QTRY_VERIFY(w->isPageReady());
+        w->showSetting();
+    }
+    QCOMPARE(w->findChildren<QButtonGroup *>().size(), groups);
 }
 
 void TstSettingWidget::screenshots()
