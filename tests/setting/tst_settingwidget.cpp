@@ -9,23 +9,31 @@
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <QUdpSocket>
 #include <QtTest>
 #include <memory>
 
 #include "barcodeoutput.h"
+#include "comportresolver.h"
 #include "dialogprobe.h"
 #include "loopbackhttpserver.h"
 #include "mytablewidget.h"
 #include "ninekey.h"
+#include "ptypair.h"
 #include "reminderlabel.h"
+#include "scaleframes.h"
+#include "scalesimulator.h"
 #include "screenshot.h"
 #include "sendinput.h"
+#include "serialthread.h"
 #include "servicefixture.h"
 #include "settingswindow.h"
 #include "settingwidget.h"
@@ -136,6 +144,7 @@ private slots:
     void modeTriggerOutput_data();
     void modeTriggerOutput();
     void networkTriggerListensForPos();
+    void triggerSwitchTakesEffectAtOnce();
     void languageSwitchKeepsSavedFields();
     void languageSwitchesKeepButtonGroups();
     void screenshots();
@@ -540,6 +549,64 @@ void TstSettingWidget::networkTriggerListensForPos()
     pos.disconnectFromHost();
     store->hub()->posLink = nullptr;
     delete window.data();
+}
+
+void TstSettingWidget::triggerSwitchTakesEffectAtOnce()
+{
+    QTemporaryDir ports;
+    QVERIFY(ports.isValid());
+    ComPortResolver::setPortsDirectory(ports.path());
+    PtyPair pair(ports.path(), QStringLiteral("COM5"), QStringLiteral("SIM5"));
+    QVERIFY2(pair.isReady(), qPrintable(pair.errorString()));
+    ScaleSimulator scale(pair.secondPath());
+    QVERIFY(scale.start());
+    scale.repeat(dingjiangFrame("1.500"));
+
+    StubHub *hub = store->hub();
+    auto link = std::make_unique<YaloSendInput>();
+    hub->posLink = link.get();
+    // The hub's reader: rebuilt on request, reading only with the weight trigger.
+    std::unique_ptr<SerialThread> reader;
+    hub->onStartSerialThread = [&reader, hub] {
+        if (reader) {
+            reader->setRunRet(0);
+            reader->wait();
+        }
+        reader = std::make_unique<SerialThread>(QStringLiteral("DJ"), QStringLiteral("COM5"), 9600);
+        hub->reader = reader.get();
+        if (g_triggerMode == 0)
+            reader->start();
+    };
+    hub->startSerialThread();
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    auto *trigger = child<QComboBox>(w, "comboBox_trigger_mode");
+
+    trigger->setCurrentIndex(1);
+    QVERIFY(link->isTcpListening());
+    QTcpSocket pos;
+    pos.connectToHost(QHostAddress::LocalHost, posPort);
+    QVERIFY(pos.waitForConnected(5000));
+    pos.disconnectFromHost();
+    QTRY_VERIFY_WITH_TIMEOUT(reader->isFinished(), 10000);   // the scale is not read
+
+    trigger->setCurrentIndex(0);
+    QCOMPARE(answerBoxes(true), 1);   // to the weighing page
+    QCOMPARE(child<QStackedWidget>(w, "stackedWidget")->currentIndex(), 1);
+    // The scale is read again, and the POS port is closed.
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(w, "label_weight")->text(), QStringLiteral("1.5"), 15000);
+    QVERIFY(!link->isTcpListening());
+    QTcpSocket late;
+    late.connectToHost(QHostAddress::LocalHost, posPort);
+    QVERIFY(!late.waitForConnected(5000));
+
+    delete window.data();
+    hub->posLink = nullptr;
+    hub->onStartSerialThread = nullptr;
+    hub->reader = nullptr;
+    reader.reset();
+    ComPortResolver::setPortsDirectory(QString());
 }
 
 void TstSettingWidget::languageSwitchKeepsSavedFields()
