@@ -13,6 +13,7 @@
 #include "hubinterface.h"
 #include "image.h"
 #include "reminderlabel.h"
+#include "requestkind.h"
 #include "selectcommodity.h"
 #include "sqlite.h"
 #include "yalohttpthread.h"
@@ -43,6 +44,11 @@ FastLearning::FastLearning(QWidget *parent)
         setGeometry(QGuiApplication::screens().first()->availableGeometry());
     if (YaloHttpThread *service = client()) {
         connect(service, &YaloHttpThread::streamReply, this, &FastLearning::showFrame);
+        // A picture request that failed has ended too: the preview asks again.
+        connect(service, &YaloHttpThread::requestFailed, this, [this](int kind) {
+            if (kind == KindCapture)
+                frameReceived = true;
+        });
         connect(service, &YaloHttpThread::studyRecReply, this, &FastLearning::studyReply);
         connect(service, &YaloHttpThread::openCameraFailed, this, &FastLearning::cameraFailed);
         connect(service, &YaloHttpThread::cameraIsBusy, this, &FastLearning::cameraBusy);
@@ -130,9 +136,10 @@ void FastLearning::requestFrame()
 
 void FastLearning::showFrame(QPixmap picture)
 {
+    // Any answer ends the request in flight, also one without a picture.
+    frameReceived = true;
     if (picture.isNull())
         return;
-    frameReceived = true;
     const QPixmap scaled = picture.scaled(ui->label_img->size(), Qt::KeepAspectRatio, Qt::FastTransformation);
     ui->label_img->setPixmap(scaled);
     ui->label_img->resize(scaled.size());

@@ -56,6 +56,6 @@ private:
     QString skuId;
     QWidget *maskWidget = nullptr;
     bool panelStyle = false;
-    bool frameReceived = true;        // no picture request of this window in flight
+    bool frameReceived = true;        // no picture request in flight: answered, empty or failed
     bool normalModeSent = false;
 };

@@ -282,6 +282,8 @@ public:
     // wait; both are 1000 ms and 15000 ms otherwise.
     void setPortCheckInterval(int ms) { portCheckInterval = ms; }
     void setScaleTestTimeout(int ms) { scaleTestTimeout = ms; }
+    // The setup guide's automatic scale search gives up after this; 300000 ms otherwise.
+    void setScaleSearchTimeout(int ms) { scaleSearchTimeout = ms; }
     // ---- end of weighing page ----
 
 public slots:
@@ -433,7 +435,10 @@ private:
     int guideDoneStep = -1;                          // last completed step without gaps, 0..4
     QButtonGroup *guideRoundingGroup = nullptr;      // radioButton_guide_ra … rd, ids 0 … 3
     bool guideSyncing = false;                       // set while guide_refresh copies the twins
-    bool guideSearching = false;                     // an automatic scale search is under way
+    // Ends the automatic scale search when search is the running one.
+    bool endGuideSearch(QObject *search);
+    QObject *guideSearch = nullptr;                  // the running automatic scale search: its time-out
+    int scaleSearchTimeout = 300000;                 // ms; the full search of nine ports takes minutes
 
     // ---- product page ----
     void goodsToast(const QString &text, bool wordWrap = true);

@@ -11,6 +11,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
+#include <QTimer>
 
 #include "cropimage.h"
 #include "hubinterface.h"
@@ -470,27 +472,54 @@ void SettingWidget::on_pushButton_auto_scale_connect_clicked()
         waiting->raise();
         waiting->move((width() - waiting->width()) / 2, (height() - waiting->height()) / 2);
     }
+    // One search at a time: its outcome or its time-out closes the box.
+    if (guideSearch)
+        return;
     HubInterface *hub = HubInterface::instance();
     SerialThread *reader = hub ? hub->scaleReader() : nullptr;
     if (!reader) {
         guideScaleNotFound();
         return;
     }
-    // One search at a time: two would share the scale thread's port.
-    if (guideSearching)
-        return;
-    guideSearching = true;
-    // Once per scale thread object: a later search does not repeat the outcome.
-    connect(reader, &SerialThread::serialConnectSuccess, this, &SettingWidget::guideScaleFound,
-            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
-    connect(reader, &SerialThread::serialAutoConnectFailed, this, &SettingWidget::guideScaleNotFound,
-            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    // The search's own object: its outcome connections go with it, not with
+    // the window's reply wiring, so back and a language switch keep them.
+    auto *search = new QTimer(this);
+    search->setSingleShot(true);
+    guideSearch = search;
+    connect(reader, &SerialThread::serialConnectSuccess, search,
+            [this, search](int type, int baud, const QString &port) {
+                if (endGuideSearch(search))
+                    guideScaleFound(type, baud, port);
+            },
+            Qt::QueuedConnection);
+    connect(reader, &SerialThread::serialAutoConnectFailed, search,
+            [this, search] {
+                if (endGuideSearch(search))
+                    guideScaleNotFound();
+            },
+            Qt::QueuedConnection);
+    QPointer<SerialThread> searched(reader);
+    connect(search, &QTimer::timeout, this, [this, search, searched] {
+        if (searched)
+            searched->cancelAutoConnect();
+        if (endGuideSearch(search))
+            guideScaleNotFound();
+    });
+    search->start(scaleSearchTimeout);
     reader->startAutoConnect(ui->comboBox_stype->count());
+}
+
+bool SettingWidget::endGuideSearch(QObject *search)
+{
+    if (!search || guideSearch != search)
+        return false;
+    guideSearch = nullptr;
+    search->deleteLater();
+    return true;
 }
 
 void SettingWidget::guideScaleFound(int type, int baud, const QString &port)
 {
-    guideSearching = false;
     if (type >= 0 && type < ui->comboBox_guide_scale_type->count()) {
         ui->comboBox_guide_scale_type->setCurrentIndex(type);
         // Stored also when the weighing page showed this type already (the
@@ -516,7 +545,6 @@ void SettingWidget::guideScaleFound(int type, int baud, const QString &port)
 
 void SettingWidget::guideScaleNotFound()
 {
-    guideSearching = false;
     hideWaiting();
     setEnabled(true);
     new ReminderLabel(tr("自动连接秤失败，请手动连接秤"), this, true, 1500, 0);

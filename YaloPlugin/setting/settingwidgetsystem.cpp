@@ -461,8 +461,6 @@ void SettingWidget::on_comboBox_trigger_mode_currentIndexChanged(int index)
 
     g_triggerMode = index;
     HubInterface *hub = HubInterface::instance();
-    if (YaloSendInput *link = hub ? hub->sendInput() : nullptr)
-        link->ChangeTriggerMode();
     writeSystem(QStringLiteral("triggerMode"), QString::number(index));
 
     allowOutputTypes(index);
@@ -473,6 +471,17 @@ void SettingWidget::on_comboBox_trigger_mode_currentIndexChanged(int index)
     } else {
         ui->comboBox_type->setCurrentIndex(1);
         ui->comboBox_line_feed->setCurrentIndex(0);
+        // The stopped reader stays stopped: a new one reads the stored scale at once.
+        if (hub) {
+            hub->stopSerialThread();
+            hub->startSerialThread();
+            if (SerialThread *reader = hub->scaleReader()) {
+                connect(reader, &SerialThread::serialData1, this, &SettingWidget::serialData1Slot,
+                        Qt::UniqueConnection);
+                connect(reader, &SerialThread::serialData2, this, &SettingWidget::serialData2Slot,
+                        Qt::UniqueConnection);
+            }
+        }
         if (ui->stackedWidget->currentIndex() == 0) {
             auto *box = new YaloMessageBox(tr("请手动连接秤，是否跳转至秤连接设置。"), 3, 0, promptTitle());
             connect(box, &YaloMessageBox::enterSig, this, [this] {
@@ -481,6 +490,10 @@ void SettingWidget::on_comboBox_trigger_mode_currentIndexChanged(int index)
             });
         }
     }
+    // After the output type: the listeners follow both, and the one of the
+    // trigger left goes at once.
+    if (YaloSendInput *link = hub ? hub->sendInput() : nullptr)
+        link->ChangeTriggerMode();
 }
 
 void SettingWidget::on_comboBox_type_currentIndexChanged(int value)

@@ -214,14 +214,17 @@ void SettingWidget::initWeightSetting()
                                                ui->radioButton_unit_j_2,  ui->radioButton_unit_500g_2,
                                                ui->radioButton_unit_k_2,  ui->radioButton_unit_g_2,
                                                ui->radioButton_unit_lb_2, ui->radioButton_unit_100g_2};
-    showUnitButtonGroup = new QButtonGroup(this);
-    tareUnitButtonGroup = new QButtonGroup(this);
-    for (int id = 0; id < showButtons.size(); ++id) {
-        showUnitButtonGroup->addButton(showButtons.at(id), id);
-        tareUnitButtonGroup->addButton(tareButtons.at(id), id);
+    // Made once: the page is filled again after every language switch.
+    if (!showUnitButtonGroup) {
+        showUnitButtonGroup = new QButtonGroup(this);
+        tareUnitButtonGroup = new QButtonGroup(this);
+        for (int id = 0; id < showButtons.size(); ++id) {
+            showUnitButtonGroup->addButton(showButtons.at(id), id);
+            tareUnitButtonGroup->addButton(tareButtons.at(id), id);
+        }
+        connect(showUnitButtonGroup, &QButtonGroup::idClicked, this, &SettingWidget::showUnitClickedLambda);
+        connect(tareUnitButtonGroup, &QButtonGroup::idClicked, this, &SettingWidget::tareUnitClickedLambda);
     }
-    connect(showUnitButtonGroup, &QButtonGroup::idClicked, this, &SettingWidget::showUnitClickedLambda);
-    connect(tareUnitButtonGroup, &QButtonGroup::idClicked, this, &SettingWidget::tareUnitClickedLambda);
 
     int showUnit = number("show_unit", 0);
     const bool english = ui->comboBox_language->currentIndex() > 0;

@@ -49,6 +49,9 @@ SerialThread::SerialThread(QString scaleType, QString port, int baud, QObject *p
 
 SerialThread::~SerialThread()
 {
+    // A search on the pool uses this object and may start the loop: it ends first.
+    cancelAutoConnect();
+    search.waitForFinished();
     openFlag = false;
     wait();
     delete serialPort;
@@ -147,12 +150,18 @@ void SerialThread::run()
 
 void SerialThread::setRunRet(int runRet)
 {
+    // Stopped means no port is opened, also not by a search.
+    if (runRet == 0)
+        cancelAutoConnect();
     openFlag = runRet != 0;
     stopFlag = runRet == 0;
 }
 
 void SerialThread::restart()
 {
+    // The search opens the ports itself and starts the loop once it finds a scale.
+    if (isAutoConnecting())
+        return;
     // While a loop runs this ends it; the next call starts a new one.
     openFlag = false;
     start();
@@ -210,14 +219,23 @@ QStringList SerialThread::scaleTypeList(int language)
 
 bool SerialThread::tryConnect(int maker, int baudRate, QString name)
 {
-    if (!openScale(name, baudRate, maker)) {
+    if (searchCancelled || !openScale(name, baudRate, maker)) {
         serialPort->CloseSerial();
         return false;
     }
-    QThread::msleep(500);
+    sleepUnless(searchCancelled, 500);
     QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    if (searchCancelled) {
+        serialPort->CloseSerial();
+        return false;
+    }
     const SerialData data = serialPort->ReadSerialData();
     if (data.status == 4 || !startsLikeNumber(data.weight)) {
+        serialPort->CloseSerial();
+        return false;
+    }
+    QMutexLocker lock(&searchMutex);
+    if (searchCancelled) {
         serialPort->CloseSerial();
         return false;
     }
@@ -235,48 +253,81 @@ void SerialThread::autoConnect(int typeCount)
     openFlag = false;
     wait();
 
+    int maker = -1;
+    int rate = 0;
+    QString name;
+    const bool found = !searchCancelled && findScale(typeCount, maker, rate, name);
+    searchReported = true;
+    if (found)
+        emit serialConnectSuccess(maker, rate, name);
+    else
+        emit serialAutoConnectFailed();
+}
+
+bool SerialThread::findScale(int typeCount, int &maker, int &baudRate, QString &name)
+{
+    auto connects = [&](int tryType, int tryBaud, const QString &tryPort) {
+        if (!tryConnect(tryType, tryBaud, tryPort))
+            return false;
+        maker = tryType;
+        baudRate = tryBaud;
+        name = tryPort;
+        return true;
+    };
+
     const int configured = type >= 0 ? int(type) : getSerialType(typeName);
-    const int configuredBaud = baud;
-    const QString configuredPort = portName();
-    if (configured >= 0 && tryConnect(configured, configuredBaud, configuredPort)) {
-        emit serialConnectSuccess(configured, configuredBaud, configuredPort);
-        return;
-    }
+    if (configured >= 0 && connects(configured, baud, portName()))
+        return true;
 
     struct Preset { int type; int baud; };
     for (const Preset preset : {Preset{3, 9600}, Preset{7, 9600}, Preset{8, 19200}}) {
-        if (tryConnect(preset.type, preset.baud, QStringLiteral("COM2"))) {
-            emit serialConnectSuccess(preset.type, preset.baud, QStringLiteral("COM2"));
-            return;
-        }
+        if (connects(preset.type, preset.baud, QStringLiteral("COM2")))
+            return true;
     }
 
     // Opening does not depend on the maker; an unknown one would refuse.
     const int probeType = configured >= 0 ? configured : 0;
     QStringList ports;
-    for (int n = 1; n <= 9; ++n) {
-        const QString name = QStringLiteral("COM%1").arg(n);
-        if (openScale(name, 9600, probeType))
-            ports << name;
+    for (int n = 1; n <= 9 && !searchCancelled; ++n) {
+        const QString candidate = QStringLiteral("COM%1").arg(n);
+        if (openScale(candidate, 9600, probeType))
+            ports << candidate;
         serialPort->CloseSerial();
     }
 
     for (const int rate : {9600, 19200, 115200, 38400, 2400}) {
-        for (const QString &name : qAsConst(ports)) {
-            for (int maker = 0; maker < typeCount; ++maker) {
-                if (tryConnect(maker, rate, name)) {
-                    emit serialConnectSuccess(maker, rate, name);
-                    return;
-                }
+        for (const QString &candidate : qAsConst(ports)) {
+            for (int tryType = 0; tryType < typeCount; ++tryType) {
+                if (searchCancelled)
+                    return false;
+                if (connects(tryType, rate, candidate))
+                    return true;
             }
         }
     }
-    emit serialAutoConnectFailed();
+    return false;
 }
 
 void SerialThread::startAutoConnect(int typeCount)
 {
-    QtConcurrent::run([this, typeCount] { autoConnect(typeCount); });
+    // One search at a time: two would share the port object.
+    if (search.isRunning() && !searchReported)
+        return;
+    search.waitForFinished();   // one that has reported is only returning
+    searchCancelled = false;
+    searchReported = false;
+    search = QtConcurrent::run([this, typeCount] { autoConnect(typeCount); });
+}
+
+void SerialThread::cancelAutoConnect()
+{
+    QMutexLocker lock(&searchMutex);
+    searchCancelled = true;
+}
+
+bool SerialThread::isAutoConnecting() const
+{
+    return search.isRunning() && !searchReported;
 }
 
 QString SerialThread::formatWeight(double weight) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QMetaType>
 #include <QMutex>
 #include <QString>
@@ -20,7 +21,8 @@ Q_DECLARE_METATYPE(SerialData)
 // port "\\.\COMYALO", sends tare and zero, and searches for a scale.
 //
 // The setters are called from the GUI thread while the loop runs; every
-// value the loop reads is atomic.
+// value the loop reads is atomic. The search runs on the global thread pool;
+// the object owns it: stopping cancels it and the destructor waits for it.
 class SerialThread : public QThread
 {
     Q_OBJECT
@@ -28,7 +30,7 @@ public:
     SerialThread(QString scaleType, QString port, int baud, QObject *parent = nullptr);
     ~SerialThread() override;   // the owner stops and waits for the thread first
 
-    void restart();
+    void restart();   // does nothing while a search has the port
     double recWeight() const { return recognitionWeight; }   // kilograms
     int decimalType() const { return decimalPlaces; }
     int peel();
@@ -38,7 +40,12 @@ public:
     static QStringList scaleTypeList(int language);
     bool tryConnect(int type, int baud, QString port);
     void autoConnect(int typeCount);
+    // Ends with serialConnectSuccess or serialAutoConnectFailed; a second
+    // start while a search runs is that search.
     void startAutoConnect(int typeCount);
+    // The running search stops at its next step and reports failure.
+    void cancelAutoConnect();
+    bool isAutoConnecting() const;
     // A weight cut (towards zero) to the decimal type's places.
     QString formatWeight(double weight) const;
     QString version() const;
@@ -67,6 +74,7 @@ protected:
 
 private:
     bool openScale(const QString &name, int baudRate, int maker);
+    bool findScale(int typeCount, int &maker, int &baudRate, QString &name);
     void setPortName(const QString &name);
 
     SerialPort *serialPort = nullptr;   // owned
@@ -82,4 +90,8 @@ private:
     std::atomic_bool virtualWanted{false};
     ReadFailureCounter failures;                // only touched by the loop
     std::atomic<double> presetTare{0};          // kilograms
+    QFuture<void> search;                       // the pool's search; GUI thread only
+    QMutex searchMutex;                         // a cancel and a found scale's start exclude each other
+    std::atomic_bool searchCancelled{false};
+    std::atomic_bool searchReported{false};     // the search has emitted its outcome
 };

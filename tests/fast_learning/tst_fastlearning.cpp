@@ -4,6 +4,8 @@
 // deleted, clearing the learned data, and one picture request in flight.
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -58,6 +60,7 @@ private slots:
     void normalModeHoweverClosed_data();
     void normalModeHoweverClosed();
     void oneCaptureInFlight();
+    void failedCaptureAskedAgain();
     void screenshot();
 
 private:
@@ -214,6 +217,28 @@ void TstFastLearning::oneCaptureInFlight()
     const int at = ticks.count();
     QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= at + 5, 10000);
     QCOMPARE(server->requestCount("/yalo/cam/capture"), 2);
+}
+
+void TstFastLearning::failedCaptureAskedAgain()
+{
+    // The camera fails once: the service answers the picture request with an error.
+    server->setReply("/yalo/cam/capture", 500, "{\"code\":0}", "application/json");
+    client->setCameraOpened(true);
+    window = new FastLearning;
+    QTRY_COMPARE_WITH_TIMEOUT(server->requestCount("/yalo/cam/capture"), 1, 10000);
+    // Then it gives pictures again (a noisy one, as large as a camera's).
+    QImage noise(320, 240, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 7 + y * 13) % 256, (x * y) % 256, (x ^ y) % 256));
+    QByteArray png;
+    QBuffer buffer(&png);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(noise.save(&buffer, "PNG"));
+    server->setReply("/yalo/cam/capture", 200, png, "image/png");
+    auto *preview = window->findChild<QLabel *>("label_img");
+    QTRY_VERIFY_WITH_TIMEOUT(!preview->pixmap(Qt::ReturnByValue).isNull(), 10000);
+    QVERIFY(server->requestCount("/yalo/cam/capture") >= 2);
 }
 
 void TstFastLearning::screenshot()

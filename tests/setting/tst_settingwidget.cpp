@@ -5,26 +5,35 @@
 // switch.
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <QUdpSocket>
 #include <QtTest>
 #include <memory>
 
 #include "barcodeoutput.h"
+#include "comportresolver.h"
 #include "dialogprobe.h"
 #include "loopbackhttpserver.h"
 #include "mytablewidget.h"
 #include "ninekey.h"
+#include "ptypair.h"
 #include "reminderlabel.h"
+#include "scaleframes.h"
+#include "scalesimulator.h"
 #include "screenshot.h"
 #include "sendinput.h"
+#include "serialthread.h"
 #include "servicefixture.h"
 #include "settingswindow.h"
 #include "settingwidget.h"
@@ -135,7 +144,9 @@ private slots:
     void modeTriggerOutput_data();
     void modeTriggerOutput();
     void networkTriggerListensForPos();
+    void triggerSwitchTakesEffectAtOnce();
     void languageSwitchKeepsSavedFields();
+    void languageSwitchesKeepButtonGroups();
     void screenshots();
 
 private:
@@ -540,6 +551,64 @@ void TstSettingWidget::networkTriggerListensForPos()
     delete window.data();
 }
 
+void TstSettingWidget::triggerSwitchTakesEffectAtOnce()
+{
+    QTemporaryDir ports;
+    QVERIFY(ports.isValid());
+    ComPortResolver::setPortsDirectory(ports.path());
+    PtyPair pair(ports.path(), QStringLiteral("COM5"), QStringLiteral("SIM5"));
+    QVERIFY2(pair.isReady(), qPrintable(pair.errorString()));
+    ScaleSimulator scale(pair.secondPath());
+    QVERIFY(scale.start());
+    scale.repeat(dingjiangFrame("1.500"));
+
+    StubHub *hub = store->hub();
+    auto link = std::make_unique<YaloSendInput>();
+    hub->posLink = link.get();
+    // The hub's reader: rebuilt on request, reading only with the weight trigger.
+    std::unique_ptr<SerialThread> reader;
+    hub->onStartSerialThread = [&reader, hub] {
+        if (reader) {
+            reader->setRunRet(0);
+            reader->wait();
+        }
+        reader = std::make_unique<SerialThread>(QStringLiteral("DJ"), QStringLiteral("COM5"), 9600);
+        hub->reader = reader.get();
+        if (g_triggerMode == 0)
+            reader->start();
+    };
+    hub->startSerialThread();
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    auto *trigger = child<QComboBox>(w, "comboBox_trigger_mode");
+
+    trigger->setCurrentIndex(1);
+    QVERIFY(link->isTcpListening());
+    QTcpSocket pos;
+    pos.connectToHost(QHostAddress::LocalHost, posPort);
+    QVERIFY(pos.waitForConnected(5000));
+    pos.disconnectFromHost();
+    QTRY_VERIFY_WITH_TIMEOUT(reader->isFinished(), 10000);   // the scale is not read
+
+    trigger->setCurrentIndex(0);
+    QCOMPARE(answerBoxes(true), 1);   // to the weighing page
+    QCOMPARE(child<QStackedWidget>(w, "stackedWidget")->currentIndex(), 1);
+    // The scale is read again, and the POS port is closed.
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(w, "label_weight")->text(), QStringLiteral("1.5"), 15000);
+    QVERIFY(!link->isTcpListening());
+    QTcpSocket late;
+    late.connectToHost(QHostAddress::LocalHost, posPort);
+    QVERIFY(!late.waitForConnected(5000));
+
+    delete window.data();
+    hub->posLink = nullptr;
+    hub->onStartSerialThread = nullptr;
+    hub->reader = nullptr;
+    reader.reset();
+    ComPortResolver::setPortsDirectory(QString());
+}
+
 void TstSettingWidget::languageSwitchKeepsSavedFields()
 {
     SqLite *db = store->get();
@@ -566,6 +635,24 @@ void TstSettingWidget::languageSwitchKeepsSavedFields()
     QCOMPARE(systemText(db), expected);
     QCOMPARE(child<QLineEdit>(w, "lineEdit_weighting")->text(), QStringLiteral("25"));
     QCOMPARE(child<QComboBox>(w, "comboBox_language")->currentIndex(), 1);
+}
+
+void TstSettingWidget::languageSwitchesKeepButtonGroups()
+{
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    const int groups = w->findChildren<QButtonGroup *>().size();
+    auto *language = child<QComboBox>(w, "comboBox_language");
+    for (int n = 0; n < 10; ++n) {
+        language->setCurrentIndex(1 - language->currentIndex());
+        QCOMPARE(runMainLoop(), 888);
+        // The hub's rebuild: re-translated, then shown again.
+        w->retranslate();
+        QTRY_VERIFY(w->isPageReady());
+        w->showSetting();
+    }
+    QCOMPARE(w->findChildren<QButtonGroup *>().size(), groups);
 }
 
 void TstSettingWidget::screenshots()

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 #include <memory>
 
@@ -80,6 +81,16 @@ int toastsWith(QWidget *w, const QString &text)
     return count;
 }
 
+// The window's dimming cover under a waiting box is shown.
+bool coverShown(QWidget *w)
+{
+    for (QWidget *cover : w->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (cover->styleSheet() == QLatin1String("background-color:rgba(0, 0, 0,80%);") && !cover->isHidden())
+            return true;
+    }
+    return false;
+}
+
 // The texts of the open message boxes.
 QStringList openBoxTexts()
 {
@@ -113,10 +124,15 @@ private slots:
     void networkTriggerStaysInGuide();
     void autoConnectFindsScaleOnCom3();
     void autoConnectWithoutScaleCloses();
+    void autoConnectAgainAfterBack();
+    void autoConnectTimesOut();
+    void connectionTestDuringSearch();
     void screenshot();
 
 private:
     SettingWidget *makeWindow(const QString &guideSet = QStringLiteral("{}"));
+    // The guide page of a shown window.
+    bool openGuide(SettingWidget *w);
     std::unique_ptr<TempStore> store;
     QPointer<SettingWidget> window;
 };
@@ -419,6 +435,149 @@ void TstSettingWidgetGuide::autoConnectWithoutScaleCloses()
     QCOMPARE(child<QComboBox>(w, QStringLiteral("comboBox_stype"))->currentIndex(), type);
     QThreadPool::globalInstance()->waitForDone();
     store->hub()->reader = nullptr;
+    ComPortResolver::setPortsDirectory(QString());
+}
+
+bool TstSettingWidgetGuide::openGuide(SettingWidget *w)
+{
+    child<QAbstractButton>(w, QStringLiteral("pushButton_guide"))->click();
+    closeMessageBoxes();
+    return child<QStackedWidget>(w, QStringLiteral("stackedWidget"))->currentIndex() == 5;
+}
+
+void TstSettingWidgetGuide::autoConnectAgainAfterBack()
+{
+    QTemporaryDir ports;
+    QVERIFY(ports.isValid());
+    ComPortResolver::setPortsDirectory(ports.path());
+    QFile blocker(ports.filePath(QStringLiteral("COM1")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    PtyPair pair(ports.path(), QStringLiteral("COM3"), QStringLiteral("SIM3"));
+    QVERIFY2(pair.isReady(), qPrintable(pair.errorString()));
+    ScaleSimulator scale(pair.secondPath());
+    QVERIFY(scale.start());
+    scale.repeat(dingjiangFrame("0.750"));
+
+    SerialThread reader(QStringLiteral("DJ"), QStringLiteral("COM7"), 4800);
+    store->hub()->reader = &reader;
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    QVERIFY(openGuide(w));
+    auto *search = child<QPushButton>(w, QStringLiteral("pushButton_auto_scale_connect"));
+    search->click();
+    QVERIFY(w->waitingBox());
+    QVERIFY(coverShown(w));
+    // Back while the search runs, and in again: the search's result still lands.
+    child<QAbstractButton>(w, QStringLiteral("pushButton_back"))->click();
+    QVERIFY(!w->isVisible());
+    w->showSetting();
+    QVERIFY(openGuide(w));
+    search->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->waitingBox(), 60000);
+    QVERIFY(toastsWith(w, QStringLiteral("自动连接秤成功")) >= 1);
+    QVERIFY(!coverShown(w));
+    QCOMPARE(systemValue(store->get(), QStringLiteral("cur_scale_port")), QStringLiteral("COM3"));
+    // And the next search starts and ends as the first.
+    search->click();
+    QVERIFY(w->waitingBox());
+    QTRY_VERIFY_WITH_TIMEOUT(!w->waitingBox(), 60000);
+
+    reader.setRunRet(0);
+    QVERIFY(reader.wait(10000));
+    QThreadPool::globalInstance()->waitForDone();
+    store->hub()->reader = nullptr;
+    ComPortResolver::setPortsDirectory(QString());
+}
+
+void TstSettingWidgetGuide::autoConnectTimesOut()
+{
+    QTemporaryDir ports;
+    QVERIFY(ports.isValid());
+    ComPortResolver::setPortsDirectory(ports.path());
+    QFile blocker(ports.filePath(QStringLiteral("COM1")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    // A port that opens and never answers keeps the search busy for minutes.
+    PtyPair pair(ports.path(), QStringLiteral("COM4"), QStringLiteral("SIM4"));
+    QVERIFY2(pair.isReady(), qPrintable(pair.errorString()));
+    ScaleSimulator silent(pair.secondPath());
+    QVERIFY(silent.start());
+
+    SerialThread reader(QStringLiteral("DJ"), QStringLiteral("COM4"), 9600);
+    store->hub()->reader = &reader;
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->setScaleSearchTimeout(300);
+    w->show();
+    QVERIFY(openGuide(w));
+    child<QPushButton>(w, QStringLiteral("pushButton_auto_scale_connect"))->click();
+    QVERIFY(w->waitingBox());
+    QTRY_COMPARE_WITH_TIMEOUT(toastsWith(w, QStringLiteral("自动连接秤失败，请手动连接秤")), 1, 10000);
+    QVERIFY(!w->waitingBox());
+    // The search itself was called off.
+    QTRY_VERIFY_WITH_TIMEOUT(!reader.isAutoConnecting(), 10000);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+
+    store->hub()->reader = nullptr;
+    ComPortResolver::setPortsDirectory(QString());
+}
+
+void TstSettingWidgetGuide::connectionTestDuringSearch()
+{
+    QTemporaryDir ports;
+    QVERIFY(ports.isValid());
+    ComPortResolver::setPortsDirectory(ports.path());
+    QFile blocker(ports.filePath(QStringLiteral("COM1")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    // The search runs on a port that never answers; the scale of the stored
+    // settings is on a port the search does not try.
+    PtyPair slowPair(ports.path(), QStringLiteral("COM4"), QStringLiteral("SIM4"));
+    PtyPair scalePair(ports.path(), QStringLiteral("SCALE"), QStringLiteral("SCALESIM"));
+    QVERIFY2(slowPair.isReady(), qPrintable(slowPair.errorString()));
+    QVERIFY2(scalePair.isReady(), qPrintable(scalePair.errorString()));
+    ScaleSimulator silent(slowPair.secondPath());
+    ScaleSimulator scale(scalePair.secondPath());
+    QVERIFY(silent.start());
+    QVERIFY(scale.start());
+    scale.repeat(dingjiangFrame("1.250"));
+
+    StubHub *hub = store->hub();
+    std::unique_ptr<SerialThread> reader =
+        std::make_unique<SerialThread>(QStringLiteral("DJ"), QStringLiteral("COM4"), 9600);
+    hub->reader = reader.get();
+    // The hub's rebuild of the reader: the old one stops and goes.
+    hub->onStartSerialThread = [&reader, hub] {
+        reader->setRunRet(0);
+        reader->wait();
+        reader = std::make_unique<SerialThread>(QStringLiteral("DJ"), QStringLiteral("SCALE"), 9600);
+        hub->reader = reader.get();
+        reader->start();
+    };
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->show();
+    QVERIFY(openGuide(w));
+    child<QPushButton>(w, QStringLiteral("pushButton_auto_scale_connect"))->click();
+    QVERIFY(w->waitingBox());
+    child<QPushButton>(w, QStringLiteral("pushButton_scale_connect_test"))->click();
+    QCOMPARE(hub->serialThreadStarts, 1);
+    // The search ended with the reader it ran on, and the test went on with the new one.
+    QTRY_COMPARE_WITH_TIMEOUT(toastsWith(w, QStringLiteral("自动连接秤失败，请手动连接秤")), 1, 10000);
+    QVERIFY(!w->waitingBox());
+    QTRY_VERIFY_WITH_TIMEOUT(toastsWith(w, QStringLiteral("秤连接成功")) == 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(w, QStringLiteral("label_guide_weight"))->text(),
+                              QStringLiteral("1.25"), 10000);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+
+    // A new search runs on the new reader and finds the scale of the stored settings.
+    child<QPushButton>(w, QStringLiteral("pushButton_auto_scale_connect"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(toastsWith(w, QStringLiteral("自动连接秤成功")), 1, 30000);
+    QVERIFY(!w->waitingBox());
+
+    delete window.data();
+    hub->onStartSerialThread = nullptr;
+    hub->reader = nullptr;
+    reader.reset();
     ComPortResolver::setPortsDirectory(QString());
 }
 

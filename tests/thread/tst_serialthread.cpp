@@ -39,6 +39,8 @@ private slots:
     void mirrorReachesFarEnd();
     void autoConnectFindsScaleOnCom3();
     void autoConnectReportsNothingFound();
+    void searchEndsBeforeReaderGoes_data();
+    void searchEndsBeforeReaderGoes();
 
 private:
     QTemporaryDir ports;
@@ -262,6 +264,36 @@ void TstSerialThread::autoConnectReportsNothingFound()
     QTRY_VERIFY_WITH_TIMEOUT(probe.searchFailed, 20000);
     QVERIFY(probe.found.isEmpty());
     QThreadPool::globalInstance()->waitForDone();
+}
+
+void TstSerialThread::searchEndsBeforeReaderGoes_data()
+{
+    QTest::addColumn<bool>("stopFirst");
+    QTest::newRow("the hub's shut-down: stop, wait, delete") << true;
+    QTest::newRow("deleted while searching") << false;
+}
+
+void TstSerialThread::searchEndsBeforeReaderGoes()
+{
+    QFETCH(bool, stopFirst);
+    // A port that opens but never answers: the full search on it takes minutes.
+    PtyPair pair(ports.path(), QStringLiteral("COM4"), QStringLiteral("SIM4"));
+    QVERIFY2(pair.isReady(), qPrintable(pair.errorString()));
+    ScaleSimulator silent(pair.secondPath());
+    QVERIFY(silent.start());
+
+    auto *thread = new SerialThread(QStringLiteral("DJ"), QStringLiteral("COM4"), 9600);
+    SerialThreadProbe probe(thread);
+    thread->startAutoConnect(SerialThread::scaleTypeList(0).size());
+    if (stopFirst) {
+        thread->setRunRet(0);
+        QVERIFY(thread->wait(10000));
+    }
+    delete thread;
+    // The search reported its end while the reader still existed.
+    QTRY_VERIFY(probe.searchFailed);
+    QVERIFY(probe.found.isEmpty());
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
 }
 
 QTEST_MAIN(TstSerialThread)
