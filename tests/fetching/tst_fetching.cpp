@@ -193,6 +193,7 @@ private slots:
 private:
     void useMariaDb(const QString &statement, const QString &password = QString());
     void usePort(quint16 port);
+    void importFailsThrough(PosRelay &relay, int readTimeoutSeconds);
     QString makeSqlitePos(const QStringList &statements);
     SqlRows product(const QString &code);
     int waitingImports();
@@ -505,17 +506,7 @@ void TstFetching::connectionCutMidResultFails()
     PosRelay relay(mariadb.port(), PosRelay::CutResult, 300 * 1024);
     QVERIFY(relay.isListening());
     useMariaDb("select bh, mc from goods order by bh");
-    usePort(relay.serverPort());
-
-    Fetching fetching;
-    fetching.setTestTimeout(30000);   // no watchdog answers on a loaded machine
-    Spies spies(fetching);
-    fetching.startFetch(0);
-    QVERIFY(spies.reminders.wait(60000));
-    QVERIFY(relay.troubled);
-    QCOMPARE(spies.messages(), QStringList({QString::fromUtf8("取数失败")}));
-    QCOMPARE(spies.sync.count(), 0);
-    QCOMPARE((*store)->countSqlValue("pr", "bh", ""), 0);
+    importFailsThrough(relay, 0);
 }
 
 void TstFetching::plainTestResults()
@@ -659,11 +650,18 @@ void TstFetching::stalledServerFailsTheImport()
     useMariaDb(goodsStatement);
     PosRelay relay(mariadb.port(), PosRelay::StallOnExecute);
     QVERIFY(relay.isListening());
-    usePort(relay.serverPort());
+    importFailsThrough(relay, 1);
+}
 
+// An import through the troubled relay says "取数失败" once and stores nothing.
+// A read time-out of 0 keeps the default.
+void TstFetching::importFailsThrough(PosRelay &relay, int readTimeoutSeconds)
+{
+    usePort(relay.serverPort());
     Fetching fetching;
     fetching.setTestTimeout(30000);   // no watchdog answers on a loaded machine
-    fetching.setReadTimeout(1);
+    if (readTimeoutSeconds > 0)
+        fetching.setReadTimeout(readTimeoutSeconds);
     Spies spies(fetching);
     fetching.startFetch(0);
     QVERIFY(spies.reminders.wait(60000));

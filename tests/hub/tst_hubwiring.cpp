@@ -28,6 +28,7 @@
 #include "floatingwidget.h"
 #include "functionmenu.h"
 #include "hubparts.h"
+#include "idlereader.h"
 #include "loopbackhttpserver.h"
 #include "mainwidget.h"
 #include "managerwidget.h"
@@ -48,17 +49,6 @@
 #include "yalomessagebox.h"
 
 namespace {
-
-// The scale reader the hub makes, with a read loop that ends at once: the
-// readings a test needs come from its own signals.
-class IdleReader : public SerialThread
-{
-public:
-    using SerialThread::SerialThread;
-
-protected:
-    void run() override {}
-};
 
 template<typename T = QWidget>
 T *child(QObject *window, const char *name)
@@ -156,10 +146,7 @@ void TstHubWiring::initTestCase()
     QApplication::setQuitOnLastWindowClosed(false);
     QDir::setCurrent(dir.path());
 
-    // The hub's own parts, but a scale reader that reads no port.
-    hubParts().createSerialThread = [](const QString &type, const QString &port, int baud) -> SerialThread * {
-        return new IdleReader(type, port, baud);
-    };
+    useIdleReaders();
     hub = ManagerWidget::instance();
     hub->init();
     QVERIFY(hub->getMainWidget());

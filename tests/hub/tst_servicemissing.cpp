@@ -11,26 +11,13 @@
 #include <QtTest>
 
 #include "hubparts.h"
+#include "idlereader.h"
 #include "loopbackhttpserver.h"
 #include "mainwidget.h"
 #include "managerwidget.h"
 #include "serialthread.h"
 #include "servicereadiness.h"
 #include "toastrecorder.h"
-
-namespace {
-
-// The scale reader the hub makes, with a read loop that ends at once.
-class IdleReader : public SerialThread
-{
-public:
-    using SerialThread::SerialThread;
-
-protected:
-    void run() override {}
-};
-
-} // namespace
 
 class TstServiceMissing : public QObject
 {
@@ -58,9 +45,7 @@ void TstServiceMissing::initTestCase()
     qputenv("YALO_SENDINPUT_KEY_SUFFIX", "-missing-" + QByteArray::number(QCoreApplication::applicationPid()));
     QApplication::setQuitOnLastWindowClosed(false);
     QDir::setCurrent(dir.path());
-    hubParts().createSerialThread = [](const QString &type, const QString &port, int baud) -> SerialThread * {
-        return new IdleReader(type, port, baud);
-    };
+    useIdleReaders();
     hub = ManagerWidget::instance();
     hub->init();
     QVERIFY(hub->getMainWidget());

@@ -104,6 +104,40 @@ QStringList openBoxTexts()
     return texts;
 }
 
+// A private "ports/" folder for the scale search. Plain files named COM1..COMn
+// keep this machine's own /dev/ttyS* out of the search; the folder is let go
+// when the test ends, however it ends.
+struct SearchPorts
+{
+    explicit SearchPorts(int blockedUpTo = 1)
+    {
+        ok = dir.isValid();
+        ComPortResolver::setPortsDirectory(dir.path());
+        for (int n = 1; n <= blockedUpTo; ++n) {
+            QFile blocker(dir.filePath(QStringLiteral("COM%1").arg(n)));
+            ok = ok && blocker.open(QIODevice::WriteOnly);
+        }
+    }
+    ~SearchPorts() { ComPortResolver::setPortsDirectory(QString()); }
+    QString path() const { return dir.path(); }
+
+    QTemporaryDir dir;
+    bool ok = false;
+};
+
+// A scale on a pseudo-terminal linked into the ports folder under a COM name.
+struct PortScale
+{
+    PortScale(const QString &folder, const QString &name)
+        : pair(folder, name, QStringLiteral("SIM_") + name), simulator(pair.secondPath())
+    {
+    }
+    bool start() { return pair.isReady() && simulator.start(); }
+
+    PtyPair pair;
+    ScaleSimulator simulator;
+};
+
 } // namespace
 
 class TstSettingWidgetGuide : public QObject
@@ -356,17 +390,11 @@ void TstSettingWidgetGuide::networkTriggerStaysInGuide()
 
 void TstSettingWidgetGuide::autoConnectFindsScaleOnCom3()
 {
-    QTemporaryDir ports;
-    QVERIFY(ports.isValid());
-    ComPortResolver::setPortsDirectory(ports.path());
-    // A plain file named COM1 keeps this machine's own /dev/ttyS0 out of the search.
-    QFile blocker(ports.filePath(QStringLiteral("COM1")));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    PtyPair pair(ports.path(), QStringLiteral("COM3"), QStringLiteral("SIM3"));
-    QVERIFY2(pair.isReady(), qPrintable(pair.errorString()));
-    ScaleSimulator scale(pair.secondPath());
-    QVERIFY(scale.start());
-    scale.repeat(dingjiangFrame("0.750"));
+    SearchPorts ports;
+    QVERIFY(ports.ok);
+    PortScale scale(ports.path(), QStringLiteral("COM3"));
+    QVERIFY2(scale.start(), qPrintable(scale.pair.errorString()));
+    scale.simulator.repeat(dingjiangFrame("0.750"));
 
     SerialThread reader(QStringLiteral("DJ"), QStringLiteral("COM7"), 4800);
     store->hub()->reader = &reader;
@@ -406,18 +434,12 @@ void TstSettingWidgetGuide::autoConnectFindsScaleOnCom3()
     QVERIFY(reader.wait(10000));
     QThreadPool::globalInstance()->waitForDone();
     store->hub()->reader = nullptr;
-    ComPortResolver::setPortsDirectory(QString());
 }
 
 void TstSettingWidgetGuide::autoConnectWithoutScaleCloses()
 {
-    QTemporaryDir ports;
-    QVERIFY(ports.isValid());
-    ComPortResolver::setPortsDirectory(ports.path());
-    for (int n = 1; n <= 9; ++n) {
-        QFile blocker(ports.filePath(QStringLiteral("COM%1").arg(n)));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-    }
+    SearchPorts ports(9);
+    QVERIFY(ports.ok);
     SerialThread reader(QStringLiteral("DJ"), QStringLiteral("COM7"), 9600);
     store->hub()->reader = &reader;
     SettingWidget *w = makeWindow();
@@ -435,7 +457,6 @@ void TstSettingWidgetGuide::autoConnectWithoutScaleCloses()
     QCOMPARE(child<QComboBox>(w, QStringLiteral("comboBox_stype"))->currentIndex(), type);
     QThreadPool::globalInstance()->waitForDone();
     store->hub()->reader = nullptr;
-    ComPortResolver::setPortsDirectory(QString());
 }
 
 bool TstSettingWidgetGuide::openGuide(SettingWidget *w)
@@ -447,16 +468,11 @@ bool TstSettingWidgetGuide::openGuide(SettingWidget *w)
 
 void TstSettingWidgetGuide::autoConnectAgainAfterBack()
 {
-    QTemporaryDir ports;
-    QVERIFY(ports.isValid());
-    ComPortResolver::setPortsDirectory(ports.path());
-    QFile blocker(ports.filePath(QStringLiteral("COM1")));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    PtyPair pair(ports.path(), QStringLiteral("COM3"), QStringLiteral("SIM3"));
-    QVERIFY2(pair.isReady(), qPrintable(pair.errorString()));
-    ScaleSimulator scale(pair.secondPath());
-    QVERIFY(scale.start());
-    scale.repeat(dingjiangFrame("0.750"));
+    SearchPorts ports;
+    QVERIFY(ports.ok);
+    PortScale scale(ports.path(), QStringLiteral("COM3"));
+    QVERIFY2(scale.start(), qPrintable(scale.pair.errorString()));
+    scale.simulator.repeat(dingjiangFrame("0.750"));
 
     SerialThread reader(QStringLiteral("DJ"), QStringLiteral("COM7"), 4800);
     store->hub()->reader = &reader;
@@ -487,21 +503,15 @@ void TstSettingWidgetGuide::autoConnectAgainAfterBack()
     QVERIFY(reader.wait(10000));
     QThreadPool::globalInstance()->waitForDone();
     store->hub()->reader = nullptr;
-    ComPortResolver::setPortsDirectory(QString());
 }
 
 void TstSettingWidgetGuide::autoConnectTimesOut()
 {
-    QTemporaryDir ports;
-    QVERIFY(ports.isValid());
-    ComPortResolver::setPortsDirectory(ports.path());
-    QFile blocker(ports.filePath(QStringLiteral("COM1")));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    SearchPorts ports;
+    QVERIFY(ports.ok);
     // A port that opens and never answers keeps the search busy for minutes.
-    PtyPair pair(ports.path(), QStringLiteral("COM4"), QStringLiteral("SIM4"));
-    QVERIFY2(pair.isReady(), qPrintable(pair.errorString()));
-    ScaleSimulator silent(pair.secondPath());
-    QVERIFY(silent.start());
+    PortScale silent(ports.path(), QStringLiteral("COM4"));
+    QVERIFY2(silent.start(), qPrintable(silent.pair.errorString()));
 
     SerialThread reader(QStringLiteral("DJ"), QStringLiteral("COM4"), 9600);
     store->hub()->reader = &reader;
@@ -519,27 +529,19 @@ void TstSettingWidgetGuide::autoConnectTimesOut()
     QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
 
     store->hub()->reader = nullptr;
-    ComPortResolver::setPortsDirectory(QString());
 }
 
 void TstSettingWidgetGuide::connectionTestDuringSearch()
 {
-    QTemporaryDir ports;
-    QVERIFY(ports.isValid());
-    ComPortResolver::setPortsDirectory(ports.path());
-    QFile blocker(ports.filePath(QStringLiteral("COM1")));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    SearchPorts ports;
+    QVERIFY(ports.ok);
     // The search runs on a port that never answers; the scale of the stored
     // settings is on a port the search does not try.
-    PtyPair slowPair(ports.path(), QStringLiteral("COM4"), QStringLiteral("SIM4"));
-    PtyPair scalePair(ports.path(), QStringLiteral("SCALE"), QStringLiteral("SCALESIM"));
-    QVERIFY2(slowPair.isReady(), qPrintable(slowPair.errorString()));
-    QVERIFY2(scalePair.isReady(), qPrintable(scalePair.errorString()));
-    ScaleSimulator silent(slowPair.secondPath());
-    ScaleSimulator scale(scalePair.secondPath());
-    QVERIFY(silent.start());
-    QVERIFY(scale.start());
-    scale.repeat(dingjiangFrame("1.250"));
+    PortScale silent(ports.path(), QStringLiteral("COM4"));
+    PortScale scale(ports.path(), QStringLiteral("SCALE"));
+    QVERIFY2(silent.start(), qPrintable(silent.pair.errorString()));
+    QVERIFY2(scale.start(), qPrintable(scale.pair.errorString()));
+    scale.simulator.repeat(dingjiangFrame("1.250"));
 
     StubHub *hub = store->hub();
     std::unique_ptr<SerialThread> reader =
@@ -578,7 +580,6 @@ void TstSettingWidgetGuide::connectionTestDuringSearch()
     hub->onStartSerialThread = nullptr;
     hub->reader = nullptr;
     reader.reset();
-    ComPortResolver::setPortsDirectory(QString());
 }
 
 void TstSettingWidgetGuide::screenshot()

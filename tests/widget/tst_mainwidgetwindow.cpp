@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "dialogprobe.h"
+#include "headerstriprows.h"
 #include "hubparts.h"
 #include "loopbackhttpserver.h"
 #include "mainwidget.h"
@@ -197,12 +198,7 @@ void TstMainWidgetWindow::styleTableLook()
 
 void TstMainWidgetWindow::headerStrip_data()
 {
-    QTest::addColumn<QString>("scaleNo");        // empty: none stored
-    QTest::addColumn<QString>("transferTime");
-    QTest::addColumn<QString>("shownNo");
-    QTest::addColumn<QString>("shownTime");
-    QTest::newRow("stored") << "07" << "2026-12-01 08:30:00" << "07" << "2026-12-01 08:30:00";
-    QTest::newRow("none stored") << "" << "" << "01" << "--";
+    addHeaderStripRows();
 }
 
 void TstMainWidgetWindow::headerStrip()

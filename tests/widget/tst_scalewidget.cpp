@@ -18,6 +18,7 @@
 #include "changeprice2.h"
 #include "comportresolver.h"
 #include "dialogprobe.h"
+#include "headerstriprows.h"
 #include "fontsetup.h"
 #include "labeltemplates.h"
 #include "loopbackhttpserver.h"
@@ -824,12 +825,7 @@ void TstScaleWidget::watchdogWarnsWithoutReadings()
 
 void TstScaleWidget::headerStrip_data()
 {
-    QTest::addColumn<QString>("scaleNo");        // empty: none stored
-    QTest::addColumn<QString>("transferTime");
-    QTest::addColumn<QString>("shownNo");
-    QTest::addColumn<QString>("shownTime");
-    QTest::newRow("stored") << "07" << "2026-12-01 08:30:00" << "07" << "2026-12-01 08:30:00";
-    QTest::newRow("none stored") << "" << "" << "01" << "--";
+    addHeaderStripRows();
 }
 
 void TstScaleWidget::headerStrip()
