@@ -1,10 +1,13 @@
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QtTest>
+#include <algorithm>
+#include <cmath>
 
 #include "formharness.h"
 #include "formprobe.h"
@@ -98,6 +101,7 @@ private slots:
     void dataSourceTabsShowReversedPages();
     void labelCardsAndTabs();
 
+    void disabledComboReadable();
     void screenshots();
 
 private:
@@ -633,6 +637,57 @@ void TstSettingWidgetForm::labelCardsAndTabs()
     QVERIFY(form.ui.pushButton_private_label_temp->isChecked());
     QVERIFY(form.ui.pushButton_public_label_temp->isChecked());
     QCOMPARE(form.ui.stackedWidget_label->currentWidget(), form.ui.page_public_label);
+}
+
+namespace {
+
+// WCAG relative luminance and contrast ratio of two colours.
+double luminance(QRgb rgb)
+{
+    auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+// A disabled combo box (mode 1 greys several on the system page) stays
+// readable: its text against its own background at least 4.5:1.
+void TstSettingWidgetForm::disabledComboReadable()
+{
+    Form form;
+    form.probe.resize(1280, 1024);
+    form.probe.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form.probe));
+    form.ui.stackedWidget->setCurrentIndex(0);
+    QComboBox *combo = form.ui.comboBox_trigger_mode;
+    combo->setEnabled(false);
+    const QImage image = combo->grab().toImage();
+    QHash<QRgb, int> counts;
+    for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y) | 0xff000000];
+    }
+    QRgb background = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > counts.value(background))
+            background = it.key();
+    }
+    double best = 1.0;   // the text: the colour that stands out most from the background
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        best = std::max(best, contrast(it.key(), background));
+    QVERIFY2(best >= 4.5, qPrintable(QStringLiteral("contrast %1:1 on %2")
+                                         .arg(best, 0, 'f', 2)
+                                         .arg(QColor(background).name())));
 }
 
 void TstSettingWidgetForm::screenshots()
