@@ -9,7 +9,7 @@ class SpoolerPrinter;
 class RawJob
 {
 public:
-    static const int chunkSize = 500;
+    static constexpr int chunkSize = 500;
 
     // 0 on success, -1 on failure (logged); the printer stays usable.
     static int send(SpoolerPrinter *printer, const QList<const char *> &buffers, const QList<int> &lengths);
