@@ -148,18 +148,26 @@ void TstFullScreen::cleanup()
     store.reset();
 }
 
+namespace {
+
+// The settings window as the hub opens it, once its pages are built.
+QWidget *openSettings()
+{
+    auto *settings = new SettingWidget;
+    if (!QTest::qWaitFor([settings] { return settings->isPageReady(); }, 10000))
+        return nullptr;
+    settings->showSetting();
+    return settings;
+}
+
+} // namespace
+
 void TstFullScreen::coversScreen_data()
 {
     QTest::addColumn<OpenWindow>("open");
     QTest::newRow("label chooser") << OpenWindow([] { return new LabelSelection(0); });
     QTest::newRow("label editor") << OpenWindow([] { return new LabelEdit; });
-    QTest::newRow("settings window") << OpenWindow([]() -> QWidget * {
-        auto *settings = new SettingWidget;
-        if (!QTest::qWaitFor([settings] { return settings->isPageReady(); }, 10000))
-            return nullptr;
-        settings->showSetting();
-        return settings;
-    });
+    QTest::newRow("settings window") << OpenWindow(openSettings);
     QTest::newRow("scale front end") << OpenWindow([] {
         auto *scale = new ScaleWidget(false);
         scale->show();
@@ -191,13 +199,7 @@ void TstFullScreen::coversScreen()
 void TstFullScreen::fitsScreen_data()
 {
     QTest::addColumn<OpenWindow>("open");
-    QTest::newRow("settings window") << OpenWindow([]() -> QWidget * {
-        auto *settings = new SettingWidget;
-        if (!QTest::qWaitFor([settings] { return settings->isPageReady(); }, 10000))
-            return nullptr;
-        settings->showSetting();
-        return settings;
-    });
+    QTest::newRow("settings window") << OpenWindow(openSettings);
     QTest::newRow("price groups") << OpenWindow([] { return new OneToManyWidget; });
     QTest::newRow("no-learn products") << OpenWindow([] { return new AiNoLearn; });
     QTest::newRow("fast learning") << OpenWindow([] { return new FastLearning; });

@@ -26,6 +26,16 @@
 
 // The label editor on a 40 x 30 mm label (320 x 240 dots), with the real
 // scene, the real items and the real form.
+// A private cupsd whose queue "label" hands each job to a file printer.
+struct LabelQueue
+{
+    bool add() { return device.listen() && cups.addQueue(QStringLiteral("label"), device.deviceUri()); }
+
+    QTemporaryDir folder;
+    CupsFixture cups;
+    FilePrinter device{folder.filePath(QStringLiteral("label"))};
+};
+
 class TstLabelEdit : public QObject
 {
     Q_OBJECT
@@ -373,13 +383,10 @@ void TstLabelEdit::eanNeedsTwelveOrThirteenCharacters()
 
 void TstLabelEdit::testPrintReachesPrinter()
 {
-    QTemporaryDir folder;
-    CupsFixture cups;
-    if (!cups.start())
-        QSKIP(qPrintable(QStringLiteral("no private CUPS scheduler here: ") + cups.errorString()));
-    FilePrinter device(folder.filePath(QStringLiteral("label")));
-    QVERIFY(device.listen());
-    QVERIFY2(cups.addQueue(QStringLiteral("label"), device.deviceUri()), qPrintable(cups.errorString()));
+    LabelQueue queue;
+    if (!queue.cups.start())
+        QSKIP(qPrintable(QStringLiteral("no private CUPS scheduler here: ") + queue.cups.errorString()));
+    QVERIFY2(queue.add(), qPrintable(queue.cups.errorString()));
     YaloLabelPrinter printer(QStringLiteral("label"), 0, 0, 0, 0);
     hub.printer = &printer;
 
@@ -400,9 +407,9 @@ void TstLabelEdit::testPrintReachesPrinter()
 
     ToastRecorder toasts(editor);
     click("pushButton_test");
-    QVERIFY(device.waitForJobs(1));
+    QVERIFY(queue.device.waitForJobs(1));
     QCOMPARE(toasts.texts(), QStringList());   // a good print says nothing
-    const QByteArray job = device.job(0);
+    const QByteArray job = queue.device.job(0);
     QVERIFY2(job.startsWith("SIZE 40 mm,30 mm\nGAP 2 mm, 0 mm\nCLS\nBITMAP 0,0,40,240,0,"), job.left(80).constData());
     QVERIFY(job.endsWith("\nPRINT 1\n"));
     QCOMPARE(job.size(), qsizetype(QByteArray("SIZE 40 mm,30 mm\nGAP 2 mm, 0 mm\nCLS\nBITMAP 0,0,40,240,0,").size()
@@ -416,8 +423,8 @@ void TstLabelEdit::testPrintReachesPrinter()
     expected.barcode = QStringLiteral("2210001005159");
     expected.items = sent.items;
     QVERIFY(printer.printLabel(expected));
-    QVERIFY(device.waitForJobs(2));
-    QCOMPARE(device.job(1), job);
+    QVERIFY(queue.device.waitForJobs(2));
+    QCOMPARE(queue.device.job(1), job);
     // Something is drawn: the bitmap is not blank.
     QVERIFY(job.count(char(0xff)) < 40 * 240);
     hub.printer = nullptr;
@@ -446,14 +453,11 @@ void TstLabelEdit::testPrintWithoutPrinter()
 
 void TstLabelEdit::testPrintRefusedByQueue()
 {
-    QTemporaryDir folder;
-    CupsFixture cups;
-    if (!cups.start())
-        QSKIP(qPrintable(QStringLiteral("no private CUPS scheduler here: ") + cups.errorString()));
-    FilePrinter device(folder.filePath(QStringLiteral("label")));
-    QVERIFY(device.listen());
-    QVERIFY2(cups.addQueue(QStringLiteral("label"), device.deviceUri()), qPrintable(cups.errorString()));
-    QVERIFY2(cups.setAcceptingJobs(QStringLiteral("label"), false), qPrintable(cups.errorString()));
+    LabelQueue queue;
+    if (!queue.cups.start())
+        QSKIP(qPrintable(QStringLiteral("no private CUPS scheduler here: ") + queue.cups.errorString()));
+    QVERIFY2(queue.add(), qPrintable(queue.cups.errorString()));
+    QVERIFY2(queue.cups.setAcceptingJobs(QStringLiteral("label"), false), qPrintable(queue.cups.errorString()));
     TempStore store([this](SqLite *db) { hub.sqLite = db; });
     QVERIFY(store.get()->setKeyValue(QStringLiteral("k = 'print_set'"), QStringLiteral("printerName"),
                                      QStringLiteral("label")));
@@ -463,13 +467,12 @@ void TstLabelEdit::testPrintRefusedByQueue()
     ToastRecorder toasts(editor);
     click("pushButton_test");
     QCOMPARE(toasts.texts(), QStringList{QStringLiteral("标签打印失败：打印机未连接或拒绝了打印任务")});
-    QCOMPARE(device.jobCount(), 0);
+    QCOMPARE(queue.device.jobCount(), 0);
     hub.printer = nullptr;
 }
 
 void TstLabelEdit::screenshot()
 {
-    // A common till screen; the editor fills whatever screen it opens on.
     // The editor fills the screen it opens on.
     QVERIFY(QTest::qWaitForWindowExposed(editor));
     click("pushButton_text");
