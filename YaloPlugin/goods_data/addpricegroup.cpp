@@ -7,6 +7,7 @@
 #include "pricegroups.h"
 #include "reminderlabel.h"
 #include "unitbox.h"
+#include "windowplacement.h"
 #include "yalomessagebox.h"
 #include "windowtranslucency.h"
 
@@ -49,8 +50,7 @@ void AddPriceGroup::build(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     WindowTranslucency::apply(this);
     addDropShadow(ui->widget_background);
-    if (parent)
-        move(parent->pos() + QPoint((parent->width() - width()) / 2, (parent->height() - height()) / 2));
+    WindowPlacement::centre(this);
     ui->pushButton_delete->setVisible(editing);
     ui->pushButton_cancel->setVisible(!editing);
     show();
