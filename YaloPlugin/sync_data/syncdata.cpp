@@ -167,13 +167,18 @@ void dropKey(QString &text, const QString &key)
     }
 }
 
+QStringList unsentSystemKeys()
+{
+    return {QStringLiteral("deviceId"), QStringLiteral("sync_peers"), QStringLiteral("sync_key"),
+            QStringLiteral("updatePublicKey")};
+}
+
 QString outgoingText(int type, const QString &text)
 {
     QString copy = text;
     if (type == SyncSystemSet) {
         // Never on the wire: the key itself, and what is this device's alone.
-        for (const QString &key : {QStringLiteral("sync_key"), QStringLiteral("sync_peers"), QStringLiteral("deviceId"),
-                                   QStringLiteral("updatePublicKey")})
+        for (const QString &key : unsentSystemKeys())
             dropKey(copy, key);
         copy.replace(QLatin1String("cur_scale_no:"), QLatin1String("cur_scale_no_other:"));
     } else if (type == SyncWeightSet) {

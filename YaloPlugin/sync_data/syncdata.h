@@ -76,6 +76,10 @@ int chunkCount(qint64 size);
 // there (a plain SqLite::removeValue takes the first only).
 void dropKey(QString &text, const QString &key);
 
+// The `system_set` keys that never leave this device: the sync key, the
+// update key, the allow-list and the device id.
+QStringList unsentSystemKeys();
+
 // The copy of a settings row that another device receives: this device's own
 // keys renamed with "_other", so that the receiver never takes them over, and
 // the sync key, the update key and this device's own allow-list and id left out.

@@ -51,9 +51,8 @@ QStringList ownKeys(int type)
 {
     switch (type) {
     case SyncSystemSet:
-        // The update key decides which signed libraries this device installs.
-        return {QStringLiteral("cur_scale_no"), QStringLiteral("deviceId"), kPeersKey, QStringLiteral("sync_key"),
-                QStringLiteral("updatePublicKey")};
+        // Those never sent, and the scale number, which is sent only as "_other".
+        return QStringList{QStringLiteral("cur_scale_no")} + SyncData::unsentSystemKeys();
     case SyncWeightSet: return {QStringLiteral("isVirtualPort")};
     case SyncAiSet: return {QStringLiteral("extracted_code"), QStringLiteral("ai_data_last_upload_date")};
     default: return {};
