@@ -671,6 +671,7 @@ void TstSettingWidgetForm::disabledComboReadable()
     form.ui.stackedWidget->setCurrentIndex(0);
     QComboBox *combo = form.ui.comboBox_trigger_mode;
     combo->setEnabled(false);
+    saveScreenshot(combo->parentWidget(), "settingform_disabled_combo");
     const QImage image = combo->grab().toImage();
     QHash<QRgb, int> counts;
     for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y) {
