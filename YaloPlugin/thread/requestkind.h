@@ -81,3 +81,5 @@ constexpr QNetworkRequest::Attribute detailsSerialAttribute = QNetworkRequest::A
 constexpr QNetworkRequest::Attribute upgradeModelAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 3);
 // The device a request to pass the learned data on is for; its reply names it.
 constexpr QNetworkRequest::Attribute syncAddressAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 4);
+// The number every request gets, which its answer carries (whenAnswered).
+constexpr QNetworkRequest::Attribute answerSerialAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 5);

@@ -27,6 +27,11 @@ namespace {
 
 YaloHttpThread *g_latestClient = nullptr;
 
+quint64 answerSerialOf(const QNetworkReply *reply)
+{
+    return reply->request().attribute(answerSerialAttribute).toULongLong();
+}
+
 int environmentPort(const char *name, int fallback)
 {
     const int value = qEnvironmentVariableIntValue(name);
@@ -116,6 +121,7 @@ QNetworkRequest YaloHttpThread::serviceRequest(const QString &path, int kind, co
     // A silent service ends in the time-out signal instead of waiting
     // forever; work that answers when it is done may take its time.
     request.setTransferTimeout(requestTimeout(kind));
+    request.setAttribute(answerSerialAttribute, ++lastRequestSerial);
     return request;
 }
 
@@ -124,17 +130,70 @@ QNetworkAccessManager *YaloHttpThread::managerFor(bool captureManager) const
     return captureManager ? captureNetworkManager : networkManager;
 }
 
-void YaloHttpThread::sendGetRequest(const QString &path, const int &kind, const QUrlQuery &query, bool captureManager)
+quint64 YaloHttpThread::sendGetRequest(const QString &path, const int &kind, const QUrlQuery &query,
+                                       bool captureManager)
 {
-    managerFor(captureManager)->get(serviceRequest(path, kind, query));
+    const QNetworkRequest request = serviceRequest(path, kind, query);
+    managerFor(captureManager)->get(request);
+    return request.attribute(answerSerialAttribute).toULongLong();
 }
 
-void YaloHttpThread::sendPostRequest(const QString &path, const int &kind, const QString &jsonBody,
-                                     const QUrlQuery &query, bool captureManager)
+quint64 YaloHttpThread::sendPostRequest(const QString &path, const int &kind, const QString &jsonBody,
+                                        const QUrlQuery &query, bool captureManager)
 {
     QNetworkRequest request = serviceRequest(path, kind, query);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     managerFor(captureManager)->post(request, jsonBody.toUtf8());
+    return request.attribute(answerSerialAttribute).toULongLong();
+}
+
+// ---- answers to one request ----------------------------------------------
+
+void YaloHttpThread::whenAnswered(quint64 request, QObject *context, AnswerHandler handler)
+{
+    if (!context || !handler)
+        return;
+    if (request == 0) {
+        QTimer::singleShot(0, context, [handler] { handler(ServiceAnswer()); });
+        return;
+    }
+    waitingAnswers.insert(request, {QPointer<QObject>(context), std::move(handler)});
+}
+
+void YaloHttpThread::answer(quint64 request, const ServiceAnswer &answer)
+{
+    const auto waiting = waitingAnswers.find(request);
+    if (waiting == waitingAnswers.end())
+        return;
+    const Waiting taken = waiting.value();
+    waitingAnswers.erase(waiting);
+    if (taken.context)
+        taken.handler(answer);
+}
+
+ServiceAnswer YaloHttpThread::answerOf(const QByteArray &body)
+{
+    ServiceAnswer answer;
+    answer.reply = bodyObject(body);
+    answer.code = intMember(answer.reply, QStringLiteral("code"));
+    answer.message = jsonTextMember(answer.reply, QStringLiteral("msg"));
+    answer.state = answer.code == 1 ? ServiceAnswer::Done : ServiceAnswer::Refused;
+    return answer;
+}
+
+QString YaloHttpThread::failureText(const ServiceAnswer &answer)
+{
+    switch (answer.state) {
+    case ServiceAnswer::Done:
+        return QString();
+    case ServiceAnswer::Refused:
+        return answer.message.isEmpty() ? tr("识别服务拒绝了请求") : answer.message;
+    case ServiceAnswer::TimedOut:
+        return tr("识别服务未响应");
+    case ServiceAnswer::Unreachable:
+        break;
+    }
+    return tr("识别服务未连接");
 }
 
 QString YaloHttpThread::jsonEscaped(const QString &text)
@@ -170,6 +229,11 @@ void YaloHttpThread::httpFinishedSlot(QNetworkReply *reply)
             emit serviceConnectError(false);
         emit requestFailed(kind);
         reply->deleteLater();
+        // An error status is the service's own refusal; no status, no answer.
+        const bool refused = !timedOut && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() > 0;
+        ServiceAnswer none = refused ? answerOf(reply->readAll()) : ServiceAnswer();
+        none.state = timedOut ? ServiceAnswer::TimedOut : refused ? ServiceAnswer::Refused : ServiceAnswer::Unreachable;
+        answer(answerSerialOf(reply), none);
         return;
     }
     const QByteArray body = reply->readAll();
@@ -178,6 +242,7 @@ void YaloHttpThread::httpFinishedSlot(QNetworkReply *reply)
              << "bytes" << body.size();
     dispatch(kind, body, reply);
     reply->deleteLater();
+    answer(answerSerialOf(reply), answerOf(body));
 }
 
 void YaloHttpThread::dispatch(int kind, const QByteArray &body, QNetworkReply *reply)
@@ -341,9 +406,9 @@ void YaloHttpThread::requestExit()
     sendGetRequest(QStringLiteral("sys/exit"), KindExit);
 }
 
-void YaloHttpThread::requestSetShopInfo(const QString &name, const QString &contact, const QString &mobile)
+quint64 YaloHttpThread::requestSetShopInfo(const QString &name, const QString &contact, const QString &mobile)
 {
-    sendGetRequest(QStringLiteral("sys/setshopinfo"), KindSetShopInfo,
+    return sendGetRequest(QStringLiteral("sys/setshopinfo"), KindSetShopInfo,
                    {{QStringLiteral("name"), name},
                     {QStringLiteral("contact"), contact},
                     {QStringLiteral("mobile"), mobile}});

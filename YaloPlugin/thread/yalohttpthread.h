@@ -1,15 +1,19 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrlQuery>
+#include <functional>
 
 #include "camerainfo.h"
 #include "goodslabeldata.h"
+#include "serviceanswer.h"
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -56,10 +60,24 @@ public:
     // That address without a trailing "/"; empty when none is configured.
     QString cloudBase() const;
 
-    void sendGetRequest(const QString &path, const int &kind, const QUrlQuery &query = QUrlQuery(),
-                        bool captureManager = false);
-    void sendPostRequest(const QString &path, const int &kind, const QString &jsonBody,
-                         const QUrlQuery &query = QUrlQuery(), bool captureManager = false);
+    // Both return the request's number, which its answer carries (whenAnswered).
+    quint64 sendGetRequest(const QString &path, const int &kind, const QUrlQuery &query = QUrlQuery(),
+                           bool captureManager = false);
+    quint64 sendPostRequest(const QString &path, const int &kind, const QString &jsonBody,
+                            const QUrlQuery &query = QUrlQuery(), bool captureManager = false);
+
+    // Calls `handler` once, on the GUI thread, with the answer to the request
+    // numbered `request` (what a request function returned): done, refused
+    // with the service's reason, timed out, or unreachable. Nothing is called
+    // when `context` is gone first. A request number of 0 (no request was
+    // sent) is answered at once as unreachable.
+    using AnswerHandler = std::function<void(const ServiceAnswer &)>;
+    void whenAnswered(quint64 request, QObject *context, AnswerHandler handler);
+    // What a person is told of an answer that is not success: the service's
+    // own reason, or that the service did not answer or is not running.
+    static QString failureText(const ServiceAnswer &answer);
+    // The answer a reply body holds (Done for code 1, else Refused).
+    static ServiceAnswer answerOf(const QByteArray &body);
 
     bool isCameraOpened() const { return cameraOpened; }
     void setCameraOpened(bool opened) { cameraOpened = opened; }
@@ -70,16 +88,16 @@ public:
     Q_INVOKABLE void requestDeviceDetails(int ignored);
     Q_INVOKABLE virtual void requestVersion();
     Q_INVOKABLE virtual void requestExit();
-    Q_INVOKABLE void requestSetShopInfo(const QString &name, const QString &contact, const QString &mobile);
-    Q_INVOKABLE virtual void requestUpgradeInfo(bool model);
-    Q_INVOKABLE void requestModelInfo();
-    Q_INVOKABLE void requestUpgradeModel();
+    Q_INVOKABLE quint64 requestSetShopInfo(const QString &name, const QString &contact, const QString &mobile);
+    Q_INVOKABLE virtual quint64 requestUpgradeInfo(bool model);
+    Q_INVOKABLE quint64 requestModelInfo();
+    Q_INVOKABLE quint64 requestUpgradeModel();
     // cam/
     Q_INVOKABLE virtual void requestCameraList();
     Q_INVOKABLE void requestCameraListForOpen();
-    Q_INVOKABLE void requestOpenCamera(int id);
+    Q_INVOKABLE quint64 requestOpenCamera(int id);
     Q_INVOKABLE virtual void requestCropArea();
-    Q_INVOKABLE void requestSetCropArea(int x, int y, int w, int h);
+    Q_INVOKABLE quint64 requestSetCropArea(int x, int y, int w, int h);
     Q_INVOKABLE void requestCapture();
     // ai/
     // Returns the request's number, which its reply carries (recReplyFor).
@@ -97,24 +115,24 @@ public:
     // True while upgradeInfoReply answers a question about the model
     // (requestUpgradeInfo with true), which is not the program's upgrade.
     bool upgradeInfoReplyForModel() const { return upgradeReplyForModel; }
-    Q_INVOKABLE void requestStudyRecognition();
+    Q_INVOKABLE quint64 requestStudyRecognition();
     // ai/gallery/
-    Q_INVOKABLE void requestLearn(const QString &skuId, const QString &productName);
-    void requestLearnByRecIds(const QString &skuId, const QList<int> &recIds);
-    Q_INVOKABLE void requestNoLearn(const QString &skuId);
-    Q_INVOKABLE void requestSetLearnMode(const QString &learnMode);
-    Q_INVOKABLE void requestBatchLearn(const QString &path);
+    Q_INVOKABLE quint64 requestLearn(const QString &skuId, const QString &productName);
+    quint64 requestLearnByRecIds(const QString &skuId, const QList<int> &recIds);
+    Q_INVOKABLE quint64 requestNoLearn(const QString &skuId);
+    Q_INVOKABLE quint64 requestSetLearnMode(const QString &learnMode);
+    Q_INVOKABLE quint64 requestBatchLearn(const QString &path);
     Q_INVOKABLE virtual void requestBatchLearnProgress();
-    Q_INVOKABLE void requestDeleteSku(const QString &skuId, int count);
-    Q_INVOKABLE void requestExportGallery(const QString &packPath);
-    Q_INVOKABLE void requestRestoreGallery(const QString &unpackPath);
+    Q_INVOKABLE quint64 requestDeleteSku(const QString &skuId, int count);
+    Q_INVOKABLE quint64 requestExportGallery(const QString &packPath);
+    Q_INVOKABLE quint64 requestRestoreGallery(const QString &unpackPath);
     Q_INVOKABLE virtual void requestSyncOnLearn(int enable);
-    Q_INVOKABLE void requestSyncAll(const QString &ip);
-    Q_INVOKABLE void requestUploadGallery();
-    Q_INVOKABLE void requestDownloadGallery(const QString &excode);
-    Q_INVOKABLE void requestPreLearn(const QStringList &skuList, const QStringList &nameList, int preLearnType);
+    Q_INVOKABLE quint64 requestSyncAll(const QString &ip);
+    Q_INVOKABLE quint64 requestUploadGallery();
+    Q_INVOKABLE quint64 requestDownloadGallery(const QString &excode);
+    Q_INVOKABLE quint64 requestPreLearn(const QStringList &skuList, const QStringList &nameList, int preLearnType);
     Q_INVOKABLE virtual void requestFilterSkus(const QStringList &keepSkus);
-    Q_INVOKABLE void requestClearGallery();
+    Q_INVOKABLE quint64 requestClearGallery();
     // serial/ (the front end reads the scale itself)
     Q_INVOKABLE void requestSerialProtocols(const QString &lang);
     Q_INVOKABLE void requestSerialOpen(const QString &devName, const QString &baudRate, int protocolIndex);
@@ -247,6 +265,15 @@ private:
     QList<GoodsLabelData> scaleTransRecords;
     int cameraWalkIndex = 0;
     QTimer *scaleTransTimer;
+    // Requests whose answer someone waits for, by request number.
+    struct Waiting
+    {
+        QPointer<QObject> context;
+        AnswerHandler handler;
+    };
+    QHash<quint64, Waiting> waitingAnswers;
+    mutable quint64 lastRequestSerial = 0;
+    void answer(quint64 request, const ServiceAnswer &answer);
 
     int webSocketPort = 47001;
     int requestTimeoutMs = 15000;

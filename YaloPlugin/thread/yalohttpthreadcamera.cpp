@@ -32,9 +32,9 @@ void YaloHttpThread::requestCameraListForOpen()
     sendGetRequest(QStringLiteral("cam/list"), KindCameraListForOpen);
 }
 
-void YaloHttpThread::requestOpenCamera(int id)
+quint64 YaloHttpThread::requestOpenCamera(int id)
 {
-    sendGetRequest(QStringLiteral("cam/open"), KindOpenCamera, {{QStringLiteral("id"), QString::number(id)}});
+    return sendGetRequest(QStringLiteral("cam/open"), KindOpenCamera, {{QStringLiteral("id"), QString::number(id)}});
 }
 
 void YaloHttpThread::requestCropArea()
@@ -56,7 +56,7 @@ void YaloHttpThread::cropSetFinished()
     }
 }
 
-void YaloHttpThread::requestSetCropArea(int x, int y, int w, int h)
+quint64 YaloHttpThread::requestSetCropArea(int x, int y, int w, int h)
 {
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("x"), QString::number(x));
@@ -64,7 +64,7 @@ void YaloHttpThread::requestSetCropArea(int x, int y, int w, int h)
     query.addQueryItem(QStringLiteral("w"), QString::number(w));
     query.addQueryItem(QStringLiteral("h"), QString::number(h));
     ++cropSetsInFlight;
-    sendGetRequest(QStringLiteral("cam/setcroparea"), KindSetCropArea, query);
+    return sendGetRequest(QStringLiteral("cam/setcroparea"), KindSetCropArea, query);
 }
 
 void YaloHttpThread::requestCapture()

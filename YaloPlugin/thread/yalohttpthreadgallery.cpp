@@ -12,21 +12,21 @@
 
 using namespace ServiceReply;
 
-void YaloHttpThread::requestDeleteSku(const QString &skuId, int count)
+quint64 YaloHttpThread::requestDeleteSku(const QString &skuId, int count)
 {
-    sendGetRequest(QStringLiteral("ai/gallery/deletesku"), KindDeleteSku,
-                   {{QStringLiteral("sku_id"), skuId}, {QStringLiteral("count"), QString::number(count)}});
+    return sendGetRequest(QStringLiteral("ai/gallery/deletesku"), KindDeleteSku,
+                          {{QStringLiteral("sku_id"), skuId}, {QStringLiteral("count"), QString::number(count)}});
 }
 
-void YaloHttpThread::requestExportGallery(const QString &packPath)
+quint64 YaloHttpThread::requestExportGallery(const QString &packPath)
 {
-    sendGetRequest(QStringLiteral("ai/gallery/export"), KindExportGallery, {{QStringLiteral("packpath"), packPath}});
+    return sendGetRequest(QStringLiteral("ai/gallery/export"), KindExportGallery, {{QStringLiteral("packpath"), packPath}});
 }
 
-void YaloHttpThread::requestRestoreGallery(const QString &unpackPath)
+quint64 YaloHttpThread::requestRestoreGallery(const QString &unpackPath)
 {
-    sendGetRequest(QStringLiteral("ai/gallery/restore"), KindRestoreGallery,
-                   {{QStringLiteral("unpackpath"), unpackPath}});
+    return sendGetRequest(QStringLiteral("ai/gallery/restore"), KindRestoreGallery,
+                          {{QStringLiteral("unpackpath"), unpackPath}});
 }
 
 void YaloHttpThread::requestSyncOnLearn(int enable)
@@ -35,7 +35,7 @@ void YaloHttpThread::requestSyncOnLearn(int enable)
                    {{QStringLiteral("enable"), QString::number(enable)}});
 }
 
-void YaloHttpThread::requestSyncAll(const QString &ip)
+quint64 YaloHttpThread::requestSyncAll(const QString &ip)
 {
     // The reply names the device its request was for: a failed request for
     // one device must not hand a later reply to it.
@@ -43,16 +43,17 @@ void YaloHttpThread::requestSyncAll(const QString &ip)
                                              QUrlQuery({{QStringLiteral("ip"), ip}}));
     request.setAttribute(syncAddressAttribute, ip);
     managerFor(false)->get(request);
+    return request.attribute(answerSerialAttribute).toULongLong();
 }
 
-void YaloHttpThread::requestUploadGallery()
+quint64 YaloHttpThread::requestUploadGallery()
 {
-    sendGetRequest(QStringLiteral("ai/gallery/upload"), KindUploadGallery);
+    return sendGetRequest(QStringLiteral("ai/gallery/upload"), KindUploadGallery);
 }
 
-void YaloHttpThread::requestDownloadGallery(const QString &excode)
+quint64 YaloHttpThread::requestDownloadGallery(const QString &excode)
 {
-    sendGetRequest(QStringLiteral("ai/gallery/download"), KindDownloadGallery, {{QStringLiteral("excode"), excode}});
+    return sendGetRequest(QStringLiteral("ai/gallery/download"), KindDownloadGallery, {{QStringLiteral("excode"), excode}});
 }
 
 void YaloHttpThread::requestFilterSkus(const QStringList &keepSkus)
@@ -64,12 +65,12 @@ void YaloHttpThread::requestFilterSkus(const QStringList &keepSkus)
                     QStringLiteral("{\"keep_skus\":[%1]}").arg(quoted.join(QLatin1Char(','))));
 }
 
-void YaloHttpThread::requestClearGallery()
+quint64 YaloHttpThread::requestClearGallery()
 {
-    sendGetRequest(QStringLiteral("ai/gallery/clear"), KindClearGallery);
+    return sendGetRequest(QStringLiteral("ai/gallery/clear"), KindClearGallery);
 }
 
-void YaloHttpThread::requestUpgradeInfo(bool model)
+quint64 YaloHttpThread::requestUpgradeInfo(bool model)
 {
     QUrlQuery query;
     if (model)
@@ -77,14 +78,15 @@ void YaloHttpThread::requestUpgradeInfo(bool model)
     QNetworkRequest request = serviceRequest(QStringLiteral("sys/upgradeinfo"), KindUpgradeInfo, query);
     request.setAttribute(upgradeModelAttribute, model);
     networkManager->get(request);
+    return request.attribute(answerSerialAttribute).toULongLong();
 }
 
-void YaloHttpThread::requestModelInfo()
+quint64 YaloHttpThread::requestModelInfo()
 {
-    sendGetRequest(QStringLiteral("sys/modelinfo"), KindModelInfo);
+    return sendGetRequest(QStringLiteral("sys/modelinfo"), KindModelInfo);
 }
 
-void YaloHttpThread::requestUpgradeModel()
+quint64 YaloHttpThread::requestUpgradeModel()
 {
-    sendGetRequest(QStringLiteral("sys/upgrademodel"), KindUpgradeModel);
+    return sendGetRequest(QStringLiteral("sys/upgrademodel"), KindUpgradeModel);
 }

@@ -48,9 +48,9 @@ quint64 YaloHttpThread::requestRecognition(int top, int needRecImg, const QStrin
     return serial;
 }
 
-void YaloHttpThread::requestStudyRecognition()
+quint64 YaloHttpThread::requestStudyRecognition()
 {
-    sendGetRequest(QStringLiteral("ai/recognition"), KindStudyRecognition);
+    return sendGetRequest(QStringLiteral("ai/recognition"), KindStudyRecognition);
 }
 
 void YaloHttpThread::recognitionReply(const QByteArray &body, QNetworkReply *reply)
@@ -74,36 +74,36 @@ void YaloHttpThread::recognitionReply(const QByteArray &body, QNetworkReply *rep
 
 // ---- ai/gallery/ -------------------------------------------------------------
 
-void YaloHttpThread::requestLearn(const QString &skuId, const QString &productName)
+quint64 YaloHttpThread::requestLearn(const QString &skuId, const QString &productName)
 {
-    sendGetRequest(QStringLiteral("ai/gallery/learn"), KindLearn,
-                   {{QStringLiteral("sku_id"), skuId}, {QStringLiteral("productname"), productName}});
+    return sendGetRequest(QStringLiteral("ai/gallery/learn"), KindLearn,
+                          {{QStringLiteral("sku_id"), skuId}, {QStringLiteral("productname"), productName}});
 }
 
-void YaloHttpThread::requestLearnByRecIds(const QString &skuId, const QList<int> &recIds)
+quint64 YaloHttpThread::requestLearnByRecIds(const QString &skuId, const QList<int> &recIds)
 {
     QStringList ids;
     for (int id : recIds)
         ids << QString::number(id);
-    sendGetRequest(QStringLiteral("ai/gallery/learn"), KindLearn,
-                   {{QStringLiteral("sku_id"), skuId},
-                    {QStringLiteral("rec_ids"), QStringLiteral("[%1]").arg(ids.join(QLatin1Char(',')))}});
+    return sendGetRequest(QStringLiteral("ai/gallery/learn"), KindLearn,
+                          {{QStringLiteral("sku_id"), skuId},
+                           {QStringLiteral("rec_ids"), QStringLiteral("[%1]").arg(ids.join(QLatin1Char(',')))}});
 }
 
-void YaloHttpThread::requestNoLearn(const QString &skuId)
+quint64 YaloHttpThread::requestNoLearn(const QString &skuId)
 {
-    sendGetRequest(QStringLiteral("ai/gallery/learn"), KindNoLearn,
-                   {{QStringLiteral("sku_id"), skuId}, {QStringLiteral("is_learn"), QStringLiteral("0")}});
+    return sendGetRequest(QStringLiteral("ai/gallery/learn"), KindNoLearn,
+                          {{QStringLiteral("sku_id"), skuId}, {QStringLiteral("is_learn"), QStringLiteral("0")}});
 }
 
-void YaloHttpThread::requestSetLearnMode(const QString &learnMode)
+quint64 YaloHttpThread::requestSetLearnMode(const QString &learnMode)
 {
-    sendGetRequest(QStringLiteral("ai/gallery/setlearnmode"), KindLearn, {{QStringLiteral("learnmode"), learnMode}});
+    return sendGetRequest(QStringLiteral("ai/gallery/setlearnmode"), KindLearn, {{QStringLiteral("learnmode"), learnMode}});
 }
 
-void YaloHttpThread::requestBatchLearn(const QString &path)
+quint64 YaloHttpThread::requestBatchLearn(const QString &path)
 {
-    sendGetRequest(QStringLiteral("ai/gallery/batchlearn"), KindBatchLearn, {{QStringLiteral("path"), path}});
+    return sendGetRequest(QStringLiteral("ai/gallery/batchlearn"), KindBatchLearn, {{QStringLiteral("path"), path}});
 }
 
 void YaloHttpThread::requestBatchLearnProgress()
@@ -112,7 +112,7 @@ void YaloHttpThread::requestBatchLearnProgress()
                    {{QStringLiteral("path"), QString()}, {QStringLiteral("return_progress"), QStringLiteral("1")}});
 }
 
-void YaloHttpThread::requestPreLearn(const QStringList &skuList, const QStringList &nameList, int preLearnType)
+quint64 YaloHttpThread::requestPreLearn(const QStringList &skuList, const QStringList &nameList, int preLearnType)
 {
     QStringList items;
     for (int i = 0; i < skuList.size(); ++i)
@@ -120,7 +120,7 @@ void YaloHttpThread::requestPreLearn(const QStringList &skuList, const QStringLi
                      .arg(jsonEscaped(nameList.value(i)), jsonEscaped(skuList.at(i)));
     const QString body = QStringLiteral("{\"rule\":%1,\"productlist\":[%2]}")
                              .arg(QString::number(preLearnType - 1), items.join(QLatin1Char(',')));
-    sendPostRequest(QStringLiteral("ai/gallery/prelearn"), KindPreLearn, body);
+    return sendPostRequest(QStringLiteral("ai/gallery/prelearn"), KindPreLearn, body);
 }
 
 QString YaloHttpThread::preLearnReplyText(int code, const QString &result)

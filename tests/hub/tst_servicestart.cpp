@@ -55,7 +55,11 @@ public:
     void requestExit() override { calls << "requestExit"; }
     void requestCameraList() override { calls << "requestCameraList"; }
     void requestCropArea() override { calls << "requestCropArea"; }
-    void requestUpgradeInfo(bool model) override { calls << QString("requestUpgradeInfo %1").arg(model); }
+    quint64 requestUpgradeInfo(bool model) override
+    {
+        calls << QString("requestUpgradeInfo %1").arg(model);
+        return 0;
+    }
     void requestBatchLearnProgress() override { calls << "requestBatchLearnProgress"; }
     void requestSyncOnLearn(int enable) override { calls << QString("requestSyncOnLearn %1").arg(enable); }
     void requestScaleOpen(const QString &unit) override { calls << "requestScaleOpen " + unit; }

@@ -35,6 +35,7 @@
 #include <QWidget>
 
 #include "hubinterface.h"
+#include "screenshot.h"
 #include "sqlite.h"
 
 struct ShownText
@@ -268,10 +269,13 @@ inline QRect labelTextRect(const QLabel *label, const QFontMetrics &metrics)
 // push button's inside its frame and padding) and the chosen entry of a combo
 // box (against its text field). A widget that reaches past an ancestor's edge
 // has only the part that shows. Rich-text labels are left out, and so are the
-// deliberate elisions. Call it on a shown window, after its layouts have run.
+// deliberate elisions. Call it on a shown window: the layout passes still
+// waiting run first, so a text set just before (a clock's tick) is measured
+// in the room its layout gives it, as a person sees it.
 inline QVector<ShownText> cutTexts(QWidget *window)
 {
     using namespace languagewalk;
+    settleLayouts(window);
     // A glyph's bounding box may reach a pixel past its advance or its line.
     constexpr int slack = 1;
     QVector<ShownText> cut;

@@ -4,6 +4,8 @@
 // no text cut), then in Chinese again (the same texts as the first time).
 
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPointer>
@@ -135,6 +137,8 @@ private slots:
     void myMessageBox();
     void toastsFit_data();
     void toastsFit();
+    void cutCheck_data();
+    void cutCheck();
 
 private:
     QWidget *build(const OpenWindow &open);
@@ -428,6 +432,45 @@ void TstLanguageWalkDialogs::toastsFit()
     const QRect inside = QRect(toast->mapTo(window, QPoint(0, 0)), toast->size());
     QVERIFY2(window->rect().contains(inside),
              qPrintable(QStringLiteral("%1: %2 px wide in %3").arg(toast->text()).arg(toast->width()).arg(window->width())));
+}
+
+// The check itself: a label too narrow for its text is reported; a label
+// whose text was set after the last layout pass (a clock's tick) is measured
+// in the room its layout gives it, not in the width it had before.
+void TstLanguageWalkDialogs::cutCheck_data()
+{
+    QTest::addColumn<int>("fixedWidth");   // 0: the layout decides
+    QTest::addColumn<bool>("textAfterShow");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("laid out, fits") << 0 << false << false;
+    QTest::newRow("text set by a tick before the layout ran") << 0 << true << false;
+    QTest::newRow("made too narrow") << 48 << false << true;
+    QTest::newRow("made too narrow, text set by a tick") << 48 << true << true;
+}
+
+void TstLanguageWalkDialogs::cutCheck()
+{
+    QFETCH(int, fixedWidth);
+    QFETCH(bool, textAfterShow);
+    QFETCH(bool, cut);
+    const QString clock = QStringLiteral("2026-12-14 11:03:28");
+    page.reset(new QWidget);
+    page->resize(400, 60);
+    auto *layout = new QHBoxLayout(page.get());
+    auto *label = new QLabel(textAfterShow ? QString() : clock, page.get());
+    label->setObjectName(QStringLiteral("label_local_date"));
+    if (fixedWidth > 0)
+        label->setFixedWidth(fixedWidth);
+    layout->addWidget(label);
+    layout->addStretch();
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    if (textAfterShow)
+        label->setText(clock);   // no event is processed before the check
+    const QString faults = cutFaults(page.get());
+    QCOMPARE(!faults.isEmpty(), cut);
+    if (cut)
+        QVERIFY2(faults.contains(QStringLiteral("label_local_date")), qPrintable(faults));
 }
 
 // The standard box runs its own event loop and ends the program's loop when

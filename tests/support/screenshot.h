@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
+#include <QList>
 #include <QLayout>
 #include <QPixmap>
 #include <QString>
@@ -20,6 +22,31 @@ inline QString screenshotFolder()
     return QDir(base).absoluteFilePath(QStringLiteral("screenshots"));
 }
 
+// Runs the layout passes still waiting. A text given by a timer (a clock)
+// while events were processed posts a layout request that only the next turn
+// of the event loop would handle; until then the label keeps its old width.
+// A request handled here may post one to the widget's parent, so the passes
+// run until none is left (a window's layouts nest only so deep).
+inline void settleLayouts(QWidget *window)
+{
+    if (!window)
+        return;
+    for (int pass = 0; pass < 16; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        bool pending = false;
+        QList<QLayout *> layouts = window->findChildren<QLayout *>();
+        if (window->layout())
+            layouts.prepend(window->layout());
+        for (QLayout *layout : layouts) {
+            QWidget *owner = layout->parentWidget();
+            if (owner && owner->isVisible() && layout->activate())
+                pending = true;
+        }
+        if (!pending)
+            break;
+    }
+}
+
 // Lays the widget out, paints it and writes <folder>/<name>.png. Returns the
 // file's path, or an empty text when nothing could be written.
 inline QString saveScreenshot(QWidget *widget, const QString &name)
@@ -30,6 +57,7 @@ inline QString saveScreenshot(QWidget *widget, const QString &name)
     if (QLayout *layout = widget->layout())
         layout->activate();
     QCoreApplication::processEvents();
+    settleLayouts(widget);
     const QPixmap picture = widget->grab();
     if (picture.isNull())
         return QString();

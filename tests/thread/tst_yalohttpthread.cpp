@@ -76,6 +76,9 @@ private slots:
     void learnPairWaitsForItsOwnRecognition();
     void cropAskWaitsForCropSet();
     void syncReplyNamesItsOwnDevice();
+    void answerTellsWhatHappened_data();
+    void answerTellsWhatHappened();
+    void answerNeedsItsWaiter();
     void scaleProtocolLists_data();
     void scaleProtocolLists();
     void cameraListSelectedOnce();
@@ -489,6 +492,95 @@ void TstYaloHttpThread::syncReplyNamesItsOwnDevice()
     // The failed request's device is not handed the other device's reply.
     QCOMPARE(synced.size(), 1);
     QCOMPARE(synced.first().first().toString(), QStringLiteral("10.0.0.2"));
+}
+
+void TstYaloHttpThread::answerTellsWhatHappened_data()
+{
+    QTest::addColumn<int>("status");       // 0: the server does not answer; -1: no server
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("told");     // failureText
+    QTest::newRow("done") << 200 << QByteArray(R"({"code":1,"msg":"success","result":3})") << int(ServiceAnswer::Done)
+                          << "success" << "";
+    QTest::newRow("refused with a reason")
+        << 200 << QByteArray(R"({"code":0,"msg":"batch learning not available"})") << int(ServiceAnswer::Refused)
+        << "batch learning not available" << "batch learning not available";
+    QTest::newRow("refused without a reason") << 200 << QByteArray(R"({"code":0})") << int(ServiceAnswer::Refused)
+                                              << "" << "识别服务拒绝了请求";
+    QTest::newRow("not JSON") << 200 << QByteArray("<html>") << int(ServiceAnswer::Refused) << ""
+                              << "识别服务拒绝了请求";
+    QTest::newRow("error status") << 500 << QByteArray(R"({"code":0,"msg":"disk full"})")
+                                  << int(ServiceAnswer::Refused) << "disk full" << "disk full";
+    QTest::newRow("silent") << 0 << QByteArray() << int(ServiceAnswer::TimedOut) << "" << "识别服务未响应";
+    QTest::newRow("not running") << -1 << QByteArray() << int(ServiceAnswer::Unreachable) << ""
+                                 << "识别服务未连接";
+}
+
+// Each request's own answer reaches the one who asked: done only for code 1,
+// a refusal with the service's reason, and no answer told as such.
+void TstYaloHttpThread::answerTellsWhatHappened()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(int, state);
+    QFETCH(QString, message);
+    QFETCH(QString, told);
+    YaloHttpThread client;
+    pointAtServer(client);
+    client.setRequestTimeout(300);
+    if (status > 0)
+        server->setReply("/yalo/ai/gallery/deletesku", status, body);
+    else if (status == 0)
+        server->setSilent("/yalo/ai/gallery/deletesku");
+    else
+        client.setServiceAddress(QStringLiteral("127.0.0.1"), LoopbackHttpServer::closedPort());
+    // Another request in flight is not taken for this one's answer.
+    server->setReply("/yalo/ai/gallery/clear", 200, R"({"code":1,"msg":"success"})");
+    QObject waiter;
+    QList<ServiceAnswer> answers;
+    QList<ServiceAnswer> others;
+    const quint64 asked = client.requestDeleteSku(QStringLiteral("A1"), 1);
+    const quint64 other = client.requestClearGallery();
+    QVERIFY(asked != 0 && other != 0 && asked != other);
+    client.whenAnswered(asked, &waiter, [&](const ServiceAnswer &a) { answers << a; });
+    client.whenAnswered(other, &waiter, [&](const ServiceAnswer &a) { others << a; });
+    QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(others.size(), 1, 10000);
+    QCOMPARE(int(answers.first().state), state);
+    QCOMPARE(answers.first().message, message);
+    QCOMPARE(YaloHttpThread::failureText(answers.first()), told);
+    if (status < 0)
+        QCOMPARE(int(others.first().state), int(ServiceAnswer::Unreachable));
+    else
+        QVERIFY(others.first().done());
+    if (state == ServiceAnswer::Done)
+        QCOMPARE(answers.first().reply.value(QStringLiteral("result")).toInt(), 3);
+}
+
+// A waiter that is gone is not called; a request that was never sent is
+// answered as unreachable, after the caller has returned.
+void TstYaloHttpThread::answerNeedsItsWaiter()
+{
+    YaloHttpThread client;
+    pointAtServer(client);
+    server->setReply("/yalo/ai/gallery/deletesku", 200, R"({"code":1})");
+    int called = 0;
+    auto *gone = new QObject;
+    client.whenAnswered(client.requestDeleteSku(QStringLiteral("A1"), 0), gone, [&](const ServiceAnswer &) { ++called; });
+    delete gone;
+    QObject waiter;
+    bool answered = false;
+    client.whenAnswered(client.requestDeleteSku(QStringLiteral("A1"), 0), &waiter,
+                        [&](const ServiceAnswer &a) { answered = a.done(); });
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
+    QCOMPARE(called, 0);
+
+    ServiceAnswer never;
+    never.state = ServiceAnswer::Done;
+    client.whenAnswered(0, &waiter, [&](const ServiceAnswer &a) { never = a; });
+    QCOMPARE(int(never.state), int(ServiceAnswer::Done));
+    QTRY_COMPARE(int(never.state), int(ServiceAnswer::Unreachable));
 }
 
 void TstYaloHttpThread::scaleProtocolLists_data()

@@ -5892,6 +5892,18 @@ If you have questions about this agreement, contact the service provider who ins
         <source>成功预学习商品数量：</source>
         <translation>Goods pre-learned:</translation>
     </message>
+    <message>
+        <source>识别服务拒绝了请求</source>
+        <translation>The recognition service refused the request</translation>
+    </message>
+    <message>
+        <source>识别服务未响应</source>
+        <translation>The recognition service did not answer</translation>
+    </message>
+    <message>
+        <source>识别服务未连接</source>
+        <translation>The recognition service is not running</translation>
+    </message>
 </context>
 <context>
     <name>YaloMessageBox</name>

@@ -5892,6 +5892,18 @@
         <source>成功预学习商品数量：</source>
         <translation>成功预学习商品数量：</translation>
     </message>
+    <message>
+        <source>识别服务拒绝了请求</source>
+        <translation>识别服务拒绝了请求</translation>
+    </message>
+    <message>
+        <source>识别服务未响应</source>
+        <translation>识别服务未响应</translation>
+    </message>
+    <message>
+        <source>识别服务未连接</source>
+        <translation>识别服务未连接</translation>
+    </message>
 </context>
 <context>
     <name>YaloMessageBox</name>
