@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QMessageAuthenticationCode>
+#include <QNetworkDatagram>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QThread>
@@ -25,6 +26,8 @@ const int kGoodsPauseMs = 1000;
 const int kWrittenWaitMs = 30000;
 const QByteArray kKeySalt("YALO device sync");
 const int kKeyRounds = 100000;
+// When this program started, for the guard of the answers its dialogs take.
+const qint64 kProgramStartMs = QDateTime::currentMSecsSinceEpoch();
 
 void putInt(QByteArray &bytes, qint32 value)
 {
@@ -251,6 +254,56 @@ bool unseal(const QByteArray &datagram, const QByteArray &key, Direction directi
     sealed->stamp = qFromBigEndian<qint64>(stampAndNonce.constData());
     sealed->nonce = qFromBigEndian<quint64>(stampAndNonce.constData() + stampBytes);
     return true;
+}
+
+ReplayGuard::ReplayGuard()
+    : ReplayGuard(QDateTime::currentMSecsSinceEpoch())
+{
+}
+
+ReplayGuard::ReplayGuard(qint64 startMs)
+    : startedMs(startMs)
+{
+}
+
+bool ReplayGuard::take(const Sealed &sealed)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (sealed.stamp < startedMs || qAbs(now - sealed.stamp) > maxClockSkewMs || seenNonces.contains(sealed.nonce))
+        return false;
+    seenNonces.insert(sealed.nonce, sealed.stamp);
+    if (seenNonces.size() >= pruneAt) {
+        // What is stamped outside the skew is refused by its stamp anyway.
+        for (auto it = seenNonces.begin(); it != seenNonces.end();) {
+            if (it.value() < now - maxClockSkewMs)
+                it = seenNonces.erase(it);
+            else
+                ++it;
+        }
+        pruneAt = qMax(1024, seenNonces.size() * 2);
+    }
+    return true;
+}
+
+Opened openReceived(const QNetworkDatagram &datagram, const QAbstractSocket &socket, Direction direction,
+                    ReplayGuard &guard, Sealed *sealed)
+{
+    const QString shop = shopKey();
+    if (shop.isEmpty())
+        return Opened::NoKey;
+    // The seal names the address the sender sent to: a datagram recorded on
+    // its way to another device does not count here.
+    const QHostAddress destination =
+        datagram.destinationAddress().isNull() ? socket.localAddress() : datagram.destinationAddress();
+    if (!unseal(datagram.data(), macKey(shop), direction, deviceAddress(destination), sealed))
+        return Opened::BadSeal;
+    return guard.take(*sealed) ? Opened::Taken : Opened::Stale;
+}
+
+ReplayGuard &answerGuard()
+{
+    static ReplayGuard guard(kProgramStartMs);
+    return guard;
 }
 
 } // namespace SyncData

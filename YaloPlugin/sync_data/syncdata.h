@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
+class QAbstractSocket;
 class QHostAddress;
+class QNetworkDatagram;
 
 // Device sync on the wire: the 20-byte header that begins every datagram but
 // the file chunks, the item types, and the senders. Integers are big-endian.
@@ -118,6 +121,41 @@ QByteArray sealedRequest(const QByteArray &datagram, const QString &to);
 // True when the datagram ends in a seal that key made for address `to`.
 bool unseal(const QByteArray &datagram, const QByteArray &key, Direction direction, const QString &to,
             Sealed *sealed);
+
+// Takes each sealed datagram once, and only while it is fresh: one stamped
+// further than maxClockSkewMs from this device's clock or before the guard's
+// start (what was stamped then may have been taken by an earlier run), or one
+// whose nonce was taken already, is refused.
+class ReplayGuard
+{
+public:
+    ReplayGuard();                          // starts now
+    explicit ReplayGuard(qint64 startMs);   // ms since the epoch
+    bool take(const Sealed &sealed);
+
+private:
+    qint64 startedMs;
+    QHash<quint64, qint64> seenNonces;   // nonce -> stamp of the datagrams taken within the skew
+    int pruneAt = 1024;
+};
+
+enum class Opened {
+    Taken,     // sealed for this device under the shop's key, fresh, first seen
+    NoKey,     // this device has no sync key: it takes nothing
+    BadSeal,   // no seal, another key's, or made for another address
+    Stale      // a good seal, but stale or seen before (`sealed` holds it)
+};
+
+// The check of every sealed datagram a device receives on `socket`: the
+// seal under this device's sync key, made for the address the datagram was
+// sent to, in `direction`, and taken once through `guard`.
+Opened openReceived(const QNetworkDatagram &datagram, const QAbstractSocket &socket, Direction direction,
+                    ReplayGuard &guard, Sealed *sealed);
+
+// The guard of the answers this program's sync dialogs take: one for the
+// program's whole run, so that an answer one dialog took is not taken by the
+// next, and nothing stamped before the program started is taken.
+ReplayGuard &answerGuard();
 
 } // namespace SyncData
 

@@ -191,9 +191,19 @@ void SyncList::readAnswers()
             auto *item = new QListWidgetItem(ui->listWidget_device);
             item->setSizeHint(kRowSize);
             ui->listWidget_device->setItemWidget(item, row);
-        } else if (header.type == SyncEnd && syncStarted && endsSent.removeOne(address)) {
+        } else if (header.type == SyncEnd) {
+            // Only the device itself, sealed under the shop's key for this
+            // device, and once: anyone can send a datagram from its address.
+            SyncData::Sealed sealed;
+            if (SyncData::openReceived(datagram, *udpSocket, SyncData::Direction::Answer, SyncData::answerGuard(),
+                                       &sealed)
+                != SyncData::Opened::Taken) {
+                qWarning() << "sync: end-of-sync answer refused from" << address;
+                continue;
+            }
             // Only a device this dialog asked answers for itself.
-            finishDevice(address);
+            if (syncStarted && endsSent.removeOne(address))
+                finishDevice(address);
         }
     }
 }

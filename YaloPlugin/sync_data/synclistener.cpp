@@ -1,6 +1,5 @@
 #include "synclistener.h"
 
-#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -116,7 +115,6 @@ SyncListener::SyncListener(QObject *parent, quint16 port, const QString &root, c
     : QObject(parent)
     , rootDir(root)
     , ownAddresses(interfaceAddresses())
-    , startedMs(QDateTime::currentMSecsSinceEpoch())
 {
     modelChecksum = getMnnMd5();
     listenSocket = new QUdpSocket(this);
@@ -179,24 +177,20 @@ void SyncListener::readyReadSlot()
             qDebug() << "It's yourself,ignore the ip:" << address;
             continue;
         }
-        // The seal names the address the sender sent to: a datagram recorded
-        // on its way to another device does not count here.
-        const QHostAddress destination = datagram.destinationAddress().isNull() ? listenSocket->localAddress()
-                                                                               : datagram.destinationAddress();
-        const QString shopKey = SyncData::shopKey();
         SyncData::Sealed sealed;
-        if (shopKey.isEmpty()
-            || !SyncData::unseal(datagram.data(), SyncData::macKey(shopKey), SyncData::Direction::Request,
-                                 SyncData::deviceAddress(destination), &sealed)) {
+        const SyncData::Opened opened = SyncData::openReceived(datagram, *listenSocket, SyncData::Direction::Request,
+                                                               replayGuard, &sealed);
+        if (opened == SyncData::Opened::NoKey || opened == SyncData::Opened::BadSeal) {
             // The search stays open to every device.
             SyncHeader header;
             if (SyncData::readHeader(datagram.data(), &header) && header.type == SyncSearch && header.flag == 0)
                 readHeaderDatagram(datagram.data(), address, port);
             else
-                refuse(datagram.data(), address, shopKey.isEmpty() ? "sync is off (no sync key)" : "bad seal");
+                refuse(datagram.data(), address,
+                       opened == SyncData::Opened::NoKey ? "sync is off (no sync key)" : "bad seal");
             continue;
         }
-        if (!isFresh(sealed)) {
+        if (opened == SyncData::Opened::Stale) {
             refuse(sealed.body, address, "stale or repeated");
             continue;
         }
@@ -215,28 +209,6 @@ void SyncListener::refuse(const QByteArray &datagram, const QString &address, co
     const int type = SyncData::readHeader(datagram, &header) ? header.type : 0;
     qWarning() << "sync datagram refused from" << address << "type" << type << ":" << why;
     emit itemHandled(type, false);
-}
-
-bool SyncListener::isFresh(const SyncData::Sealed &sealed)
-{
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    // Before this listener started nothing was seen: what was stamped then
-    // may have been taken by an earlier run.
-    if (sealed.stamp < startedMs || qAbs(now - sealed.stamp) > SyncData::maxClockSkewMs
-        || seenNonces.contains(sealed.nonce))
-        return false;
-    seenNonces.insert(sealed.nonce, sealed.stamp);
-    if (seenNonces.size() >= pruneAt) {
-        // What is stamped outside the skew is refused by its stamp anyway.
-        for (auto it = seenNonces.begin(); it != seenNonces.end();) {
-            if (it.value() < now - SyncData::maxClockSkewMs)
-                it = seenNonces.erase(it);
-            else
-                ++it;
-        }
-        pruneAt = qMax(1024, seenNonces.size() * 2);
-    }
-    return true;
 }
 
 bool SyncListener::readChunk(const QByteArray &datagram)

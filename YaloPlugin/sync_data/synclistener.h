@@ -84,7 +84,6 @@ private:
     void announce(const SyncHeader &header, const QByteArray &payload, const QString &address, quint16 port);
     void finishFile();
     void applyFile(int type, const QString &file);
-    bool isFresh(const SyncData::Sealed &sealed);
     void refuse(const QByteArray &datagram, const QString &address, const char *why);
     bool isAllowed(const QString &address) const;
     void answer(const QString &address, quint16 port, int type, const QString &text);
@@ -105,7 +104,5 @@ private:
     QStringList ownAddresses;
     QHostAddress senderAddress;     // the announcer of the transfer under way
     quint16 senderPort = 0;
-    qint64 startedMs = 0;           // this listener's start by its clock
-    QHash<quint64, qint64> seenNonces;   // nonce -> stamp of the datagrams taken within the skew
-    int pruneAt = 1024;
+    SyncData::ReplayGuard replayGuard;   // started with this listener
 };
