@@ -40,10 +40,13 @@ QString settingsRow(const QString &row)
     return rows.isEmpty() || rows.first().isEmpty() ? QString() : rows.first().first().toString();
 }
 
-void toast(QWidget *parent, const QString &text)
+void toast(QWidget *parent, const QString &text, int ms = 1500)
 {
-    new ReminderLabel(text, parent, true, 1500, 0);
+    new ReminderLabel(text, parent, true, ms, 0);
 }
+
+// A failure's reason is read, not glanced at.
+const int kFailureToastMs = 3000;
 
 } // namespace
 
@@ -65,10 +68,6 @@ SyncList::SyncList(QWidget *parent, const QList<QHostAddress> &searchAddresses)
         move((parent->width() - width()) / 2, (parent->height() - height()) / 2);
 
     connect(findTimer, &QTimer::timeout, this, &SyncList::endSearchPause);
-    if (HubInterface *hub = HubInterface::instance()) {
-        if (YaloHttpThread *client = hub->serviceClient())
-            connect(client, &YaloHttpThread::syncDataReply, this, &SyncList::sendSyncEnd);
-    }
     connect(udpSocket, &QUdpSocket::readyRead, this, &SyncList::readAnswers);
     connect(ui->pushButton_make_key, &QPushButton::clicked, this, &SyncList::makeKey);
     connect(ui->pushButton_save_key, &QPushButton::clicked, this, &SyncList::saveKey);
@@ -257,18 +256,59 @@ void SyncList::awaitDevice(const QString &ip)
     if (!timer) {
         timer = new QTimer(this);
         timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, this, [this, ip] { failDevice(ip); });
+        connect(timer, &QTimer::timeout, this, [this, ip] { deviceTimedOut(ip); });
     }
     timer->start(deviceTimeoutMs());
 }
 
-void SyncList::failDevice(const QString &ip)
+void SyncList::failDevice(const QString &ip, const QString &reason)
 {
-    qWarning() << "sync: no end of sync from" << ip;
+    if (QTimer *timer = deviceTimers.value(ip))
+        timer->stop();
+    bool failed = false;
     for (int i = 0; i < ui->listWidget_device->count(); ++i) {
         if (auto *row = qobject_cast<SyncDevice *>(ui->listWidget_device->itemWidget(ui->listWidget_device->item(i))))
-            row->failIfIp(ip);
+            failed = row->failIfIp(ip) || failed;
     }
+    qWarning() << "sync to" << ip << "failed:" << (reason.isEmpty() ? QStringLiteral("no end of sync") : reason);
+    if (failed && !reason.isEmpty())
+        toast(this, tr("%1同步失败：%2").arg(ip, reason), kFailureToastMs);
+}
+
+void SyncList::deviceTimedOut(const QString &ip)
+{
+    // Still waiting for the service, the device was never asked to end.
+    ServiceAnswer silent;
+    silent.state = ServiceAnswer::TimedOut;
+    failDevice(ip, dataPending.contains(ip) ? YaloHttpThread::failureText(silent) : QString());
+}
+
+void SyncList::requestLearnedData(const QStringList &devices)
+{
+    YaloHttpThread *client = YaloHttpThread::current();
+    for (const QString &device : devices) {
+        ++dataPending[device];
+        const quint64 request = client ? client->requestSyncAll(device) : 0;
+        // Each answer is tied to the device its request named.
+        if (client)
+            client->whenAnswered(request, this, [this, device](const ServiceAnswer &answer) {
+                learnedDataAnswered(device, answer);
+            });
+        else
+            learnedDataAnswered(device, ServiceAnswer());
+    }
+}
+
+void SyncList::learnedDataAnswered(const QString &ip, const ServiceAnswer &answer)
+{
+    if (--dataPending[ip] <= 0)
+        dataPending.remove(ip);
+    // The device takes the new data into use only when the service says it
+    // passed it on.
+    if (answer.done())
+        sendSyncEnd(ip);
+    else
+        failDevice(ip, YaloHttpThread::failureText(answer));
 }
 
 void SyncList::on_pushButton_sync_clicked()
@@ -306,12 +346,7 @@ void SyncList::on_pushButton_sync_clicked()
         sendProducts(devices);
     if (data) {
         aiDataRequested = true;
-        HubInterface *hub = HubInterface::instance();
-        YaloHttpThread *client = hub ? hub->serviceClient() : nullptr;
-        for (const QString &device : qAsConst(devices)) {
-            if (client)
-                client->requestSyncAll(device);
-        }
+        requestLearnedData(devices);
     }
     if (!system && !goods && !data) {
         for (const QString &device : qAsConst(devices))

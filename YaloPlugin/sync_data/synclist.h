@@ -15,6 +15,7 @@ class SyncList;
 class QTimer;
 class QUdpSocket;
 class Waiting;
+struct ServiceAnswer;
 
 // The device list of device sync: finds the other devices on the network,
 // lists each with a switch, and sends the chosen items (configuration,
@@ -33,8 +34,9 @@ public:
     bool isSyncFinished();
     void sendSyncEnd(const QString &ip);
     void finishDevice(const QString &ip);
-    // Marks the rows of a device that did not answer in time as failed.
-    void failDevice(const QString &ip);
+    // Marks the rows of a device still awaiting it as failed, and tells the
+    // reason when there is one.
+    void failDevice(const QString &ip, const QString &reason = QString());
 
     // How long a device may take to answer its end of sync (and the service
     // to pass the learned data on) before its row shows the failure: 60 s,
@@ -60,6 +62,9 @@ private:
     void sendConfiguration(const QStringList &devices);
     void sendProducts(const QStringList &devices);
     void awaitDevice(const QString &ip);
+    void deviceTimedOut(const QString &ip);
+    void requestLearnedData(const QStringList &devices);
+    void learnedDataAnswered(const QString &ip, const ServiceAnswer &answer);
     void makeKey();
     void saveKey();
     void showKeyState();
@@ -75,4 +80,5 @@ private:
     QList<QHostAddress> searchTargets;
     QStringList endsSent;       // one entry per end of sync not yet answered
     QHash<QString, QTimer *> deviceTimers;   // by address; children of the dialog
+    QHash<QString, int> dataPending;   // by address: requests for the learned data not yet answered
 };

@@ -306,7 +306,9 @@ void YaloHttpThread::dispatch(int kind, const QByteArray &body, QNetworkReply *r
             emit btProgressReply(intMember(object, QStringLiteral("process")), jsonTextMember(object, QStringLiteral("estimate")));
         break;
     case KindSyncAll:
-        emit syncDataReply(reply->request().attribute(syncAddressAttribute).toString());
+        // Only a device the service really passed the data to is named.
+        if (code == 1)
+            emit syncDataReply(reply->request().attribute(syncAddressAttribute).toString());
         break;
     case KindCameraListForOpen:
         cameraListForOpenReply(body);

@@ -232,7 +232,11 @@ void registerAiRoutes(httplib::Server &server, CoreContext &)
     server.Get("/yalo/ai/gallery/export", exportGallery);
     server.Get("/yalo/ai/gallery/restore", restoreGallery);
     server.Get("/yalo/ai/gallery/synconlearn", plainSuccess);
-    server.Get("/yalo/ai/gallery/syncall", plainSuccess);
+    server.Get("/yalo/ai/gallery/syncall", [](const httplib::Request &, httplib::Response &response) {
+        // The stand-in keeps its learned data to itself: a device asked to
+        // take it over must not be told that it did.
+        replyCode(response, 0, "passing learned data to another device is not available");
+    });
     server.Get("/yalo/ai/gallery/upload", notConfigured);
     server.Get("/yalo/ai/gallery/download", notConfigured);
     server.Get("/yalo/ai/gallery/clear", [](const httplib::Request &, httplib::Response &response) {

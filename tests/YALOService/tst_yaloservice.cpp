@@ -110,6 +110,8 @@ void TstYaloService::replies_data()
                                                 << QStringList{"storename", "storecontact", "storemobile"};
     QTest::newRow("version: sdk and model")     << "sys/version" << 200 << 1 << "version"
                                                 << QStringList{"sdk_version", "model_version"};
+    // The stand-in keeps its learned data: a device sync must not be told it went over.
+    QTest::newRow("learned data not passed on") << "ai/gallery/syncall" << 200 << 0 << "" << QStringList();
     QTest::newRow("unknown route")              << "sys/nothing" << 404 << 0 << "" << QStringList();
 }
 

@@ -7,3 +7,7 @@ set_target_properties(sync_data_syncpeer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${C
 target_link_libraries(sync_data_syncpeer PRIVATE YaloPluginCore yalo_test_support Qt5::Test Qt5::Widgets)
 yalo_add_qtest(sync_data_tst_synclist SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tst_synclist.cpp LIBS YaloPluginCore)
 add_dependencies(sync_data_tst_synclist sync_data_syncpeer)
+# The recognition service's own answers come from the stand-in service.
+if(TARGET YALOService)
+  add_dependencies(sync_data_tst_synclist YALOService)
+endif()

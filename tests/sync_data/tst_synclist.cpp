@@ -6,12 +6,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlDatabase>
+#include <QNetworkDatagram>
 #include <QUdpSocket>
 
 #include <memory>
+#include <signal.h>
 
 #include "loopbackhttpserver.h"
 #include "screenshot.h"
+#include "servicefixture.h"
 #include "sqlite.h"
 #include "stubhub.h"
 #include "syncdata.h"
@@ -99,6 +102,62 @@ private:
 };
 
 const QString kMadeUpKey = QStringLiteral("a shop key of some length");
+const QString kShopKey = QStringLiteral("shop key");   // the key init() gives this device
+const QByteArray kSyncAllPath = "/yalo/ai/gallery/syncall";
+
+// A device on the network that answers as the test tells it: the search at
+// once, the end of sync with whatever datagram the test hands it.
+class ScriptedDevice
+{
+public:
+    explicit ScriptedDevice(const QHostAddress &address)
+    {
+        bound = socket.bind(address, SyncData::port(), QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
+        QObject::connect(&socket, &QUdpSocket::readyRead, &socket, [this] {
+            while (socket.hasPendingDatagrams()) {
+                const QNetworkDatagram datagram = socket.receiveDatagram();
+                SyncHeader header;
+                if (!SyncData::readHeader(datagram.data(), &header))
+                    continue;
+                if (header.type == SyncSearch)
+                    socket.writeDatagram(makeSyncHeader(SyncSearch, 2, false) + "7:", datagram.senderAddress(),
+                                         quint16(datagram.senderPort()));
+                else if (header.type == SyncEnd)
+                    endRequests << datagram;
+            }
+        });
+    }
+    bool isBound() const { return bound; }
+    // Waits for the next end-of-sync request.
+    bool endRequested(int count)
+    {
+        return QTest::qWaitFor([this, count] { return endRequests.size() >= count; }, 20000);
+    }
+    // The address the dialog sent from, as the device saw it.
+    QString dialogAddress() const { return SyncData::deviceAddress(endRequests.last().senderAddress()); }
+    // A proper answer to the last end of sync: sealed under the shop's key for the dialog's address.
+    QByteArray properAnswer() const
+    {
+        return SyncData::seal(makeSyncHeader(SyncEnd, 0, false), SyncData::macKey(kShopKey),
+                              SyncData::Direction::Answer, dialogAddress());
+    }
+    void answerEnd(const QByteArray &datagram)
+    {
+        socket.writeDatagram(datagram, endRequests.last().senderAddress(), quint16(endRequests.last().senderPort()));
+    }
+    QList<QNetworkDatagram> endRequests;
+
+private:
+    QUdpSocket socket;
+    bool bound = false;
+};
+
+// A LoopbackHttpServer as the recognition service, answering every request
+// to pass the learned data on with `body`.
+void answerSyncAll(LoopbackHttpServer &service, const QByteArray &body)
+{
+    service.setReply(kSyncAllPath, 200, body, "application/json");
+}
 
 } // namespace
 
@@ -118,10 +177,26 @@ private slots:
     void keyMadeAndSavedInTheDialog();
     void syncWithoutKeySaysSo();
     void failedDataRequestFailsOnlyItsDevice();
+    void learnedDataNotPassedOn_data();
+    void learnedDataNotPassedOn();
+    void endAnswerMustBeSealed_data();
+    void endAnswerMustBeSealed();
     void deviceSetUpThroughItsDialog_data();
     void deviceSetUpThroughItsDialog();
 
 private:
+    // A dialog searching `device`, its row switched on, `item` chosen; null
+    // when the device is not listed.
+    SyncDevice *chooseDevice(SyncList &dialog, const QHostAddress &device, const char *item)
+    {
+        auto *list = dialog.findChild<QListWidget *>(QStringLiteral("listWidget_device"));
+        if (!QTest::qWaitFor([&] { return rowOf(list, device.toString()) && dialog.isEnabled(); }, 10000))
+            return nullptr;
+        SyncDevice *row = rowOf(list, device.toString());
+        row->findChild<QPushButton *>(QStringLiteral("pushButton_enable"))->setChecked(true);
+        dialog.findChild<QRadioButton *>(QLatin1String(item))->setChecked(true);
+        return row;
+    }
     void setRow(const QString &row, const QString &text)
     {
         store->updateSqlValue(QStringLiteral("k = ?"), QStringLiteral("v = ?"), QStringLiteral("db"), {text, row});
@@ -342,12 +417,163 @@ void TstSyncList::failedDataRequestFailsOnlyItsDevice()
     QSignalSpy secondEnded(&second, &SyncListener::syncEnded);
     dialog.findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
 
+    ToastRecorder toasts(&dialog);
     QTRY_COMPARE_WITH_TIMEOUT(buttonText(reached), QStringLiteral("完成"), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(buttonText(failing), QStringLiteral("失败"), 20000);
+    // Told at once with the service's answer, not after the device's time-out.
+    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("127.0.0.1同步失败：识别服务拒绝了请求")});
     QCOMPARE(secondEnded.size(), 1);
     QVERIFY(firstEnded.isEmpty());
     QCOMPARE(service.requestCount(path), 2);
     QVERIFY(failing->isIdle() && reached->isIdle());
+}
+
+// "识别数据" to a device that the service does not pass the learned data
+// to: the real service refuses, is stopped (SIGSTOP) or is not running. The
+// row shows the failure with the reason, and the device is not told to end
+// its sync.
+void TstSyncList::learnedDataNotPassedOn_data()
+{
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("the service refuses")
+        << "refusing" << "passing learned data to another device is not available";
+    QTest::newRow("the service is silent") << "stopped" << "识别服务未响应";
+    QTest::newRow("the service is not running") << "absent" << "识别服务未连接";
+}
+
+void TstSyncList::learnedDataNotPassedOn()
+{
+    QFETCH(QString, service);
+    QFETCH(QString, reason);
+    SyncListener device(nullptr, SyncData::port(), dir.filePath(QStringLiteral("b")), kSecond);
+    device.setOwnAddresses({QStringLiteral("192.0.2.1")});
+    QVERIFY(QFileInfo::exists(ServiceProcess::programPath()));
+    ServiceFixture recognition;
+    YaloHttpThread client;
+    quint16 servicePort = ServiceProcess::freePort();
+    if (service != QLatin1String("absent")) {
+        QVERIFY(recognition.start());
+        servicePort = recognition.port();
+    }
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), servicePort);
+    hub->client = &client;
+    auto forgetClient = qScopeGuard([this] { hub->client = nullptr; });
+    const qint64 servicePid = recognition.process().process().processId();
+    if (service == QLatin1String("stopped"))
+        ::kill(pid_t(servicePid), SIGSTOP);
+    auto wake = qScopeGuard([&] {
+        if (service == QLatin1String("stopped"))
+            ::kill(pid_t(servicePid), SIGCONT);
+    });
+
+    SyncList dialog(nullptr, {kSecond});
+    ToastRecorder toasts(&dialog);
+    SyncDevice *row = chooseDevice(dialog, kSecond, "radioButton_data");
+    QVERIFY(row);
+    QSignalSpy ended(&device, &SyncListener::syncEnded);
+    QSignalSpy handled(&device, &SyncListener::itemHandled);
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
+
+    // The silent service is given up after the device's time-out (5 s here).
+    QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), QStringLiteral("失败"), 30000);
+    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("127.0.0.2同步失败：%1").arg(reason)});
+    QVERIFY(row->isIdle());
+    saveScreenshot(&dialog, QStringLiteral("synclist_data_") + service);
+    if (service == QLatin1String("refusing"))
+        QCOMPARE(recognition.requestCount(QStringLiteral("GET ") + QString::fromLatin1(kSyncAllPath)), 1);
+    // Nothing went to the device: a search sent now is its first datagram.
+    QUdpSocket marker;
+    QVERIFY(marker.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
+    marker.writeDatagram(makeSyncHeader(SyncSearch, 0, false), kSecond, SyncData::port());
+    QVERIFY(handled.wait(10000) || !handled.isEmpty());
+    QCOMPARE(handled.first().first().toInt(), int(SyncSearch));
+    QVERIFY(ended.isEmpty());
+    QVERIFY(dialog.isSyncFinished());
+}
+
+// The service passed the data on and the device was told to end its sync;
+// only the device's own answer, sealed for this device under the shop's
+// key and fresh, turns its row to "完成". Whatever else comes from the
+// device's address leaves the row as it was, and the proper answer that
+// follows still finishes it.
+void TstSyncList::endAnswerMustBeSealed_data()
+{
+    QTest::addColumn<QString>("forgery");
+    for (const char *forgery : {"no seal", "another key's seal", "sealed for another address", "a request's seal",
+                                "stamped ten minutes ago", "stamped ten minutes ahead", "seal cut short",
+                                "the answer of an earlier sync"})
+        QTest::newRow(forgery) << QString::fromLatin1(forgery);
+}
+
+void TstSyncList::endAnswerMustBeSealed()
+{
+    QFETCH(QString, forgery);
+    ScriptedDevice device(kSecond);
+    QVERIFY(device.isBound());
+    LoopbackHttpServer service;
+    answerSyncAll(service, R"({"code":1,"msg":"success"})");
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), service.port());
+    hub->client = &client;
+    auto forgetClient = qScopeGuard([this] { hub->client = nullptr; });
+
+    SyncList dialog(nullptr, {kSecond});
+    ToastRecorder toasts(&dialog);
+    SyncDevice *row = chooseDevice(dialog, kSecond, "radioButton_data");
+    QVERIFY(row);
+    auto *sync = dialog.findChild<QPushButton *>(QStringLiteral("pushButton_sync"));
+    QByteArray earlier;
+    if (forgery == QLatin1String("the answer of an earlier sync")) {
+        sync->click();
+        QVERIFY(device.endRequested(1));
+        earlier = device.properAnswer();
+        device.answerEnd(earlier);
+        QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), QStringLiteral("完成"), 10000);
+    }
+    sync->click();
+    const int asked = device.endRequests.size() + 1;
+    QVERIFY(device.endRequested(asked));
+    QCOMPARE(service.requestCount(kSyncAllPath), asked);
+
+    const QByteArray end = makeSyncHeader(SyncEnd, 0, false);
+    const QByteArray key = SyncData::macKey(kShopKey);
+    const auto answer = SyncData::Direction::Answer;
+    const QString to = device.dialogAddress();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const quint64 nonce = QRandomGenerator::global()->generate64();
+    QByteArray forged;
+    if (forgery == QLatin1String("no seal"))
+        forged = end;
+    else if (forgery == QLatin1String("another key's seal"))
+        forged = SyncData::seal(end, SyncData::macKey(QStringLiteral("a guessed key")), answer, to);
+    else if (forgery == QLatin1String("sealed for another address"))
+        forged = SyncData::seal(end, key, answer, QStringLiteral("127.0.0.9"));
+    else if (forgery == QLatin1String("a request's seal"))
+        forged = SyncData::seal(end, key, SyncData::Direction::Request, to);
+    else if (forgery == QLatin1String("stamped ten minutes ago"))
+        forged = SyncData::seal(end, key, answer, to, now - 10 * 60 * 1000, nonce);
+    else if (forgery == QLatin1String("stamped ten minutes ahead"))
+        forged = SyncData::seal(end, key, answer, to, now + 10 * 60 * 1000, nonce);
+    else if (forgery == QLatin1String("seal cut short"))
+        forged = SyncData::seal(end, key, answer, to).chopped(1);
+    else
+        forged = earlier;
+    device.answerEnd(forged);
+    // A search answer sent after it shows that the dialog has read both.
+    auto *list = dialog.findChild<QListWidget *>(QStringLiteral("listWidget_device"));
+    auto *dialogSocket = dialog.findChild<QUdpSocket *>();
+    QVERIFY(dialogSocket);
+    QUdpSocket marker;
+    QVERIFY(marker.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
+    marker.writeDatagram(makeSyncHeader(SyncSearch, 2, false) + "9:", QHostAddress::LocalHost, dialogSocket->localPort());
+    QTRY_COMPARE_WITH_TIMEOUT(list->count(), 2, 10000);
+    QVERIFY2(buttonText(row) != QStringLiteral("完成"), qPrintable(buttonText(row)));
+
+    device.answerEnd(device.properAnswer());
+    QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), QStringLiteral("完成"), 10000);
+    QVERIFY(row->isIdle());
+    QVERIFY2(toasts.texts().isEmpty(), qPrintable(toasts.texts().join(QLatin1Char('|'))));
 }
 
 // Two devices set up only through their dialogs: this one, and another in a
