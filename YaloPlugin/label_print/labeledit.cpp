@@ -609,6 +609,19 @@ void LabelEdit::on_comboBox_item_rotate_currentIndexChanged(const QString &arg1)
         currentTextItem->setItemRotation(arg1.toInt());
     else if (!currentIsText && currentPixmapItem)
         currentPixmapItem->setItemRotation(arg1.toInt());
+    showCurrentCorner();
+}
+
+void LabelEdit::showCurrentCorner()
+{
+    if (currentIsText ? !currentTextItem : !currentPixmapItem)
+        return;
+    // A turn that would reach past the label's edge is held inside it.
+    const LabelPrintItem record = currentIsText ? currentTextItem->getItem() : currentPixmapItem->getItem();
+    positionGuard = true;
+    ui->lineEdit_item_x->setText(QString::number(record.x));
+    ui->lineEdit_item_y->setText(QString::number(record.y));
+    positionGuard = false;
 }
 
 void LabelEdit::on_comboBox_barcode_currentIndexChanged(int index)
@@ -722,7 +735,8 @@ LabelPrint LabelEdit::buildLabelRecord(RecordKind kind) const
 {
     LabelPrint record;
     if (kind == RecordKind::TestPrint) {
-        record.barcode = fallbackBarcode;
+        // The test label carries the barcode the canvas shows.
+        record.barcode = sampleBarcode;
     } else {
         HubInterface *hub = HubInterface::instance();
         record = label;
