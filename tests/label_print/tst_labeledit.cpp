@@ -3,6 +3,7 @@
 #include <QGraphicsView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -627,6 +628,17 @@ void TstLabelEdit::printedLabelIsTheCanvas()
     const QImage canvas = editor->findChild<QGraphicsView *>()->grab().toImage();
     QCOMPARE(canvas.size(), QSize(320, 240));
 
+    if (QLatin1String(QTest::currentDataTag()) == QLatin1String("QR code and barcode")) {
+        // The canvas beside the printed label, for a reviewer.
+        QImage both(2 * 320 + 8, 240, QImage::Format_RGB32);
+        both.fill(Qt::gray);
+        QPainter painter(&both);
+        painter.drawImage(0, 0, canvas);
+        painter.drawImage(320 + 8, 0, printed);
+        painter.end();
+        QVERIFY(QDir().mkpath(screenshotFolder()));
+        QVERIFY(both.save(QDir(screenshotFolder()).filePath(QStringLiteral("labeledit_canvas_and_print.png"))));
+    }
     const QList<CanvasElement> elements = canvasElements(editor->getScene());
     QCOMPARE(elements.size(), steps.filter(QRegularExpression(QStringLiteral("^pushButton_(qrcode|barcode|text|price|weight|name)$"))).size());
     const int near = 2;   // dots around a box: edge pixels of smoothed glyphs
