@@ -4,41 +4,26 @@
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QPainter>
-#include <QTextDocument>
-#include <QTextOption>
 
 #include <cstdlib>
 
 #include "barcodeimage.h"
-#include "labelfont.h"
+#include "labelelementlayout.h"
 
 namespace {
 
 QGraphicsItem *textItem(const LabelPrintItem &item)
 {
     auto text = new QGraphicsTextItem;
-    text->setDefaultTextColor(Qt::black);
-    text->setFont(LabelFont::font(item.font_size));
-    text->setPlainText(item.value);
-    QTextOption option = text->document()->defaultTextOption();
-    if (item.w_wrap != 0) {
-        option.setWrapMode(QTextOption::NoWrap);
-        text->document()->setDefaultTextOption(option);
-    } else {
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        text->document()->setDefaultTextOption(option);
-        text->setTextWidth(item.width);
-    }
+    LabelElementLayout::setUpText(text, item);
     return text;
 }
 
 QGraphicsItem *barcodeItem(const LabelPrint &label, const LabelPrintItem &item)
 {
-    const int width = item.w_wrap != 0 ? 240 : item.width;
-    const int height = item.h_wrap != 0 ? 68 : item.barcode_height;
+    const QSize size = LabelElementLayout::scaledBarcodeSize(item);
     const QImage image = BarcodeImage::draw(label.barcode, BarcodeImage::formatFor(item.tmlx, label.barcode),
-                                            int(width * item.scale), int(height * item.scale), item.hri,
-                                            item.font_size);
+                                            size.width(), size.height(), item.hri, item.font_size);
     return new QGraphicsPixmapItem(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
 }
 
@@ -61,8 +46,8 @@ QImage LabelSceneRenderer::render(const LabelPrint &label)
         graphic->setTransformOriginPoint(bounds.center());
         graphic->setRotation(item.rotate);
         // A quarter-turned element keeps its visible top-left corner at (x, y).
-        const int r = item.rotate % 180 == 0 ? 0 : int((bounds.width() - bounds.height()) / 2);
-        graphic->setPos(item.x - r + shiftX, item.y + r + shiftY);
+        const int offset = LabelElementLayout::rotationOffset(item.rotate, bounds);
+        graphic->setPos(LabelElementLayout::itemPosition(item, offset) + QPointF(shiftX, shiftY));
     }
 
     const bool quarter = label.rotate % 180 != 0;

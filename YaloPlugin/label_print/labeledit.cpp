@@ -563,6 +563,7 @@ void LabelEdit::on_lineEdit_item_width_textChanged(const QString &arg1)
         currentTextItem->setItemWidth(w);
     else
         currentPixmapItem->setItemWidth(w);
+    showCurrentCorner();
 }
 
 void LabelEdit::on_lineEdit_item_height_textChanged(const QString &arg1)
@@ -580,6 +581,7 @@ void LabelEdit::on_lineEdit_item_height_textChanged(const QString &arg1)
         ready = true;
     }
     currentPixmapItem->setItemHeight(h);
+    showCurrentCorner();
 }
 
 void LabelEdit::on_lineEdit_value_textChanged(const QString &arg1)
@@ -599,6 +601,7 @@ void LabelEdit::on_comboBox_fontSize_currentIndexChanged(const QString &arg1)
         currentTextItem->setFontSize(arg1.toInt());
     else if (!currentIsText && currentPixmapItem)
         currentPixmapItem->setFontSize(arg1.toInt());
+    showCurrentCorner();
 }
 
 void LabelEdit::on_comboBox_item_rotate_currentIndexChanged(const QString &arg1)
@@ -609,6 +612,19 @@ void LabelEdit::on_comboBox_item_rotate_currentIndexChanged(const QString &arg1)
         currentTextItem->setItemRotation(arg1.toInt());
     else if (!currentIsText && currentPixmapItem)
         currentPixmapItem->setItemRotation(arg1.toInt());
+    showCurrentCorner();
+}
+
+void LabelEdit::showCurrentCorner()
+{
+    if (currentIsText ? !currentTextItem : !currentPixmapItem)
+        return;
+    // An element turned or grown past the label's edge is held inside it.
+    const LabelPrintItem record = currentIsText ? currentTextItem->getItem() : currentPixmapItem->getItem();
+    positionGuard = true;
+    ui->lineEdit_item_x->setText(QString::number(record.x));
+    ui->lineEdit_item_y->setText(QString::number(record.y));
+    positionGuard = false;
 }
 
 void LabelEdit::on_comboBox_barcode_currentIndexChanged(int index)
@@ -722,7 +738,8 @@ LabelPrint LabelEdit::buildLabelRecord(RecordKind kind) const
 {
     LabelPrint record;
     if (kind == RecordKind::TestPrint) {
-        record.barcode = fallbackBarcode;
+        // The test label carries the barcode the canvas shows.
+        record.barcode = sampleBarcode;
     } else {
         HubInterface *hub = HubInterface::instance();
         record = label;

@@ -129,6 +129,8 @@ private:
     void resizeCanvas(int widthDots, int heightDots);
     void notice(const QString &text);
     void stepLineEdit(QWidget *edit, int step);
+    // The current element's stored corner in the X and Y boxes.
+    void showCurrentCorner();
     static QString makeSampleBarcode();
     // The canvas as a picture, without the selection frame.
     QImage grabCanvas();

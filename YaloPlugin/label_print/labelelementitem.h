@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QVariant>
 
+#include "labelelementlayout.h"
 #include "labelitemgeometry.h"
 #include "labelprintitem.h"
 
@@ -38,11 +39,13 @@ public:
         this->setY(y + offset);
     }
 
+    // Turns the element about its centre; its top-left corner stays at the
+    // stored x and y, where the printer puts it (held inside the label).
     void setItemRotation(int degrees)
     {
         item.rotate = degrees;
         this->setRotation(degrees);
-        updateOffset();
+        refit();
     }
 
     // Reports the element as clicked (its order) to the editor.
@@ -64,8 +67,17 @@ protected:
         item.scale = 1.0f;
     }
 
-    void updateOffset() { offset = LabelItemGeometry::rotationOffset(item.rotate, elementBox()); }
-    void place() { this->setPos(LabelItemGeometry::scenePosition(item, offset)); }
+    void updateOffset() { offset = LabelElementLayout::rotationOffset(item.rotate, elementBox()); }
+    void place() { this->setPos(LabelElementLayout::itemPosition(item, offset)); }
+    // After a change of the element's size or turn: the transform origin at
+    // the new centre and the item where the printer puts the element, so the
+    // canvas keeps showing what prints.
+    void refit()
+    {
+        this->setTransformOriginPoint(elementBox().center());
+        updateOffset();
+        place();
+    }
 
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override
     {

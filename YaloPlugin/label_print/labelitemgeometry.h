@@ -9,21 +9,10 @@
 // Where a label element stands on the canvas. An element keeps its stored
 // x/y as the top-left corner of what shows after rotation; an item turned by
 // 90° or 270° about its centre is moved by the rotation offset so that the
-// turned box lands there. Shared by the text and the barcode items.
+// turned box lands there (LabelElementLayout, which the printer follows too).
+// The editor's own part: the shown size, and a drag held inside the label.
+// Shared by the text and the barcode items.
 namespace LabelItemGeometry {
-
-// Half the difference of the box's sides when the element stands on its
-// side, else 0 (in dots).
-inline int rotationOffset(int rotate, const QRectF &box)
-{
-    return rotate % 180 != 0 ? static_cast<int>((box.width() - box.height()) * 0.5) : 0;
-}
-
-// The item's scene position for the element's stored corner.
-inline QPointF scenePosition(const LabelPrintItem &item, int offset)
-{
-    return QPointF(item.x - offset, item.y + offset);
-}
 
 // The size the element shows on the label: sides swapped when it is turned.
 inline QSize shownSize(const QRectF &box, int offset)

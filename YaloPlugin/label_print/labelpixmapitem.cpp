@@ -12,8 +12,8 @@ LabelPixmapItem::LabelPixmapItem(QString text)
     item.hri = 0;
     item.value = QStringLiteral("barcode");
     item.barcode_height = 0;
-    item.width = 240;
-    item.height = 68;
+    item.width = LabelElementLayout::barcodeWidth;
+    item.height = LabelElementLayout::barcodeHeight;
     item.font_size = 15;
     item.scale = 1.0f;
     item.type = QStringLiteral("tm");
@@ -23,7 +23,6 @@ LabelPixmapItem::LabelPixmapItem(QString text)
     scaleIndex = 1;
     format = Code128;
     redraw();
-    setTransformOriginPoint(pictureRect().center());
 }
 
 LabelPixmapItem::LabelPixmapItem(QString text, const LabelPrintItem &stored)
@@ -32,21 +31,12 @@ LabelPixmapItem::LabelPixmapItem(QString text, const LabelPrintItem &stored)
     initItem();
     item = stored;
     scaleList.clear();
-    const bool rotated = item.rotate != 0;
     if (item.tmlx == QLatin1String("QR")) {
-        if (item.w_wrap == 1)
-            item.width = 96;
         useQrSteps();
-        scaleIndex = scaleList.indexOf(item.scale);
         format = QRCode;
         item.barcode_index = 2;
     } else if (item.tmlx == QLatin1String("EAN") || item.tmlx == QLatin1String("Code128")) {
-        if (item.w_wrap == 1 || rotated)
-            item.width = 240;
-        item.height = 68;
-        item.barcode_height = 68;
         useLinearSteps();
-        scaleIndex = scaleList.indexOf(item.scale);
         const bool ean = item.tmlx == QLatin1String("EAN") && (this->text.size() == 12 || this->text.size() == 13);
         format = ean ? EAN13 : Code128;
         item.barcode_index = ean ? 1 : 0;
@@ -54,18 +44,20 @@ LabelPixmapItem::LabelPixmapItem(QString text, const LabelPrintItem &stored)
         // An unknown kind is drawn as Code 128 at its stored size, with the
         // Code 128 steps.
         useLinearSteps();
-        scaleIndex = scaleList.indexOf(item.scale);
         format = Code128;
     }
-    if (item.h_wrap == 0)
-        item.height = item.barcode_height;
-    if (item.rotate != 0)
-        setItemRotation(item.rotate);
+    scaleIndex = scaleList.indexOf(item.scale);
     if (scaleIndex == -1)
         scaleIndex = 1;
+    // The size the shop set stays; an element stored without one shows the
+    // default, as the printer draws it.
+    const QSize size = LabelElementLayout::barcodeSize(item);
+    item.width = size.width();
+    item.height = size.height();
+    if (item.rotate != 0)
+        setRotation(item.rotate);
     redraw();
-    place();
-    setTransformOriginPoint(pictureRect().center());
+    refit();
 }
 
 void LabelPixmapItem::useLinearSteps()
@@ -81,13 +73,12 @@ void LabelPixmapItem::useQrSteps()
 void LabelPixmapItem::redraw()
 {
     QPixmap picture;
-    const int width = static_cast<int>(item.width * item.scale);
-    const int height = static_cast<int>(item.height * item.scale);
-    if (!YaloLabelPrinter::createBarcode(text, format, width, height, picture, item.hri, item.font_size))
+    const QSize size = LabelElementLayout::scaledBarcodeSize(item);
+    if (!YaloLabelPrinter::createBarcode(text, format, size.width(), size.height(), picture, item.hri,
+                                         item.font_size))
         return;
     setPixmap(picture);
-    setTransformOriginPoint(pictureRect().center());
-    updateOffset();
+    refit();
 }
 
 // The picture's own box in dots. The bounding rectangle of a selectable
@@ -107,13 +98,12 @@ void LabelPixmapItem::setItemWidth(int width)
             item.height = width;
         item.w_wrap = 0;
     } else {
-        item.width = qr ? 96 : 240;
+        item.width = qr ? LabelElementLayout::qrSide : LabelElementLayout::barcodeWidth;
         if (qr)
-            item.height = 96;
+            item.height = LabelElementLayout::qrSide;
         item.w_wrap = 1;
     }
     redraw();
-    place();
 }
 
 void LabelPixmapItem::setItemHeight(int height)
@@ -123,11 +113,10 @@ void LabelPixmapItem::setItemHeight(int height)
         item.barcode_height = height;
         item.h_wrap = 0;
     } else {
-        item.height = 68;
+        item.height = LabelElementLayout::barcodeHeight;
         item.h_wrap = 1;
     }
     redraw();
-    place();
 }
 
 void LabelPixmapItem::setFontSize(int size)
@@ -154,8 +143,8 @@ void LabelPixmapItem::setBarcodeKind(int kind)
     if (kind == 0 || kind == 1) {
         item.tmlx = kind == 0 ? QStringLiteral("Code128") : QStringLiteral("EAN");
         item.value = QStringLiteral("barcode");
-        item.width = 240;
-        item.height = 68;
+        item.width = LabelElementLayout::barcodeWidth;
+        item.height = LabelElementLayout::barcodeHeight;
         item.hri = 0;
         item.font_size = 15;
         item.barcode_index = kind;
@@ -164,8 +153,8 @@ void LabelPixmapItem::setBarcodeKind(int kind)
     } else if (kind == 2) {
         item.tmlx = QStringLiteral("QR");
         item.value = QStringLiteral("qrcode");
-        item.width = 96;
-        item.height = 96;
+        item.width = LabelElementLayout::qrSide;
+        item.height = LabelElementLayout::qrSide;
         item.barcode_index = 2;
         format = QRCode;
         useQrSteps();

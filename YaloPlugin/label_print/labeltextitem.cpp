@@ -1,9 +1,6 @@
 #include "labeltextitem.h"
 
 #include <QCoreApplication>
-#include <QFont>
-#include <QTextDocument>
-#include <QTextOption>
 
 namespace {
 
@@ -90,10 +87,7 @@ LabelTextItem::LabelTextItem(int row)
     item.w_wrap = 1;
     if (row == 7 || row == 8 || row == 10)
         item.enable = 1;
-    setFont(QFont(QStringLiteral("微软雅黑"), item.font_size));
-    setPlainText(item.value);
-    applyWrap();
-    recentre();
+    refresh();
 }
 
 LabelTextItem::LabelTextItem(const LabelPrintItem &stored)
@@ -102,15 +96,11 @@ LabelTextItem::LabelTextItem(const LabelPrintItem &stored)
     fillTables();
     item = stored;
     fieldIndex = fieldIndexes.value(item.field, 0);
-    setFont(QFont(QStringLiteral("微软雅黑"), item.font_size));
-    setPlainText(item.value);
     if (fieldIndex == 7 || fieldIndex == 8 || fieldIndex == 10)
-        setShowUnit(item.enable != 0);
-    applyWrap();
-    recentre();
+        item.value = unitSample(fieldIndex, item.enable != 0);
     if (item.rotate != 0)
-        setItemRotation(item.rotate);
-    place();
+        setRotation(item.rotate);
+    refresh();
 }
 
 void LabelTextItem::fillTables()
@@ -123,23 +113,21 @@ void LabelTextItem::fillTables()
     }
 }
 
-void LabelTextItem::applyWrap()
+// Shows the record the way the printer sets it, and stands where it prints.
+void LabelTextItem::refresh()
 {
-    QTextOption option = document()->defaultTextOption();
-    if (item.w_wrap == 1 || item.width <= 0) {
-        option.setWrapMode(QTextOption::NoWrap);
-        document()->setDefaultTextOption(option);
-        setTextWidth(-1);
-    } else {
-        option.setWrapMode(QTextOption::WrapAnywhere);
-        document()->setDefaultTextOption(option);
-        setTextWidth(item.width);
-    }
+    LabelElementLayout::setUpText(this, item);
+    refit();
 }
 
-void LabelTextItem::recentre()
+QString LabelTextItem::unitSample(int row, bool withUnit)
 {
-    setTransformOriginPoint(boundingRect().center());
+    switch (row) {
+    case 7: return withUnit ? tr("6.89元/kg") : QStringLiteral("6.89");
+    case 8: return withUnit ? QStringLiteral("12.555kg") : QStringLiteral("12.555");
+    case 10: return withUnit ? tr("86.54元") : QStringLiteral("86.54");
+    default: return QString();
+    }
 }
 
 void LabelTextItem::setItemWidth(int width)
@@ -151,39 +139,25 @@ void LabelTextItem::setItemWidth(int width)
         item.width = width;
         item.w_wrap = 0;
     }
-    applyWrap();
-    recentre();
-    updateOffset();
-    place();
+    refresh();
 }
 
 void LabelTextItem::setFontSize(int size)
 {
     item.font_size = size;
-    QFont shown = font();
-    shown.setPointSize(size);
-    setFont(shown);
-    recentre();
+    refresh();
 }
 
 void LabelTextItem::setShowUnit(bool on)
 {
     item.enable = on ? 1 : 0;
-    if (fieldIndex == 8)
-        setPlainText(on ? QStringLiteral("12.555kg") : QStringLiteral("12.555"));
-    else if (fieldIndex == 10)
-        setPlainText(on ? tr("86.54元") : QStringLiteral("86.54"));
-    else if (fieldIndex == 7)
-        setPlainText(on ? tr("6.89元/kg") : QStringLiteral("6.89"));
-    item.value = toPlainText();
-    if (item.w_wrap == 1)
-        adjustSize();
-    recentre();
+    if (fieldIndex == 7 || fieldIndex == 8 || fieldIndex == 10)
+        item.value = unitSample(fieldIndex, on);
+    refresh();
 }
 
 void LabelTextItem::setText(const QString &text)
 {
     item.value = text;
-    setPlainText(text);
-    recentre();
+    refresh();
 }

@@ -38,8 +38,9 @@ protected:
 
 private:
     void fillTables();
-    void applyWrap();
-    void recentre();
+    void refresh();
+    // The sample of a unit field (rows 7, 8, 10) with or without its unit.
+    static QString unitSample(int row, bool withUnit);
 
     int fieldIndex = 0;
     QHash<int, QString> sampleTexts;

@@ -3,9 +3,12 @@
 #include <QGraphicsView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -16,6 +19,7 @@
 #include "cupsfixture.h"
 #include "fileprinter.h"
 #include "labeledit.h"
+#include "labelink.h"
 #include "labelpixmapitem.h"
 #include "labeltextitem.h"
 #include "screenshot.h"
@@ -26,7 +30,50 @@
 
 // The label editor on a 40 x 30 mm label (320 x 240 dots), with the real
 // scene, the real items and the real form.
-// A private cupsd whose queue "label" hands each job to a file printer.
+
+namespace {
+
+// Every edge of `a` within `tolerance` dots of the same edge of `b`.
+bool sameBox(const QRect &a, const QRect &b, int tolerance)
+{
+    return qAbs(a.left() - b.left()) <= tolerance && qAbs(a.top() - b.top()) <= tolerance
+           && qAbs(a.right() - b.right()) <= tolerance && qAbs(a.bottom() - b.bottom()) <= tolerance;
+}
+
+// An element on the canvas: the box it shows in, in dots (a barcode's
+// picture, a text's frame), turned as it stands.
+struct CanvasElement
+{
+    QRect box;
+    bool barcode = false;
+};
+
+QList<CanvasElement> canvasElements(QGraphicsScene *scene)
+{
+    QList<CanvasElement> elements;
+    for (QGraphicsItem *item : scene->items()) {
+        CanvasElement element;
+        QRectF own;
+        if (auto *bars = dynamic_cast<LabelPixmapItem *>(item)) {
+            own = QRectF(QPointF(0, 0), bars->pixmap().size());
+            element.barcode = true;
+        } else if (dynamic_cast<LabelTextItem *>(item)) {
+            own = item->boundingRect();
+        } else {
+            continue;
+        }
+        const QRectF shown = item->mapRectToScene(own);
+        element.box = QRect(QPoint(qRound(shown.left()), qRound(shown.top())),
+                            QSize(qRound(shown.width()), qRound(shown.height())));
+        elements << element;
+    }
+    return elements;
+}
+
+} // namespace
+
+// A private cupsd whose queue "label" hands each job to a file printer. One
+// for the whole program: its CUPS clients keep the first server they reach.
 struct LabelQueue
 {
     bool add() { return device.listen() && cups.addQueue(QStringLiteral("label"), device.deviceUri()); }
@@ -60,6 +107,8 @@ private slots:
     void testPrintWithoutPrinter_data();
     void testPrintWithoutPrinter();
     void testPrintRefusedByQueue();
+    void printedLabelIsTheCanvas_data();
+    void printedLabelIsTheCanvas();
     void screenshot();
 
 private:
@@ -73,11 +122,33 @@ private:
     }
     QStringList rows() const;
     void click(const char *name) const { child<QAbstractButton>(name)->click(); }
+    void apply(const QString &step) const;
     void setSamplePattern(bool flag, int codeLength, int totalLength, bool check);
+
+    // The program's print queue, started at its first use; null (queueError
+    // says why) when no CUPS scheduler runs here.
+    LabelQueue *labelQueue();
 
     StubHub hub;
     QPointer<LabelEdit> editor;
+    std::unique_ptr<LabelQueue> sharedQueue;
+    bool queueReady = false;
+    QString queueError;
 };
+
+LabelQueue *TstLabelEdit::labelQueue()
+{
+    if (!sharedQueue) {
+        sharedQueue = std::make_unique<LabelQueue>();
+        if (!sharedQueue->cups.start())
+            queueError = QStringLiteral("no private CUPS scheduler here: ") + sharedQueue->cups.errorString();
+        else if (!sharedQueue->add())
+            queueError = QStringLiteral("no print queue: ") + sharedQueue->cups.errorString();
+        else
+            queueReady = true;
+    }
+    return queueReady ? sharedQueue.get() : nullptr;
+}
 
 void TstLabelEdit::initTestCase()
 {
@@ -383,10 +454,10 @@ void TstLabelEdit::eanNeedsTwelveOrThirteenCharacters()
 
 void TstLabelEdit::testPrintReachesPrinter()
 {
-    LabelQueue queue;
-    if (!queue.cups.start())
-        QSKIP(qPrintable(QStringLiteral("no private CUPS scheduler here: ") + queue.cups.errorString()));
-    QVERIFY2(queue.add(), qPrintable(queue.cups.errorString()));
+    LabelQueue *queue = labelQueue();
+    if (!queue)
+        QSKIP(qPrintable(queueError));
+    const int before = queue->device.jobCount();
     YaloLabelPrinter printer(QStringLiteral("label"), 0, 0, 0, 0);
     hub.printer = &printer;
 
@@ -399,7 +470,7 @@ void TstLabelEdit::testPrintReachesPrinter()
     const LabelPrint sent = editor->buildLabelRecord(LabelEdit::RecordKind::TestPrint);
     QCOMPARE(sent.id, -1);
     QCOMPARE(sent.type, 0);
-    QCOMPARE(sent.barcode, QStringLiteral("2210001005159"));
+    QCOMPARE(sent.barcode, editor->getSampleBarcode());   // the barcode the canvas shows
     QCOMPARE(sent.items.size(), 2);
     QCOMPARE(sent.items.at(0).type, QStringLiteral("txt"));   // text elements first
     QCOMPARE(sent.items.at(1).type, QStringLiteral("tm"));
@@ -407,9 +478,9 @@ void TstLabelEdit::testPrintReachesPrinter()
 
     ToastRecorder toasts(editor);
     click("pushButton_test");
-    QVERIFY(queue.device.waitForJobs(1));
+    QVERIFY(queue->device.waitForJobs(before + 1));
     QCOMPARE(toasts.texts(), QStringList());   // a good print says nothing
-    const QByteArray job = queue.device.job(0);
+    const QByteArray job = queue->device.job(before);
     QVERIFY2(job.startsWith("SIZE 40 mm,30 mm\nGAP 2 mm, 0 mm\nCLS\nBITMAP 0,0,40,240,0,"), job.left(80).constData());
     QVERIFY(job.endsWith("\nPRINT 1\n"));
     QCOMPARE(job.size(), qsizetype(QByteArray("SIZE 40 mm,30 mm\nGAP 2 mm, 0 mm\nCLS\nBITMAP 0,0,40,240,0,").size()
@@ -420,11 +491,11 @@ void TstLabelEdit::testPrintReachesPrinter()
     expected.id = -1;
     expected.width = 40;
     expected.height = 30;
-    expected.barcode = QStringLiteral("2210001005159");
+    expected.barcode = editor->getSampleBarcode();
     expected.items = sent.items;
     QVERIFY(printer.printLabel(expected));
-    QVERIFY(queue.device.waitForJobs(2));
-    QCOMPARE(queue.device.job(1), job);
+    QVERIFY(queue->device.waitForJobs(before + 2));
+    QCOMPARE(queue->device.job(before + 1), job);
     // Something is drawn: the bitmap is not blank.
     QVERIFY(job.count(char(0xff)) < 40 * 240);
     hub.printer = nullptr;
@@ -453,11 +524,12 @@ void TstLabelEdit::testPrintWithoutPrinter()
 
 void TstLabelEdit::testPrintRefusedByQueue()
 {
-    LabelQueue queue;
-    if (!queue.cups.start())
-        QSKIP(qPrintable(QStringLiteral("no private CUPS scheduler here: ") + queue.cups.errorString()));
-    QVERIFY2(queue.add(), qPrintable(queue.cups.errorString()));
-    QVERIFY2(queue.cups.setAcceptingJobs(QStringLiteral("label"), false), qPrintable(queue.cups.errorString()));
+    LabelQueue *queue = labelQueue();
+    if (!queue)
+        QSKIP(qPrintable(queueError));
+    const int before = queue->device.jobCount();
+    QVERIFY2(queue->cups.setAcceptingJobs(QStringLiteral("label"), false), qPrintable(queue->cups.errorString()));
+    const auto accept = qScopeGuard([queue] { queue->cups.setAcceptingJobs(QStringLiteral("label"), true); });
     TempStore store([this](SqLite *db) { hub.sqLite = db; });
     QVERIFY(store.get()->setKeyValue(QStringLiteral("k = 'print_set'"), QStringLiteral("printerName"),
                                      QStringLiteral("label")));
@@ -467,8 +539,132 @@ void TstLabelEdit::testPrintRefusedByQueue()
     ToastRecorder toasts(editor);
     click("pushButton_test");
     QCOMPARE(toasts.texts(), QStringList{QStringLiteral("标签打印失败：打印机未连接或拒绝了打印任务")});
-    QCOMPARE(queue.device.jobCount(), 0);
+    QCOMPARE(queue->device.jobCount(), before);
     hub.printer = nullptr;
+}
+
+// One step on the form: "name" clicks that button; "name=text" types the
+// text into that line edit or picks it in that box; "name=#n" picks row n.
+void TstLabelEdit::apply(const QString &step) const
+{
+    const int equals = step.indexOf(QLatin1Char('='));
+    const QString name = equals < 0 ? step : step.left(equals);
+    const QString value = step.mid(equals + 1);
+    QWidget *widget = editor->findChild<QWidget *>(name);
+    QVERIFY2(widget, qPrintable(name));
+    if (equals < 0) {
+        auto *button = qobject_cast<QAbstractButton *>(widget);
+        QVERIFY2(button, qPrintable(name));
+        button->click();
+    } else if (auto *line = qobject_cast<QLineEdit *>(widget)) {
+        line->setText(value);
+    } else if (auto *box = qobject_cast<QComboBox *>(widget)) {
+        if (value.startsWith(QLatin1Char('#')))
+            box->setCurrentIndex(value.mid(1).toInt());
+        else
+            box->setCurrentText(value);
+        QVERIFY2(box->currentText() == value || value.startsWith(QLatin1Char('#')), qPrintable(step));
+    } else {
+        QFAIL(qPrintable(step));
+    }
+}
+
+void TstLabelEdit::printedLabelIsTheCanvas_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("QR code and barcode")
+        << QStringList{"pushButton_qrcode", "lineEdit_item_x=200", "lineEdit_item_y=100",
+                       "pushButton_barcode", "lineEdit_item_x=8", "lineEdit_item_y=150"};
+    QTest::newRow("QR code 15 mm wide, a step larger")
+        << QStringList{"pushButton_qrcode", "lineEdit_item_width=15", "pushButton_scale_plus",
+                       "lineEdit_item_x=40", "lineEdit_item_y=30"};
+    QTest::newRow("Code 128 15 mm high, digits below")
+        << QStringList{"pushButton_barcode", "lineEdit_item_height=15", "comboBox_hri=#2",
+                       "lineEdit_item_x=10", "lineEdit_item_y=40"};
+    QTest::newRow("EAN-13, digits above and below")
+        << QStringList{"pushButton_barcode", "comboBox_barcode=#1", "comboBox_hri=#3",
+                       "lineEdit_item_x=20", "lineEdit_item_y=30"};
+    QTest::newRow("barcode turned, then placed")
+        << QStringList{"pushButton_barcode", "comboBox_item_rotate=90", "lineEdit_item_x=100", "lineEdit_item_y=0"};
+    QTest::newRow("barcode placed, then turned")
+        << QStringList{"pushButton_barcode", "lineEdit_item_x=60", "lineEdit_item_y=20", "comboBox_item_rotate=90"};
+    QTest::newRow("barcode with digits, a step smaller, turned 270")
+        << QStringList{"pushButton_barcode", "comboBox_hri=#2", "pushButton_scale_reduce",
+                       "lineEdit_item_x=200", "lineEdit_item_y=20", "comboBox_item_rotate=270"};
+    QTest::newRow("text and price")
+        << QStringList{"pushButton_text", "lineEdit_item_x=10", "lineEdit_item_y=10",
+                       "pushButton_price", "lineEdit_item_x=100", "lineEdit_item_y=120"};
+    QTest::newRow("weight without its unit")
+        << QStringList{"pushButton_weight", "pushButton_show_unit", "lineEdit_item_x=60", "lineEdit_item_y=60"};
+    QTest::newRow("name at 30 points, placed, then turned")
+        << QStringList{"pushButton_name", "comboBox_fontSize=30", "lineEdit_item_x=20", "lineEdit_item_y=20",
+                       "comboBox_item_rotate=90"};
+    QTest::newRow("text wrapped at 10 mm")
+        << QStringList{"pushButton_text", "lineEdit_value=红心火龙果 新鲜水果 特价", "lineEdit_item_width=10",
+                       "lineEdit_item_x=150", "lineEdit_item_y=20"};
+}
+
+void TstLabelEdit::printedLabelIsTheCanvas()
+{
+    QFETCH(QStringList, steps);
+    LabelQueue *queue = labelQueue();
+    if (!queue)
+        QSKIP(qPrintable(queueError));
+    const int before = queue->device.jobCount();
+    YaloLabelPrinter printer(QStringLiteral("label"), 0, 0, 0, 0);
+    hub.printer = &printer;
+    for (const QString &step : steps) {
+        apply(step);
+        if (QTest::currentTestFailed())
+            return;
+    }
+
+    click("pushButton_test");
+    QVERIFY(queue->device.waitForJobs(before + 1));
+    hub.printer = nullptr;
+    const QImage printed = tsplBitmap(queue->device.job(before));
+    QCOMPARE(printed.size(), QSize(320, 240));
+    editor->getScene()->clearSelection();
+    const QImage canvas = editor->findChild<QGraphicsView *>()->grab().toImage();
+    QCOMPARE(canvas.size(), QSize(320, 240));
+
+    if (QLatin1String(QTest::currentDataTag()) == QLatin1String("QR code and barcode")) {
+        // The canvas beside the printed label, for a reviewer.
+        QImage both(2 * 320 + 8, 240, QImage::Format_RGB32);
+        both.fill(Qt::gray);
+        QPainter painter(&both);
+        painter.drawImage(0, 0, canvas);
+        painter.drawImage(320 + 8, 0, printed);
+        painter.end();
+        QVERIFY(QDir().mkpath(screenshotFolder()));
+        QVERIFY(both.save(QDir(screenshotFolder()).filePath(QStringLiteral("labeledit_canvas_and_print.png"))));
+    }
+    const QList<CanvasElement> elements = canvasElements(editor->getScene());
+    QCOMPARE(elements.size(), steps.filter(QRegularExpression(QStringLiteral("^pushButton_(qrcode|barcode|text|price|weight|name)$"))).size());
+    const int near = 2;   // dots around a box: edge pixels of smoothed glyphs
+    QImage elsewhere = printed;
+    for (const CanvasElement &element : elements) {
+        const QRect around = element.box.adjusted(-near, -near, near, near);
+        const QRect ink = inkBox(printed, around);
+        const QRect shown = inkBox(canvas, around);
+        const QString where = QStringLiteral("box %1, printed %2, shown %3")
+                                  .arg(boxText(element.box), boxText(ink), boxText(shown));
+        QVERIFY2(!ink.isNull(), qPrintable(where));
+        // Printed where and as large as the canvas shows it.
+        QVERIFY2(sameBox(ink, shown, 1), qPrintable(where));
+        // Bars and digits fill the picture but for a glyph's side bearing; a
+        // QR code keeps whole dots per module, centred in its square.
+        if (element.barcode)
+            QVERIFY2(sameBox(ink, element.box, 3 + qMin(element.box.width(), element.box.height()) / 10),
+                     qPrintable(where));
+        else
+            QVERIFY2(element.box.adjusted(-1, -1, 1, 1).contains(ink), qPrintable(where));
+        for (int y = qMax(0, around.top()); y <= qMin(elsewhere.height() - 1, around.bottom()); ++y)
+            for (int x = qMax(0, around.left()); x <= qMin(elsewhere.width() - 1, around.right()); ++x)
+                elsewhere.setPixel(x, y, qRgb(255, 255, 255));
+    }
+    // Nothing prints outside the elements' boxes.
+    QCOMPARE(boxText(inkBox(elsewhere, elsewhere.rect())), boxText(QRect()));
 }
 
 void TstLabelEdit::screenshot()

@@ -34,7 +34,10 @@
 #include "dialogprobe.h"
 #include "filebytes.h"
 #include "labeledit.h"
+#include "labelink.h"
+#include "labelpixmapitem.h"
 #include "labelselection.h"
+#include "labeltemplates.h"
 #include "labeltemplete.h"
 #include "loopbackhttpserver.h"
 #include "mytablewidget.h"
@@ -43,6 +46,7 @@
 #include "settingwidget.h"
 #include "tempstore.h"
 #include "utils.h"
+#include "yalolabelprinter.h"
 
 namespace {
 
@@ -165,25 +169,41 @@ int templateCount(SqLite *db)
 }
 
 // The template JSON without its name ("mc" outside and inside "bq"), as
-// compact text. A barcode of automatic height (h_wrap) is printed 68 dots
-// high whatever height it stores, and a loaded one stores those 68, so its
-// stored height is left out.
+// compact text.
 QByteArray withoutName(const QString &json)
 {
     QJsonObject outer = QJsonDocument::fromJson(json.toUtf8()).object();
     QJsonObject inner = QJsonDocument::fromJson(outer.value(QLatin1String("bq")).toString().toUtf8()).object();
     outer.remove(QStringLiteral("mc"));
     inner.remove(QStringLiteral("mc"));
-    QJsonArray elements;
-    for (const QJsonValue &value : inner.value(QLatin1String("el")).toArray()) {
-        QJsonObject element = value.toObject();
-        if (element.value(QLatin1String("h_wrap")).toBool())
-            element.remove(QStringLiteral("barcodeHeight"));
-        elements << element;
-    }
-    inner.insert(QStringLiteral("el"), elements);
     outer.insert(QStringLiteral("bq"), inner);
     return QJsonDocument(outer).toJson(QJsonDocument::Compact);
+}
+
+// The editor's (first) barcode element, or null.
+LabelPixmapItem *barcodeOf(LabelEdit *editor)
+{
+    for (QGraphicsItem *item : editor->getScene()->items()) {
+        if (auto *bars = dynamic_cast<LabelPixmapItem *>(item))
+            return bars;
+    }
+    return nullptr;
+}
+
+// The box a barcode element shows in on the canvas, in dots, turned as it stands.
+QRect canvasBox(LabelPixmapItem *bars)
+{
+    return bars->mapRectToScene(QRectF(QPointF(0, 0), bars->pixmap().size())).toRect();
+}
+
+// Types into a line edit of the editor's property page, replacing its text.
+void retype(LabelEdit *editor, const char *name, const QString &text)
+{
+    auto *edit = editor->findChild<QLineEdit *>(QLatin1String(name));
+    QVERIFY2(edit, name);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QCOMPARE(edit->text(), text);
 }
 
 const QByteArray tokenPath = "/peloapi/index.php/api/token/get/DEV-1";
@@ -204,6 +224,8 @@ private slots:
     void failedSaveChangesNothing_data();
     void failedSaveChangesNothing();
     void exportThenImport();
+    void barcodeKeepsItsSize_data();
+    void barcodeKeepsItsSize();
     void upload_data();
     void upload();
 
@@ -642,6 +664,109 @@ void TstLabelEditTemplates::exportThenImport()
     QCOMPARE(withoutName(column(db, second, QStringLiteral("format"))),
              withoutName(column(db, first, QStringLiteral("format"))));
     QTRY_VERIFY(ownCard(second));
+}
+
+void TstLabelEditTemplates::barcodeKeepsItsSize_data()
+{
+    QTest::addColumn<bool>("throughFile");   // exported and imported, else opened again with 编辑
+    QTest::addColumn<int>("rotate");
+    QTest::newRow("编辑, 保存") << false << 0;
+    QTest::newRow("导出, 导入, 保存") << true << 0;
+    QTest::newRow("turned: 编辑, 保存") << false << 90;
+    QTest::newRow("turned: 导出, 导入, 保存") << true << 90;
+}
+
+void TstLabelEditTemplates::barcodeKeepsItsSize()
+{
+    QFETCH(bool, throughFile);
+    QFETCH(int, rotate);
+    SqLite *db = store->get();
+    QTemporaryDir files;
+    QVERIFY(openLabelPage());
+    LabelEdit *editor = editorFromAddCard();
+    QVERIFY(editor);
+    fillNewTemplate(editor, QStringLiteral("高条码"));
+    // The barcode (current after adding it) set 15 mm (120 dots) high and
+    // 20 mm (160 dots) wide on its property page.
+    retype(editor, "lineEdit_item_height", QStringLiteral("15"));
+    retype(editor, "lineEdit_item_width", QStringLiteral("20"));
+    if (rotate != 0)
+        child<QComboBox>(editor, "comboBox_item_rotate")->setCurrentText(QString::number(rotate));
+    LabelPixmapItem *bars = barcodeOf(editor);
+    QVERIFY(bars);
+    QCOMPARE(bars->getItem().barcode_height, 120);
+    QCOMPARE(bars->pixmap().height(), 120);
+    const QSize picture = bars->pixmap().size();
+    const QRect shown = canvasBox(bars);
+    clickButton(editor, "pushButton_save");
+    QCOMPARE(lastToast(editor), QStringLiteral("保存成功"));
+    int id = templateId(db, QStringLiteral("高条码"));
+
+    if (throughFile) {
+        const QString path = files.filePath(QStringLiteral("carried.txt"));
+        answerFileDialog(path);
+        clickButton(editor, "pushButton_output");
+        QCOMPARE(lastToast(editor), QStringLiteral("导出成功"));
+        closeEditor(editor);
+        editor = editorFromAddCard();
+        QVERIFY(editor);
+        answerFileDialog(path);
+        clickButton(editor, "pushButton_input");
+        QCOMPARE(lastToast(editor), QStringLiteral("导入成功"));
+        auto *nameEdit = child<QLineEdit>(editor, "lineEdit_name");
+        nameEdit->clear();
+        typeText(nameEdit, QStringLiteral("带入的高条码"));
+    } else {
+        closeEditor(editor);
+        LabelTemplete *card = ownCard(id);
+        QVERIFY(card);
+        clickButton(card, "pushButton_edit");
+        editor = openEditor();
+        QVERIFY(editor);
+    }
+    // The editor opens the barcode as it was set: the same picture in the same place.
+    bars = barcodeOf(editor);
+    QVERIFY(bars);
+    QCOMPARE(bars->pixmap().size(), picture);
+    QCOMPARE(canvasBox(bars), shown);
+    QCOMPARE(child<QLineEdit>(editor, "lineEdit_item_height")->text(), QStringLiteral("15"));
+    QCOMPARE(child<QLineEdit>(editor, "lineEdit_item_width")->text(), QStringLiteral("20"));
+    clickButton(editor, "pushButton_save");
+    QCOMPARE(lastToast(editor), QStringLiteral("保存成功"));
+    if (throughFile)
+        id = templateId(db, QStringLiteral("带入的高条码"));
+
+    // The stored element keeps the size, and the label printed from the
+    // store (as a pick prints it) shows the barcode where the canvas does.
+    const QList<LabelPrint> stored = readLabelTemplates(QStringLiteral("id = ?"), {id});
+    QCOMPARE(stored.size(), 1);
+    LabelPrint label = stored.first();
+    LabelPrintItem element;
+    for (const LabelPrintItem &item : qAsConst(label.items)) {
+        if (item.type == QLatin1String("tm"))
+            element = item;
+    }
+    QCOMPARE(element.h_wrap, 0);
+    QCOMPARE(element.barcode_height, 120);
+    QCOMPARE(element.height, 120);
+    QCOMPARE(element.w_wrap, 0);
+    QCOMPARE(element.width, 160);
+    QCOMPARE(element.rotate, rotate);
+    label.barcode = editor->getSampleBarcode();
+    YaloLabelPrinter printer(QString(), 0, 0, 0, 0);
+    printer.createLabelPixmap2(label);
+    int length = 0;
+    char *rows = printer.getPixmapData(length);
+    const QImage printed = tsplRows(rows, length, label.width);
+    delete[] rows;
+    QCOMPARE(printed.size(), QSize(320, 240));
+    // A box turned about its centre may stand half a dot off the grid: one dot of play.
+    const QRect ink = inkBox(printed, shown.adjusted(-4, -4, 4, 4));
+    const QRect grown = shown.adjusted(-1, -1, 1, 1);
+    const QRect shrunk = shown.adjusted(1, 1, -1, -1);
+    QVERIFY2(grown.contains(ink) && ink.contains(shrunk),
+             qPrintable(boxText(ink) + QStringLiteral(" printed, shown ") + boxText(shown)));
+    closeEditor(editor);
 }
 
 void TstLabelEditTemplates::upload_data()

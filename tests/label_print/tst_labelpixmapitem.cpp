@@ -199,45 +199,66 @@ void TstLabelPixmapItem::storedKinds_data()
     QTest::addColumn<QString>("tmlx");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("rotate");
+    QTest::addColumn<int>("wWrap");
+    QTest::addColumn<int>("hWrap");
+    QTest::addColumn<int>("storedBarcodeHeight");
     QTest::addColumn<int>("format");
     QTest::addColumn<int>("index");
-    QTest::addColumn<int>("width");
-    QTest::newRow("ean 11") << "EAN" << "22100010051" << 0 << int(Code128) << 0 << 240;
-    QTest::newRow("ean 13") << "EAN" << "2210001005159" << 0 << int(EAN13) << 1 << 240;
-    QTest::newRow("ean 12") << "EAN" << "221000100515" << 0 << int(EAN13) << 1 << 240;
-    QTest::newRow("code128 rotated") << "Code128" << "2210001005159" << 90 << int(Code128) << 0 << 240;
-    QTest::newRow("qr") << "QR" << "2210001005159" << 0 << int(QRCode) << 2 << 96;
+    QTest::addColumn<QSize>("size");   // the record's width and height after loading
+    // Stored: width 300, height 90. The size the shop set is kept; where it
+    // set none (w_wrap / h_wrap, or no height stored) the default shows.
+    QTest::newRow("ean 11") << "EAN" << "22100010051" << 0 << 0 << 1 << 90 << int(Code128) << 0 << QSize(300, 68);
+    QTest::newRow("ean 13") << "EAN" << "2210001005159" << 0 << 0 << 1 << 90 << int(EAN13) << 1 << QSize(300, 68);
+    QTest::newRow("ean 12") << "EAN" << "221000100515" << 0 << 0 << 1 << 90 << int(EAN13) << 1 << QSize(300, 68);
+    QTest::newRow("ean set height") << "EAN" << "2210001005159" << 0 << 0 << 0 << 90 << int(EAN13) << 1
+                                    << QSize(300, 90);
+    QTest::newRow("code128 set height") << "Code128" << "2210001005159" << 0 << 1 << 0 << 120 << int(Code128) << 0
+                                        << QSize(240, 120);
+    QTest::newRow("code128 rotated keeps its width") << "Code128" << "2210001005159" << 90 << 0 << 0 << 90
+                                                     << int(Code128) << 0 << QSize(300, 90);
+    QTest::newRow("code128 without a stored height") << "Code128" << "2210001005159" << 0 << 0 << 0 << 0
+                                                     << int(Code128) << 0 << QSize(300, 68);
+    QTest::newRow("qr set width") << "QR" << "2210001005159" << 0 << 0 << 1 << 0 << int(QRCode) << 2
+                                  << QSize(300, 300);
+    QTest::newRow("qr automatic") << "QR" << "2210001005159" << 0 << 1 << 1 << 0 << int(QRCode) << 2
+                                  << QSize(96, 96);
 }
 
 void TstLabelPixmapItem::storedKinds()
 {
     QFETCH(QString, tmlx);
-    QFETCH(int, rotate);
     QFETCH(QString, text);
+    QFETCH(int, rotate);
+    QFETCH(int, wWrap);
+    QFETCH(int, hWrap);
+    QFETCH(int, storedBarcodeHeight);
     QFETCH(int, format);
     QFETCH(int, index);
-    QFETCH(int, width);
+    QFETCH(QSize, size);
     LabelPrintItem stored;
     stored.tmlx = tmlx;
     stored.rotate = rotate;
     stored.width = 300;
     stored.height = 90;
-    stored.barcode_height = 90;
-    stored.w_wrap = 0;
-    stored.h_wrap = 1;
+    stored.barcode_height = storedBarcodeHeight;
+    stored.w_wrap = wWrap;
+    stored.h_wrap = hWrap;
     stored.x = 12;
     stored.y = 34;
     LabelPixmapItem item(text, stored);
     QCOMPARE(int(item.getBarcodeType()), format);
     QCOMPARE(item.getItem().barcode_index, index);
     QCOMPARE(item.getItem().tmlx, tmlx);
-    if (tmlx == QLatin1String("QR")) {
-        QCOMPARE(item.getItem().width, 300);   // set by the user: kept
-    } else {
-        QCOMPARE(item.getItem().width, rotate != 0 ? width : 300);
-        QCOMPARE(item.getItem().height, 68);
-        QCOMPARE(item.getItem().barcode_height, 68);
-    }
+    QCOMPARE(QSize(item.getItem().width, item.getItem().height), size);
+    QCOMPARE(item.getItem().barcode_height, storedBarcodeHeight);   // never overwritten
+    QCOMPARE(item.getItem().w_wrap, wWrap);
+    QCOMPARE(item.getItem().h_wrap, hWrap);
+    // The picture is that high (QR: that wide); a linear code fits whole dots per module in the width.
+    QCOMPARE(item.pixmap().height(), size.height());
+    if (tmlx == QLatin1String("QR"))
+        QCOMPARE(item.pixmap().width(), size.width());
+    else
+        QVERIFY(item.pixmap().width() <= size.width() && item.pixmap().width() > size.width() / 2);
     QCOMPARE(item.pos(), QPointF(12 - item.getOffset(), 34 + item.getOffset()));
 }
 
