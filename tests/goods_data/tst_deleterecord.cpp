@@ -6,12 +6,8 @@
 #include <QtTest>
 #include <QApplication>
 #include <QDir>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <memory>
 #include <signal.h>
 
@@ -19,8 +15,10 @@
 
 #include "deleterecord.h"
 #include "dialogprobe.h"
+#include "galleryprobe.h"
 #include "goodsnew.h"
 #include "loopbackhttpserver.h"
+#include "screenshot.h"
 #include "servicefixture.h"
 #include "sqlite.h"
 #include "tempstore.h"
@@ -68,10 +66,7 @@ private slots:
 
 private:
     int countOf(const QString &code);
-    // Learns `code` from `times` recognitions of the camera picture.
-    bool learnInService(const QString &code, int times);
-    // Learned samples of `code` in the service's gallery; -1 when unreadable.
-    int samplesInService(const QString &code);
+    int samplesInService(const QString &code) { return gallerySamples(service->workingDirectory(), code); }
     void useService();
 
     ServiceFixture *service = nullptr;
@@ -254,44 +249,6 @@ void TstDeleteRecord::useService()
     store->hub()->client = client;
 }
 
-bool TstDeleteRecord::learnInService(const QString &code, int times)
-{
-    for (int i = 0; i < times; ++i) {
-        const QJsonObject recognised =
-            QJsonDocument::fromJson(service->process().get(QStringLiteral("ai/recognition?top=5")).body).object();
-        if (recognised.value(QStringLiteral("code")).toInt() != 1)
-            return false;
-        const qint64 id = qint64(recognised.value(QStringLiteral("id")).toDouble());
-        const QJsonObject learned =
-            QJsonDocument::fromJson(
-                service->process().get(QStringLiteral("ai/gallery/learn?sku_id=%1&rec_ids=[%2]").arg(code).arg(id)).body)
-                .object();
-        if (learned.value(QStringLiteral("code")).toInt() != 1)
-            return false;
-    }
-    return true;
-}
-
-int TstDeleteRecord::samplesInService(const QString &code)
-{
-    int count = -1;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("gallery"));
-        db.setDatabaseName(QDir(service->workingDirectory()).filePath(QStringLiteral("yalo.db")));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QSqlQuery query(db);
-            query.prepare(QStringLiteral("select count(*) from sample where sku = ?"));
-            query.addBindValue(code);
-            if (query.exec() && query.next())
-                count = query.value(0).toInt();
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("gallery"));
-    return count;
-}
-
 void TstDeleteRecord::deleteAnsweredByService_data()
 {
     QTest::addColumn<QByteArray>("button");
@@ -317,7 +274,7 @@ void TstDeleteRecord::deleteAnsweredByService()
         QSKIP("YALOService is not built");
     useService();
     const QString code = QStringLiteral("DR%1").arg(QTest::currentDataTag()).remove(QLatin1Char(' '));
-    QVERIFY(learnInService(code, 3));
+    QVERIFY(learnFromCamera(service->process(), code, 3));
     QCOMPARE(samplesInService(code), 3);
 
     const qint64 pid = service->process().process().processId();
@@ -360,6 +317,8 @@ void TstDeleteRecord::deleteAnsweredByService()
         QVERIFY2(dialog->findChild<QPushButton *>(name)->isEnabled(), qPrintable(name));
     if (samplesLeft >= 0)
         QCOMPARE(samplesInService(code), samplesLeft);
+    if (serviceState == QLatin1String("ended"))
+        QVERIFY(!saveScreenshot(dialog, QStringLiteral("deleterecord_not_deleted")).isEmpty());
 
     // The service is back: the same dialog deletes on a second press.
     if (serviceState == QLatin1String("silent")) {
