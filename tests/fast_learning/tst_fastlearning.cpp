@@ -17,7 +17,6 @@
 #include <QUrlQuery>
 #include <QtTest>
 #include <memory>
-#include <signal.h>
 
 #include "camerapictures.h"
 #include "dialogprobe.h"
@@ -30,6 +29,7 @@
 #include "reminderlabel.h"
 #include "screenshot.h"
 #include "servicefixture.h"
+#include "serviceoutage.h"
 #include "tempstore.h"
 #include "toastrecorder.h"
 #include "yalohttpthread.h"
@@ -82,8 +82,6 @@ private:
     // Points the client at the stand-in service and opens the window on it
     // with a product chosen and the camera open.
     bool openOnService(const QString &code);
-    // Puts the service in `state` ("running", "silent", "ended", "restarted").
-    void setServiceState(const QString &state);
     int samplesInService(const QString &code) { return gallerySamples(service->workingDirectory(), code); }
 
     void study(const QByteArray &reply)
@@ -137,10 +135,8 @@ void TstFastLearning::cleanup()
     server.reset();
     store.reset();
     // A test that stopped or ended the service leaves it running again.
-    if (service && service->process().process().state() == QProcess::Running)
-        kill(pid_t(service->process().process().processId()), SIGCONT);
-    else if (service)
-        QVERIFY(service->start());
+    if (service)
+        QVERIFY(resumeService(*service));
 }
 
 void TstFastLearning::photosAndSave()
@@ -324,23 +320,6 @@ bool TstFastLearning::openOnService(const QString &code)
     return true;
 }
 
-void TstFastLearning::setServiceState(const QString &state)
-{
-    QProcess &process = service->process().process();
-    if (state == QLatin1String("silent")) {
-        client->setRequestTimeout(800);
-        QCOMPARE(kill(pid_t(process.processId()), SIGSTOP), 0);
-    } else if (state == QLatin1String("ended")) {
-        process.kill();
-        QVERIFY(process.waitForFinished(10000));
-    } else if (state == QLatin1String("restarted")) {
-        // A new service process knows none of the photos taken before.
-        QVERIFY(service->process().stop());
-        QVERIFY(service->start());
-        client->setServiceAddress(QStringLiteral("127.0.0.1"), service->port());
-    }
-}
-
 void TstFastLearning::saveAnsweredByService_data()
 {
     QTest::addColumn<QString>("state");
@@ -368,7 +347,7 @@ void TstFastLearning::saveAnsweredByService()
     const QVector<int> ids = window->photoIds();
     auto *toasts = new ToastRecorder(window);
 
-    setServiceState(state);
+    QVERIFY(setServiceState(*service, *client, state));
     save->click();
     QVERIFY(!save->isEnabled());   // one learn at a time
     QTRY_VERIFY_WITH_TIMEOUT(toasts->contains(toast), 15000);
@@ -390,8 +369,7 @@ void TstFastLearning::saveAnsweredByService()
     }
     if (state == QLatin1String("silent")) {
         // Going on, the service learns them on the next press.
-        QCOMPARE(kill(pid_t(service->process().process().processId()), SIGCONT), 0);
-        client->setRequestTimeout(10000);
+        QVERIFY(resumeService(*service, client.get()));
         save->click();
         QTRY_VERIFY_WITH_TIMEOUT(toasts->contains(QStringLiteral("学习完成")), 15000);
         QCOMPARE(window->photoCount(), 0);
@@ -421,7 +399,7 @@ void TstFastLearning::clearLearnedAnsweredByService()
     auto *clear = window->findChild<QPushButton *>("pushButton_clearlearn");
     auto *toasts = new ToastRecorder(window);
 
-    setServiceState(state);
+    QVERIFY(setServiceState(*service, *client, state));
     clear->click();
     QVERIFY(answerMessageBox(true));
     QTRY_VERIFY_WITH_TIMEOUT(toasts->contains(toast), 15000);

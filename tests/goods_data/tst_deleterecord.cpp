@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <memory>
-#include <signal.h>
 
 #include "camerapictures.h"
 
@@ -20,6 +19,7 @@
 #include "loopbackhttpserver.h"
 #include "screenshot.h"
 #include "servicefixture.h"
+#include "serviceoutage.h"
 #include "sqlite.h"
 #include "tempstore.h"
 #include "toastrecorder.h"
@@ -107,10 +107,8 @@ void TstDeleteRecord::init()
 void TstDeleteRecord::cleanup()
 {
     // A test that stopped or ended the service leaves it running again.
-    if (service && service->process().process().state() == QProcess::Running)
-        kill(pid_t(service->process().process().processId()), SIGCONT);
-    else if (service)
-        QVERIFY(service->start());
+    if (service)
+        QVERIFY(resumeService(*service));
     panel.reset();
     for (QWidget *top : QApplication::topLevelWidgets())
         top->deleteLater();
@@ -277,14 +275,7 @@ void TstDeleteRecord::deleteAnsweredByService()
     QVERIFY(learnFromCamera(service->process(), code, 3));
     QCOMPARE(samplesInService(code), 3);
 
-    const qint64 pid = service->process().process().processId();
-    if (serviceState == QLatin1String("silent")) {
-        client->setRequestTimeout(800);
-        QCOMPARE(kill(pid_t(pid), SIGSTOP), 0);
-    } else if (serviceState == QLatin1String("ended")) {
-        service->process().process().kill();
-        QVERIFY(service->process().process().waitForFinished(10000));
-    }
+    QVERIFY(setServiceState(*service, *client, serviceState));
 
     auto *dialog = new DeleteRecord(code, QStringLiteral("青苹果"));
     QPointer<DeleteRecord> alive(dialog);
@@ -321,13 +312,7 @@ void TstDeleteRecord::deleteAnsweredByService()
         QVERIFY(!saveScreenshot(dialog, QStringLiteral("deleterecord_not_deleted")).isEmpty());
 
     // The service is back: the same dialog deletes on a second press.
-    if (serviceState == QLatin1String("silent")) {
-        QCOMPARE(kill(pid_t(pid), SIGCONT), 0);
-    } else {
-        QVERIFY(service->start());
-        client->setServiceAddress(QStringLiteral("127.0.0.1"), service->port());
-    }
-    client->setRequestTimeout(10000);
+    QVERIFY(resumeService(*service, client));
     click(dialog, button.constData());
     QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 15000);
     QVERIFY(onPanel.contains(QStringLiteral("刪除成功")));
