@@ -52,7 +52,7 @@ FastLearning::FastLearning(QWidget *parent)
         connect(service, &YaloHttpThread::studyRecReply, this, &FastLearning::studyReply);
         connect(service, &YaloHttpThread::openCameraFailed, this, &FastLearning::cameraFailed);
         connect(service, &YaloHttpThread::cameraIsBusy, this, &FastLearning::cameraBusy);
-        service->requestSetLearnMode(QStringLiteral("fast"));
+        askFastMode(service);
         if (service->isCameraOpened())
             frameReceived = false;
         service->requestCapture();
@@ -101,6 +101,17 @@ void FastLearning::leaveFastMode()
     normalModeSent = true;
     if (YaloHttpThread *service = client())
         service->requestSetLearnMode(QStringLiteral("normal"));
+}
+
+quint64 FastLearning::askFastMode(YaloHttpThread *service)
+{
+    const quint64 request = service->requestSetLearnMode(QStringLiteral("fast"));
+    service->whenAnswered(request, this, [this](const ServiceAnswer &answer) {
+        fastModeSet = answer.done();
+        if (!fastModeSet)
+            qDebug() << "learn mode fast not set:" << YaloHttpThread::failureText(answer);
+    });
+    return request;
 }
 
 void FastLearning::initStyleSheet()
@@ -226,6 +237,23 @@ void FastLearning::clearPhotos()
     ui->scroll_widget->setMinimumSize(0, 0);
 }
 
+void FastLearning::dropLearnedPhotos(const QVector<int> &learned)
+{
+    // Photos taken or deleted while the learn was on its way are the
+    // clerk's own: only the learned ones go.
+    for (int id : learned) {
+        const int index = recIds.indexOf(id);
+        if (index < 0)
+            continue;
+        recIds.remove(index);
+        ui->widget_img->removeWidget(ui->widget_img->widgetAt(index));
+    }
+    if (recIds.isEmpty())
+        clearPhotos();
+    else if (ui->widget_img->height() <= ui->scrollArea->height())
+        ui->scroll_widget->setMinimumSize(0, 0);
+}
+
 void FastLearning::on_pushButton_clearrec_clicked()
 {
     clearPhotos();
@@ -237,11 +265,42 @@ void FastLearning::on_pushButton_save_clicked()
         toast(productChosen() ? tr("未进行拍照学习") : tr("请选择需要学习的商品"));
         return;
     }
-    if (YaloHttpThread *service = client())
-        service->requestLearnByRecIds(skuId, QList<int>(recIds.begin(), recIds.end()));
-    recIds.clear();
+    YaloHttpThread *service = client();
+    if (!service) {
+        learnAnswered(ServiceAnswer(), {});
+        return;
+    }
+    // The photos stay until the service says they are learned.
+    ui->pushButton_save->setEnabled(false);
+    const QString sku = skuId;
+    const QVector<int> ids = recIds;
+    const auto learn = [this, service, sku, ids] {
+        const quint64 request = service->requestLearnByRecIds(sku, QList<int>(ids.begin(), ids.end()));
+        service->whenAnswered(request, this, [this, ids](const ServiceAnswer &answer) { learnAnswered(answer, ids); });
+    };
+    if (fastModeSet) {
+        learn();
+        return;
+    }
+    // The window opened while the service could not take the fast mode:
+    // photos are learned in that mode or not at all.
+    service->whenAnswered(askFastMode(service), this, [this, learn](const ServiceAnswer &answer) {
+        if (answer.done())
+            learn();
+        else
+            learnAnswered(answer, {});
+    });
+}
+
+void FastLearning::learnAnswered(const ServiceAnswer &answer, const QVector<int> &learned)
+{
+    ui->pushButton_save->setEnabled(true);
+    if (!answer.done()) {
+        toast(tr("学习失败：") + YaloHttpThread::failureText(answer), true);
+        return;
+    }
+    dropLearnedPhotos(learned);
     toast(tr("学习完成"), true);
-    clearPhotos();
 }
 
 void FastLearning::on_pushButton_clearlearn_clicked()
@@ -253,10 +312,21 @@ void FastLearning::on_pushButton_clearlearn_clicked()
     auto *box = new YaloMessageBox(tr("确定要删除吗？是否继续？"), 3, 0,
                                    QCoreApplication::translate("YaloMessageBox", "提示"));
     connect(box, &YaloMessageBox::enterSig, this, [this] {
-        if (YaloHttpThread *service = client())
-            service->requestDeleteSku(skuId, 0);
-        toast(tr("删除成功"), true);
+        YaloHttpThread *service = client();
+        if (!service) {
+            clearLearnAnswered(ServiceAnswer());
+            return;
+        }
+        ui->pushButton_clearlearn->setEnabled(false);
+        const quint64 request = service->requestDeleteSku(skuId, 0);
+        service->whenAnswered(request, this, [this](const ServiceAnswer &answer) { clearLearnAnswered(answer); });
     });
+}
+
+void FastLearning::clearLearnAnswered(const ServiceAnswer &answer)
+{
+    ui->pushButton_clearlearn->setEnabled(true);
+    toast(answer.done() ? tr("删除成功") : tr("删除失败：") + YaloHttpThread::failureText(answer), true);
 }
 
 void FastLearning::on_pushButton_back_clicked()

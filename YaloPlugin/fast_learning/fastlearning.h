@@ -4,15 +4,19 @@
 #include <QVector>
 #include <QWidget>
 
+#include "serviceanswer.h"
+
 namespace Ui {
 class FastLearning;
 }
 
 class QTimer;
+class YaloHttpThread;
 
 // Teaches the recognition service a product from photographs taken on the
 // spot: pick the product, take photos (each a study recognition kept by the
-// service under an id), drop bad ones, save. While the window exists the
+// service under an id), drop bad ones, save; a photo goes only once the
+// service has said it is learned. While the window exists the
 // service learns in mode "fast"; "normal" goes back however it closes.
 // At most one, created by the hub; deletes itself when closed.
 class FastLearning : public QWidget
@@ -48,6 +52,10 @@ private:
     void toast(const QString &text, bool wrap = false);
     bool productChosen() const;
     void clearPhotos();
+    void dropLearnedPhotos(const QVector<int> &learned);
+    void learnAnswered(const ServiceAnswer &answer, const QVector<int> &learned);
+    void clearLearnAnswered(const ServiceAnswer &answer);
+    quint64 askFastMode(YaloHttpThread *service);
     void leaveFastMode();
 
     Ui::FastLearning *ui;
@@ -58,4 +66,5 @@ private:
     bool panelStyle = false;
     bool frameReceived = true;        // no picture request in flight: answered, empty or failed
     bool normalModeSent = false;
+    bool fastModeSet = false;         // the service confirmed the learn mode "fast"
 };

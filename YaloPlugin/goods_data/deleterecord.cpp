@@ -2,6 +2,7 @@
 #include "ui_deleterecord.h"
 
 #include <QDebug>
+#include <QPushButton>
 
 #include "catalogue.h"
 #include "dropshadow.h"
@@ -60,10 +61,35 @@ void DeleteRecord::on_pushButton_close_clicked()
     finish(QString());
 }
 
+void DeleteRecord::setWaiting(bool waiting)
+{
+    // One delete at a time, and the dialog stays until its answer is shown.
+    for (QPushButton *button : {ui->pushButton_close, ui->pushButton_del_nearest, ui->pushButton_del_all,
+                                ui->pushButton_edit})
+        button->setEnabled(!waiting);
+}
+
 void DeleteRecord::deleteRecords(int count)
 {
-    if (auto *http = YaloHttpThread::current())
-        http->requestDeleteSku(code, count);
+    YaloHttpThread *http = YaloHttpThread::current();
+    if (!http) {
+        deleteAnswered(ServiceAnswer());
+        return;
+    }
+    setWaiting(true);
+    const quint64 request = http->requestDeleteSku(code, count);
+    http->whenAnswered(request, this, [this](const ServiceAnswer &answer) { deleteAnswered(answer); });
+}
+
+void DeleteRecord::deleteAnswered(const ServiceAnswer &answer)
+{
+    setWaiting(false);
+    if (!answer.done()) {
+        // The records are still there: the dialog stays for another try or "X".
+        qDebug() << "learning records of" << code << "not deleted:" << answer.state << answer.message;
+        new ReminderLabel(tr("删除失败：") + YaloHttpThread::failureText(answer), this, true, 1500, 0);
+        return;
+    }
     HubInterface *hub = HubInterface::instance();
     QWidget *parent = hub ? hub->dialogParent() : nullptr;
     new ReminderLabel(tr("刪除成功"), parent, false, 1500, 0);

@@ -3,12 +3,15 @@
 #include <QString>
 #include <QWidget>
 
+#include "serviceanswer.h"
+
 namespace Ui {
 class DeleteRecord;
 }
 
 // A candidate tile's secondary action: delete the product's latest or all AI
-// learning records in the recognition service, or edit the product. Tells its
+// learning records in the recognition service (success is told only when the
+// service answers so), or edit the product. Tells its
 // creator once, on closing, whether the product row was changed (its code) or
 // not (an empty text).
 class DeleteRecord : public QWidget
@@ -29,6 +32,8 @@ private slots:
 
 private:
     void deleteRecords(int count);
+    void deleteAnswered(const ServiceAnswer &answer);
+    void setWaiting(bool waiting);
     void finish(const QString &bh);
     QWidget *toastParent() const;
 

@@ -427,10 +427,38 @@ void MainWidget::clearTiles()
 
 void MainWidget::on_pushButton_repeal_clicked()
 {
-    if (YaloHttpThread *client = hub() ? hub()->serviceClient() : nullptr)
-        client->requestDeleteSku(lastPickedCode, 1);
-    clearTiles();
-    softKey->clearInput();
+    const QString code = lastPickedCode;
+    const auto clearPick = [this] {
+        clearTiles();
+        softKey->clearInput();
+    };
+    // A recognition has begun since the pick: its learning is not this undo's.
+    if (code.isEmpty()) {
+        clearPick();
+        return;
+    }
+    YaloHttpThread *client = hub() ? hub()->serviceClient() : nullptr;
+    if (!client) {
+        new ReminderLabel(tr("撤销失败：") + YaloHttpThread::failureText(ServiceAnswer()), this, true, 1500);
+        return;
+    }
+    // The pick stays on the panel until the service has forgotten its
+    // learning, so that an undo that did not happen can be tried again.
+    ui->pushButton_repeal->setEnabled(false);
+    const quint64 request = client->requestDeleteSku(code, 1);
+    client->whenAnswered(request, this, [this, code, clearPick](const ServiceAnswer &answer) {
+        ui->pushButton_repeal->setEnabled(true);
+        if (!answer.done()) {
+            new ReminderLabel(tr("撤销失败：") + YaloHttpThread::failureText(answer), this, true, 1500);
+            return;
+        }
+        // Only the pick still shown is cleared; one undo forgets one learning.
+        const bool stillShown = lastPickedCode == code && ui->stackedWidget_B->currentIndex() == 2;
+        if (lastPickedCode == code)
+            lastPickedCode.clear();
+        if (stillShown)
+            clearPick();
+    });
 }
 
 // ---- buttons that start the panel's actions ----

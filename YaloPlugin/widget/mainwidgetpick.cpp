@@ -282,7 +282,12 @@ void MainWidget::learnPick()
     if (!client)
         return;
     if (keyValue(QStringLiteral("ai_set"), QStringLiteral("rec_learn")).toInt() != 0) {
-        client->requestNoLearn(pick.code);
+        // Nothing is learned in this mode, so the clerk has nothing to be told.
+        const quint64 request = client->requestNoLearn(pick.code);
+        client->whenAnswered(request, this, [](const ServiceAnswer &answer) {
+            if (!answer.done())
+                qDebug() << "pick not reported to the service:" << YaloHttpThread::failureText(answer);
+        });
         return;
     }
     if (excludedCodes().contains(pick.code))
@@ -305,7 +310,16 @@ void MainWidget::learnPick()
         // the pair with the reply of this one, and the panel drops the reply.
         recognitionRequest = client->requestRecognition(1, isPhoto, pick.code, pick.name);
     } else {
-        client->requestLearn(pick.code, pick.name);
+        const quint64 request = client->requestLearn(pick.code, pick.name);
+        // The pick has gone to the POS; a learn that did not happen is told
+        // on its own, over the panel or, when the panel has gone, on top.
+        client->whenAnswered(request, this, [this](const ServiceAnswer &answer) {
+            if (answer.done())
+                return;
+            qDebug() << "pick not learned:" << answer.state << answer.message;
+            new ReminderLabel(tr("学习失败：") + YaloHttpThread::failureText(answer), isVisible() ? this : nullptr,
+                              true, 1500);
+        });
     }
 }
 

@@ -316,7 +316,12 @@ void ScaleWidget::recLearn()
                                        .value(0)
                                  : QString();
     if (learnMode.toInt() != 0) {
-        client->requestNoLearn(priceInfo.code);
+        // Nothing is learned in this mode, so the clerk has nothing to be told.
+        const quint64 request = client->requestNoLearn(priceInfo.code);
+        client->whenAnswered(request, this, [](const ServiceAnswer &answer) {
+            if (!answer.done())
+                qDebug() << "pick not reported to the service:" << YaloHttpThread::failureText(answer);
+        });
         return;
     }
     if (filteredCodes().contains(priceInfo.code))
@@ -325,10 +330,18 @@ void ScaleWidget::recLearn()
         if (priceInfo.name.contains(keyword))
             return;
     }
-    if (ui->pushButton_pause->isChecked())
+    if (ui->pushButton_pause->isChecked()) {
         client->requestRecognition(1, takePhoto ? 1 : 0, priceInfo.code, priceInfo.name);
-    else
-        client->requestLearn(priceInfo.code, priceInfo.name);
+        return;
+    }
+    const quint64 request = client->requestLearn(priceInfo.code, priceInfo.name);
+    // The label is printed; a learn that did not happen is told on its own.
+    client->whenAnswered(request, this, [this](const ServiceAnswer &answer) {
+        if (answer.done())
+            return;
+        qDebug() << "pick not learned:" << answer.state << answer.message;
+        toast(tr("学习失败：") + YaloHttpThread::failureText(answer), true);
+    });
 }
 
 // ---- print, feed and undo keys -------------------------------------------------------------
@@ -359,15 +372,43 @@ void ScaleWidget::on_pushButton_feed_clicked()
 
 void ScaleWidget::on_pushButton_repeal_clicked()
 {
-    if (YaloHttpThread *client = service(); client && !lastPrintedCode.isEmpty())
-        client->requestDeleteSku(lastPrintedCode, 1);
-    clearTiles();
-    ui->stackedWidget->setCurrentIndex(0);
-    ui->scrollArea_product->verticalScrollBar()->setValue(0);
-    ui->scroll_widget_product->setFixedHeight(0);
-    ui->label_amount->setText(QStringLiteral("0.00"));
-    ui->label_unit_price->setText(QStringLiteral("0.00"));
-    clearSearch();
+    const QString code = lastPrintedCode;
+    const auto clearPick = [this] {
+        clearTiles();
+        ui->stackedWidget->setCurrentIndex(0);
+        ui->scrollArea_product->verticalScrollBar()->setValue(0);
+        ui->scroll_widget_product->setFixedHeight(0);
+        ui->label_amount->setText(QStringLiteral("0.00"));
+        ui->label_unit_price->setText(QStringLiteral("0.00"));
+        clearSearch();
+    };
+    // Nothing picked since the last recognition: no learning to undo.
+    if (code.isEmpty()) {
+        clearPick();
+        return;
+    }
+    YaloHttpThread *client = service();
+    if (!client) {
+        toast(tr("撤销失败：") + YaloHttpThread::failureText(ServiceAnswer()), true);
+        return;
+    }
+    // The pick stays on screen until the service has forgotten its
+    // learning, so that an undo that did not happen can be tried again.
+    ui->pushButton_repeal->setEnabled(false);
+    const quint64 request = client->requestDeleteSku(code, 1);
+    client->whenAnswered(request, this, [this, code, clearPick](const ServiceAnswer &answer) {
+        ui->pushButton_repeal->setEnabled(true);
+        if (!answer.done()) {
+            toast(tr("撤销失败：") + YaloHttpThread::failureText(answer), true);
+            return;
+        }
+        // Only the pick still shown is cleared; one undo forgets one learning.
+        const bool stillShown = lastPrintedCode == code && ui->stackedWidget->currentIndex() == 2;
+        if (lastPrintedCode == code)
+            lastPrintedCode.clear();
+        if (stillShown)
+            clearPick();
+    });
 }
 
 void ScaleWidget::goodIsBanedSlot()

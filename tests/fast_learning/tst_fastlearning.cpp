@@ -2,6 +2,9 @@
 // learn modes (normal again however the window closes), the checks before a
 // photo, tiles only for stored recognitions, the ids sent after a tile is
 // deleted, clearing the learned data, and one picture request in flight.
+// Against the stand-in service: photos go only once the service has learned
+// them, and nothing is called done that a silent, ended or restarted service
+// did not do.
 
 #include <QApplication>
 #include <QBuffer>
@@ -15,15 +18,20 @@
 #include <QtTest>
 #include <memory>
 
+#include "camerapictures.h"
 #include "dialogprobe.h"
 #include "fastlearning.h"
 #include "fontsetup.h"
+#include "galleryprobe.h"
 #include "image.h"
 #include "loopbackhttpserver.h"
 #include "mytablewidget.h"
 #include "reminderlabel.h"
 #include "screenshot.h"
+#include "servicefixture.h"
+#include "serviceoutage.h"
 #include "tempstore.h"
+#include "toastrecorder.h"
 #include "yalohttpthread.h"
 
 namespace {
@@ -51,7 +59,8 @@ class TstFastLearning : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { FontSetup::install(); }
+    void initTestCase();
+    void cleanupTestCase() { delete service; }
     void init();
     void cleanup();
 
@@ -61,9 +70,20 @@ private slots:
     void normalModeHoweverClosed();
     void oneCaptureInFlight();
     void failedCaptureAskedAgain();
+    void fastModeAskedAgainBeforeLearning_data();
+    void fastModeAskedAgainBeforeLearning();
+    void saveAnsweredByService_data();
+    void saveAnsweredByService();
+    void clearLearnedAnsweredByService_data();
+    void clearLearnedAnsweredByService();
     void screenshot();
 
 private:
+    // Points the client at the stand-in service and opens the window on it
+    // with a product chosen and the camera open.
+    bool openOnService(const QString &code);
+    int samplesInService(const QString &code) { return gallerySamples(service->workingDirectory(), code); }
+
     void study(const QByteArray &reply)
     {
         QString text = QString::fromUtf8(reply);
@@ -74,7 +94,19 @@ private:
     std::unique_ptr<LoopbackHttpServer> server;
     std::unique_ptr<YaloHttpThread> client;
     QPointer<FastLearning> window;
+    ServiceFixture *service = nullptr;
 };
+
+void TstFastLearning::initTestCase()
+{
+    FontSetup::install();
+    if (!QFileInfo::exists(ServiceProcess::programPath()))
+        return;
+    service = new ServiceFixture(1);
+    QCOMPARE(service->prepareModel(), QString());
+    QVERIFY(firstGoods().save(QDir(service->cameraFolder(0)).filePath(QStringLiteral("goods.png"))));
+    QVERIFY(service->start());
+}
 
 void TstFastLearning::init()
 {
@@ -102,6 +134,9 @@ void TstFastLearning::cleanup()
     client.reset();
     server.reset();
     store.reset();
+    // A test that stopped or ended the service leaves it running again.
+    if (service)
+        QVERIFY(resumeService(*service));
 }
 
 void TstFastLearning::photosAndSave()
@@ -148,7 +183,8 @@ void TstFastLearning::photosAndSave()
     // Photos of one product saved after picking another are learned as it.
     window->productPicked(QStringLiteral("梨\n¥3/kg"), QString(), QStringLiteral("P2"));
     save->click();
-    QCOMPARE(lastToast(window), QStringLiteral("学习完成"));
+    // Done once the service has answered.
+    QTRY_COMPARE_WITH_TIMEOUT(lastToast(window), QStringLiteral("学习完成"), 10000);
     QCOMPARE(window->photoCount(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(server->requestCount("/yalo/ai/gallery/learn"), 1, 10000);
     const QUrlQuery learn = queriesTo(*server, "/yalo/ai/gallery/learn").first();
@@ -172,7 +208,7 @@ void TstFastLearning::clearLearned()
     QVERIFY(lastToast(window).isEmpty());
     clear->click();
     QVERIFY(answerMessageBox(true));
-    QCOMPARE(lastToast(window), QStringLiteral("删除成功"));
+    QTRY_COMPARE_WITH_TIMEOUT(lastToast(window), QStringLiteral("删除成功"), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(server->requestCount("/yalo/ai/gallery/deletesku"), 1, 10000);
     const QUrlQuery query = queriesTo(*server, "/yalo/ai/gallery/deletesku").first();
     QCOMPARE(query.queryItemValue("sku_id", QUrl::FullyDecoded), QStringLiteral("o'k"));
@@ -239,6 +275,142 @@ void TstFastLearning::failedCaptureAskedAgain()
     auto *preview = window->findChild<QLabel *>("label_img");
     QTRY_VERIFY_WITH_TIMEOUT(!preview->pixmap(Qt::ReturnByValue).isNull(), 10000);
     QVERIFY(server->requestCount("/yalo/cam/capture") >= 2);
+}
+
+void TstFastLearning::fastModeAskedAgainBeforeLearning_data()
+{
+    QTest::addColumn<bool>("fastTakenLater");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("taken on the second ask: learned") << true << "学习完成";
+    QTest::newRow("refused again: not learned") << false << "学习失败：busy";
+}
+
+void TstFastLearning::fastModeAskedAgainBeforeLearning()
+{
+    QFETCH(bool, fastTakenLater);
+    QFETCH(QString, toast);
+    // The service cannot take the fast mode while the window opens.
+    server->setReply("/yalo/ai/gallery/setlearnmode", 200, R"({"code":0,"msg":"busy"})", "application/json");
+    window = new FastLearning;
+    QTRY_COMPARE_WITH_TIMEOUT(learnModes(*server), QStringList{"fast"}, 10000);
+    if (fastTakenLater)
+        server->setReply("/yalo/ai/gallery/setlearnmode", 200, R"({"code":1})", "application/json");
+    window->productPicked(QStringLiteral("苹果"), QString(), QStringLiteral("P1"));
+    study(R"({"code":1,"id":5})");
+    window->findChild<QPushButton *>("pushButton_save")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(lastToast(window), toast, 10000);
+    QCOMPARE(learnModes(*server), (QStringList{"fast", "fast"}));
+    QCOMPARE(server->requestCount("/yalo/ai/gallery/learn"), fastTakenLater ? 1 : 0);
+    QCOMPARE(window->photoCount(), fastTakenLater ? 0 : 1);
+}
+
+bool TstFastLearning::openOnService(const QString &code)
+{
+    client->setServiceAddress(QStringLiteral("127.0.0.1"), service->port());
+    client->setRequestTimeout(10000);
+    window = new FastLearning;
+    // The window's first picture request opens the service's camera.
+    if (!QTest::qWaitFor([this] { return client->isCameraOpened(); }, 15000))
+        return false;
+    // A photo's tile is the preview of the moment.
+    auto *preview = window->findChild<QLabel *>("label_img");
+    if (!QTest::qWaitFor([preview] { return !preview->pixmap(Qt::ReturnByValue).isNull(); }, 15000))
+        return false;
+    window->productPicked(QStringLiteral("苹果"), QString(), code);
+    return true;
+}
+
+void TstFastLearning::saveAnsweredByService_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("learned") << "running" << "学习完成";
+    QTest::newRow("refused: the service restarted") << "restarted" << "学习失败：no recognition to learn";
+    QTest::newRow("silent") << "silent" << "学习失败：识别服务未响应";
+    QTest::newRow("ended") << "ended" << "学习失败：识别服务未连接";
+}
+
+void TstFastLearning::saveAnsweredByService()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, toast);
+    if (!service)
+        QSKIP("YALOService is not built");
+    const QString code = QStringLiteral("FL%1").arg(QString::number(qHash(QTest::currentDataTag())));
+    QVERIFY(openOnService(code));
+    auto *rec = window->findChild<QPushButton *>("pushButton_rec");
+    auto *save = window->findChild<QPushButton *>("pushButton_save");
+    for (int photos = 1; photos <= 2; ++photos) {
+        rec->click();
+        QTRY_COMPARE_WITH_TIMEOUT(window->photoCount(), photos, 15000);
+    }
+    const QVector<int> ids = window->photoIds();
+    auto *toasts = new ToastRecorder(window);
+
+    QVERIFY(setServiceState(*service, *client, state));
+    save->click();
+    QVERIFY(!save->isEnabled());   // one learn at a time
+    QTRY_VERIFY_WITH_TIMEOUT(toasts->contains(toast), 15000);
+    QVERIFY(save->isEnabled());
+    if (state == QLatin1String("running")) {
+        QCOMPARE(window->photoCount(), 0);
+        QVERIFY(window->photoIds().isEmpty());
+        QCOMPARE(samplesInService(code), 2);
+        return;
+    }
+    // Nothing learned is called done, and the photos stay for another try.
+    QVERIFY2(!toasts->contains(QStringLiteral("学习完成")), qPrintable(toasts->texts().join(", ")));
+    QCOMPARE(window->photoIds(), ids);
+    QCOMPARE(window->photoCount(), 2);
+    if (state == QLatin1String("restarted")) {
+        window->showNormal();
+        window->resize(1024, 768);
+        QVERIFY(!saveScreenshot(window, QStringLiteral("fastlearning_not_learned")).isEmpty());
+    }
+    if (state == QLatin1String("silent")) {
+        // Going on, the service learns them on the next press.
+        QVERIFY(resumeService(*service, client.get()));
+        save->click();
+        QTRY_VERIFY_WITH_TIMEOUT(toasts->contains(QStringLiteral("学习完成")), 15000);
+        QCOMPARE(window->photoCount(), 0);
+        QVERIFY(samplesInService(code) >= 2);
+    }
+}
+
+void TstFastLearning::clearLearnedAnsweredByService_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("deleted") << "running" << "删除成功";
+    QTest::newRow("silent") << "silent" << "删除失败：识别服务未响应";
+    QTest::newRow("ended") << "ended" << "删除失败：识别服务未连接";
+}
+
+void TstFastLearning::clearLearnedAnsweredByService()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, toast);
+    if (!service)
+        QSKIP("YALOService is not built");
+    const QString code = QStringLiteral("FC%1").arg(QString::number(qHash(QTest::currentDataTag())));
+    QVERIFY(learnFromCamera(service->process(), code, 2));
+    QCOMPARE(samplesInService(code), 2);
+    QVERIFY(openOnService(code));
+    auto *clear = window->findChild<QPushButton *>("pushButton_clearlearn");
+    auto *toasts = new ToastRecorder(window);
+
+    QVERIFY(setServiceState(*service, *client, state));
+    clear->click();
+    QVERIFY(answerMessageBox(true));
+    QTRY_VERIFY_WITH_TIMEOUT(toasts->contains(toast), 15000);
+    QVERIFY(clear->isEnabled());
+    if (state == QLatin1String("running")) {
+        QCOMPARE(samplesInService(code), 0);
+        return;
+    }
+    QVERIFY2(!toasts->contains(QStringLiteral("删除成功")), qPrintable(toasts->texts().join(", ")));
+    if (state == QLatin1String("ended"))
+        QCOMPARE(samplesInService(code), 2);
 }
 
 void TstFastLearning::screenshot()

@@ -1,17 +1,28 @@
 // The learning-records dialog: each way it ends, what it sends to the service
-// and what it does to table `pr`.
+// and what it does to table `pr`; against the stand-in service, success is
+// told only when the records are gone, and a silent or stopped service keeps
+// the dialog open with the reason.
 
 #include <QtTest>
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <memory>
+
+#include "camerapictures.h"
 
 #include "deleterecord.h"
 #include "dialogprobe.h"
+#include "galleryprobe.h"
 #include "goodsnew.h"
 #include "loopbackhttpserver.h"
+#include "screenshot.h"
+#include "servicefixture.h"
+#include "serviceoutage.h"
 #include "sqlite.h"
 #include "tempstore.h"
+#include "toastrecorder.h"
 #include "yalohttpthread.h"
 
 namespace {
@@ -38,6 +49,8 @@ class TstDeleteRecord : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -47,14 +60,37 @@ private slots:
     void missingProductCannotBeEdited();
     void editorOutcome_data();
     void editorOutcome();
+    void deleteAnsweredByService_data();
+    void deleteAnsweredByService();
+    void noServiceClient();
 
 private:
     int countOf(const QString &code);
+    int samplesInService(const QString &code) { return gallerySamples(service->workingDirectory(), code); }
+    void useService();
+
+    ServiceFixture *service = nullptr;
+    std::unique_ptr<QWidget> panel;
 
     TempStore *store = nullptr;
     LoopbackHttpServer *server = nullptr;
     YaloHttpThread *client = nullptr;
 };
+
+void TstDeleteRecord::initTestCase()
+{
+    if (!QFileInfo::exists(ServiceProcess::programPath()))
+        return;
+    service = new ServiceFixture(1);
+    QCOMPARE(service->prepareModel(), QString());
+    QVERIFY(firstGoods().save(QDir(service->cameraFolder(0)).filePath(QStringLiteral("goods.png"))));
+    QVERIFY(service->start());
+}
+
+void TstDeleteRecord::cleanupTestCase()
+{
+    delete service;
+}
 
 void TstDeleteRecord::init()
 {
@@ -70,6 +106,10 @@ void TstDeleteRecord::init()
 
 void TstDeleteRecord::cleanup()
 {
+    // A test that stopped or ended the service leaves it running again.
+    if (service)
+        QVERIFY(resumeService(*service));
+    panel.reset();
     for (QWidget *top : QApplication::topLevelWidgets())
         top->deleteLater();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -111,9 +151,10 @@ void TstDeleteRecord::deleteButtonsSendCount()
     QSignalSpy closed(dialog, &DeleteRecord::deleteRecordClosed);
     QSignalSpy received(server, &LoopbackHttpServer::requestReceived);
     click(dialog, button.constData());
-    QCOMPARE(closed.count(), 1);
+    // The dialog ends once the service has answered.
+    QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 10000);
     QCOMPARE(closed.first().first().toString(), QString());
-    QVERIFY(received.wait(5000));
+    QVERIFY(received.count() > 0 || received.wait(5000));
     const LoopbackHttpRequest request = server->requests().first();
     QCOMPARE(request.path, QByteArray("/yalo/ai/gallery/deletesku"));
     QUrlQuery query(QString::fromUtf8(request.query));
@@ -192,6 +233,106 @@ void TstDeleteRecord::editorOutcome()
     QVERIFY2(toast.isEmpty() || toasts.contains(toast), qPrintable(toasts.join(", ")));
     QVERIFY2(action != QLatin1String("refused") || !toasts.contains(QStringLiteral("成功")),
              qPrintable(toasts.join(", ")));
+}
+
+void TstDeleteRecord::useService()
+{
+    client->setServiceAddress(QStringLiteral("127.0.0.1"), service->port());
+    client->setRequestTimeout(10000);
+    // The hub's window that a toast of success goes on.
+    panel = std::make_unique<QWidget>();
+    panel->resize(600, 400);
+    panel->show();
+    store->hub()->panel = panel.get();
+    store->hub()->client = client;
+}
+
+void TstDeleteRecord::deleteAnsweredByService_data()
+{
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<QString>("serviceState");
+    QTest::addColumn<int>("samplesLeft");   // of 3; -1: not checked
+    QTest::addColumn<QString>("failure");   // empty: success
+    QTest::newRow("latest, running") << QByteArray("pushButton_del_nearest") << "running" << 2 << "";
+    QTest::newRow("all, running") << QByteArray("pushButton_del_all") << "running" << 0 << "";
+    // A stopped process keeps the request and may carry it out once it goes on.
+    QTest::newRow("latest, silent") << QByteArray("pushButton_del_nearest") << "silent" << -1
+                                    << "删除失败：识别服务未响应";
+    QTest::newRow("all, silent") << QByteArray("pushButton_del_all") << "silent" << -1 << "删除失败：识别服务未响应";
+    QTest::newRow("all, ended") << QByteArray("pushButton_del_all") << "ended" << 3 << "删除失败：识别服务未连接";
+}
+
+void TstDeleteRecord::deleteAnsweredByService()
+{
+    QFETCH(QByteArray, button);
+    QFETCH(QString, serviceState);
+    QFETCH(int, samplesLeft);
+    QFETCH(QString, failure);
+    if (!service)
+        QSKIP("YALOService is not built");
+    useService();
+    const QString code = QStringLiteral("DR%1").arg(QTest::currentDataTag()).remove(QLatin1Char(' '));
+    QVERIFY(learnFromCamera(service->process(), code, 3));
+    QCOMPARE(samplesInService(code), 3);
+
+    QVERIFY(setServiceState(*service, *client, serviceState));
+
+    auto *dialog = new DeleteRecord(code, QStringLiteral("青苹果"));
+    QPointer<DeleteRecord> alive(dialog);
+    // Owned by the windows they watch.
+    const ToastRecorder &onPanel = *new ToastRecorder(panel.get());
+    const ToastRecorder &onDialog = *new ToastRecorder(dialog);
+    QSignalSpy closed(dialog, &DeleteRecord::deleteRecordClosed);
+    QStringList buttons{"pushButton_close", "pushButton_del_nearest", "pushButton_del_all", "pushButton_edit"};
+    click(dialog, button.constData());
+    if (failure.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 15000);
+        QCOMPARE(closed.first().first().toString(), QString());
+        QCOMPARE(onPanel.texts(), QStringList{QStringLiteral("刪除成功")});
+        QCOMPARE(samplesInService(code), samplesLeft);
+        QTRY_VERIFY(alive.isNull());
+        return;
+    }
+
+    // Waiting for the answer: no second press, no way out that hides it.
+    if (serviceState == QLatin1String("silent")) {
+        for (const QString &name : buttons)
+            QVERIFY2(!dialog->findChild<QPushButton *>(name)->isEnabled(), qPrintable(name));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(onDialog.contains(failure), 15000);
+    QVERIFY2(!onPanel.contains(QStringLiteral("刪除成功")), qPrintable(onPanel.texts().join(", ")));
+    QVERIFY(!onDialog.contains(QStringLiteral("刪除成功")));
+    QCOMPARE(closed.count(), 0);
+    QVERIFY(!alive.isNull() && dialog->isVisible());
+    for (const QString &name : buttons)
+        QVERIFY2(dialog->findChild<QPushButton *>(name)->isEnabled(), qPrintable(name));
+    if (samplesLeft >= 0)
+        QCOMPARE(samplesInService(code), samplesLeft);
+    if (serviceState == QLatin1String("ended"))
+        QVERIFY(!saveScreenshot(dialog, QStringLiteral("deleterecord_not_deleted")).isEmpty());
+
+    // The service is back: the same dialog deletes on a second press.
+    QVERIFY(resumeService(*service, client));
+    click(dialog, button.constData());
+    QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 15000);
+    QVERIFY(onPanel.contains(QStringLiteral("刪除成功")));
+    if (button == "pushButton_del_all")
+        QCOMPARE(samplesInService(code), 0);
+    QTRY_VERIFY(alive.isNull());
+}
+
+void TstDeleteRecord::noServiceClient()
+{
+    // No service link at all: nothing to tell but that.
+    delete client;
+    client = nullptr;
+    auto *dialog = new DeleteRecord(QStringLiteral("1001"), QStringLiteral("青苹果"));
+    const ToastRecorder &onDialog = *new ToastRecorder(dialog);
+    QSignalSpy closed(dialog, &DeleteRecord::deleteRecordClosed);
+    click(dialog, "pushButton_del_all");
+    QCOMPARE(onDialog.texts(), QStringList{QStringLiteral("删除失败：识别服务未连接")});
+    QCOMPARE(closed.count(), 0);
+    QVERIFY(dialog->findChild<QPushButton *>(QStringLiteral("pushButton_del_all"))->isEnabled());
 }
 
 QTEST_MAIN(TstDeleteRecord)

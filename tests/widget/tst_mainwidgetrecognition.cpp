@@ -2,7 +2,9 @@
 // the stand-in service, the reply becomes tiles in the service's order, and a
 // touched tile goes to the POS (TCP client, keyboard-input program, label
 // printer), is learned once, or stops at the piece count, the zero-price
-// question or a refused barcode.
+// question or a refused barcode. A learn or an undo that the service did not
+// do (silent, ended, restarted) is told, and the undone pick stays until the
+// service has forgotten it.
 
 #include <QFont>
 #include <QImage>
@@ -27,6 +29,7 @@
 #include "cupsfixture.h"
 #include "dialogprobe.h"
 #include "fileprinter.h"
+#include "galleryprobe.h"
 #include "labeltemplates.h"
 #include "mainwidget.h"
 #include "mytablewidget.h"
@@ -36,6 +39,7 @@
 #include "sendinput.h"
 #include "sendinputblock.h"
 #include "servicefixture.h"
+#include "serviceoutage.h"
 #include "tempstore.h"
 #include "toastrecorder.h"
 #include "yalohttpthread.h"
@@ -101,6 +105,10 @@ private slots:
     void learningRules_data();
     void learningRules();
     void permanentPriceChange();
+    void learnAfterPickNotDoneIsTold_data();
+    void learnAfterPickNotDoneIsTold();
+    void undoFollowsTheAnswer_data();
+    void undoFollowsTheAnswer();
 
 private:
     QJsonObject recognise(const QString &learnCode, const QString &learnName);
@@ -256,6 +264,9 @@ void TstMainWidgetRecognition::cleanup()
     }
     delete panel;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // A test that stopped or ended the service leaves it running again.
+    if (serviceUp)
+        QVERIFY(resumeService(*service, client, 20000));
 }
 
 void TstMainWidgetRecognition::pickTile(const QString &code)
@@ -707,6 +718,98 @@ void TstMainWidgetRecognition::permanentPriceChange()
     QCOMPARE(lastToast(panel), QString("输入无效"));
     QCOMPARE((*store)->selectSqlValue("lsj", "bh = '1004'", "pr").value(0).value(0).toDouble(), 4.5);
     QVERIFY(posQuiet());
+}
+
+void TstMainWidgetRecognition::learnAfterPickNotDoneIsTold_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("toast");   // empty: learned, nothing to tell
+    QTest::newRow("learned") << "running" << "";
+    QTest::newRow("silent") << "silent" << "学习失败：识别服务未响应";
+    QTest::newRow("ended") << "ended" << "学习失败：识别服务未连接";
+    QTest::newRow("refused: restarted, nothing recognised") << "restarted" << "学习失败：no recognition to learn";
+}
+
+void TstMainWidgetRecognition::learnAfterPickNotDoneIsTold()
+{
+    if (!serviceUp)
+        QSKIP("YALOService is not running");
+    QFETCH(QString, state);
+    QFETCH(QString, toast);
+    const int samples = gallerySamples(service->workingDirectory(), QStringLiteral("1001"));
+    QVERIFY(setServiceState(*service, *client, state));
+    auto *toasts = new ToastRecorder(panel);
+    panel->updateWeightDisplay(reading("0.500"));
+    pickTile(QStringLiteral("1001"));
+    // The pick reaches the POS whatever becomes of its learning.
+    const QString text = expectedText();
+    QCOMPARE(readPos(), YaloSendInput::replyBytes(text, 0));
+    QCOMPARE(resultPage(panel), 2);
+    if (toast.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(gallerySamples(service->workingDirectory(), QStringLiteral("1001")), samples + 1,
+                                  10000);
+        QTest::qWait(300);   // the answer has come, and nothing is told
+        QVERIFY2(toasts->texts().filter(QStringLiteral("学习失败")).isEmpty(), qPrintable(toasts->texts().join(", ")));
+        return;
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(toasts->contains(toast), qPrintable(toasts->texts().join(", ")), 15000);
+    if (state != QLatin1String("silent"))
+        QCOMPARE(gallerySamples(service->workingDirectory(), QStringLiteral("1001")), samples);
+}
+
+void TstMainWidgetRecognition::undoFollowsTheAnswer_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("toast");   // empty: undone
+    QTest::newRow("undone") << "running" << "";
+    QTest::newRow("silent") << "silent" << "撤销失败：识别服务未响应";
+    QTest::newRow("ended") << "ended" << "撤销失败：识别服务未连接";
+}
+
+void TstMainWidgetRecognition::undoFollowsTheAnswer()
+{
+    if (!serviceUp)
+        QSKIP("YALOService is not running");
+    QFETCH(QString, state);
+    QFETCH(QString, toast);
+    const QString code = QStringLiteral("1001");
+    // A recognition for the pick to be learned from (a restarted service has none).
+    QCOMPARE(QJsonDocument::fromJson(service->process().get(QStringLiteral("ai/recognition?top=5")).body)
+                 .object()
+                 .value(QStringLiteral("code"))
+                 .toInt(),
+             1);
+    const int samples = gallerySamples(service->workingDirectory(), code);
+    panel->updateWeightDisplay(reading("0.500"));
+    pickTile(code);
+    readPos();
+    QTRY_COMPARE_WITH_TIMEOUT(gallerySamples(service->workingDirectory(), code), samples + 1, 10000);
+    QCOMPARE(resultPage(panel), 2);
+    auto *toasts = new ToastRecorder(panel);
+    auto *undo = panel->findChild<QPushButton *>(QStringLiteral("pushButton_repeal"));
+
+    QVERIFY(setServiceState(*service, *client, state));
+    undo->click();
+    if (toast.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(resultPage(panel) != 2, 10000);
+        QCOMPARE(gallerySamples(service->workingDirectory(), code), samples);
+        QVERIFY(toasts->texts().filter(QStringLiteral("撤销失败")).isEmpty());
+        return;
+    }
+    // Not undone: the pick stays shown, for another press.
+    if (state == QLatin1String("silent"))
+        QVERIFY(!undo->isEnabled());
+    QTRY_VERIFY2_WITH_TIMEOUT(toasts->contains(toast), qPrintable(toasts->texts().join(", ")), 15000);
+    QCOMPARE(resultPage(panel), 2);
+    QVERIFY(undo->isEnabled());
+    if (state == QLatin1String("ended"))
+        QCOMPARE(gallerySamples(service->workingDirectory(), code), samples + 1);
+
+    QVERIFY(resumeService(*service, client, 20000));
+    undo->click();
+    QTRY_VERIFY_WITH_TIMEOUT(resultPage(panel) != 2, 15000);
+    if (state == QLatin1String("ended"))
+        QCOMPARE(gallerySamples(service->workingDirectory(), code), samples);
 }
 
 QTEST_MAIN(TstMainWidgetRecognition)

@@ -2,7 +2,8 @@
 // settings, the weighing display fed through the scale reader's own signals,
 // tare and zero on a simulated scale, the recognition guard and the pause
 // key against a loopback service, the keypad search, the routing of a pick
-// through the price change and pre-pack dialogs, and the settings password.
+// through the price change and pre-pack dialogs, and the settings password;
+// the learn after a pick and the undo key told as the service answers them.
 
 #include <QLabel>
 #include <QLineEdit>
@@ -29,11 +30,13 @@
 #include "scaleframes.h"
 #include "scalesimulator.h"
 #include "scalewidget.h"
+#include "screenshot.h"
 #include "sendinput.h"
 #include "catalogue.h"
 #include "serialthread.h"
 #include "sqlite.h"
 #include "tempstore.h"
+#include "toastrecorder.h"
 #include "waiting.h"
 #include "yalohttpthread.h"
 
@@ -102,6 +105,8 @@ private slots:
     void recognitionPictureKept_data();
     void recognitionPictureKept();
     void printerFailureShown();
+    void learnAndUndoFollowTheAnswer_data();
+    void learnAndUndoFollowTheAnswer();
     void settingsPassword();
     void upgradeOffer_data();
     void upgradeOffer();
@@ -673,6 +678,87 @@ void TstScaleWidget::printerFailureShown()
     QCOMPARE(lastToast(window), QStringLiteral("标签打印失败"));
     delete window;
     window = nullptr;
+}
+
+void TstScaleWidget::learnAndUndoFollowTheAnswer_data()
+{
+    QTest::addColumn<QByteArray>("learnReply");   // empty: no answer
+    QTest::addColumn<QString>("learnToast");      // empty: nothing told
+    QTest::addColumn<QByteArray>("undoReply");
+    QTest::addColumn<QString>("undoToast");
+    QTest::newRow("learned, undone") << QByteArray(R"({"code":1})") << "" << QByteArray(R"({"code":1})") << "";
+    QTest::newRow("both refused") << QByteArray(R"({"code":0,"msg":"no recognition to learn"})")
+                                  << "学习失败：no recognition to learn"
+                                  << QByteArray(R"({"code":0,"msg":"sku not found"})") << "撤销失败：sku not found";
+    QTest::newRow("no answer") << QByteArray() << "学习失败：识别服务未响应" << QByteArray()
+                               << "撤销失败：识别服务未响应";
+}
+
+void TstScaleWidget::learnAndUndoFollowTheAnswer()
+{
+    QFETCH(QByteArray, learnReply);
+    QFETCH(QString, learnToast);
+    QFETCH(QByteArray, undoReply);
+    QFETCH(QString, undoToast);
+    LoopbackHttpServer server;
+    QVERIFY(server.isListening());
+    for (const auto &[path, reply] : {std::pair{QByteArray("/yalo/ai/gallery/learn"), learnReply},
+                                      std::pair{QByteArray("/yalo/ai/gallery/deletesku"), undoReply}}) {
+        if (reply.isEmpty())
+            server.setSilent(path);
+        else
+            server.setReply(path, 200, reply, "application/json");
+    }
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), server.port());
+    client.setRequestTimeout(learnReply.isEmpty() ? 500 : 60000);
+    store->hub()->client = &client;
+    addProduct("1001", "苹果", 10);
+    makeWindow();
+    auto *toasts = new ToastRecorder(window);
+    auto *page = child<QStackedWidget>("stackedWidget");
+    feed(reading("1.000"), true);
+    FLDATA record;
+    record.code = QStringLiteral("1001");
+    record.name = QStringLiteral("苹果");
+    record.unit = QStringLiteral("kg");
+    window->fruitClickSlot("1001", record, 10, 1, false);
+    QCOMPARE(page->currentIndex(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/yalo/ai/gallery/learn"), 1, 10000);
+    if (learnToast.isEmpty()) {
+        QTest::qWait(300);   // answered at once; nothing follows
+        QVERIFY2(toasts->texts().filter(QStringLiteral("学习失败")).isEmpty(), qPrintable(toasts->texts().join(", ")));
+    } else {
+        QTRY_VERIFY2_WITH_TIMEOUT(toasts->contains(learnToast), qPrintable(toasts->texts().join(", ")), 10000);
+    }
+    // The printed pick stays shown whatever became of its learning.
+    QCOMPARE(page->currentIndex(), 2);
+
+    auto *undo = child<QPushButton>("pushButton_repeal");
+    undo->click();
+    if (undoReply.isEmpty())
+        QVERIFY(!undo->isEnabled());   // one undo at a time
+    QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/yalo/ai/gallery/deletesku"), 1, 10000);
+    const QUrlQuery query(QString::fromUtf8(server.requests().last().query));
+    QCOMPARE(query.queryItemValue(QStringLiteral("sku_id")), QStringLiteral("1001"));
+    QCOMPARE(query.queryItemValue(QStringLiteral("count")), QStringLiteral("1"));
+    if (undoToast.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(page->currentIndex(), 0, 10000);
+        QCOMPARE(child<QLabel>("label_amount")->text(), QStringLiteral("0.00"));
+        return;
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(toasts->contains(undoToast), qPrintable(toasts->texts().join(", ")), 10000);
+    QCOMPARE(page->currentIndex(), 2);
+    QVERIFY(undo->isEnabled());
+    if (QByteArray(QTest::currentDataTag()) == "both refused") {
+        window->resize(1024, 768);
+        QVERIFY(!saveScreenshot(window, QStringLiteral("scalewidget_undo_refused")).isEmpty());
+    }
+    // The service takes the second press: the pick goes.
+    server.setReply("/yalo/ai/gallery/deletesku", 200, R"({"code":1})", "application/json");
+    undo->click();
+    QTRY_COMPARE_WITH_TIMEOUT(page->currentIndex(), 0, 10000);
+    QCOMPARE(server.requestCount("/yalo/ai/gallery/deletesku"), 2);
 }
 
 void TstScaleWidget::settingsPassword()

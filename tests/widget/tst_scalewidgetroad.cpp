@@ -282,7 +282,8 @@ void TstScaleWidgetRoad::undoAsksTheServiceToForget()
     child<QPushButton>("pushButton_repeal")->click();
     QTRY_COMPARE_WITH_TIMEOUT(service->requestCount(QStringLiteral("GET /yalo/ai/gallery/deletesku")), deletes + 1,
                               10000);
-    QCOMPARE(child<QStackedWidget>("stackedWidget")->currentIndex(), 0);
+    // The pick goes once the service has answered.
+    QTRY_COMPARE_WITH_TIMEOUT(child<QStackedWidget>("stackedWidget")->currentIndex(), 0, 10000);
     QCOMPARE(child<QLabel>("label_amount")->text(), QStringLiteral("0.00"));
 }
 
