@@ -130,6 +130,7 @@ void ManagerWidget::init()
     showMainWidget();
     removeOldDll();
     backupToday();
+    tellRestoreFailure();
 }
 
 void ManagerWidget::uninit()

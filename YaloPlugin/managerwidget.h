@@ -143,8 +143,14 @@ public:
     bool diskSurplusCheck(float percent);
     void setRestoreBackup(bool restore, QString archiveName) override;
     // Last step of uninit: restores the requested archive, if any; true when
-    // the archive's files are in place.
+    // the archive's files are in place. A restore that did not happen leaves
+    // its reason in restoreFailedFile() for the next start.
     bool restoreBackup();
+    // At start: tells the clerk once, in a message box, that the restore
+    // asked for before the restart did not happen and why; true when told.
+    bool tellRestoreFailure();
+    static QString restoreFailedFile() { return QStringLiteral("restore.failed"); }
+    static QString restoreFailureText(const QString &archiveName, int failure);
 
     // ---- voice announcements (managerwidgetvoice.cpp) ----
     // The speaker over the text-to-speech engine; tests set their own (not

@@ -2,12 +2,15 @@
 
 #include "managerwidget.h"
 
+#include <QCoreApplication>
 #include <QDebug>
-#include <QWidget>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QWidget>
 
 #include "backuparchive.h"
+#include "yalomessagebox.h"
 
 void ManagerWidget::backupToday()
 {
@@ -39,5 +42,72 @@ bool ManagerWidget::restoreBackup()
         if (db.isValid() && db.isOpen() && QFileInfo(db.databaseName()).absoluteFilePath() == storePath)
             db.close();
     }
-    return BackupArchive().restore(restoreArchive);
+    BackupArchive::RestoreFailure failure = BackupArchive::RestoreFailure::None;
+    const bool restored = BackupArchive().restore(restoreArchive, &failure);
+
+    // The program starts again on whatever data is there now: the next start
+    // tells the clerk when it is not the archive's. A failed extraction has
+    // freed its staged files, so this small note still fits on a full disk.
+    QFile::remove(restoreFailedFile());
+    if (!restored) {
+        QFile note(restoreFailedFile());
+        const QByteArray text = restoreArchive.toUtf8() + '\n' + QByteArray::number(int(failure)) + '\n';
+        if (!note.open(QIODevice::WriteOnly) || note.write(text) != text.size() || !note.flush())
+            qWarning() << "the failed restore cannot be noted for the next start";
+    }
+    return restored;
+}
+
+QString ManagerWidget::restoreFailureText(const QString &archiveName, int failure)
+{
+    using Failure = BackupArchive::RestoreFailure;
+    QString reason;
+    switch (Failure(failure)) {
+    case Failure::Missing:
+        reason = tr("备份文件不存在");
+        break;
+    case Failure::Refused:
+        reason = tr("备份文件含有不属于备份的内容");
+        break;
+    case Failure::Damaged:
+        reason = tr("备份文件已损坏");
+        break;
+    case Failure::WriteFailed:
+        reason = tr("磁盘空间不足或无法写入");
+        break;
+    case Failure::SwapFailed:
+        reason = tr("数据文件无法替换");
+        break;
+    case Failure::PutBackFailed:
+        // The replaced files wait in a ".restore-old-" folder of the program folder.
+        return tr("恢复备份%1失败：数据文件无法替换，部分原数据未能放回，请联系技术人员。").arg(archiveName);
+    case Failure::None:
+    case Failure::Unreadable:
+    default:
+        reason = tr("备份文件无法读取");
+        break;
+    }
+    return tr("恢复备份%1失败：%2。当前仍使用恢复前的数据。").arg(archiveName, reason);
+}
+
+bool ManagerWidget::tellRestoreFailure()
+{
+    QFile note(restoreFailedFile());
+    if (!note.exists())
+        return false;
+    QByteArray text;
+    if (note.open(QIODevice::ReadOnly))
+        text = note.read(4096);
+    note.close();
+    // Told once: the note goes before the message shows.
+    if (!QFile::remove(restoreFailedFile()))
+        qWarning() << "the failed restore's note cannot be removed";
+    const QList<QByteArray> lines = text.split('\n');
+    bool known = false;
+    const int failure = lines.value(1).toInt(&known);
+    const QString message = restoreFailureText(QString::fromUtf8(lines.value(0)),
+                                                known ? failure : int(BackupArchive::RestoreFailure::Unreadable));
+    qWarning().noquote() << "restore before the restart failed, clerk told:" << message;
+    new YaloMessageBox(message, 1, 0, QCoreApplication::translate("YaloMessageBox", "提示"));
+    return true;
 }

@@ -105,7 +105,7 @@ void SharedTemplateDownload::tokenReply(const QString &body, int current)
         },
         [this, current]() {
             if (current == round)
-                emit finished(listTooLarge ? Result::Refused : Result::NetworkError, 0, QString());
+                emit finished(listTooLarge ? Result::Refused : Result::ListNetworkError, 0, QString());
         });
 }
 

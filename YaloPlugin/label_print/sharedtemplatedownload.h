@@ -25,7 +25,8 @@ public:
     enum class Result {
         Stored,          // the list replaced the shared templates; `total` as sent
         NotConfigured,   // no cloud address
-        NetworkError,    // a request failed or timed out; nothing shown
+        NetworkError,    // the token request failed or timed out
+        ListNetworkError, // the list request failed or timed out
         TokenRefused,    // "ok" false on the token; the reply's "msg"
         NotJson,         // "模板数据解析异常"; also a list answer without a proper list
         Refused,         // "ok" false on the list, or a list answer over maxListBytes: "标签模板更新失败"

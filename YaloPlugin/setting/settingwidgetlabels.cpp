@@ -555,6 +555,10 @@ void SettingWidget::labelDownloadFinished(int result, int total, const QString &
         labelToast(this, tr("标签模板更新失败"));
         break;
     case Result::NetworkError:
+        labelToast(this, QCoreApplication::translate("LabelEdit", "网络错误，获取token失败"));
+        break;
+    case Result::ListNetworkError:
+        labelToast(this, tr("网络错误，标签模板更新失败"));
         break;
     }
 }

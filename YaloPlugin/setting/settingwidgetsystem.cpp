@@ -63,6 +63,16 @@ QString promptTitle()
     return QCoreApplication::translate("YaloMessageBox", "提示");
 }
 
+// The service did not take the store details: over the settings window, or
+// over the main window when the answer came after the window was left.
+void tellStoreInfoNotSaved(QWidget *window, const ServiceAnswer &answer)
+{
+    HubInterface *hub = HubInterface::instance();
+    QWidget *over = window->isVisible() || !hub || !hub->dialogParent() ? window : hub->dialogParent();
+    new ReminderLabel(QCoreApplication::translate("SettingWidget", "门店信息保存失败：") + YaloHttpThread::failureText(answer),
+                      over, true, 1500, 0);
+}
+
 } // namespace
 
 void SettingWidget::writeSystem(const QString &key, const QString &value)
@@ -280,10 +290,19 @@ bool SettingWidget::handleStorePanelPress(QObject *watched)
             ui->lineEdit_nokey_contact->setText(storeInfo[1]);
             ui->lineEdit_nokey_phone->setText(storeInfo[2]);
             HubInterface *hub = HubInterface::instance();
-            if (YaloHttpThread *client = hub ? hub->serviceClient() : nullptr) {
-                storeDetailsStaleUpTo = client->lastDeviceDetailsRequest();
-                client->requestSetShopInfo(storeInfo[0], storeInfo[1], storeInfo[2]);
+            YaloHttpThread *client = hub ? hub->serviceClient() : nullptr;
+            if (!client) {
+                tellStoreInfoNotSaved(this, ServiceAnswer());
+                return;
             }
+            storeDetailsStaleUpTo = client->lastDeviceDetailsRequest();
+            // What was typed is stored here already; the service, which prints
+            // the store name on labels, has it only when it says so.
+            client->whenAnswered(client->requestSetShopInfo(storeInfo[0], storeInfo[1], storeInfo[2]), this,
+                                 [this](const ServiceAnswer &answer) {
+                                     if (!answer.done())
+                                         tellStoreInfoNotSaved(this, answer);
+                                 });
         },
         Qt::DirectConnection);
     return true;

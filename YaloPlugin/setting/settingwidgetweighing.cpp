@@ -58,6 +58,28 @@ QString promptTitle()
     return QCoreApplication::translate("YaloMessageBox", "提示");
 }
 
+void tellScaleSettingNotTaken(QWidget *window, const ServiceAnswer &answer)
+{
+    new ReminderLabel(QCoreApplication::translate("SettingWidget", "传秤设置失败：") + YaloHttpThread::failureText(answer),
+                      window, true, 1500, 0);
+}
+
+// A scale transfer setting sent to the service: the page shows it as chosen,
+// so the clerk is told when the service did not take it. With unreachedOnly a
+// refusal is left to the request that follows it.
+void tellWhenNotTaken(QWidget *window, YaloHttpThread *client, quint64 request, bool unreachedOnly = false)
+{
+    if (!client) {
+        tellScaleSettingNotTaken(window, ServiceAnswer());
+        return;
+    }
+    client->whenAnswered(request, window, [window, unreachedOnly](const ServiceAnswer &answer) {
+        if (answer.done() || (unreachedOnly && answer.state == ServiceAnswer::Refused))
+            return;
+        tellScaleSettingNotTaken(window, answer);
+    });
+}
+
 QStringList presentPorts()
 {
     return ComPortResolver::availablePorts();
@@ -146,8 +168,9 @@ void SettingWidget::initWeightSetting()
         unitButtonGroup->addButton(ui->radioButton_kg, 0);
         unitButtonGroup->addButton(ui->radioButton_g, 1);
         connect(unitButtonGroup, &QButtonGroup::idClicked, this, [this](int id) {
-            if (YaloHttpThread *client = serviceClient())
-                client->requestScaleOpen(id == 1 ? QStringLiteral("500g") : QStringLiteral("kg"));
+            YaloHttpThread *client = serviceClient();
+            const QString unit = id == 1 ? QStringLiteral("500g") : QStringLiteral("kg");
+            tellWhenNotTaken(this, client, client ? client->requestScaleOpen(unit) : 0);
             writeWeight(QStringLiteral("scale_unit"), QString::number(id));
         });
     }
@@ -732,8 +755,8 @@ void SettingWidget::on_comboBox_scale_type_currentIndexChanged(int index)
     const bool forced = index != 0;
     const QString unit = forced && unitButtonGroup && unitButtonGroup->checkedId() == 1 ? QStringLiteral("500g")
                                                                                        : QStringLiteral("kg");
-    if (YaloHttpThread *client = serviceClient())
-        client->requestScaleOpen(unit);
+    YaloHttpThread *client = serviceClient();
+    tellWhenNotTaken(this, client, client ? client->requestScaleOpen(unit) : 0);
     if (unitButtonGroup) {
         for (QAbstractButton *button : unitButtonGroup->buttons())
             button->setVisible(forced);
@@ -746,9 +769,10 @@ void SettingWidget::on_comboBox_scale_trans_type_currentIndexChanged(int index)
     if (!pageReady)
         return;
     writeWeight(QStringLiteral("scale_trans_type"), QString::number(index));
-    if (YaloHttpThread *client = serviceClient())
-        client->requestScaleAdapt(index, ui->comboBox_language->currentIndex() != 0 ? QStringLiteral("en")
-                                                                                    : QStringLiteral("zh"));
+    // The protocol is switched once its adaptations are known (scaleTransAdaptSlot).
+    YaloHttpThread *client = serviceClient();
+    const QString lang = ui->comboBox_language->currentIndex() != 0 ? QStringLiteral("en") : QStringLiteral("zh");
+    tellWhenNotTaken(this, client, client ? client->requestScaleAdapt(index, lang) : 0, true);
 }
 
 void SettingWidget::refreshScaleTransTypes()
@@ -781,7 +805,7 @@ void SettingWidget::scaleTransAdaptSlot(QList<QString> &list)
     const int protocol = ui->comboBox_scale_trans_type->currentIndex();
     if (list.isEmpty()) {
         if (client)
-            client->requestSwitchScaleProtocol(protocol, 0);
+            tellWhenNotTaken(this, client, client->requestSwitchScaleProtocol(protocol, 0));
         ui->widget_scale_trans_type_type->hide();
         pageReady = true;
         return;
@@ -799,7 +823,7 @@ void SettingWidget::scaleTransAdaptSlot(QList<QString> &list)
         adapt = 0;
     ui->comboBox_scale_trans_type_type->setCurrentIndex(adapt);
     if (client)
-        client->requestSwitchScaleProtocol(protocol, adapt);
+        tellWhenNotTaken(this, client, client->requestSwitchScaleProtocol(protocol, adapt));
     pageReady = true;
 }
 
@@ -808,6 +832,8 @@ void SettingWidget::on_comboBox_scale_trans_type_type_currentIndexChanged(int in
     if (!pageReady)
         return;
     writeWeight(QStringLiteral("scale_trans_protocol"), QString::number(index));
-    if (YaloHttpThread *client = serviceClient())
-        client->requestSwitchScaleProtocol(ui->comboBox_scale_trans_type->currentIndex(), index);
+    YaloHttpThread *client = serviceClient();
+    tellWhenNotTaken(this, client,
+                     client ? client->requestSwitchScaleProtocol(ui->comboBox_scale_trans_type->currentIndex(), index)
+                            : 0);
 }

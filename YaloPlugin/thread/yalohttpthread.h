@@ -144,10 +144,10 @@ public:
     QStringList serialProtocolList() const { return serialProtocols; }
     QStringList serialProtocolListTld() const { return serialProtocolsTld; }
     // scale/
-    Q_INVOKABLE virtual void requestScaleOpen(const QString &unitType);
+    Q_INVOKABLE virtual quint64 requestScaleOpen(const QString &unitType);
     Q_INVOKABLE virtual void requestScaleProtocols(const QString &lang);
-    Q_INVOKABLE void requestScaleAdapt(int protocolIndex, const QString &lang);
-    Q_INVOKABLE void requestSwitchScaleProtocol(int protocolIndex, int adapt);
+    Q_INVOKABLE quint64 requestScaleAdapt(int protocolIndex, const QString &lang);
+    Q_INVOKABLE quint64 requestSwitchScaleProtocol(int protocolIndex, int adapt);
     Q_INVOKABLE virtual QStringList scaleProtocolCodes() const { return scaleCodes; }
     Q_INVOKABLE virtual QStringList scaleProtocolNames() const { return scaleNames; }
     // Product pictures and the vendor cloud.

@@ -71,9 +71,9 @@ void YaloHttpThread::requestSerialExitAsyncRead()
 
 // ---- scale/ ------------------------------------------------------------------
 
-void YaloHttpThread::requestScaleOpen(const QString &unitType)
+quint64 YaloHttpThread::requestScaleOpen(const QString &unitType)
 {
-    sendGetRequest(QStringLiteral("scale/open"), KindScaleOpen, {{QStringLiteral("unit_type"), unitType}});
+    return sendGetRequest(QStringLiteral("scale/open"), KindScaleOpen, {{QStringLiteral("unit_type"), unitType}});
 }
 
 void YaloHttpThread::requestScaleProtocols(const QString &lang)
@@ -84,15 +84,15 @@ void YaloHttpThread::requestScaleProtocols(const QString &lang)
     sendGetRequest(QStringLiteral("scale/getprotocol"), KindScaleProtocols, query);
 }
 
-void YaloHttpThread::requestScaleAdapt(int protocolIndex, const QString &lang)
+quint64 YaloHttpThread::requestScaleAdapt(int protocolIndex, const QString &lang)
 {
-    sendGetRequest(QStringLiteral("scale/getadapt"), KindScaleAdapt,
+    return sendGetRequest(QStringLiteral("scale/getadapt"), KindScaleAdapt,
                    {{QStringLiteral("type"), scaleCodes.value(protocolIndex)}, {QStringLiteral("lang"), lang}});
 }
 
-void YaloHttpThread::requestSwitchScaleProtocol(int protocolIndex, int adapt)
+quint64 YaloHttpThread::requestSwitchScaleProtocol(int protocolIndex, int adapt)
 {
-    sendGetRequest(QStringLiteral("scale/switchprotocol"), KindSwitchScaleProtocol,
+    return sendGetRequest(QStringLiteral("scale/switchprotocol"), KindSwitchScaleProtocol,
                    {{QStringLiteral("type"), scaleCodes.value(protocolIndex)},
                     {QStringLiteral("adapt"), QString::number(adapt)}});
 }

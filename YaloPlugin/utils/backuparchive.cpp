@@ -245,14 +245,18 @@ bool BackupArchive::isSafeEntryName(const QString &name)
     return !parts.contains(QStringLiteral(".."));
 }
 
-bool BackupArchive::restore(const QString &archiveName)
+bool BackupArchive::restore(const QString &archiveName, RestoreFailure *failure)
 {
+    RestoreFailure ignored = RestoreFailure::None;
+    RestoreFailure &why = failure ? *failure : ignored;
+    why = RestoreFailure::None;
     const QString zipPath = archivePath(archiveName);
     const bool plainName = !archiveName.isEmpty() && !archiveName.contains(QLatin1Char('/'))
                            && !archiveName.contains(QLatin1Char('\\')) && archiveName != QLatin1String(".")
                            && archiveName != QLatin1String("..");
     if (!plainName || !QFileInfo(zipPath).isFile()) {
         qDebug() << "ZIP file does not exist: " << zipPath;
+        why = RestoreFailure::Missing;
         return false;
     }
 
@@ -264,5 +268,29 @@ bool BackupArchive::restore(const QString &archiveName)
     extraction.stagingPattern = QStringLiteral(".restore-XXXXXX");
     extraction.asidePattern = QStringLiteral(".restore-old-XXXXXX");
     extraction.asideName = asideName;
-    return extraction.extract(zipPath, rootDir);
+    StagedExtraction::Failure extractionFailure = StagedExtraction::Failure::None;
+    if (extraction.extract(zipPath, rootDir, &extractionFailure))
+        return true;
+    switch (extractionFailure) {
+    case StagedExtraction::Failure::None:
+    case StagedExtraction::Failure::Unreadable:
+        why = RestoreFailure::Unreadable;
+        break;
+    case StagedExtraction::Failure::Refused:
+        why = RestoreFailure::Refused;
+        break;
+    case StagedExtraction::Failure::Damaged:
+        why = RestoreFailure::Damaged;
+        break;
+    case StagedExtraction::Failure::WriteFailed:
+        why = RestoreFailure::WriteFailed;
+        break;
+    case StagedExtraction::Failure::SwapFailed:
+        why = RestoreFailure::SwapFailed;
+        break;
+    case StagedExtraction::Failure::PutBackFailed:
+        why = RestoreFailure::PutBackFailed;
+        break;
+    }
+    return false;
 }

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "stagedextraction.h"
+
 // The daily backup of the program's data as one ZIP archive per day,
 // "backup/yyyyMMdd", holding "db/pelo.db", the pictures saved in
 // "img/CustomPic" and the service's "YALO_Service_gRPC/yalo.db"; and the
@@ -37,6 +39,19 @@ public:
     // deleted. True when today's archive exists afterwards.
     bool backupToday();
 
+    // Why a restore did not happen: Missing when there is no such archive,
+    // else what the extraction found (StagedExtraction::Failure).
+    enum class RestoreFailure {
+        None,
+        Missing,
+        Unreadable,
+        Refused,
+        Damaged,
+        WriteFailed,
+        SwapFailed,
+        PutBackFailed,
+    };
+
     // Replaces the program's files by the entries of "backup/<archiveName>".
     // Only what a backup writes may come back (the store, the service's
     // "yalo.db", pictures directly in "img/CustomPic"); an archive with any
@@ -44,7 +59,8 @@ public:
     // nothing changes. Every entry is extracted in pieces into a staging
     // folder first; the live files are swapped only when all came out, and
     // put back when a swap fails. Restored files are their owner's alone.
-    bool restore(const QString &archiveName);
+    // When it returns false, `failure` (when given) says why.
+    bool restore(const QString &archiveName, RestoreFailure *failure = nullptr);
 
     QString archivePath(const QString &archiveName) const;
     static QString archiveName(const QDate &date) { return date.toString(QStringLiteral("yyyyMMdd")); }

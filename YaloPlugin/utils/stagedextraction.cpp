@@ -12,39 +12,44 @@
 
 namespace {
 
+using Failure = StagedExtraction::Failure;
+
 // Writes one entry's data into `target` in pieces, inflating it when it is
 // deflated, and checks its size and checksum. `budget` is what may still be
 // inflated (negative: no cap); the entry stops as soon as it writes more than
-// it declared or than the budget allows.
-bool extractEntry(QFile &zip, const ZipEntry &entry, const QString &target, qint64 *budget)
+// it declared or than the budget allows. A write that fails (a full disk) is
+// told apart from data that is not what the directory says.
+Failure extractEntry(QFile &zip, const ZipEntry &entry, const QString &target, qint64 *budget)
 {
     constexpr qint64 chunk = 64 * 1024;
     if ((entry.flags & 0x1) != 0 || (entry.method != 0 && entry.method != 8))
-        return false;   // encrypted, or compressed in a way we never write
+        return Failure::Damaged;   // encrypted, or compressed in a way we never write
     if (!zip.seek(entry.localOffset))
-        return false;
+        return Failure::Damaged;
     const QByteArray header = zip.read(30);
     if (header.size() != 30 || zipLe32(header, 0) != 0x04034b50u)
-        return false;
+        return Failure::Damaged;
     const qint64 dataStart = qint64(entry.localOffset) + 30 + zipLe16(header, 26) + zipLe16(header, 28);
     if (dataStart + entry.compressedSize > zip.size() || !zip.seek(dataStart))
-        return false;
+        return Failure::Damaged;
     if (entry.method == 0 && entry.compressedSize != entry.size)
-        return false;
+        return Failure::Damaged;
 
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
+        return Failure::WriteFailed;
     out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     z_stream stream{};
     const bool deflated = entry.method == 8;
     if (deflated && inflateInit2(&stream, -MAX_WBITS) != Z_OK)
-        return false;
+        return Failure::Damaged;
     uLong crc = crc32(0L, Z_NULL, 0);
     quint64 written = 0;
     qint64 left = entry.compressedSize;
     bool ok = true;
+    bool writeFailed = false;
+    bool overBudget = false;
     bool streamEnded = !deflated;
     QByteArray input;
     QByteArray output(int(chunk), Qt::Uninitialized);
@@ -54,11 +59,17 @@ bool extractEntry(QFile &zip, const ZipEntry &entry, const QString &target, qint
             return false;
         if (*budget >= 0) {
             *budget -= length;
-            if (*budget < 0)
+            if (*budget < 0) {
+                overBudget = true;
                 return false;
+            }
         }
         crc = crc32(crc, reinterpret_cast<const Bytef *>(data), uInt(length));
-        return out.write(data, length) == length;
+        if (out.write(data, length) != length) {
+            writeFailed = true;
+            return false;
+        }
+        return true;
     };
     while (ok && left > 0) {
         input = zip.read(qMin(left, chunk));
@@ -104,18 +115,29 @@ bool extractEntry(QFile &zip, const ZipEntry &entry, const QString &target, qint
     }
     if (deflated)
         inflateEnd(&stream);
-    return ok && streamEnded && written == entry.size && crc == entry.crc && out.flush();
+    if (writeFailed)
+        return Failure::WriteFailed;
+    if (overBudget)
+        return Failure::Refused;
+    if (!ok || !streamEnded || written != entry.size || crc != entry.crc)
+        return Failure::Damaged;
+    // Buffered bytes reach the disk here; a full disk may show only now.
+    return out.flush() ? Failure::None : Failure::WriteFailed;
 }
 
 } // namespace
 
-bool StagedExtraction::extract(const QString &zipPath, const QString &root) const
+bool StagedExtraction::extract(const QString &zipPath, const QString &root, Failure *failure) const
 {
+    Failure ignored = Failure::None;
+    Failure &why = failure ? *failure : ignored;
+    why = Failure::None;
     const auto path = [&root](const QString &relative) { return QDir(root).filePath(relative); };
     QFile zip(zipPath);
     QList<ZipEntry> entries;
     if (!zip.open(QIODevice::ReadOnly) || !readZipDirectory(zip, &entries) || entries.isEmpty()) {
         qDebug() << "Failed to open ZIP file for reading: " << zipPath;
+        why = Failure::Unreadable;
         return false;
     }
     // Nothing changes when one entry is anything else than what is allowed.
@@ -123,16 +145,19 @@ bool StagedExtraction::extract(const QString &zipPath, const QString &root) cons
     for (const ZipEntry &entry : qAsConst(entries)) {
         if (entry.symLink || !BackupArchive::isSafeEntryName(entry.name) || !allowed || !allowed(entry.name)) {
             qWarning() << "Failed to extract ZIP file: " << zipPath << "refused entry" << entry.name;
+            why = Failure::Refused;
             return false;
         }
         if (!entry.name.endsWith(QLatin1Char('/')) && QFileInfo(path(entry.name)).isDir()
             && !QFileInfo(path(entry.name)).isSymLink()) {
             qWarning() << "Failed to extract ZIP file: " << zipPath << "a folder stands at" << entry.name;
+            why = Failure::SwapFailed;
             return false;
         }
         declared += entry.size;
         if (maxBytes > 0 && declared > maxBytes) {
             qWarning() << "Failed to extract ZIP file: " << zipPath << "larger than" << maxBytes << "bytes";
+            why = Failure::Refused;
             return false;
         }
     }
@@ -142,6 +167,7 @@ bool StagedExtraction::extract(const QString &zipPath, const QString &root) cons
     QTemporaryDir staging(path(stagingPattern));
     if (!staging.isValid()) {
         qDebug() << "Failed to extract ZIP file: " << zipPath;
+        why = Failure::WriteFailed;
         return false;
     }
     qint64 budget = maxBytes > 0 ? maxBytes : -1;
@@ -151,7 +177,9 @@ bool StagedExtraction::extract(const QString &zipPath, const QString &root) cons
             continue;
         const QString relative = QDir::cleanPath(entry.name);
         const QString target = staging.filePath(relative);
-        if (!QDir().mkpath(QFileInfo(target).path()) || !extractEntry(zip, entry, target, &budget)) {
+        why = QDir().mkpath(QFileInfo(target).path()) ? extractEntry(zip, entry, target, &budget)
+                                                      : Failure::WriteFailed;
+        if (why != Failure::None) {
             qDebug() << "Failed to extract ZIP file: " << zipPath << "at" << entry.name;
             return false;
         }
@@ -206,6 +234,7 @@ bool StagedExtraction::extract(const QString &zipPath, const QString &root) cons
             aside.remove();
         else
             qWarning() << "the replaced files are kept in" << aside.path();
+        why = putBack ? Failure::SwapFailed : Failure::PutBackFailed;
         return false;
     }
 

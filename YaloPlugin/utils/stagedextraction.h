@@ -11,6 +11,18 @@
 // unpacked is ever executable.
 struct StagedExtraction
 {
+    // Why an extraction did not happen; the live files are as they were
+    // except after PutBackFailed.
+    enum class Failure {
+        None,
+        Unreadable,    // not a ZIP archive, or its directory is broken or empty
+        Refused,       // an entry that may not come out, or more bytes than allowed
+        Damaged,       // an entry's data does not inflate to what the directory says
+        WriteFailed,   // a staged file could not be written (disk full, no permission)
+        SwapFailed,    // a live file could not be replaced; the ones replaced are back
+        PutBackFailed, // and some replaced ones could not be put back: they wait aside
+    };
+
     // Entry names exactly as the archive stores them (folders end in "/");
     // one name it refuses refuses the whole archive. Names that climb out of
     // the folder, absolute names and links are refused before it is asked.
@@ -26,6 +38,7 @@ struct StagedExtraction
     // the aside folder).
     std::function<QString(const QString &relative)> asideName;
 
-    // True when every entry came out and now stands in place under root.
-    bool extract(const QString &zipPath, const QString &root) const;
+    // True when every entry came out and now stands in place under root;
+    // otherwise `failure` (when given) says why not.
+    bool extract(const QString &zipPath, const QString &root, Failure *failure = nullptr) const;
 };

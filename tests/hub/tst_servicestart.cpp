@@ -62,7 +62,11 @@ public:
     }
     void requestBatchLearnProgress() override { calls << "requestBatchLearnProgress"; }
     void requestSyncOnLearn(int enable) override { calls << QString("requestSyncOnLearn %1").arg(enable); }
-    void requestScaleOpen(const QString &unit) override { calls << "requestScaleOpen " + unit; }
+    quint64 requestScaleOpen(const QString &unit) override
+    {
+        calls << "requestScaleOpen " + unit;
+        return 0;
+    }
     void requestScaleProtocols(const QString &lang) override { calls << "requestScaleProtocols " + lang; }
     void requestFilterSkus(const QStringList &skus) override { calls << "requestFilterSkus " + skus.join(','); }
     QStringList scaleProtocolCodes() const override { return protocolCodes; }

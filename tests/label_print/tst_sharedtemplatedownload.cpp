@@ -179,7 +179,7 @@ void TstSharedTemplateDownload::failuresChangeNothing_data()
                                          << qint64(-2) << int(Result::TokenRefused) << QString();
     QTest::newRow("token not JSON") << QStringLiteral("up") << QByteArray("<html>") << QByteArray()
                                     << qint64(-2) << int(Result::TokenRefused) << QString();
-    QTest::newRow("list unreachable") << QStringLiteral("up") << good << QByteArray() << qint64(-2) << int(Result::NetworkError) << QString();
+    QTest::newRow("list unreachable") << QStringLiteral("up") << good << QByteArray() << qint64(-2) << int(Result::ListNetworkError) << QString();
     QTest::newRow("list not JSON") << QStringLiteral("up") << good << QByteArray("{\"ok\":tr") << qint64(-2) << int(Result::NotJson) << QString();
     QTest::newRow("list not an object") << QStringLiteral("up") << good << QByteArray("[1,2]") << qint64(-2) << int(Result::NotJson) << QString();
     QTest::newRow("list refused") << QStringLiteral("up") << good << QByteArray(R"({"ok":false,"total":3})")

@@ -141,6 +141,8 @@ private slots:
     void keypadForMarkedFields();
     void storeDialogStoresAndTellsService();
     void staleStoreDetailsAfterSaveIgnored();
+    void storeDialogServiceAnswer_data();
+    void storeDialogServiceAnswer();
     void modeTriggerOutput_data();
     void modeTriggerOutput();
     void networkTriggerListensForPos();
@@ -411,6 +413,8 @@ void TstSettingWidget::storeDialogStoresAndTellsService()
         return false;
     };
     QTRY_VERIFY_WITH_TIMEOUT(reported(), 10000);
+    // Taken: nothing to tell.
+    QVERIFY(!lastToast(w).startsWith(QStringLiteral("门店信息保存失败")));
     QCOMPARE(child<QLineEdit>(w, "lineEdit_nokey_store_info")->text(), QStringLiteral("鲜果店"));
     QCOMPARE(child<QLineEdit>(w, "lineEdit_nokey_contact")->text(), QStringLiteral("李四"));
 }
@@ -459,6 +463,54 @@ void TstSettingWidget::staleStoreDetailsAfterSaveIgnored()
     QCOMPARE(stored(store->get(), "contact"), QStringLiteral("李四"));
     QCOMPARE(stored(store->get(), "phone"), QStringLiteral("0571-123"));
     QCOMPARE(child<QLineEdit>(w, "lineEdit_nokey_store_info")->text(), QStringLiteral("鲜果店"));
+    client->setServiceAddress(QStringLiteral("127.0.0.1"), service->port());
+}
+
+void TstSettingWidget::storeDialogServiceAnswer_data()
+{
+    QTest::addColumn<QString>("peer");   // "refuses", "silent", "gone" or "none" (no client)
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("service says no") << "refuses" << QStringLiteral("门店信息保存失败：门店名称过长");
+    QTest::newRow("service silent") << "silent" << QStringLiteral("门店信息保存失败：识别服务未响应");
+    QTest::newRow("service gone") << "gone" << QStringLiteral("门店信息保存失败：识别服务未连接");
+    QTest::newRow("no service client") << "none" << QStringLiteral("门店信息保存失败：识别服务未连接");
+}
+
+// OK in the store dialog when the service does not take the details: the
+// clerk is told why; what was typed stays stored on this device.
+void TstSettingWidget::storeDialogServiceAnswer()
+{
+    QFETCH(QString, peer);
+    QFETCH(QString, toast);
+    // A scripted service, so that the shared one keeps its details.
+    LoopbackHttpServer scripted;
+    scripted.setReply("/yalo/sys/setshopinfo", 200, R"({"code":0,"msg":"门店名称过长"})", "application/json");
+    if (peer == QLatin1String("refuses")) {
+        client->setServiceAddress(QStringLiteral("127.0.0.1"), scripted.port());
+    } else if (peer == QLatin1String("silent")) {
+        scripted.setStalledReply("/yalo/sys/setshopinfo", 20, "{");
+        client->setServiceAddress(QStringLiteral("127.0.0.1"), scripted.port());
+        client->setRequestTimeout(1000);
+    } else if (peer == QLatin1String("gone")) {
+        client->setServiceAddress(QStringLiteral("127.0.0.1"), LoopbackHttpServer::closedPort());
+    } else {
+        store->hub()->client = nullptr;
+    }
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    clearToasts(w);
+
+    QPointer<StoresInformation> dialog
+        = fillStoreDialog(w, QStringLiteral("鲜果店"), QStringLiteral("李四"), QStringLiteral("0571-123"));
+    QVERIFY(dialog);
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_ok"))->click();
+    QTRY_VERIFY(!dialog);
+    QTRY_COMPARE_WITH_TIMEOUT(lastToast(w), toast, 10000);
+    if (peer == QLatin1String("refuses"))
+        QVERIFY(!saveScreenshot(w, QStringLiteral("settingwidget_store_info_refused")).isEmpty());
+    QCOMPARE(stored(store->get(), "store_info"), QStringLiteral("鲜果店"));
+    QCOMPARE(stored(store->get(), "phone"), QStringLiteral("0571-123"));
     client->setServiceAddress(QStringLiteral("127.0.0.1"), service->port());
 }
 

@@ -519,7 +519,8 @@ void TstSettingWidgetLabels::downloadReplacesSharedTemplates()
 void TstSettingWidgetLabels::downloadFailures_data()
 {
     // Every failure of the exchange itself is covered by the download's own
-    // test; here: what the window shows, and that it stays as it was.
+    // test; here: what the window shows after 更新模板, and that it stays as
+    // it was.
     QTest::addColumn<QString>("cloud");        // "closed": nothing listens; "" no address
     QTest::addColumn<QByteArray>("token");
     QTest::addColumn<QByteArray>("list");
@@ -527,6 +528,10 @@ void TstSettingWidgetLabels::downloadFailures_data()
     QTest::addColumn<int>("requests");
     const QByteArray good = R"({"ok":true,"token":"t"})";
     QTest::newRow("no address") << QString() << good << QByteArray() << QStringLiteral("未配置云端地址") << 0;
+    QTest::newRow("cloud not listening") << QStringLiteral("closed") << good << QByteArray()
+                                         << QStringLiteral("网络错误，获取token失败") << 0;
+    QTest::newRow("list request fails") << QStringLiteral("up") << good << QByteArray()
+                                        << QStringLiteral("网络错误，标签模板更新失败") << 2;
     QTest::newRow("token refused") << QStringLiteral("up") << QByteArray(R"({"ok":false,"msg":"设备未授权"})")
                                    << QByteArray() << QStringLiteral("设备未授权") << 1;
     QTest::newRow("list refused") << QStringLiteral("up") << good << QByteArray(R"({"ok":false,"total":3})")
@@ -559,10 +564,18 @@ void TstSettingWidgetLabels::downloadFailures()
     QVERIFY(w);
     w->reloadLabelTemplete();
     const QStringList before = templateRows(db);
+    if (cloud == QLatin1String("closed")) {
+        // On screen, on its page, for the screenshot.
+        w->showSetting();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        child<QAbstractButton>(w, QStringLiteral("pushButton_label_print"))->click();
+    }
     clearToasts(w);
-    w->updatePublicTemplete();
-    if (!toast.isEmpty())
-        QTRY_COMPARE_WITH_TIMEOUT(lastToast(w), toast, 15000);
+    child<QPushButton>(w, QStringLiteral("pushButton_update_label_temp"))->click();
+    QVERIFY(answerMessageBox(true));
+    QTRY_COMPARE_WITH_TIMEOUT(lastToast(w), toast, 15000);
+    if (cloud == QLatin1String("closed"))
+        QVERIFY(!saveScreenshot(w, QStringLiteral("settingwidget_label_update_unreachable")).isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(!w->waitingBox(), 15000);
     QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), requests, 15000);
     QCOMPARE(templateRows(db), before);

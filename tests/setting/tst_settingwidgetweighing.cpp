@@ -106,6 +106,8 @@ private slots:
     void silentScaleTestTimesOut();
     void refreshScaleTransTypes_data();
     void refreshScaleTransTypes();
+    void scaleTransferSettingNotTaken_data();
+    void scaleTransferSettingNotTaken();
     void screenshot();
 
 private:
@@ -805,6 +807,76 @@ void TstSettingWidgetWeighing::refreshScaleTransTypes()
         if (request.path == "/yalo/scale/getadapt")
             asked = asked || request.query.contains("lang=" + lang);
     QVERIFY(asked);
+}
+
+void TstSettingWidgetWeighing::scaleTransferSettingNotTaken_data()
+{
+    QTest::addColumn<QString>("action");   // what the clerk changes on the page
+    QTest::addColumn<QString>("peer");     // "takes", "refuses" or "gone"
+    QTest::addColumn<QString>("toast");    // empty: nothing to tell
+    QTest::newRow("protocol taken") << "protocol" << "takes" << QString();
+    QTest::newRow("protocol refused") << "protocol" << "refuses" << QStringLiteral("传秤设置失败：unknown protocol");
+    QTest::newRow("protocol, service gone") << "protocol" << "gone" << QStringLiteral("传秤设置失败：识别服务未连接");
+    QTest::newRow("adaptation refused") << "adaptation" << "refuses" << QStringLiteral("传秤设置失败：unknown protocol");
+    QTest::newRow("forced unit refused") << "unit type" << "refuses"
+                                         << QStringLiteral("传秤设置失败：scale transfer cannot listen");
+    QTest::newRow("500 g, service gone") << "500 g" << "gone" << QStringLiteral("传秤设置失败：识别服务未连接");
+}
+
+// A scale transfer setting chosen on the page is in effect only when the
+// service takes it: otherwise the clerk is told why.
+void TstSettingWidgetWeighing::scaleTransferSettingNotTaken()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, peer);
+    QFETCH(QString, toast);
+    LoopbackHttpServer server;
+    const QByteArray taken = R"({"code":1,"msg":"success"})";
+    server.setReply("/yalo/scale/getadapt", 200, R"({"code":1,"adapt":["标准","快速"]})", "application/json");
+    server.setReply("/yalo/scale/switchprotocol", 200, taken, "application/json");
+    server.setReply("/yalo/scale/open", 200, taken, "application/json");
+    ProtocolClient client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), server.port());
+    store->hub()->client = &client;
+    const auto release = qScopeGuard([this] {
+        delete window.data();
+        store->hub()->client = nullptr;
+    });
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    // The hub fills the protocols once the service listed them; the stored
+    // one is switched to with its adaptation.
+    w->refreshScaleTransTypes();
+    QTRY_COMPARE(server.requestCount("/yalo/scale/switchprotocol"), 1);
+    QCOMPARE(child<QComboBox>(w, "comboBox_scale_trans_type_type")->count(), 2);
+
+    const QByteArray refused = R"({"code":0,"msg":"unknown protocol"})";
+    if (peer == QLatin1String("refuses")) {
+        server.setReply("/yalo/scale/getadapt", 200, refused, "application/json");
+        server.setReply("/yalo/scale/switchprotocol", 200, refused, "application/json");
+        server.setReply("/yalo/scale/open", 200, R"({"code":0,"msg":"scale transfer cannot listen"})",
+                        "application/json");
+    } else if (peer == QLatin1String("gone")) {
+        client.setServiceAddress(QStringLiteral("127.0.0.1"), LoopbackHttpServer::closedPort());
+    }
+    clearToasts(w);
+    const int switches = server.requestCount("/yalo/scale/switchprotocol");
+    if (action == QLatin1String("protocol")) {
+        child<QComboBox>(w, "comboBox_scale_trans_type")->setCurrentIndex(1);
+    } else if (action == QLatin1String("adaptation")) {
+        child<QComboBox>(w, "comboBox_scale_trans_type_type")->setCurrentIndex(1);
+    } else if (action == QLatin1String("unit type")) {
+        child<QComboBox>(w, "comboBox_scale_type")->setCurrentIndex(1);
+    } else {
+        child<QAbstractButton>(w, "radioButton_g")->click();
+    }
+    if (toast.isEmpty()) {
+        // Switched to the new protocol, and no failure told.
+        QTRY_COMPARE(server.requestCount("/yalo/scale/switchprotocol"), switches + 1);
+        QCOMPARE(lastToast(w), QString());
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(lastToast(w), toast, 10000);
+    }
 }
 
 void TstSettingWidgetWeighing::screenshot()

@@ -9,6 +9,7 @@
 #include <QtGui/private/qzipreader_p.h>
 
 #include "backuparchive.h"
+#include "filesizelimit.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ private slots:
     void restore_failedSwapPutsFilesBack();
     void restore_onlyWhatBackupWrites_data();
     void restore_onlyWhatBackupWrites();
+    void restore_diskFullKeepsLiveFiles();
     void restore_largeEntryInBoundedMemory();
     void restore_leavesNoStagingBehind();
     void archiveAndRestoredFilesOwnerOnly();
@@ -336,21 +338,26 @@ void TstBackupArchive::restore_refused_data()
     QTest::addColumn<QString>("archiveName");
     QTest::addColumn<QStringList>("entries");
     QTest::addColumn<int>("lastDeclaredSize");   // -1: the true size
+    QTest::addColumn<int>("failure");            // BackupArchive::RestoreFailure
     const QString store = QStringLiteral("db/pelo.db=replacement");
+    const int missing = int(BackupArchive::RestoreFailure::Missing);
+    const int unreadable = int(BackupArchive::RestoreFailure::Unreadable);
+    const int refused = int(BackupArchive::RestoreFailure::Refused);
 
-    QTest::newRow("missing archive") << "20261201" << QStringList{} << -1;
-    QTest::newRow("archive name leaving the folder") << "../20261213" << QStringList{store} << -1;
-    QTest::newRow("not a ZIP file") << "20261213" << QStringList{"!plain text"} << -1;
-    QTest::newRow("empty archive") << "20261213" << QStringList{} << -1;
-    QTest::newRow("parent entry") << "20261213" << QStringList{store, "../evil.txt=x"} << -1;
-    QTest::newRow("empty parent entry") << "20261213" << QStringList{store, "../evil.txt="} << -1;
-    QTest::newRow("parent inside the path") << "20261213" << QStringList{store, "img/../../evil.txt=x"} << -1;
-    QTest::newRow("backslash parent") << "20261213" << QStringList{store, "..\\evil.txt=x"} << -1;
-    QTest::newRow("absolute entry") << "20261213" << QStringList{store, "@OUT@/evil.txt=x"} << -1;
-    QTest::newRow("empty absolute entry") << "20261213" << QStringList{store, "@OUT@/evil.txt="} << -1;
-    QTest::newRow("drive entry") << "20261213" << QStringList{store, "C:/evil.txt=x"} << -1;
+    QTest::newRow("missing archive") << "20261201" << QStringList{} << -1 << missing;
+    QTest::newRow("archive name leaving the folder") << "../20261213" << QStringList{store} << -1 << missing;
+    QTest::newRow("not a ZIP file") << "20261213" << QStringList{"!plain text"} << -1 << unreadable;
+    QTest::newRow("empty archive") << "20261213" << QStringList{} << -1 << unreadable;
+    QTest::newRow("parent entry") << "20261213" << QStringList{store, "../evil.txt=x"} << -1 << refused;
+    QTest::newRow("empty parent entry") << "20261213" << QStringList{store, "../evil.txt="} << -1 << refused;
+    QTest::newRow("parent inside the path") << "20261213" << QStringList{store, "img/../../evil.txt=x"} << -1
+                                            << refused;
+    QTest::newRow("backslash parent") << "20261213" << QStringList{store, "..\\evil.txt=x"} << -1 << refused;
+    QTest::newRow("absolute entry") << "20261213" << QStringList{store, "@OUT@/evil.txt=x"} << -1 << refused;
+    QTest::newRow("empty absolute entry") << "20261213" << QStringList{store, "@OUT@/evil.txt="} << -1 << refused;
+    QTest::newRow("drive entry") << "20261213" << QStringList{store, "C:/evil.txt=x"} << -1 << refused;
     QTest::newRow("entry shorter than it says") << "20261213" << QStringList{store, "img/CustomPic/a.png=short"}
-                                                << 4096;
+                                                << 4096 << int(BackupArchive::RestoreFailure::Damaged);
 }
 
 void TstBackupArchive::restore_refused()
@@ -358,6 +365,7 @@ void TstBackupArchive::restore_refused()
     QFETCH(QString, archiveName);
     QFETCH(QStringList, entries);
     QFETCH(int, lastDeclaredSize);
+    QFETCH(int, failure);
 
     makeDatabase(QStringLiteral("db/pelo.db"), QStringLiteral("live"));
     makeDatabase(QStringLiteral("YALO_Service_gRPC/yalo.db"), QStringLiteral("live learned"));
@@ -381,7 +389,9 @@ void TstBackupArchive::restore_refused()
         write(QStringLiteral("20261213"), zip);
     }
 
-    QVERIFY(!archive->restore(archiveName));
+    BackupArchive::RestoreFailure why = BackupArchive::RestoreFailure::None;
+    QVERIFY(!archive->restore(archiveName, &why));
+    QCOMPARE(int(why), failure);
     QCOMPARE(databaseText(QStringLiteral("db/pelo.db")), QStringLiteral("live"));
     QCOMPARE(databaseText(QStringLiteral("YALO_Service_gRPC/yalo.db")), QStringLiteral("live learned"));
     QCOMPARE(read(QStringLiteral("img/CustomPic/a.png")), QByteArray("live a"));
@@ -409,10 +419,33 @@ void TstBackupArchive::restore_failedSwapPutsFilesBack()
     makeDatabase(QStringLiteral("YALO_Service_gRPC/yalo.db"), QStringLiteral("live learned"));
     write(QStringLiteral("img/CustomPic"), "a file, not a folder");
 
-    QVERIFY(!archive->restore(QStringLiteral("20261213")));
+    BackupArchive::RestoreFailure why = BackupArchive::RestoreFailure::None;
+    QVERIFY(!archive->restore(QStringLiteral("20261213"), &why));
+    QCOMPARE(why, BackupArchive::RestoreFailure::SwapFailed);
     QCOMPARE(databaseText(QStringLiteral("db/pelo.db")), QStringLiteral("live"));
     QCOMPARE(databaseText(QStringLiteral("YALO_Service_gRPC/yalo.db")), QStringLiteral("live learned"));
     QCOMPARE(read(QStringLiteral("img/CustomPic")), QByteArray("a file, not a folder"));
+    QCOMPARE(leftovers(), QStringList());
+}
+
+// A disk that fills while the archive is unpacked: the restore stops, says
+// so, and the live files are as they were, with nothing staged left behind.
+void TstBackupArchive::restore_diskFullKeepsLiveFiles()
+{
+    makeDatabase(QStringLiteral("db/pelo.db"), QStringLiteral("that day"));
+    write(QStringLiteral("img/CustomPic/a.png"), QByteArray(512 * 1024, 'a'));
+    QVERIFY(archive->backupToday());
+    makeDatabase(QStringLiteral("db/pelo.db"), QStringLiteral("live"));
+    write(QStringLiteral("img/CustomPic/a.png"), "live a");
+
+    BackupArchive::RestoreFailure why = BackupArchive::RestoreFailure::None;
+    {
+        const auto full = limitFileSize(64 * 1024);
+        QVERIFY(!archive->restore(QStringLiteral("20261213"), &why));
+    }
+    QCOMPARE(why, BackupArchive::RestoreFailure::WriteFailed);
+    QCOMPARE(databaseText(QStringLiteral("db/pelo.db")), QStringLiteral("live"));
+    QCOMPARE(read(QStringLiteral("img/CustomPic/a.png")), QByteArray("live a"));
     QCOMPARE(leftovers(), QStringList());
 }
 
@@ -446,7 +479,9 @@ void TstBackupArchive::restore_onlyWhatBackupWrites()
     write(QStringLiteral("backup/20261213"),
           rawZip({{QStringLiteral("db/pelo.db"), QByteArray("replacement")}, {entry, QByteArray("plain file")}}));
 
-    QVERIFY(!archive->restore(QStringLiteral("20261213")));
+    BackupArchive::RestoreFailure why = BackupArchive::RestoreFailure::None;
+    QVERIFY(!archive->restore(QStringLiteral("20261213"), &why));
+    QCOMPARE(why, BackupArchive::RestoreFailure::Refused);
     QCOMPARE(databaseText(QStringLiteral("db/pelo.db")), QStringLiteral("live"));
     QCOMPARE(databaseText(QStringLiteral("YALO_Service_gRPC/yalo.db")), QStringLiteral("live learned"));
     QCOMPARE(read(QStringLiteral("img/CustomPic/a.png")), QByteArray("live a"));
