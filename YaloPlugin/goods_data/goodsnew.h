@@ -91,7 +91,7 @@ private:
     QString pictureName;             // the product's `tp` as loaded
     bool pictureDeleted = false;
     QString customPicture;           // "CustomPic/<code>.<ext>", relative to "img/"
-    QString tempPicture;             // "temp/<name>.<ext>", relative to "img/"
+    QString tempPicture;             // "temp/<code>.<ext>", relative to "img/"
     bool storeRefused = false;       // set by storeFailed() while a save is handed on
     bool standalone;
     QList<Paragraph> paragraphList;
