@@ -41,13 +41,19 @@ int truncatedInt(const QVariant &value)
 
 } // namespace
 
+bool isStorablePrice(const QString &lsj)
+{
+    bool isNumber = false;
+    lsj.toDouble(&isNumber);
+    return isNumber;
+}
+
 QVariantList productInsertValues(const GoodsLabelData &data, QString &columns)
 {
     columns = g_productColumns;
-    bool isNumber = false;
-    const double price = data.lsj.toDouble(&isNumber);
-    if (!isNumber)
+    if (!isStorablePrice(data.lsj))
         return {};
+    const double price = data.lsj.toDouble();
     // `px` and `zt` are stored as texts, the way the product screens read them.
     return {data.bh,   data.plu, data.mc,  data.zjf, data.tp,   data.plu,
             data.bs,   data.dw,  data.bq,  data.bzq, price,     data.lbbh,

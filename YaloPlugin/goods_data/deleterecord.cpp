@@ -130,11 +130,11 @@ void DeleteRecord::on_pushButton_edit_clicked()
     }
     editor->raise();
 
-    connect(editor, &GoodsNew::updateEventSig, this, [this](QString before, GLDATA &data) {
+    connect(editor, &GoodsNew::updateEventSig, this, [this, editor](QString before, GLDATA &data) {
         // Codes from the editor are bound, never spliced into the statement.
         const bool saved = updateProduct(data, QStringLiteral("bh = ?"), {before});
         new ReminderLabel(saved ? tr("成功") : tr("失败"), toastParent(), true, 1500, 0);
-        finish(saved ? code : QString());
+        saved ? finish(code) : editor->storeFailed();
     });
     connect(editor, &GoodsNew::deleteEventSig, this, [this](GoodsLabel *label) {
         SqLite *store = hubStore();

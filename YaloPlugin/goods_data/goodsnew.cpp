@@ -274,7 +274,7 @@ QString GoodsNew::saveCustomPic(const QString &suffix)
     // A picture taken earlier in this dialog is replaced.
     if (!tempPicture.isEmpty() && QFile::exists(QStringLiteral("img/") + tempPicture))
         QFile::remove(QStringLiteral("img/") + tempPicture);
-    customPicture = customPicturePath(ui->lineEdit_name->text(), ui->lineEdit_number->text(), suffix);
+    customPicture = customPicturePath(ui->lineEdit_number->text(), suffix);
     tempPicture = QStringLiteral("temp/") + QFileInfo(customPicture).fileName();
     const QString path = QStringLiteral("img/") + tempPicture;
     if (QFile::exists(path))
@@ -293,13 +293,25 @@ void GoodsNew::deleteGoodPic()
 {
     const QFileInfo file(QStringLiteral("img/") + pictureName);
     const QString folder = QDir(QStringLiteral("img/CustomPic")).canonicalPath();
-    // Only pictures this dialog saved are deleted; any other file stays.
+    // Only pictures this dialog saved are deleted, and only while no product
+    // shows them: a picture of an older name may be shared by products of
+    // one name.
     if (!pictureName.isEmpty() && file.isFile() && !folder.isEmpty() && file.canonicalPath() == folder) {
-        qDebug() << "need remove";
-        const bool removed = QFile::remove(file.filePath());
-        qDebug() << "remove:" << (removed ? "true" : "false");
+        const QStringList users = codesUsingPicture(pictureName);
+        if (users.isEmpty()) {
+            qDebug() << "need remove";
+            const bool removed = QFile::remove(file.filePath());
+            qDebug() << "remove:" << (removed ? "true" : "false");
+        } else {
+            qDebug() << "picture kept, shown by" << users;
+        }
     }
     pictureName.clear();
+}
+
+void GoodsNew::storeFailed()
+{
+    storeRefused = true;
 }
 
 void GoodsNew::on_pushButton_ok_clicked()
@@ -312,6 +324,19 @@ void GoodsNew::on_pushButton_ok_clicked()
     }
     if (ui->lineEdit_unitprice->text().isEmpty()) {
         toast(tr("单价不能为空！"));
+        return;
+    }
+    // What the store cannot hold is refused here, while the clerk can still
+    // correct it, rather than stored as something else or lost.
+    if (!isStorablePrice(ui->lineEdit_unitprice->text())) {
+        toast(tr("单价必须是数字！"));
+        return;
+    }
+    bool shelfLifeIsNumber = true;
+    if (!ui->lineEdit_ddl->text().isEmpty())
+        ui->lineEdit_ddl->text().toInt(&shelfLifeIsNumber);
+    if (!shelfLifeIsNumber) {
+        toast(tr("保质期必须是整数！"));
         return;
     }
     SqLite *store = hubStore();
@@ -349,14 +374,32 @@ void GoodsNew::on_pushButton_ok_clicked()
     const int paragraph = ui->comboBox_paragraph->currentIndex();
     data.paragraphId = paragraph <= 0 ? -1 : paragraphList.value(paragraph - 1).id;
 
+    // Named after the code as saved, which may differ from what was typed
+    // when the picture was taken. The file moves once the row is stored.
+    const QString newPicture =
+        customPicture.isEmpty() ? QString() : customPicturePath(code, pictureSuffix(customPicture));
+    if (!newPicture.isEmpty())
+        data.tp = newPicture;
+    else
+        data.tp = pictureDeleted ? QString() : pictureName;
+
+    data.cjrq = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    storeRefused = false;
+    if (label) {
+        data.cjrq = label->data()->cjrq;
+        const QString before = label->data()->bh;
+        emit updateEventSig(before, data);
+    } else {
+        emit enterEventSig(data);
+    }
+    // The receiver said why; the form, the pictures and the tile stay as they are.
+    if (storeRefused)
+        return;
+
     if (pictureDeleted)
         deleteGoodPic();
-
-    if (!customPicture.isEmpty()) {
-        // Named after the product as saved, which may differ from what was
-        // typed when the picture was taken.
-        customPicture = customPicturePath(name, code, pictureSuffix(customPicture));
-        data.tp = customPicture;
+    if (!newPicture.isEmpty()) {
+        customPicture = newPicture;
         const QString target = QStringLiteral("img/") + customPicture;
         if (QFile::exists(target))
             QFile::remove(target);
@@ -364,20 +407,9 @@ void GoodsNew::on_pushButton_ok_clicked()
             if (uploadPicture)
                 uploadPicture(target);
         }
-    } else {
-        data.tp = pictureName;
     }
-
-    data.cjrq = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (label) {
-        data.cjrq = label->data()->cjrq;
-        const QString before = label->data()->bh;
-        emit updateEventSig(before, data);
-        if (!standalone)
-            label->setData(data);
-    } else {
-        emit enterEventSig(data);
-    }
+    if (label && !standalone)
+        label->setData(data);
     finish();
 }
 

@@ -17,7 +17,8 @@ class GoodsLabel;
 // The product editor: adds a product (no tile) or edits a tile's product.
 // It writes no row; the receiver of its signals stores the record. It does
 // manage the product's picture files: a new picture waits in "img/temp"
-// while the dialog is open and moves into "img/CustomPic" on save.
+// while the dialog is open and moves into "img/CustomPic" once the record
+// is stored.
 class GoodsNew : public QWidget
 {
     Q_OBJECT
@@ -26,8 +27,13 @@ public:
     ~GoodsNew() override;
 
     void initStyle();
-    // Names the new picture after the product (customPicturePath); returns
-    // its temporary path.
+    // Called by the receiver of enterEventSig or updateEventSig, while it
+    // handles the signal, when it could not store the record: the editor
+    // stays open with the form as typed, and no picture file and no tile
+    // changes.
+    void storeFailed();
+    // Names the new picture after the product's code (customPicturePath);
+    // returns its temporary path.
     QString saveCustomPic(const QString &suffix);
     void deleteGoodPic();
     // Copies a picture file chosen by the clerk into the temporary folder.
@@ -84,8 +90,9 @@ private:
     GoodsLabel *label = nullptr;     // edited tile, not owned; null when adding
     QString pictureName;             // the product's `tp` as loaded
     bool pictureDeleted = false;
-    QString customPicture;           // "CustomPic/<name>.<ext>", relative to "img/"
-    QString tempPicture;             // "temp/<name>.<ext>", relative to "img/"
+    QString customPicture;           // "CustomPic/<code>.<ext>", relative to "img/"
+    QString tempPicture;             // "temp/<code>.<ext>", relative to "img/"
+    bool storeRefused = false;       // set by storeFailed() while a save is handed on
     bool standalone;
     QList<Paragraph> paragraphList;
     bool styled = false;

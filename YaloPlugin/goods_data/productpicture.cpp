@@ -2,17 +2,22 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 
+#include "hubinterface.h"
 #include "safefilename.h"
+#include "sqlite.h"
 
 namespace {
 
 const QString pictureFolder = QStringLiteral("img/CustomPic");
 
-// The product editor's former name: a plain code as it is, any other code
-// as a hash of it.
-QString editorCodeName(const QString &code)
+// The code as a file name: a plain code as it is, any other code as a hash
+// of it, so that two codes never give one name. Earlier versions of the
+// product editor named their pictures the same way.
+QString codeBaseName(const QString &code)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
     if (plain.match(code).hasMatch())
@@ -28,12 +33,17 @@ QString panelCodeName(const QString &code)
     return name;
 }
 
-QString baseNameOf(const QString &name, const QString &code)
+// The file a `tp` names, as the screens read it: "img/" + tp when that
+// exists, else tp by itself when that exists, else where "img/" + tp would be.
+QString pictureLocation(const QString &tp)
 {
-    QString base = safeFileName(name);
-    if (base.isEmpty())
-        base = safeFileName(code);
-    return base.isEmpty() ? editorCodeName(code) : base;
+    const QFileInfo underImg(QStringLiteral("img/") + tp);
+    if (underImg.exists())
+        return underImg.canonicalFilePath();
+    const QFileInfo byItself(tp);
+    if (!tp.isEmpty() && byItself.exists())
+        return byItself.canonicalFilePath();
+    return QDir::cleanPath(underImg.absoluteFilePath());
 }
 
 } // namespace
@@ -48,18 +58,48 @@ QString pictureSuffix(const QString &fileName)
     return plain.match(suffix).hasMatch() ? QLatin1Char('.') + suffix : QString();
 }
 
-QString customPicturePath(const QString &name, const QString &code, const QString &suffix)
+QString customPicturePath(const QString &code, const QString &suffix)
 {
-    return QStringLiteral("CustomPic/") + baseNameOf(name, code) + suffix;
+    const QString base = QStringLiteral("CustomPic/") + codeBaseName(code);
+    QString path = base + suffix;
+    // A file another product shows is never replaced.
+    const auto usedByOthers = [&code](const QString &candidate) {
+        const QStringList codes = codesUsingPicture(candidate);
+        return std::any_of(codes.begin(), codes.end(), [&code](const QString &other) { return other != code; });
+    };
+    for (int n = 2; usedByOthers(path); ++n)
+        path = base + QLatin1Char('-') + QString::number(n) + suffix;
+    return path;
 }
 
 QStringList customPictureBaseNames(const QString &name, const QString &code)
 {
-    QStringList names{baseNameOf(name, code)};
+    QStringList names{codeBaseName(code)};
     if (!code.isEmpty())
-        names << editorCodeName(code) << panelCodeName(code);
+        names << panelCodeName(code);
+    names << safeFileName(name) << safeFileName(code);
+    names.removeAll(QString());
     names.removeDuplicates();
     return names;
+}
+
+QStringList codesUsingPicture(const QString &relativePath)
+{
+    const QString fileName = QFileInfo(relativePath).fileName();
+    SqLite *store = hubStore();
+    if (fileName.isEmpty() || !store)
+        return {};
+    const QString target = pictureLocation(relativePath);
+    QStringList codes;
+    // Narrowed by the file name first; only those rows are resolved on disk.
+    for (const QList<QVariant> &row : store->selectSqlValue(QStringLiteral("bh, tp"),
+                                                            QStringLiteral("tp like ? escape '\\'"),
+                                                            QStringLiteral("pr"), {SqLite::likeContains(fileName)})) {
+        const QString tp = row.value(1).toString();
+        if (!tp.isEmpty() && QFileInfo(tp).fileName() == fileName && pictureLocation(tp) == target)
+            codes << row.value(0).toString();
+    }
+    return codes;
 }
 
 CustomPictureIndex::CustomPictureIndex()

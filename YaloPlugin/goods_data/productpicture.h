@@ -5,21 +5,29 @@
 #include <QStringList>
 
 // Pictures the clerk keeps for a product lie in "img/CustomPic", named after
-// the product by one rule for the product editor and both pick screens.
+// the product's code by one rule for the product editor and both pick
+// screens: two products may share a name, never a code.
 
 // ".jpg" from "rec_1.jpg": the suffix after the last dot with its dot, only
 // when it is 1 to 10 letters or digits; empty otherwise.
 QString pictureSuffix(const QString &fileName);
 
-// The path, relative to "img/", of the kept picture of a product:
-// "CustomPic/" + the name made a plain file name (the code when nothing of
-// the name is left) + `suffix` (from pictureSuffix).
-QString customPicturePath(const QString &name, const QString &code, const QString &suffix);
+// The path, relative to "img/", of the kept picture of the product `code`:
+// "CustomPic/" + the code when it is a plain file name (letters, digits, "-"
+// and "_"), else a hash of it, + `suffix` (from pictureSuffix). When another
+// product's `tp` points at that file (a picture named by an older rule), a
+// numbered name that no other product uses is taken instead.
+QString customPicturePath(const QString &code, const QString &suffix);
 
 // The base names (file names less their suffix) a kept picture of the
-// product may have: the rule above first, then the product code as earlier
-// versions named the pictures of the product editor and the side panel.
+// product may have, the current rule first: the code as above, then the names
+// of earlier versions (the code with "_" for other characters, the name made
+// a plain file name, the code made one).
 QStringList customPictureBaseNames(const QString &name, const QString &code);
+
+// The codes of the products whose `tp` names the file `relativePath`
+// (relative to "img/"), however the `tp` spells it.
+QStringList codesUsingPicture(const QString &relativePath);
 
 // The pictures of "img/CustomPic", listed once for looking up many products.
 class CustomPictureIndex

@@ -189,14 +189,16 @@ void SettingWidget::newGoodsLambda()
 
 void SettingWidget::addGoodsSlot(GoodsLabelData &data)
 {
-    const bool ok = insertProduct(data);
-    goods_where_.clear();
-    goods_binds_.clear();
-    createGoodsLabel(1);
-    if (!ok) {
+    if (!insertProduct(data)) {
+        // The editor stays open with what was typed.
+        if (goodsEditor)
+            goodsEditor->storeFailed();
         goodsToast(tr("保存失败"));
         return;
     }
+    goods_where_.clear();
+    goods_binds_.clear();
+    createGoodsLabel(1);
     goodsToast(tr("成功"));
     pre_learn_new_goods(data.mc, data.bh);
 }
@@ -217,6 +219,9 @@ void SettingWidget::editGoodsSlot()
 void SettingWidget::updateGoodsSlot(QString code, GoodsLabelData &data)
 {
     if (!updateProduct(data, QStringLiteral("bh = ?"), {code})) {
+        // The editor stays open with what was typed; the tile keeps what is stored.
+        if (goodsEditor)
+            goodsEditor->storeFailed();
         goodsToast(tr("保存失败"));
         return;
     }

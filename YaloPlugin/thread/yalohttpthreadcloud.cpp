@@ -69,9 +69,11 @@ void YaloHttpThread::thumbnailsByNamesReply(const QByteArray &body)
         const QJsonArray paths = it.value().toArray();
         if (paths.isEmpty())
             continue;
-        // Names and paths come from outside: bound, never spliced.
-        if (!store->updateSqlValue(QStringLiteral("mc = ?"), QStringLiteral("tp = ?"), QStringLiteral("pr"),
-                                   {serviceFolder + paths.first().toString(), it.key()}))
+        // Names and paths come from outside: bound, never spliced. Several
+        // products may share the name: only those still without a picture
+        // take the service's, a picture a product has stays.
+        if (!store->updateSqlValue(QStringLiteral("mc = ? and (tp is null or tp = '')"), QStringLiteral("tp = ?"),
+                                   QStringLiteral("pr"), {serviceFolder + paths.first().toString(), it.key()}))
             qWarning() << "picture not stored for" << it.key();
     }
 }

@@ -257,7 +257,7 @@ bool MainWidget::keepRecognitionPicture(FLDATA &row)
         qWarning() << "folder img/CustomPic not made";
         return false;
     }
-    const QString relative = customPicturePath(row.name, row.code, extension);
+    const QString relative = customPicturePath(row.code, extension);
     const QString destination = QStringLiteral("img/") + relative;
     const QString sourcePath = YaloHttpThread::recognitionPictureFile(source);
     if (QFile::exists(destination))

@@ -289,7 +289,7 @@ void ScaleWidget::copyRecognitionPicture(FLDATA &record)
     if (extension.isEmpty())
         return;
     QDir(QStringLiteral(".")).mkpath(QStringLiteral("img/CustomPic"));
-    const QString relative = customPicturePath(record.name, record.code, extension);
+    const QString relative = customPicturePath(record.code, extension);
     const QString target = QStringLiteral("img/") + relative;
     if (QFile::exists(target))
         QFile::remove(target);

@@ -188,7 +188,7 @@ void TstDeleteRecord::editorOutcome_data()
     QTest::addColumn<int>("newRows");
     QTest::addColumn<QString>("toast");
     QTest::newRow("saved under a new code: the opening code") << "save" << "1001" << 0 << 1 << "成功";
-    QTest::newRow("save refused by the store: empty, failure shown") << "refused" << "" << 1 << 0 << "失败";
+    QTest::newRow("save refused by the store: editor stays, failure shown") << "refused" << "" << 1 << 0 << "失败";
     QTest::newRow("cancelled: empty") << "cancel" << "" << 1 << 0 << "";
     QTest::newRow("deleted: the code, row gone") << "delete" << "1001" << 0 << 0 << "成功";
 }
@@ -215,6 +215,13 @@ void TstDeleteRecord::editorOutcome()
         auto *code = editor->findChild<QLineEdit *>(QStringLiteral("lineEdit_number"));
         code->setText(QStringLiteral("1002"));
         click(editor, "pushButton_ok");
+        if (action == QLatin1String("refused")) {
+            // Nothing typed is lost: the editor stays as typed until it is closed.
+            QCOMPARE(closed.count(), 0);
+            QCOMPARE(openEditor(), editor);
+            QCOMPARE(code->text(), QStringLiteral("1002"));
+            click(editor, "pushButton");
+        }
     } else if (action == QLatin1String("cancel")) {
         click(editor, "pushButton");
     } else {

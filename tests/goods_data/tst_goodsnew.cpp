@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QtTest>
@@ -43,12 +45,17 @@ private slots:
     void editFillsAndUpdates();
     void editKeepsTextCodeCategory();
     void deleteAsksFirst();
-    void pictureChosenSavedUnderName();
+    void pictureChosenSavedUnderCode();
     void pictureDiscardedOnClose();
     void pictureRemoveDeletesOnlyOwnFolder_data();
     void pictureRemoveDeletesOnlyOwnFolder();
-    void hostileNamesStayInFolder_data();
-    void hostileNamesStayInFolder();
+    void pictureRemoveKeepsSharedFile();
+    void sameNameProductsKeepTheirPictures();
+    void hostileCodesStayInFolder_data();
+    void hostileCodesStayInFolder();
+    void unstorableInputKeepsForm_data();
+    void unstorableInputKeepsForm();
+    void storeRefusalKeepsForm();
     void cameraUnavailable();
     void englishUnits_data();
     void englishUnits();
@@ -66,6 +73,15 @@ private:
     static void save(GoodsNew *dialog) { QTest::mouseClick(part<QPushButton>(dialog, "pushButton_ok"), Qt::LeftButton); }
     QString picture(const QString &name);
     GoodsLabelData product(const QString &code, const QString &lbbh = QString());
+    QString storedPicture(const QString &code)
+    {
+        return store->get()->selectSqlValue("tp", "bh = ?", "pr", {code}).value(0).value(0).toString();
+    }
+    static QByteArray fileBytes(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 
     std::unique_ptr<TempStore> store;
     std::unique_ptr<QWidget> page;
@@ -342,7 +358,7 @@ void TstGoodsNew::deleteAsksFirst()
     QCOMPARE(deleted.first().first().value<GoodsLabel *>(), &tile);
 }
 
-void TstGoodsNew::pictureChosenSavedUnderName()
+void TstGoodsNew::pictureChosenSavedUnderCode()
 {
     const QString source = picture("photos/apple.png");
     const QFile::Permissions before = QFile::permissions(source);
@@ -353,15 +369,15 @@ void TstGoodsNew::pictureChosenSavedUnderName()
     connect(dialog, &GoodsNew::enterEventSig, this, [&](GLDATA &d) { entered << d; });
     dialog->useLocalFile(source);
     QVERIFY(part<QLabel>(dialog, "label_add")->styleSheet().contains("img/temp/"));
-    // The name typed after the picture names the file, made a plain file name.
+    // The code typed after the picture names the file; the name does not.
     fill(dialog, "3001", "苹果/../../x");
     save(dialog);
     GoodsNew::uploadPicture = nullptr;
     QCOMPARE(entered.size(), 1);
-    QCOMPARE(entered.first().tp, QString("CustomPic/苹果_.._.._x.png"));
-    QVERIFY(QFile::exists("img/CustomPic/苹果_.._.._x.png"));
+    QCOMPARE(entered.first().tp, QString("CustomPic/3001.png"));
+    QVERIFY(QFile::exists("img/CustomPic/3001.png"));
     QVERIFY(QDir("img/temp").entryList(QDir::Files).isEmpty());
-    QCOMPARE(uploaded, QString("img/CustomPic/苹果_.._.._x.png"));
+    QCOMPARE(uploaded, QString("img/CustomPic/3001.png"));
     QCOMPARE(QFile::permissions(source), before);   // the chosen file is left alone
     QVERIFY(QFile::exists(source));
 }
@@ -375,12 +391,12 @@ void TstGoodsNew::pictureDiscardedOnClose()
     tile.setData(data);
     QPointer<GoodsNew> dialog = editor(&tile);
     dialog->savePictureSlot(QPixmap(QSize(20, 20)));
-    QVERIFY(QFile::exists("img/temp/香蕉.jpg"));
+    QVERIFY(QFile::exists("img/temp/7.jpg"));
     QSignalSpy closed(dialog.data(), &GoodsNew::closeEventSig);
     QTest::mouseClick(part<QPushButton>(dialog, "pushButton"), Qt::LeftButton);
     QCOMPARE(closed.count(), 1);
     delete dialog.data();   // the owner closes it
-    QVERIFY(!QFile::exists("img/temp/香蕉.jpg"));
+    QVERIFY(!QFile::exists("img/temp/7.jpg"));
     QCOMPARE(tile.data()->tp, QString("CustomPic/7.png"));
     QVERIFY(QFile::exists("img/CustomPic/7.png"));
 }
@@ -418,20 +434,106 @@ void TstGoodsNew::pictureRemoveDeletesOnlyOwnFolder()
     QCOMPARE(QFile::exists(file), !deleted);
 }
 
-void TstGoodsNew::hostileNamesStayInFolder_data()
+// Two products share the file of a picture kept under their common name by
+// the last version: removing it from one leaves it to the other.
+void TstGoodsNew::pictureRemoveKeepsSharedFile()
+{
+    store->touch("img/CustomPic/香蕉.jpg");
+    for (const char *code : {"7", "8"}) {
+        GoodsLabelData data = product(code);
+        data.tp = QStringLiteral("CustomPic/香蕉.jpg");
+        QVERIFY(insertProduct(data));
+    }
+    GoodsLabel tile(page.get(), 1);
+    QList<GoodsLabelData> seven;
+    loadProducts(QStringLiteral("bh = ?"), seven, {"7"});
+    tile.setData(seven.first());
+    GoodsNew *dialog = editor(&tile);
+    connect(dialog, &GoodsNew::updateEventSig, this,
+            [](QString before, GLDATA &d) { QVERIFY(updateProduct(d, QStringLiteral("bh = ?"), {before})); });
+    QTest::mouseClick(part<QPushButton>(dialog, "pushButton_delimg"), Qt::LeftButton);
+    save(dialog);
+    QCOMPARE(storedPicture("7"), QString());
+    QCOMPARE(storedPicture("8"), QString("CustomPic/香蕉.jpg"));
+    QVERIFY(QFile::exists("img/CustomPic/香蕉.jpg"));
+
+    // Once no product shows it, removing it deletes the file.
+    QList<GoodsLabelData> eight;
+    loadProducts(QStringLiteral("bh = ?"), eight, {"8"});
+    GoodsLabel other(page.get(), 1);
+    other.setData(eight.first());
+    GoodsNew *again = editor(&other);
+    connect(again, &GoodsNew::updateEventSig, this,
+            [](QString before, GLDATA &d) { QVERIFY(updateProduct(d, QStringLiteral("bh = ?"), {before})); });
+    QTest::mouseClick(part<QPushButton>(again, "pushButton_delimg"), Qt::LeftButton);
+    save(again);
+    QCOMPARE(storedPicture("8"), QString());
+    QVERIFY(!QFile::exists("img/CustomPic/香蕉.jpg"));
+}
+
+// Two products of one name each get a picture of their own in the editor,
+// and a file another product shows under a code-like name is never replaced.
+void TstGoodsNew::sameNameProductsKeepTheirPictures()
+{
+    QVERIFY(insertProduct(product("7")));
+    QVERIFY(insertProduct(product("8")));
+    // A product named "9" kept its picture under its name before.
+    GoodsLabelData named = product("90");
+    named.mc = QStringLiteral("9");
+    named.tp = QStringLiteral("CustomPic/9.jpg");
+    QVERIFY(insertProduct(named));
+    QDir().mkpath("img/CustomPic");
+    QImage blue(10, 10, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    QVERIFY(blue.save("img/CustomPic/9.jpg"));
+    const QByteArray namedBytes = fileBytes("img/CustomPic/9.jpg");
+
+    QStringList saved;
+    for (const char *code : {"7", "8"}) {
+        QList<GoodsLabelData> rows;
+        loadProducts(QStringLiteral("bh = ?"), rows, {QString::fromLatin1(code)});
+        GoodsLabel tile(page.get(), 1);
+        tile.setData(rows.first());
+        GoodsNew *dialog = editor(&tile);
+        connect(dialog, &GoodsNew::updateEventSig, this,
+                [](QString before, GLDATA &d) { QVERIFY(updateProduct(d, QStringLiteral("bh = ?"), {before})); });
+        QPixmap pixmap(12, 12);
+        pixmap.fill(code == QByteArray("7") ? Qt::red : Qt::green);
+        dialog->savePictureSlot(pixmap);
+        save(dialog);
+        delete dialog;   // the owner closes it
+        saved << storedPicture(code);
+    }
+    QCOMPARE(saved, QStringList({"CustomPic/7.jpg", "CustomPic/8.jpg"}));
+    QVERIFY(fileBytes("img/CustomPic/7.jpg") != fileBytes("img/CustomPic/8.jpg"));
+
+    // Product 9 gets a picture: the file of the same name stays the other's.
+    GoodsNew *dialog = editor();
+    connect(dialog, &GoodsNew::enterEventSig, this, [](GLDATA &d) { QVERIFY(insertProduct(d)); });
+    fill(dialog, "9", "葡萄");
+    dialog->savePictureSlot(QPixmap(QSize(14, 14)));
+    save(dialog);
+    QCOMPARE(storedPicture("9"), QString("CustomPic/9-2.jpg"));
+    QVERIFY(QFile::exists("img/CustomPic/9-2.jpg"));
+    QCOMPARE(storedPicture("90"), QString("CustomPic/9.jpg"));
+    QCOMPARE(fileBytes("img/CustomPic/9.jpg"), namedBytes);
+}
+
+void TstGoodsNew::hostileCodesStayInFolder_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("tp");
-    QTest::newRow("name with parent folders") << "7" << "../../名字" << "CustomPic/_.._名字.jpg";
-    QTest::newRow("absolute name") << "7" << "/tmp/evil" << "CustomPic/_tmp_evil.jpg";
-    QTest::newRow("backslashes") << "7" << "..\\..\\evil" << "CustomPic/_.._evil.jpg";
-    QTest::newRow("chinese") << "苹果" << "苹果" << "CustomPic/苹果.jpg";
-    QTest::newRow("nothing left of the name: the code") << "A-7" << "..." << "CustomPic/A-7.jpg";
-    QTest::newRow("nothing left of either") << ".." << "..." << "";
+    QTest::addColumn<QString>("tp");   // empty: a hashed name
+    QTest::newRow("hostile name, plain code") << "7" << "../../名字" << "CustomPic/7.jpg";
+    QTest::newRow("plain code with a dash") << "A-7" << "..." << "CustomPic/A-7.jpg";
+    QTest::newRow("code with parent folders") << "../../x" << "梨" << "";
+    QTest::newRow("absolute code") << "/tmp/evil" << "梨" << "";
+    QTest::newRow("backslashes") << "..\\..\\evil" << "梨" << "";
+    QTest::newRow("chinese code") << "苹果" << "苹果" << "";
+    QTest::newRow("dots only") << ".." << "..." << "";
 }
 
-void TstGoodsNew::hostileNamesStayInFolder()
+void TstGoodsNew::hostileCodesStayInFolder()
 {
     QFETCH(QString, code);
     QFETCH(QString, name);
@@ -444,13 +546,158 @@ void TstGoodsNew::hostileNamesStayInFolder()
     save(dialog);
     if (!tp.isEmpty())
         QCOMPARE(saved, tp);
-    QVERIFY(saved.startsWith("CustomPic/"));
+    else
+        QVERIFY2(QRegularExpression("^CustomPic/[0-9a-f]{20}\\.jpg$").match(saved).hasMatch(), qPrintable(saved));
     QCOMPARE(saved.count('/'), 1);
     QVERIFY(!saved.split('/').contains(".."));
     const QFileInfo file("img/" + saved);
     QVERIFY(file.exists());
     QCOMPARE(file.canonicalPath(), QDir("img/CustomPic").canonicalPath());
     QCOMPARE(QDir(store->path()).entryList(QDir::Files), QStringList());   // nothing beside the folders
+}
+
+void TstGoodsNew::unstorableInputKeepsForm_data()
+{
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("shelfLife");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("add: price with a unit") << false << "5元" << "" << "单价必须是数字！";
+    QTest::newRow("add: decimal comma") << false << "1,5" << "3" << "单价必须是数字！";
+    QTest::newRow("add: shelf life with a unit") << false << "5" << "3天" << "保质期必须是整数！";
+    QTest::newRow("edit: price with a unit") << true << "5元" << "" << "单价必须是数字！";
+    QTest::newRow("edit: decimal comma") << true << "1,5" << "" << "单价必须是数字！";
+    QTest::newRow("edit: shelf life with a unit") << true << "5" << "3天" << "保质期必须是整数！";
+}
+
+// What the store cannot hold is refused before anything is handed on: the
+// dialog stays open as typed, no picture moves, the tile and the row stay.
+void TstGoodsNew::unstorableInputKeepsForm()
+{
+    QFETCH(bool, editing);
+    QFETCH(QString, price);
+    QFETCH(QString, shelfLife);
+    QFETCH(QString, message);
+    GoodsLabelData stored = product("7");
+    stored.tp = QStringLiteral("CustomPic/7.png");
+    QVERIFY(insertProduct(stored));
+    store->touch("img/CustomPic/7.png");
+    QList<GoodsLabelData> rows;
+    loadProducts(QStringLiteral("bh = ?"), rows, {"7"});
+    GoodsLabel tile(page.get(), 1);
+    tile.setData(rows.first());
+    const GoodsLabelData before = *tile.data();
+
+    QPointer<GoodsNew> dialog = editor(editing ? &tile : nullptr);
+    int handedOn = 0;
+    connect(dialog, &GoodsNew::enterEventSig, this, [&](GLDATA &d) { handedOn += insertProduct(d) ? 1 : 100; });
+    connect(dialog, &GoodsNew::updateEventSig, this, [&](QString code, GLDATA &d) {
+        handedOn += updateProduct(d, QStringLiteral("bh = ?"), {code}) ? 1 : 100;
+    });
+    QSignalSpy closed(dialog.data(), &GoodsNew::closeEventSig);
+    // In the order a clerk types: the name before its mnemonic.
+    const QList<QPair<QString, QString>> typed{{"lineEdit_number", editing ? "7" : "2001"},
+                                               {"lineEdit_name", "大西瓜"},
+                                               {"lineEdit_mnemonic", "DXG1"},
+                                               {"lineEdit_plu", "4321"},
+                                               {"lineEdit_note", "note"},
+                                               {"lineEdit_ddl", shelfLife},
+                                               {"lineEdit_specific", "B"},
+                                               {"lineEdit_unitprice", price}};
+    for (const auto &field : typed)
+        part<QLineEdit>(dialog, qPrintable(field.first))->setText(field.second);
+    part<QComboBox>(dialog, "comboBox_category")->setCurrentText("蔬菜");
+    part<QSpinBox>(dialog, "spinBox_multiple")->setValue(4);
+    // Editing removes the stored picture, adding takes a new one.
+    if (editing)
+        QTest::mouseClick(part<QPushButton>(dialog, "pushButton_delimg"), Qt::LeftButton);
+    else
+        dialog->savePictureSlot(QPixmap(QSize(20, 20)));
+    const QStringList tempBefore = QDir("img/temp").entryList(QDir::Files);
+    const QStringList keptBefore = QDir("img/CustomPic").entryList(QDir::Files);
+    save(dialog);
+
+    QCOMPARE(lastToast(dialog), message);
+    QCOMPARE(handedOn, 0);
+    QCOMPARE(closed.count(), 0);
+    QVERIFY(dialog && dialog->isVisible());
+    for (const auto &field : typed)
+        QCOMPARE(part<QLineEdit>(dialog, qPrintable(field.first))->text(), field.second);
+    QCOMPARE(part<QComboBox>(dialog, "comboBox_category")->currentText(), QString("蔬菜"));
+    QCOMPARE(part<QSpinBox>(dialog, "spinBox_multiple")->value(), 4);
+    QCOMPARE(QDir("img/temp").entryList(QDir::Files), tempBefore);
+    QCOMPARE(QDir("img/CustomPic").entryList(QDir::Files), keptBefore);
+    QCOMPARE(tile.data()->mc, before.mc);
+    QCOMPARE(tile.data()->lsj, before.lsj);
+    QCOMPARE(tile.data()->tp, before.tp);
+    QCOMPARE(store->get()->countSqlValue("pr", "bh", QString()), 1);
+    QList<GoodsLabelData> after;
+    loadProducts(QStringLiteral("bh = ?"), after, {"7"});
+    QCOMPARE(after.first().mc, before.mc);
+    QCOMPARE(after.first().tp, before.tp);
+
+    // Corrected, the same dialog saves, and only now the pictures follow.
+    part<QLineEdit>(dialog, "lineEdit_unitprice")->setText("5.5");
+    part<QLineEdit>(dialog, "lineEdit_ddl")->setText("3");
+    save(dialog);
+    QCOMPARE(handedOn, 1);
+    QCOMPARE(closed.count(), 1);
+    if (editing) {
+        QCOMPARE(storedPicture("7"), QString());
+        QVERIFY(!QFile::exists("img/CustomPic/7.png"));
+        QCOMPARE(tile.data()->mc, QString("大西瓜"));
+    } else {
+        QCOMPARE(storedPicture("2001"), QString("CustomPic/2001.jpg"));
+        QVERIFY(QFile::exists("img/CustomPic/2001.jpg"));
+        QVERIFY(QDir("img/temp").entryList(QDir::Files).isEmpty());
+    }
+}
+
+// A receiver that could not store the record says so: the dialog stays as
+// typed, the new picture waits, the removed one stays, the tile is unchanged.
+void TstGoodsNew::storeRefusalKeepsForm()
+{
+    GoodsLabelData stored = product("7");
+    stored.tp = QStringLiteral("CustomPic/7.png");
+    QVERIFY(insertProduct(stored));
+    store->touch("img/CustomPic/7.png");
+    QVERIFY(store->get()->execSqlValues(
+        {{"create trigger stopUpdate before update on pr begin select raise(abort, 'refused'); end", {}}}));
+    QList<GoodsLabelData> rows;
+    loadProducts(QStringLiteral("bh = ?"), rows, {"7"});
+    GoodsLabel tile(page.get(), 1);
+    tile.setData(rows.first());
+    QPointer<GoodsNew> dialog = editor(&tile);
+    int uploads = 0;
+    GoodsNew::uploadPicture = [&](const QString &) { ++uploads; };
+    const auto noUpload = qScopeGuard([] { GoodsNew::uploadPicture = nullptr; });
+    // Wired as the product page and the learning-records dialog wire it.
+    connect(dialog, &GoodsNew::updateEventSig, this, [&](QString code, GLDATA &d) {
+        if (!updateProduct(d, QStringLiteral("bh = ?"), {code}))
+            dialog->storeFailed();
+    });
+    QSignalSpy closed(dialog.data(), &GoodsNew::closeEventSig);
+    part<QLineEdit>(dialog, "lineEdit_name")->setText("大香蕉");
+    part<QLineEdit>(dialog, "lineEdit_unitprice")->setText("4.5");
+    QTest::mouseClick(part<QPushButton>(dialog, "pushButton_delimg"), Qt::LeftButton);
+    save(dialog);
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(closed.count(), 0);
+    QCOMPARE(part<QLineEdit>(dialog, "lineEdit_name")->text(), QString("大香蕉"));
+    QCOMPARE(part<QLineEdit>(dialog, "lineEdit_unitprice")->text(), QString("4.5"));
+    QVERIFY(QFile::exists("img/CustomPic/7.png"));   // removed in the form, not on disk
+    QCOMPARE(tile.data()->mc, QString("香蕉"));
+    QCOMPARE(tile.data()->tp, QString("CustomPic/7.png"));
+
+    // A new picture after the refusal waits in the temporary folder.
+    dialog->savePictureSlot(QPixmap(QSize(20, 20)));
+    save(dialog);
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(uploads, 0);
+    QCOMPARE(QDir("img/temp").entryList(QDir::Files), QStringList{"7.jpg"});
+    QVERIFY(!QFile::exists("img/CustomPic/7.jpg"));
+    QCOMPARE(storedPicture("7"), QString("CustomPic/7.png"));
+    QCOMPARE(tile.data()->mc, QString("香蕉"));
 }
 
 void TstGoodsNew::cameraUnavailable()
@@ -530,6 +777,13 @@ void TstGoodsNew::screenshot()
     QVERIFY(!saveScreenshot(dialog, "goods_data_goodsnew_edit").isEmpty());
     GoodsNew *add = editor();
     QVERIFY(!saveScreenshot(add, "goods_data_goodsnew_add").isEmpty());
+    // A price the store cannot hold: the dialog stays as typed and says why.
+    fill(add, "10024", "青苹果", "5元");
+    save(add);
+    QCOMPARE(lastToast(add), QString("单价必须是数字！"));
+    const QString shot = saveScreenshot(add, "goods_data_goodsnew_price_refused");
+    QVERIFY(!shot.isEmpty());
+    qInfo() << "screenshot" << shot;
 }
 
 QTEST_MAIN(TstGoodsNew)

@@ -51,11 +51,14 @@ void TstProductRows::complete_data()
                                       << QVariantList{"1", "\"梨\",'x", "Lx", "", "计件", "个"};
     QTest::newRow("piece unit") << "1" << QVariantList{"1", "桃", "a", "b", "计件", ""}
                                 << QVariantList{"1", "桃", "a", "b", "计件", "个"};
-    // Pictures the clerk kept: under the name made a plain file name, or
-    // under the code as the product editor and the side panel named them before.
+    // Pictures the clerk kept: under the code first, then under the names of
+    // earlier versions (the name made a plain file name, the code with "_").
+    QTest::newRow("the code's picture before the name's") << "0" << QVariantList{"3001", "苹/果", "a", "", "计件", "个"}
+                                                          << QVariantList{"3001", "苹/果", "a", "CustomPic/3001.png",
+                                                                          "计件", "个"};
     QTest::newRow("kept under a plain-made name") << "0" << QVariantList{"1", "苹/果", "a", "", "计件", "个"}
                                                   << QVariantList{"1", "苹/果", "a", "CustomPic/苹_果.jpg", "计件", "个"};
-    QTest::newRow("kept under the code by the editor") << "0" << QVariantList{"3001", "桃", "a", "", "计件", "个"}
+    QTest::newRow("kept under the code") << "0" << QVariantList{"3001", "桃", "a", "", "计件", "个"}
                                                        << QVariantList{"3001", "桃", "a", "CustomPic/3001.png", "计件", "个"};
     QTest::newRow("kept under the code by the panel") << "0" << QVariantList{"A 7", "桃", "a", "", "计件", "个"}
                                                       << QVariantList{"A 7", "桃", "a", "CustomPic/A_7.jpg", "计件", "个"};

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -16,6 +17,7 @@
 #include "classeslabel.h"
 #include "dialogprobe.h"
 #include "goodslabel.h"
+#include "goodsnew.h"
 #include "mytablewidget.h"
 #include "screenshot.h"
 #include "settingwidget.h"
@@ -102,6 +104,7 @@ private slots:
     void smallScrollRangeLoadsRest();
     void search();
     void addAndEditTellOutcome();
+    void editorStaysOpenUntilStored();
     void deleteOnlyTheTilesProduct();
     void clearAll();
     void switches();
@@ -259,6 +262,81 @@ void TstSettingWidgetProducts::addAndEditTellOutcome()
     clearToasts(w);
     w->updateGoodsSlot(QStringLiteral("B2"), edited);
     QCOMPARE(lastToast(w), QStringLiteral("保存失败"));
+}
+
+// The page's product editor, opened by the add tile and a product tile:
+// what the store does not take leaves the editor open as typed and the tile
+// as stored.
+void TstSettingWidgetProducts::editorStaysOpenUntilStored()
+{
+    QVERIFY(insertProduct(product(QStringLiteral("B1"), QStringLiteral("apple"))));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    auto tileOf = [w](const QString &code) -> GoodsLabel * {
+        for (int i = 1; i < grid(w)->count(); ++i) {
+            auto *tile = qobject_cast<GoodsLabel *>(grid(w)->widgetAt(i));
+            if (tile && tile->data()->bh == code)
+                return tile;
+        }
+        return nullptr;
+    };
+    auto text = [](QWidget *editor, const char *name) {
+        return editor->findChild<QLineEdit *>(QLatin1String(name));
+    };
+    auto save = [](QWidget *editor) {
+        QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("pushButton_ok")), Qt::LeftButton);
+    };
+    auto storedName = [this](const QString &code) {
+        return store->get()
+            ->selectSqlValue(QStringLiteral("mc"), QStringLiteral("bh = ?"), QStringLiteral("pr"), {code})
+            .value(0)
+            .value(0)
+            .toString();
+    };
+
+    w->on_pushButton_all_clicked();
+    // Adding with a price that is no number.
+    QVERIFY(qobject_cast<GoodsLabel *>(grid(w)->widgetAt(0)));
+    QTest::mouseClick(grid(w)->widgetAt(0), Qt::LeftButton);
+    QPointer<GoodsNew> editor = w->findChild<GoodsNew *>();
+    QVERIFY(editor && editor->isVisible());
+    text(editor, "lineEdit_number")->setText(QStringLiteral("B9"));
+    text(editor, "lineEdit_name")->setText(QStringLiteral("melon"));
+    text(editor, "lineEdit_unitprice")->setText(QStringLiteral("5元"));
+    save(editor);
+    QVERIFY(editor && editor->isVisible());
+    QCOMPARE(lastToast(editor), QStringLiteral("单价必须是数字！"));
+    QCOMPARE(text(editor, "lineEdit_number")->text(), QStringLiteral("B9"));
+    QCOMPARE(text(editor, "lineEdit_name")->text(), QStringLiteral("melon"));
+    QCOMPARE(text(editor, "lineEdit_unitprice")->text(), QStringLiteral("5元"));
+    QCOMPARE(storedCodes(store->get()), QStringList{"B1"});
+    text(editor, "lineEdit_unitprice")->setText(QStringLiteral("5"));
+    save(editor);
+    QTRY_VERIFY(editor.isNull());
+    QCOMPARE(storedCodes(store->get()), (QStringList{"B1", "B9"}));
+
+    // Editing while the store refuses every change.
+    QVERIFY(store->get()->execSqlValues(
+        {{"create trigger stopUpdate before update on pr begin select raise(abort, 'refused'); end", {}}}));
+    QVERIFY(tileOf(QStringLiteral("B1")));
+    QTest::mouseClick(tileOf(QStringLiteral("B1")), Qt::LeftButton);
+    editor = w->findChild<GoodsNew *>();
+    QVERIFY(editor && editor->isVisible());
+    text(editor, "lineEdit_name")->setText(QStringLiteral("apple 2"));
+    clearToasts(w);
+    save(editor);
+    QVERIFY(editor && editor->isVisible());
+    QCOMPARE(lastToast(w), QStringLiteral("保存失败"));
+    QCOMPARE(text(editor, "lineEdit_name")->text(), QStringLiteral("apple 2"));
+    QCOMPARE(tileOf(QStringLiteral("B1"))->data()->mc, QStringLiteral("apple"));
+    QCOMPARE(storedName(QStringLiteral("B1")), QStringLiteral("apple"));
+
+    // Once the store takes it, the editor closes and the tile shows it.
+    QVERIFY(store->get()->execSqlValues({{"drop trigger stopUpdate", {}}}));
+    save(editor);
+    QTRY_VERIFY(editor.isNull());
+    QCOMPARE(storedName(QStringLiteral("B1")), QStringLiteral("apple 2"));
+    QCOMPARE(tileOf(QStringLiteral("B1"))->data()->mc, QStringLiteral("apple 2"));
 }
 
 void TstSettingWidgetProducts::deleteOnlyTheTilesProduct()

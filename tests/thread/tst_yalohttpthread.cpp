@@ -2,6 +2,7 @@
 // WebSocket: what each request sends, how replies are read, time-outs, the
 // learn pair, the sync queue, the scale transfer and the product pictures.
 
+#include <QThreadPool>
 #include <QtTest>
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -86,6 +87,7 @@ private slots:
     void scaleTransferEndsAtTotal();
     void scaleTransferEndsWhenIdle();
     void scaleTransferIgnoresAndRefuses();
+    void scaleTransferPicturesOnlyWhereMissing();
     void pictureReplyStoresPaths();
     void pictureUploadSendsBaseName();
     void pictureUploadNeedsCloudAddress();
@@ -729,6 +731,45 @@ void TstYaloHttpThread::scaleTransferIgnoresAndRefuses()
     QCOMPARE(count.first().first().toInt(), 1);
     QCOMPARE(store->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QStringLiteral("bh like '400%'")), 1);
     QCOMPARE(store->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QStringLiteral("bh = ''")), 0);
+}
+
+// Two products of one name, one with a picture: the service's picture for
+// the name goes only to the one without.
+void TstYaloHttpThread::scaleTransferPicturesOnlyWhereMissing()
+{
+    TempStore store;
+    store->insertSqlValues(QStringLiteral("bh,mc,tp,lsj"), QList<QVariantList>{{"5001", "苹果", "CustomPic/5001.jpg", "1"}},
+                           QStringLiteral("pr"));
+    YaloHttpThread client;
+    pointAtServer(client);
+    QWebSocketServer sockets(QStringLiteral("test"), QWebSocketServer::NonSecureMode);
+    QWebSocket *peer = nullptr;
+    openTransfer(client, sockets, peer);
+    QVERIFY(peer);
+    server->setReply("/yalo/sys/thmbymultiname", 200, R"({"code":1,"data":{"苹果":["YALOIcon/apple.jpg"]}})");
+
+    QSignalSpy count(&client, &YaloHttpThread::syncProductsCount);
+    peer->sendTextMessage(scaleMessage("scale", 2, product("5001", "苹果")));
+    peer->sendTextMessage(scaleMessage("scale", 2, product("5002", "苹果")));
+    QVERIFY(count.wait(4000));
+    auto picture = [&](const char *code) {
+        return store->selectSqlValue(QStringLiteral("tp"), QStringLiteral("bh = ?"), QStringLiteral("pr"),
+                                     {QString::fromLatin1(code)})
+            .value(0)
+            .value(0)
+            .toString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(picture("5002"), QStringLiteral("YALO_Service_gRPC/YALOIcon/apple.jpg"), 5000);
+    QCOMPARE(picture("5001"), QStringLiteral("CustomPic/5001.jpg"));
+    QStringList asked;
+    for (const LoopbackHttpRequest &request : server->requests()) {
+        if (request.path == "/yalo/sys/thmbymultiname")
+            asked << QJsonDocument::fromJson(request.body).object().value("name").toArray().first().toString();
+    }
+    QCOMPARE(asked, QStringList{QStringLiteral("苹果")});   // only the product without a picture
+    // The pool thread that wrote keeps a connection to this test's store:
+    // it ends with the store, so the next test's replies open their own.
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 // ---- product pictures and the cloud ----------------------------------------------

@@ -27,9 +27,11 @@
 #include "candidatetile.h"
 #include "catalogue.h"
 #include "cupsfixture.h"
+#include "deleterecord.h"
 #include "dialogprobe.h"
 #include "fileprinter.h"
 #include "galleryprobe.h"
+#include "goodsnew.h"
 #include "labeltemplates.h"
 #include "mainwidget.h"
 #include "mytablewidget.h"
@@ -99,7 +101,7 @@ private slots:
     void refusedPickShowsWhy();
     void replyCodes_data();
     void replyCodes();
-    void keptPictureNamedFromName();
+    void keptPictureNamedFromCode();
     void keywordsKeepCandidatesOut_data();
     void keywordsKeepCandidatesOut();
     void learningRules_data();
@@ -624,11 +626,29 @@ void TstMainWidgetRecognition::replyCodes()
     }
 }
 
-void TstMainWidgetRecognition::keptPictureNamedFromName()
+void TstMainWidgetRecognition::keptPictureNamedFromCode()
 {
     // The recognition picture lies in the service's folder; the product has none.
     QDir().mkpath(QStringLiteral("YALO_Service_gRPC/YALOTemp"));
     QImage(8, 8, QImage::Format_RGB32).save(QStringLiteral("YALO_Service_gRPC/YALOTemp/rec1.jpg"));
+    // Another product of the same name kept its picture under the name, as
+    // the last version named it.
+    QDir().mkpath(QStringLiteral("img/CustomPic"));
+    QImage twinPicture(6, 6, QImage::Format_RGB32);
+    twinPicture.fill(Qt::blue);
+    QVERIFY(twinPicture.save(QStringLiteral("img/CustomPic/香蕉.jpg")));
+    const auto bytesOf = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray twinBytes = bytesOf(QStringLiteral("img/CustomPic/香蕉.jpg"));
+    QVERIFY((*store)->insertSqlValue(QStringLiteral("bh,plu,mc,lsj,dw,jzfs,tp"),
+                                     QVariantList{"A-8", "18", "香蕉", "6", "kg", "称重", "CustomPic/香蕉.jpg"},
+                                     QStringLiteral("pr")) >= 0);
+    const auto pictureOf = [this](const char *code) {
+        return (*store)->selectSqlValue("tp", "bh = ?", "pr", {QString::fromLatin1(code)}).value(0).value(0).toString();
+    };
+
     (*store)->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("isphoto"), QStringLiteral("1"));
     panel->setReloadOnShow(true);
     panel->hide();
@@ -636,11 +656,30 @@ void TstMainWidgetRecognition::keptPictureNamedFromName()
     panel->searchHttpSlot(QStringLiteral(R"({"code":1,"sku_ids":["A-7"],"filename":"../rec1.jpg"})"));
     panel->updateWeightDisplay(reading("0.500"));
     pickTile(QStringLiteral("A-7"));
-    // Named like the editor and the scale front end name it: after the product.
-    QVERIFY(QFile::exists(QStringLiteral("img/CustomPic/香蕉.jpg")));
-    QCOMPARE((*store)->selectSqlValue("tp", "bh = 'A-7'", "pr").value(0).value(0).toString(),
-             QString("CustomPic/香蕉.jpg"));
+    // Named like the editor and the scale front end name it: after the code.
+    QVERIFY(QFile::exists(QStringLiteral("img/CustomPic/A-7.jpg")));
+    QCOMPARE(pictureOf("A-7"), QString("CustomPic/A-7.jpg"));
+    QCOMPARE(pictureOf("A-8"), QString("CustomPic/香蕉.jpg"));
+    QCOMPARE(bytesOf(QStringLiteral("img/CustomPic/香蕉.jpg")), twinBytes);
     readPos();
+
+    // The picture removed in the editor (opened from the learning records)
+    // is the picked product's own.
+    auto *records = new DeleteRecord(QStringLiteral("A-7"), QStringLiteral("香蕉"));
+    records->findChild<QPushButton *>(QStringLiteral("pushButton_edit"))->click();
+    GoodsNew *editor = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *open = qobject_cast<GoodsNew *>(top); open && open->isVisible())
+            editor = open;
+    }
+    QVERIFY(editor);
+    editor->findChild<QPushButton *>(QStringLiteral("pushButton_delimg"))->click();
+    editor->findChild<QPushButton *>(QStringLiteral("pushButton_ok"))->click();
+    QCOMPARE(pictureOf("A-7"), QString());
+    QVERIFY(!QFile::exists(QStringLiteral("img/CustomPic/A-7.jpg")));
+    QCOMPARE(pictureOf("A-8"), QString("CustomPic/香蕉.jpg"));
+    QCOMPARE(bytesOf(QStringLiteral("img/CustomPic/香蕉.jpg")), twinBytes);
+    (*store)->deleteSqlValue(QStringLiteral("bh = ?"), QStringLiteral("pr"), {QStringLiteral("A-8")});
 }
 
 void TstMainWidgetRecognition::keywordsKeepCandidatesOut_data()

@@ -619,10 +619,13 @@ void TstScaleWidget::recognitionPictureKept_data()
     QTest::addColumn<QString>("filename");
     QTest::addColumn<bool>("pictureThere");
     QTest::addColumn<QString>("tp");
-    QTest::newRow("copied") << "苹果" << "rec_1.jpg" << true << "CustomPic/苹果.jpg";
-    QTest::newRow("name with folders") << "../苹/果" << "rec_1.jpg" << true << "CustomPic/_苹_果.jpg";
-    QTest::newRow("service name with folders") << "苹果" << "../../rec_1.jpg" << true << "CustomPic/苹果.jpg";
-    QTest::newRow("copy failed: row kept") << "苹果" << "rec_2.jpg" << false << "";
+    QTest::addColumn<QString>("twinPicture");   // the same-named product's, named after the name before
+    QTest::newRow("copied") << "苹果" << "rec_1.jpg" << true << "CustomPic/1001.jpg" << "CustomPic/苹果.jpg";
+    QTest::newRow("name with folders") << "../苹/果" << "rec_1.jpg" << true << "CustomPic/1001.jpg"
+                                       << "CustomPic/_苹_果.jpg";
+    QTest::newRow("service name with folders") << "苹果" << "../../rec_1.jpg" << true << "CustomPic/1001.jpg"
+                                               << "CustomPic/苹果.jpg";
+    QTest::newRow("copy failed: row kept") << "苹果" << "rec_2.jpg" << false << "" << "CustomPic/苹果.jpg";
 }
 
 void TstScaleWidget::recognitionPictureKept()
@@ -631,7 +634,21 @@ void TstScaleWidget::recognitionPictureKept()
     QFETCH(QString, filename);
     QFETCH(bool, pictureThere);
     QFETCH(QString, tp);
+    QFETCH(QString, twinPicture);
     addProduct("1001", name, 10);
+    // A product of the same name with a picture of its own.
+    addProduct("1002", name, 10);
+    QVERIFY((*store)->updateSqlValue("bh = '1002'", "tp = ?", "pr", {twinPicture}));
+    const QString twinFile = QDir(store->path()).filePath("img/" + twinPicture);
+    QDir().mkpath(QFileInfo(twinFile).path());
+    QImage twin(6, 6, QImage::Format_RGB32);
+    twin.fill(Qt::blue);
+    QVERIFY(twin.save(twinFile, "PNG"));
+    const auto bytesOf = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray twinBytes = bytesOf(twinFile);
     setSetting("system_set", "isphoto", "1");
     if (pictureThere)
         store->touch(QStringLiteral("YALO_Service_gRPC/YALOTemp/rec_1.jpg"));
@@ -644,6 +661,8 @@ void TstScaleWidget::recognitionPictureKept()
     if (!tp.isEmpty())
         QVERIFY(QFile::exists(QDir(store->path()).filePath("img/" + tp)));
     QCOMPARE(QDir(store->path()).entryList({"*.jpg"}, QDir::Files), QStringList());
+    QCOMPARE((*store)->selectSqlValue("tp", "bh = '1002'", "pr").value(0).value(0).toString(), twinPicture);
+    QCOMPARE(bytesOf(twinFile), twinBytes);
 }
 
 void TstScaleWidget::printerFailureShown()
