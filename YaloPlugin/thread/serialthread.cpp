@@ -52,6 +52,7 @@ SerialThread::~SerialThread()
     // A search on the pool uses this object and may start the loop: it ends first.
     cancelAutoConnect();
     search.waitForFinished();
+    stopFlag = true;
     openFlag = false;
     wait();
     delete serialPort;
@@ -96,7 +97,9 @@ void SerialThread::run()
 
     bool first = true;
     bool ranPass = false;
-    while (openFlag) {
+    // A stop asked while the port was being opened may have been overwritten
+    // by the open's result: the stop flag has the last word.
+    while (openFlag && !stopFlag) {
         ranPass = true;
         if (virtualWanted != mirroring) {
             if (virtualWanted) {

@@ -35,6 +35,7 @@ private slots:
     void firstResult_data();
     void firstResult();
     void stopThenRestartEndsAtOnce();
+    void stopWhileOpeningEnds();
     void tareAndZeroReachScale();
     void mirrorReachesFarEnd();
     void autoConnectFindsScaleOnCom3();
@@ -191,6 +192,24 @@ void TstSerialThread::stopThenRestartEndsAtOnce()
     thread.restart();
     QVERIFY(thread.wait(10000));
     QTRY_COMPARE(probe.connections, QList<bool>{false});
+}
+
+// A stop asked while the loop is still opening the port ends the loop: the
+// open's result must not start it reading after the stop. Stopped at once
+// after each start, most stops land during the open.
+void TstSerialThread::stopWhileOpeningEnds()
+{
+    PtyPair pair(ports.path(), QStringLiteral("COM5"), QStringLiteral("SIM5"));
+    QVERIFY2(pair.isReady(), qPrintable(pair.errorString()));
+    ScaleSimulator scale(pair.secondPath());
+    QVERIFY(scale.start());
+    scale.repeat(dingjiangFrame("1.500"));
+    for (int round = 0; round < 30; ++round) {
+        SerialThread thread(QStringLiteral("DJ"), QStringLiteral("COM5"), 9600);
+        thread.start();
+        thread.setRunRet(0);
+        QVERIFY2(thread.wait(10000), qPrintable(QStringLiteral("round %1 still reading").arg(round)));
+    }
 }
 
 void TstSerialThread::tareAndZeroReachScale()
