@@ -4,7 +4,9 @@
 #include <QDateTime>
 
 #include "hubinterface.h"
+#include "jsontext.h"
 #include "reminderlabel.h"
+#include "servicereply.h"
 #include "sqlite.h"
 #include "yalohttpthread.h"
 
@@ -56,7 +58,8 @@ void AICloudOperate::setClock(std::function<qint64()> newClock)
 
 void AICloudOperate::initMode()
 {
-    YaloHttpThread *client = hub() ? hub()->serviceClient() : nullptr;
+    // The replies are this window's own answers (whenAnswered), not every
+    // transfer's of the same kind.
     if (mode == 0) {
         ui->label_title->setText(tr("上传到云端"));
         ui->label_title_code->setText(tr("系统随机生成提取码："));
@@ -79,8 +82,6 @@ void AICloudOperate::initMode()
         const QString date = stored.value(1);
         ui->label_last_upload_date->setText(ui->label_last_upload_date->text()
                                             + (date.isEmpty() ? tr("暂无数据") : date));
-        if (client)
-            connect(client, &YaloHttpThread::uploadAiDataReply, this, &AICloudOperate::uploadReply);
     } else {
         ui->label_title->setText(tr("从云端下载"));
         ui->label_title_code->setText(tr("提取码："));
@@ -90,8 +91,6 @@ void AICloudOperate::initMode()
         ui->lineEdit_code->setReadOnly(false);
         ui->lineEdit_code->clear();
         ui->label_last_upload_date->hide();
-        if (client)
-            connect(client, &YaloHttpThread::downloadAiDataReply, this, &AICloudOperate::downloadReply);
     }
 }
 
@@ -113,8 +112,15 @@ void AICloudOperate::on_pushButton_ai_cloud_operate_clicked()
     if (mode == 0) {
         ui->pushButton_ai_cloud_operate->setText(tr("上传中..."));
         ui->pushButton_ai_cloud_operate->setEnabled(false);
-        if (client)
-            client->requestUploadGallery();
+        client->whenAnswered(client->requestUploadGallery(), this, [this](const ServiceAnswer &answer) {
+            if (answer.done()) {
+                QString code = jsonTextMember(answer.reply, "excode");
+                uploadReply(true, code);
+                return;
+            }
+            QString none;
+            uploadReply(false, none, YaloHttpThread::failureText(answer));
+        });
         return;
     }
     const QString code = ui->lineEdit_code->text();
@@ -124,13 +130,18 @@ void AICloudOperate::on_pushButton_ai_cloud_operate_clicked()
     }
     ui->pushButton_ai_cloud_operate->setText(tr("下载中..."));
     ui->pushButton_ai_cloud_operate->setEnabled(false);
-    if (client)
-        client->requestDownloadGallery(code);
+    client->whenAnswered(client->requestDownloadGallery(code), this, [this](const ServiceAnswer &answer) {
+        const int result = ServiceReply::intMember(answer.reply, QStringLiteral("result"));
+        // A refusal that names no known cause by its result shows the service's reason.
+        const bool known = answer.done() || (answer.state == ServiceAnswer::Refused && result <= -2 && result >= -5);
+        downloadReply(answer.done(), result, known ? QString() : YaloHttpThread::failureText(answer));
+    });
 }
 
-void AICloudOperate::uploadReply(bool success, QString &code)
+void AICloudOperate::uploadReply(bool success, QString &code, const QString &reason)
 {
-    new ReminderLabel(success ? tr("上传成功，已生成随机提取码") : tr("上传失败"), this, false, 1500, 0);
+    const QString failed = reason.isEmpty() ? tr("上传失败") : QStringLiteral("%1, %2").arg(tr("上传失败"), reason);
+    new ReminderLabel(success ? tr("上传成功，已生成随机提取码") : failed, this, false, 1500, 0);
     if (!code.isEmpty()) {
         const QString date = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
         if (SqLite *db = hub() ? hub()->store() : nullptr) {
@@ -145,9 +156,13 @@ void AICloudOperate::uploadReply(bool success, QString &code)
     replyArrived();
 }
 
-void AICloudOperate::downloadReply(bool, int result)
+void AICloudOperate::downloadReply(bool, int result, const QString &reason)
 {
-    const QString text = (result < 0 ? tr("下载失败") : tr("下载成功")) + QStringLiteral(", %1").arg(downloadResultText(result));
+    QString text;
+    if (!reason.isEmpty())
+        text = QStringLiteral("%1, %2").arg(tr("下载失败"), reason);
+    else
+        text = (result < 0 ? tr("下载失败") : tr("下载成功")) + QStringLiteral(", %1").arg(downloadResultText(result));
     new ReminderLabel(text, this, false, 1500, 0);
     ui->pushButton_ai_cloud_operate->setText(tr("从云端下载"));
     replyArrived();

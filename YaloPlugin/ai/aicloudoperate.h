@@ -32,8 +32,10 @@ public slots:
     void on_pushButton_ai_cloud_operate_clicked();
 
 private:
-    void uploadReply(bool success, QString &code);
-    void downloadReply(bool success, int result);
+    // The answer to this window's transfer; `reason` says why it did not
+    // happen when the service refused without a known result or did not answer.
+    void uploadReply(bool success, QString &code, const QString &reason = QString());
+    void downloadReply(bool success, int result, const QString &reason = QString());
     void replyArrived();
 
     Ui::AICloudOperate *ui;

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "hubinterface.h"
+#include "requestkind.h"
 #include "utils.h"
 #include "yalohttpthread.h"
 
@@ -62,8 +63,14 @@ CropImage::CropImage(QWidget *parent)
     previewTimer = new QTimer(this);
     connect(previewTimer, &QTimer::timeout, this, &CropImage::requestFrameSlot);
     previewTimer->stop();
-    if (YaloHttpThread *client = serviceClient())
+    if (YaloHttpThread *client = serviceClient()) {
         connect(client, &YaloHttpThread::streamReply, this, &CropImage::showFrame);
+        // A picture request that failed has ended too: the next tick asks again.
+        connect(client, &YaloHttpThread::requestFailed, this, [this](int kind) {
+            if (kind == KindCapture)
+                frameReceived = true;
+        });
+    }
 }
 
 CropImage::~CropImage()
@@ -107,9 +114,10 @@ void CropImage::requestFrameSlot()
 
 void CropImage::showFrame(QPixmap picture)
 {
+    // Any answer ends the request in flight, also one without a picture.
+    frameReceived = true;
     if (picture.isNull())
         return;
-    frameReceived = true;
     fitLabel();
     const QPixmap shown = picture.scaled(ui->label_img->size(), Qt::KeepAspectRatio, Qt::FastTransformation);
     ui->label_img->setPixmap(shown);

@@ -65,5 +65,5 @@ private:
     int lastPos[2] = {0, 0};            // mouse position while the rectangle moves
     int dragMode = 0;                   // 0 none, 1-4 handles, 5 whole rectangle
     QRectF cropRatio;                   // fractions of label_img: x, y, width, height
-    bool frameReceived = true;          // a new picture may be requested
+    bool frameReceived = true;          // no picture request in flight: answered, empty or failed
 };

@@ -325,8 +325,6 @@ public slots:
     void on_pushButton_upload_ai_data_clicked();
     void on_pushButton_download_ai_data_clicked();
     void on_pushButton_sync_data_clicked();
-    // A request of the page that got no reply or failed: its overlay ends.
-    void aiRequestFailedSlot(int kind);
 
 public:
     void connectAiReplies();
@@ -365,7 +363,8 @@ private:
     void uncheckBarcodeButton();
     void loadBarcodeFormat();
     // Asks the service for the program's (or the model's) upgrade; the
-    // answer comes to upgradeInfoSlot while the window is shown.
+    // answer to this question alone comes to upgradeInfoSlot, and no answer
+    // is told as such.
     void askUpgradeInfo(bool model);
     void initStartupButton();
     void loadCustomLogo();
@@ -473,10 +472,20 @@ private:
     // ---- AI page ----
     void writeAi(const QString &key, const QString &value);
     int storedPreLearnRule() const;
+    // Sends a pre-learning and shows its own answer.
+    void sendPreLearn(const QStringList &skuList, const QStringList &nameList, int rule);
+    // Asks for batch learning's progress while it runs; its answer goes on.
+    void askBatchProgress();
+    // Batch learning is over: the overlay goes and the text is shown.
+    void endBatchLearning(const QString &text);
+    // The model check is over without an update: the window and the preview come back.
+    void endModelCheck();
+    void askModelUpdateProgress();
     void endModelUpdate();
     QList<CameraInfo> cameraList;                    // the service's last camera list
     QPointer<SyncList> syncList;                     // device list opened from the page
     int modelUpdating = 0;                           // 1 while a model update's progress is polled
     bool batchLearning = false;                      // true while batch learning's progress is polled
+    quint64 batchRequest = 0;                        // the batch request whose answer is awaited; 0: none
     // ---- end AI page ----
 };

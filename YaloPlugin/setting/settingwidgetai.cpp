@@ -14,10 +14,11 @@
 #include "ainolearn.h"
 #include "cropimage.h"
 #include "hubinterface.h"
+#include "jsontext.h"
 #include "ninekey.h"
 #include "reminderlabel.h"
-#include "requestkind.h"
 #include "serialthread.h"
+#include "servicereply.h"
 #include "sqlite.h"
 #include "synclist.h"
 #include "utils.h"
@@ -47,6 +48,21 @@ SqLite *db()
 void toast(QWidget *over, const QString &text, bool wordWrap, int offset = 0)
 {
     new ReminderLabel(text, over, wordWrap, 1500, offset);
+}
+
+// The answer to one request of the page; without a client (request 0) it is
+// answered as not connected.
+void whenAnswered(quint64 request, QObject *context, YaloHttpThread::AnswerHandler handler)
+{
+    if (YaloHttpThread *service = client())
+        service->whenAnswered(request, context, std::move(handler));
+    else
+        QTimer::singleShot(0, context, [handler] { handler(ServiceAnswer()); });
+}
+
+int resultOf(const ServiceAnswer &answer)
+{
+    return ServiceReply::intMember(answer.reply, QStringLiteral("result"));
 }
 
 } // namespace
@@ -233,55 +249,16 @@ void SettingWidget::connectAiReplies()
     if (!service)
         return;
     connect(service, &YaloHttpThread::cameraReply, this, &SettingWidget::getCameraSlot, Qt::UniqueConnection);
-    connect(service, &YaloHttpThread::preLearnReply, this, &SettingWidget::preLearnDone, Qt::UniqueConnection);
-    connect(service, &YaloHttpThread::btProgressReply, this, &SettingWidget::btProgressSlot, Qt::UniqueConnection);
-    connect(service, &YaloHttpThread::btProgressReply, this, &SettingWidget::modelUpdateProgressSlot,
-            Qt::UniqueConnection);
-    connect(service, &YaloHttpThread::checkNewModelUpdateReply, this, &SettingWidget::checkNewModelUpdateSlot,
-            Qt::UniqueConnection);
-    connect(service, &YaloHttpThread::modelUpdateReply, this, &SettingWidget::modelUpdateSlot, Qt::UniqueConnection);
-    connect(service, &YaloHttpThread::exportAiDataReply, this, &SettingWidget::exportAiDataSlot, Qt::UniqueConnection);
-    connect(service, &YaloHttpThread::restoreAiDataReply, this, &SettingWidget::restoreAiDataSlot,
-            Qt::UniqueConnection);
     connect(service, &YaloHttpThread::syncPrelearnProductList, this, &SettingWidget::slot_pre_learn,
             Qt::UniqueConnection);
-    connect(service, &YaloHttpThread::requestFailed, this, &SettingWidget::aiRequestFailedSlot, Qt::UniqueConnection);
+    // The page's own requests are followed by their own answers (whenAnswered):
+    // another window's request of the same kind is not the page's business.
 }
 
 void SettingWidget::disconnectAiReplies()
 {
-    if (YaloHttpThread *service = client())
-        disconnect(service, &YaloHttpThread::requestFailed, this, nullptr);
-}
-
-void SettingWidget::aiRequestFailedSlot(int kind)
-{
-    switch (kind) {
-    case KindPreLearn:
-        hideWaiting();
-        toast(this, tr("预学习失败："), false, 80);
-        break;
-    case KindBatchLearnProgress:
-        if (batchLearning) {
-            batchLearning = false;
-            hideWaiting();
-            setEnabled(true);
-            toast(this, tr("失败"), true);
-        }
-        if (modelUpdating == 1) {
-            endModelUpdate();
-            toast(this, tr("更新失败"), true);
-        }
-        break;
-    case KindModelInfo:
-        checkNewModelUpdateSlot(-2);
-        break;
-    case KindUpgradeModel:
-        modelUpdateSlot(-1);
-        break;
-    default:
-        break;
-    }
+    // Nothing beyond what disconnectReplies drops: an answer awaited for a
+    // request of the page still comes to it after the window was left.
 }
 
 // ---- pre-learning ----
@@ -292,8 +269,7 @@ void SettingWidget::on_pushButton_prelearn_clicked()
     if (index == 0)
         return;
     SqLite *store = db();
-    YaloHttpThread *service = client();
-    if (!store || !service)
+    if (!store)
         return;
     showWaiting(tr("预学习中"));
     QStringList skuList, nameList;
@@ -304,7 +280,7 @@ void SettingWidget::on_pushButton_prelearn_clicked()
         skuList << row.value(0).toString();
         nameList << row.value(1).toString();
     }
-    service->requestPreLearn(skuList, nameList, index);
+    sendPreLearn(skuList, nameList, index);
 }
 
 void SettingWidget::slot_pre_learn(QStringList &skuList, QStringList &nameList)
@@ -314,8 +290,7 @@ void SettingWidget::slot_pre_learn(QStringList &skuList, QStringList &nameList)
     const int rule = storedPreLearnRule();
     if (rule != 0) {
         showWaiting(tr("预学习中"));
-        if (YaloHttpThread *service = client())
-            service->requestPreLearn(skuList, nameList, rule);
+        sendPreLearn(skuList, nameList, rule);
     }
     if (HubInterface *h = hub())
         h->filterAbsentProductCode();
@@ -326,11 +301,20 @@ void SettingWidget::pre_learn_new_goods(QString productName, QString sku)
     const int rule = storedPreLearnRule();
     if (rule != 0) {
         showWaiting(tr("预学习中"));
-        if (YaloHttpThread *service = client())
-            service->requestPreLearn({sku}, {productName}, rule);
+        sendPreLearn({sku}, {productName}, rule);
     }
     if (HubInterface *h = hub())
         h->filterAbsentProductCode();
+}
+
+void SettingWidget::sendPreLearn(const QStringList &skuList, const QStringList &nameList, int rule)
+{
+    YaloHttpThread *service = client();
+    const quint64 request = service ? service->requestPreLearn(skuList, nameList, rule) : 0;
+    whenAnswered(request, this, [this](const ServiceAnswer &answer) {
+        hideWaiting();
+        toast(this, YaloHttpThread::preLearnAnswerText(answer), false, 80);
+    });
 }
 
 void SettingWidget::preLearnDone(int code, QString &result)
@@ -354,14 +338,55 @@ void SettingWidget::on_pushButton_folder_clicked()
 void SettingWidget::on_pushButton_start_batch_clicked()
 {
     if (!waiting) {
-        if (YaloHttpThread *service = client()) {
-            showWaiting(QString());
-            batchLearning = true;
-            service->requestBatchLearn(ui->lineEdit_nokey_batch->text());
-            service->requestBatchLearnProgress();
-        }
+        showWaiting(QString());
+        batchLearning = true;
+        YaloHttpThread *service = client();
+        const quint64 request = service ? service->requestBatchLearn(ui->lineEdit_nokey_batch->text()) : 0;
+        batchRequest = request;
+        // The service answers the folder when it has learned it, or refuses it.
+        whenAnswered(request, this, [this, request](const ServiceAnswer &answer) {
+            if (request != batchRequest)
+                return;
+            batchRequest = 0;
+            if (!batchLearning)
+                return;
+            endBatchLearning(answer.done() ? tr("成功") : tr("批量学习失败：") + YaloHttpThread::failureText(answer));
+        });
+        askBatchProgress();
     }
     modelUpdating = 0;
+}
+
+void SettingWidget::askBatchProgress()
+{
+    YaloHttpThread *service = client();
+    if (!service || !batchLearning)
+        return;
+    whenAnswered(service->requestBatchLearnProgress(), this, [this](const ServiceAnswer &answer) {
+        if (!batchLearning || modelUpdating != 0)
+            return;
+        if (answer.done()) {
+            btProgressSlot(ServiceReply::intMember(answer.reply, QStringLiteral("process")),
+                           jsonTextMember(answer.reply, "estimate"));
+            return;
+        }
+        // No progress yet while the folder's own answer is still to come:
+        // that answer decides.
+        if (answer.state == ServiceAnswer::Refused && batchRequest != 0) {
+            QTimer::singleShot(1000, this, [this] { askBatchProgress(); });
+            return;
+        }
+        endBatchLearning(tr("批量学习失败：") + YaloHttpThread::failureText(answer));
+    });
+}
+
+void SettingWidget::endBatchLearning(const QString &text)
+{
+    batchLearning = false;
+    batchRequest = 0;
+    hideWaiting();
+    setEnabled(true);
+    toast(this, text, true);
 }
 
 void SettingWidget::btProgressSlot(int progress, QString estimate)
@@ -370,18 +395,12 @@ void SettingWidget::btProgressSlot(int progress, QString estimate)
     if (modelUpdating != 0 || !batchLearning)
         return;
     if (progress > 99) {
-        batchLearning = false;
-        hideWaiting();
-        setEnabled(true);
-        toast(this, progress == 100 ? tr("成功") : tr("失败"), true);
+        endBatchLearning(progress == 100 ? tr("成功") : tr("失败"));
         return;
     }
     if (waiting)
         waiting->setText(QStringLiteral("%1: %2%").arg(tr("正在学习")).arg(progress));
-    QTimer::singleShot(1000, this, [this] {
-        if (YaloHttpThread *service = client(); service && batchLearning)
-            service->requestBatchLearnProgress();
-    });
+    QTimer::singleShot(1000, this, [this] { askBatchProgress(); });
 }
 
 // ---- model update ----
@@ -394,16 +413,31 @@ void SettingWidget::on_pushButton_modelu_clicked()
 void SettingWidget::on_pushButton_model_local_update_clicked()
 {
     ui->widget_image->stopPreview();
-    if (YaloHttpThread *service = client())
-        service->requestModelInfo();
+    YaloHttpThread *service = client();
+    whenAnswered(service ? service->requestModelInfo() : 0, this, [this](const ServiceAnswer &answer) {
+        if (answer.done()) {
+            checkNewModelUpdateSlot(resultOf(answer));
+            return;
+        }
+        toast(this, YaloHttpThread::failureText(answer), true);
+        endModelCheck();
+    });
 }
 
 void SettingWidget::checkNewModelUpdateSlot(int result)
 {
     if (result == 1) {
         setEnabled(false);
-        if (YaloHttpThread *service = client())
-            service->requestUpgradeModel();
+        YaloHttpThread *service = client();
+        whenAnswered(service ? service->requestUpgradeModel() : 0, this, [this](const ServiceAnswer &answer) {
+            if (answer.done()) {
+                modelUpdateSlot(resultOf(answer));
+                return;
+            }
+            setEnabled(true);
+            toast(this, tr("更新失败：") + YaloHttpThread::failureText(answer), true);
+            ui->widget_image->startPreview(100);
+        });
         return;
     }
     switch (result) {
@@ -412,6 +446,11 @@ void SettingWidget::checkNewModelUpdateSlot(int result)
     case -2: toast(this, tr("异常"), true); break;
     default: toast(this, tr("未知异常"), true); break;
     }
+    endModelCheck();
+}
+
+void SettingWidget::endModelCheck()
+{
     setEnabled(true);
     if (YaloHttpThread *service = client(); service && service->isCameraOpened())
         ui->widget_image->startPreview(100);
@@ -422,8 +461,7 @@ void SettingWidget::modelUpdateSlot(int result)
     if (result == 1) {
         showWaiting(tr("模型升级"));
         modelUpdating = 1;
-        if (YaloHttpThread *service = client())
-            service->requestBatchLearnProgress();
+        askModelUpdateProgress();
         return;
     }
     setEnabled(true);
@@ -434,6 +472,24 @@ void SettingWidget::modelUpdateSlot(int result)
     default: toast(this, tr("未知异常"), true); break;
     }
     ui->widget_image->startPreview(100);
+}
+
+void SettingWidget::askModelUpdateProgress()
+{
+    YaloHttpThread *service = client();
+    if (!service || modelUpdating != 1)
+        return;
+    whenAnswered(service->requestBatchLearnProgress(), this, [this](const ServiceAnswer &answer) {
+        if (modelUpdating != 1)
+            return;
+        if (answer.done()) {
+            modelUpdateProgressSlot(ServiceReply::intMember(answer.reply, QStringLiteral("process")),
+                                    jsonTextMember(answer.reply, "estimate"));
+            return;
+        }
+        endModelUpdate();
+        toast(this, tr("更新失败：") + YaloHttpThread::failureText(answer), true);
+    });
 }
 
 void SettingWidget::endModelUpdate()
@@ -455,10 +511,7 @@ void SettingWidget::modelUpdateProgressSlot(int progress, QString estimate)
         toast(this, tr("更新成功"), true);
         return;
     }
-    QTimer::singleShot(5000, this, [this] {
-        if (YaloHttpThread *service = client(); service && modelUpdating == 1)
-            service->requestBatchLearnProgress();
-    });
+    QTimer::singleShot(5000, this, [this] { askModelUpdateProgress(); });
 }
 
 // ---- export, import, clearing ----
@@ -469,8 +522,13 @@ void SettingWidget::on_pushButton_output_ai_data_clicked()
                                                              QFileDialog::ShowDirsOnly);
     if (folder.isEmpty())
         return;
-    if (YaloHttpThread *service = client())
-        service->requestExportGallery(folder);
+    YaloHttpThread *service = client();
+    whenAnswered(service ? service->requestExportGallery(folder) : 0, this, [this](const ServiceAnswer &answer) {
+        if (answer.done())
+            exportAiDataSlot(true);
+        else
+            toast(this, QStringLiteral("%1, %2").arg(tr("导出失败"), YaloHttpThread::failureText(answer)), false);
+    });
 }
 
 void SettingWidget::exportAiDataSlot(bool success)
@@ -484,8 +542,20 @@ void SettingWidget::on_pushButton_input_ai_data_clicked()
         QFileDialog::getOpenFileName(this, tr("选择导入文件"), QString(), QStringLiteral("*.zip"));
     if (file.isEmpty())
         return;
-    if (YaloHttpThread *service = client())
-        service->requestRestoreGallery(file);
+    YaloHttpThread *service = client();
+    whenAnswered(service ? service->requestRestoreGallery(file) : 0, this, [this](const ServiceAnswer &answer) {
+        if (answer.done()) {
+            restoreAiDataSlot(true, resultOf(answer));
+            return;
+        }
+        // A refusal that names a known cause by its result shows that cause.
+        const int result = resultOf(answer);
+        const bool known = answer.state == ServiceAnswer::Refused && result <= -2 && result >= -5;
+        toast(this,
+              QStringLiteral("%1, %2").arg(tr("导入失败"),
+                                           known ? ai_sync_result(result) : YaloHttpThread::failureText(answer)),
+              false);
+    });
 }
 
 void SettingWidget::restoreAiDataSlot(bool success, int result)
@@ -513,9 +583,13 @@ void SettingWidget::on_pushButton_clean_clicked()
     auto *box = new YaloMessageBox(tr("确定要删除吗？是否继续？"), 3, 0,
                                    QCoreApplication::translate("YaloMessageBox", "提示"));
     connect(box, &YaloMessageBox::enterSig, this, [this] {
-        if (YaloHttpThread *service = client())
-            service->requestDeleteSku(QStringLiteral("*"), 0);
-        toast(this, tr("删除成功"), true);
+        YaloHttpThread *service = client();
+        whenAnswered(service ? service->requestDeleteSku(QStringLiteral("*"), 0) : 0, this,
+                     [this](const ServiceAnswer &answer) {
+                         toast(this,
+                               answer.done() ? tr("删除成功") : tr("删除失败：") + YaloHttpThread::failureText(answer),
+                               true);
+                     });
     });
 }
 

@@ -16,6 +16,7 @@
 #include "autostart.h"
 #include "customlogo.h"
 #include "hubinterface.h"
+#include "jsontext.h"
 #include "reminderlabel.h"
 #include "sqlite.h"
 #include "utils.h"
@@ -43,12 +44,23 @@ void SettingWidget::askUpgradeInfo(bool model)
 {
     HubInterface *hub = HubInterface::instance();
     YaloHttpThread *client = hub ? hub->serviceClient() : nullptr;
-    if (!client)
+    // Only the answer to this press is shown: the main window's own questions
+    // for the program's upgrade bring answers of the same kind.
+    auto shown = [this](const ServiceAnswer &answer) {
+        if (!answer.done()) {
+            new ReminderLabel(YaloHttpThread::failureText(answer), this, true, 1500, 0);
+            return;
+        }
+        QString ver = jsonTextMember(answer.reply, "ver");
+        QString url = jsonTextMember(answer.reply, "url");
+        QString mode = jsonTextMember(answer.reply, "mode");
+        upgradeInfoSlot(ver, url, mode);
+    };
+    if (!client) {
+        shown(ServiceAnswer());
         return;
-    // Made with the question, once however often it is asked; leaving the
-    // window drops it with the window's other service connections.
-    connect(client, &YaloHttpThread::upgradeInfoReply, this, &SettingWidget::upgradeInfoSlot, Qt::UniqueConnection);
-    client->requestUpgradeInfo(model);
+    }
+    client->whenAnswered(client->requestUpgradeInfo(model), this, shown);
 }
 
 void SettingWidget::upgradeInfoSlot(QString &ver, QString &url, QString &mode)

@@ -2,6 +2,18 @@
 
 #include "yalohttpthread.h"
 
+namespace {
+
+// Every retry after this many ms instead (YALO_UPGRADE_RETRY_MS, read once;
+// tests); 0: the intervals as set.
+int retryOverrideMs()
+{
+    static const int ms = qMax(0, qEnvironmentVariableIntValue("YALO_UPGRADE_RETRY_MS"));
+    return ms;
+}
+
+} // namespace
+
 UpgradeInfoRetry::UpgradeInfoRetry(QObject *parent)
     : QObject(parent)
 {
@@ -21,7 +33,11 @@ bool UpgradeInfoRetry::answered(const QString &version)
     if (version.isEmpty()) {
         if (!timer.isActive()) {
             ++count;
-            timer.start(count <= 5 ? times.shortMs : count <= 10 ? times.mediumMs : times.longMs);
+            const int overrideMs = retryOverrideMs();
+            timer.start(overrideMs > 0 ? overrideMs
+                        : count <= 5   ? times.shortMs
+                        : count <= 10  ? times.mediumMs
+                                       : times.longMs);
         }
         return false;
     }

@@ -9,7 +9,8 @@
 // times, then every 5 minutes five times, then every 30 minutes, until an
 // answer with a version ends it. Answers are told apart by kind only, so any
 // window's question may bring an empty one: one question waits at a time,
-// however many arrive. GUI thread only.
+// however many arrive. YALO_UPGRADE_RETRY_MS (read once) replaces every
+// interval, for tests. GUI thread only.
 class UpgradeInfoRetry : public QObject
 {
     Q_OBJECT

@@ -122,7 +122,7 @@ public:
     Q_INVOKABLE quint64 requestNoLearn(const QString &skuId);
     Q_INVOKABLE quint64 requestSetLearnMode(const QString &learnMode);
     Q_INVOKABLE quint64 requestBatchLearn(const QString &path);
-    Q_INVOKABLE virtual void requestBatchLearnProgress();
+    Q_INVOKABLE virtual quint64 requestBatchLearnProgress();
     Q_INVOKABLE quint64 requestDeleteSku(const QString &skuId, int count);
     Q_INVOKABLE quint64 requestExportGallery(const QString &packPath);
     Q_INVOKABLE quint64 requestRestoreGallery(const QString &unpackPath);
@@ -165,8 +165,12 @@ public:
 
     // What a clerk is told of a pre-learning reply (preLearnReply): the
     // failure with the service's message, "no parameters" for a count of -1,
-    // else the number of products learned.
+    // the number of products learned when the reply gives one, else success
+    // without a number.
     static QString preLearnReplyText(int code, const QString &result);
+    // The same for the answer to one pre-learning request, also when the
+    // service did not answer.
+    static QString preLearnAnswerText(const ServiceAnswer &answer);
 
     // JSON string content of a text: quote, backslash and control characters escaped.
     static QString jsonEscaped(const QString &text);

@@ -106,9 +106,9 @@ quint64 YaloHttpThread::requestBatchLearn(const QString &path)
     return sendGetRequest(QStringLiteral("ai/gallery/batchlearn"), KindBatchLearn, {{QStringLiteral("path"), path}});
 }
 
-void YaloHttpThread::requestBatchLearnProgress()
+quint64 YaloHttpThread::requestBatchLearnProgress()
 {
-    sendGetRequest(QStringLiteral("ai/gallery/batchlearn"), KindBatchLearnProgress,
+    return sendGetRequest(QStringLiteral("ai/gallery/batchlearn"), KindBatchLearnProgress,
                    {{QStringLiteral("path"), QString()}, {QStringLiteral("return_progress"), QStringLiteral("1")}});
 }
 
@@ -125,9 +125,22 @@ quint64 YaloHttpThread::requestPreLearn(const QStringList &skuList, const QStrin
 
 QString YaloHttpThread::preLearnReplyText(int code, const QString &result)
 {
-    if (code == 0)
+    if (code != 1)
         return tr("预学习失败：") + result;
-    if (result.toInt() == -1)
+    // The service gives the number of products as the message; another
+    // message is no number to show.
+    bool isNumber = false;
+    const int count = result.trimmed().toInt(&isNumber);
+    if (isNumber && count == -1)
         return tr("参数为空");
-    return tr("成功预学习商品数量：") + result;
+    if (isNumber && count >= 0)
+        return tr("成功预学习商品数量：") + QString::number(count);
+    return tr("预学习成功");
+}
+
+QString YaloHttpThread::preLearnAnswerText(const ServiceAnswer &answer)
+{
+    if (answer.done())
+        return preLearnReplyText(answer.code, answer.message);
+    return tr("预学习失败：") + failureText(answer);
 }

@@ -254,8 +254,16 @@ void MainWidget::updateSacleTimeSlot(QStringList &skuList, QStringList &nameList
         return;
     const int rule = settingValue(QStringLiteral("ai_set"), QStringLiteral("preLearn")).toInt();
     if (rule != 0) {
-        if (YaloHttpThread *client = serviceClient())
-            client->requestPreLearn(skuList, nameList, rule);
+        if (YaloHttpThread *client = serviceClient()) {
+            // An answer comes through preLearnReply; no answer at all is told here.
+            client->whenAnswered(client->requestPreLearn(skuList, nameList, rule), this,
+                                 [this](const ServiceAnswer &answer) {
+                                     if (answer.state == ServiceAnswer::TimedOut
+                                         || answer.state == ServiceAnswer::Unreachable)
+                                         new ReminderLabel(YaloHttpThread::preLearnAnswerText(answer), this, true,
+                                                           1500, 80);
+                                 });
+        }
     }
     if (hub())
         hub()->filterAbsentProductCode();

@@ -183,8 +183,15 @@ void ScaleWidget::updateSacleTimeSlot(QStringList &skuList, QStringList &nameLis
                       .toInt()
                 : 0;
     if (preLearn != 0) {
-        if (YaloHttpThread *client = service())
-            client->requestPreLearn(skuList, nameList, preLearn);
+        if (YaloHttpThread *client = service()) {
+            // An answer comes through preLearnReply; no answer at all is told here.
+            client->whenAnswered(client->requestPreLearn(skuList, nameList, preLearn), this,
+                                 [this](const ServiceAnswer &answer) {
+                                     if (answer.state == ServiceAnswer::TimedOut
+                                         || answer.state == ServiceAnswer::Unreachable)
+                                         toast(YaloHttpThread::preLearnAnswerText(answer), true, 1500, 80);
+                                 });
+        }
     }
     if (hub)
         hub->filterAbsentProductCode();

@@ -163,21 +163,21 @@ void preLearn(const httplib::Request &request, httplib::Response &response)
         replyCode(response, 0, "productlist missing");
         return;
     }
+    // An empty list is the service's "no parameters" (-1).
+    if (count == 0) {
+        replyCode(response, 1, "-1");
+        return;
+    }
     // Pre-learning needs the vendor's picture library, which is not here:
-    // the products are taken note of and learned when they are picked.
-    replyCode(response, 1, "success");
+    // nothing is learned, so nothing is said to be.
+    replyCode(response, 0, "pre-learning not available");
 }
 
 void batchLearn(const httplib::Request &request, httplib::Response &response)
 {
-    rapidjson::Document document(rapidjson::kObjectType);
-    auto &allocator = document.GetAllocator();
+    // No batch learning ever runs here, so there is no progress to report.
     if (request.has_param("return_progress")) {
-        document.AddMember("code", 1, allocator);
-        document.AddMember("msg", "success", allocator);
-        document.AddMember("process", 100, allocator);
-        document.AddMember("estimate", "0", allocator);
-        replyJson(response, document);
+        replyCode(response, 0, "no batch learning running");
         return;
     }
     std::error_code error;

@@ -7,8 +7,9 @@
 #include <sys/stat.h>
 
 // What the service takes from a request: its body, its Host and Origin, the
-// folder it exports into, and how many connections it serves at once; on
-// YALOService as a real process with its stand-in core.
+// folder it exports into, and how many connections it serves at once; and
+// that it refuses the learning it does not do; on YALOService as a real
+// process with its stand-in core.
 class TstServiceRequests : public QObject
 {
     Q_OBJECT
@@ -23,6 +24,8 @@ private slots:
     void exportIntoWhatIsNoFolderRefused();
     void idleConnectionsDoNotHoldRequestsBack();
     void shopDetailsSurviveRestart();
+    void learningNotDoneRefused_data();
+    void learningNotDoneRefused();
 
 private:
     struct RawReply
@@ -265,6 +268,45 @@ void TstServiceRequests::shopDetailsSurviveRestart()
     // The core's database is the shop's data: its owner's alone.
     QCOMPARE(mode(QDir(own.workingDirectory()).filePath("yalo.db")), 0600);
     QVERIFY(own.stop());
+}
+
+void TstServiceRequests::learningNotDoneRefused_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+
+    auto get = [](const QByteArray &pathAndQuery) {
+        return "GET /yalo/" + pathAndQuery + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    };
+    const QByteArray folder = QUrl::toPercentEncoding(service.workingDirectory());
+    // No batch learning ever runs here: there is no progress to report.
+    QTest::newRow("batch progress, none running")
+        << get("ai/gallery/batchlearn?path=&return_progress=1") << 0 << "no batch learning running";
+    QTest::newRow("batch learning of a folder")
+        << get("ai/gallery/batchlearn?path=" + folder) << 0 << "batch learning not available";
+    QTest::newRow("batch learning of no folder")
+        << get("ai/gallery/batchlearn?path=%2Fno%2Fsuch%2Ffolder") << 0 << "folder not found";
+    QTest::newRow("pre-learning of products")
+        << post("ai/gallery/prelearn", R"({"rule":0,"productlist":[{"name":"a","sku":"1"}]})") << 0
+        << "pre-learning not available";
+    // An empty list is the service's "no parameters".
+    QTest::newRow("pre-learning of nothing") << post("ai/gallery/prelearn", R"({"rule":0,"productlist":[]})") << 1
+                                             << "-1";
+}
+
+void TstServiceRequests::learningNotDoneRefused()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+
+    const RawReply reply = raw(request);
+    QCOMPARE(reply.status, 200);
+    const QJsonObject object = QJsonDocument::fromJson(reply.body).object();
+    QCOMPARE(object.value("code").toInt(-1), code);
+    QCOMPARE(object.value("msg").toString(), message);
+    QVERIFY(!object.contains("process"));
 }
 
 QTEST_GUILESS_MAIN(TstServiceRequests)

@@ -1,6 +1,7 @@
 // The cloud transfer window against the stand-in core and with scripted
 // replies: texts of both modes, the stored code and date, the download
-// result texts and the 10-second lock on a monotonic clock.
+// result texts, a refusal's reason and a service that is gone, and the
+// 10-second lock on a monotonic clock.
 
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 
 #include "aicloudoperate.h"
 #include "fontsetup.h"
+#include "loopbackhttpserver.h"
 #include "reminderlabel.h"
 #include "screenshot.h"
 #include "servicefixture.h"
@@ -41,6 +43,7 @@ private slots:
     void uploadRefusedByService();
     void downloadResults_data();
     void downloadResults();
+    void otherWindowsAnswerNotShown();
     void emptyCodeSendsNothing();
     void notConfigured_data();
     void notConfigured();
@@ -48,6 +51,20 @@ private slots:
     void screenshots();
 
 private:
+    // The window's client talks to a scripted service instead of the stand-in.
+    void useLoopback()
+    {
+        loopback = std::make_unique<LoopbackHttpServer>();
+        client->setServiceAddress(QStringLiteral("127.0.0.1"), loopback->port());
+    }
+    // Presses the window's transfer button and waits for its answer.
+    static bool pressAndWait(AICloudOperate *w)
+    {
+        auto *button = w->findChild<QPushButton *>("pushButton_ai_cloud_operate");
+        button->click();
+        return QTest::qWaitFor([button] { return button->isEnabled(); }, 10000);
+    }
+
     QString aiValue(const QString &key) const
     {
         const QString text = store->get()->selectSqlValue("v", "k = 'ai_set'", "db").value(0).value(0).toString();
@@ -58,6 +75,7 @@ private:
     std::unique_ptr<TempStore> store;
     std::unique_ptr<YaloHttpThread> client;
     std::unique_ptr<QWidget> settings;
+    std::unique_ptr<LoopbackHttpServer> loopback;
 };
 
 void TstAICloudOperate::initTestCase()
@@ -95,6 +113,7 @@ void TstAICloudOperate::cleanup()
 {
     settings.reset();
     client.reset();
+    loopback.reset();
     store.reset();
 }
 
@@ -120,9 +139,12 @@ void TstAICloudOperate::uploadWindowTexts()
 
 void TstAICloudOperate::uploadStoresCode()
 {
+    useLoopback();
+    loopback->setReply("/yalo/ai/gallery/upload", 200, R"({"code":1,"msg":"success","excode":"AB12"})",
+                       "application/json");
     auto *w = new AICloudOperate(settings.get(), 0);
-    QString code = QStringLiteral("AB12");
-    emit client->uploadAiDataReply(true, code);
+    const QString code = QStringLiteral("AB12");
+    QVERIFY(pressAndWait(w));
     QCOMPARE(lastToast(w), QStringLiteral("上传成功，已生成随机提取码"));
     QCOMPARE(aiValue("extracted_code"), code);
     const QString date = aiValue("ai_data_last_upload_date");
@@ -135,8 +157,9 @@ void TstAICloudOperate::uploadStoresCode()
     QCOMPARE(again->findChild<QLabel *>("label_last_upload_date")->text(), QStringLiteral("最近上传日期：") + date);
 
     // Success without a code stores nothing.
-    QString none;
-    emit client->uploadAiDataReply(true, none);
+    loopback->setReply("/yalo/ai/gallery/upload", 200, R"({"code":1,"msg":"success"})", "application/json");
+    auto *third = new AICloudOperate(settings.get(), 0);
+    QVERIFY(pressAndWait(third));
     QCOMPARE(aiValue("extracted_code"), code);
 }
 
@@ -148,7 +171,8 @@ void TstAICloudOperate::uploadRefusedByService()
     button->click();
     QCOMPARE(button->text(), QStringLiteral("上传中..."));
     QVERIFY(!button->isEnabled());
-    QTRY_COMPARE_WITH_TIMEOUT(lastToast(w), QStringLiteral("上传失败"), 10000);
+    // Its reason is shown.
+    QTRY_COMPARE_WITH_TIMEOUT(lastToast(w), QStringLiteral("上传失败, cloud exchange not configured"), 10000);
     QVERIFY(button->isEnabled());
     QCOMPARE(button->text(), QStringLiteral("上传到云端并生成提取码"));
     QCOMPARE(aiValue("extracted_code"), QString());
@@ -156,25 +180,54 @@ void TstAICloudOperate::uploadRefusedByService()
 
 void TstAICloudOperate::downloadResults_data()
 {
-    QTest::addColumn<int>("result");
+    QTest::addColumn<QByteArray>("answer");   // empty: no service at all
     QTest::addColumn<QString>("toast");
-    QTest::newRow("learned") << 0 << "下载成功, 已学习: 0";
-    QTest::newRow("many") << 12 << "下载成功, 已学习: 12";
-    QTest::newRow("missing file") << -2 << "下载失败, 文件不存在";
-    QTest::newRow("unpack") << -3 << "下载失败, 解压失败";
-    QTest::newRow("version") << -4 << "下载失败, 版本不一致";
-    QTest::newRow("download") << -5 << "下载失败, 下载失败";
-    QTest::newRow("-6") << -6 << "下载失败, 未知异常";
-    QTest::newRow("-9") << -9 << "下载失败, 未知异常";
+    auto answer = [](int code, int result) {
+        return QByteArray(R"({"code":)") + QByteArray::number(code) + R"(,"msg":"m","result":)"
+            + QByteArray::number(result) + "}";
+    };
+    QTest::newRow("learned") << answer(1, 0) << "下载成功, 已学习: 0";
+    QTest::newRow("many") << answer(1, 12) << "下载成功, 已学习: 12";
+    QTest::newRow("missing file") << answer(0, -2) << "下载失败, 文件不存在";
+    QTest::newRow("unpack") << answer(0, -3) << "下载失败, 解压失败";
+    QTest::newRow("version") << answer(0, -4) << "下载失败, 版本不一致";
+    QTest::newRow("download") << answer(0, -5) << "下载失败, 下载失败";
+    QTest::newRow("-6") << answer(1, -6) << "下载失败, 未知异常";
+    QTest::newRow("-9") << answer(1, -9) << "下载失败, 未知异常";
+    QTest::newRow("refused with a reason") << QByteArray(R"({"code":0,"msg":"no such code","result":-1})")
+                                           << "下载失败, no such code";
+    QTest::newRow("service gone") << QByteArray() << "下载失败, 识别服务未连接";
 }
 
 void TstAICloudOperate::downloadResults()
 {
-    QFETCH(int, result);
+    QFETCH(QByteArray, answer);
     QFETCH(QString, toast);
+    useLoopback();
+    if (answer.isEmpty())
+        client->setServiceAddress(QStringLiteral("127.0.0.1"), LoopbackHttpServer::closedPort());
+    else
+        loopback->setReply("/yalo/ai/gallery/download", 200, answer, "application/json");
     auto *w = new AICloudOperate(settings.get(), 1);
-    emit client->downloadAiDataReply(result >= 0, result);
+    w->findChild<QLineEdit *>("lineEdit_code")->setText("x1");
+    QVERIFY(pressAndWait(w));
     QCOMPARE(lastToast(w), toast);
+    QCOMPARE(w->findChild<QPushButton *>("pushButton_ai_cloud_operate")->text(), QStringLiteral("从云端下载"));
+}
+
+// A window shows the answer to its own transfer only: another window's
+// transfer of the same kind is not its business.
+void TstAICloudOperate::otherWindowsAnswerNotShown()
+{
+    useLoopback();
+    loopback->setDelayedReply("/yalo/ai/gallery/download", 300, 200, R"({"code":1,"msg":"success","result":3})");
+    auto *first = new AICloudOperate(settings.get(), 1);
+    auto *second = new AICloudOperate(settings.get(), 1);
+    first->findChild<QLineEdit *>("lineEdit_code")->setText("x1");
+    QVERIFY(pressAndWait(first));
+    QCOMPARE(lastToast(first), QStringLiteral("下载成功, 已学习: 3"));
+    QCOMPARE(lastToast(second), QString());
+    QVERIFY(second->findChild<QPushButton *>("pushButton_ai_cloud_operate")->isEnabled());
 }
 
 void TstAICloudOperate::emptyCodeSendsNothing()
@@ -231,6 +284,8 @@ void TstAICloudOperate::notConfigured()
 void TstAICloudOperate::lockAfterReply()
 {
     qint64 now = 1000000;
+    useLoopback();
+    loopback->setDelayedReply("/yalo/ai/gallery/download", 200, 200, R"({"code":0,"msg":"m","result":-5})");
     auto *w = new AICloudOperate(settings.get(), 1);
     w->setClock([&now] { return now; });
     auto *button = w->findChild<QPushButton *>("pushButton_ai_cloud_operate");
@@ -238,8 +293,7 @@ void TstAICloudOperate::lockAfterReply()
     // The first click is never refused.
     button->click();
     QVERIFY(!button->isEnabled());
-    emit client->downloadAiDataReply(false, -5);
-    QVERIFY(button->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 10000);
     now += 3000;
     button->click();
     QCOMPARE(lastToast(w), QStringLiteral("操作太频繁，请稍后再试(7s)"));

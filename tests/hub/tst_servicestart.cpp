@@ -60,7 +60,11 @@ public:
         calls << QString("requestUpgradeInfo %1").arg(model);
         return 0;
     }
-    void requestBatchLearnProgress() override { calls << "requestBatchLearnProgress"; }
+    quint64 requestBatchLearnProgress() override
+    {
+        calls << "requestBatchLearnProgress";
+        return 0;
+    }
     void requestSyncOnLearn(int enable) override { calls << QString("requestSyncOnLearn %1").arg(enable); }
     quint64 requestScaleOpen(const QString &unit) override
     {

@@ -1,9 +1,12 @@
 // The camera crop-area editor on a fresh store: the picture's layout in the
 // editor, the rectangle from the stored fractions (finite and inside the
-// picture), handle and move limits, what a release stores, the reset, and
-// one picture request in flight during the preview.
+// picture), handle and move limits, what a release stores, the reset, one
+// picture request in flight during the preview, and a preview that moves on
+// after a picture request that failed (the stand-in service stopped).
 
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -11,13 +14,34 @@
 
 #include "cropimage.h"
 #include "loopbackhttpserver.h"
+#include "requestkind.h"
 #include "screenshot.h"
+#include "servicefixture.h"
 #include "sqlite.h"
 #include "tempstore.h"
 #include "utils.h"
 #include "yalohttpthread.h"
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace {
+
+// Stops a process (SIGSTOP) for as long as it lives: the process is there
+// but answers nothing.
+class Stopped
+{
+public:
+    explicit Stopped(qint64 pid)
+        : pid(pid_t(pid))
+    {
+        ::kill(this->pid, SIGSTOP);
+    }
+    ~Stopped() { ::kill(pid, SIGCONT); }
+
+private:
+    pid_t pid;
+};
 
 QString storedRow(SqLite *db)
 {
@@ -49,6 +73,7 @@ private slots:
     void releaseStores();
     void resetStoresWholePicture();
     void oneCaptureInFlight();
+    void previewMovesOnAfterFailedFrame();
     void shrinkAndGrow();
     void screenshot();
 
@@ -208,13 +233,56 @@ void TstCropImage::oneCaptureInFlight()
     const int atSecond = ticks.count();
     QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= atSecond + 5, 10000);
     QCOMPARE(server.requestCount("/yalo/cam/capture"), 2);
-    // A null picture does not free the slot.
+    // An answer without a picture ends the request too: the next tick asks again, once.
     emit client.streamReply(QPixmap());
+    QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/yalo/cam/capture"), 3, 10000);
     const int atNull = ticks.count();
     QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= atNull + 5, 10000);
-    QCOMPARE(server.requestCount("/yalo/cam/capture"), 2);
+    QCOMPARE(server.requestCount("/yalo/cam/capture"), 3);
     e->stopPreview();
     QVERIFY(!e->isPreviewRunning());
+    editor.reset();
+    store->hub()->client = nullptr;
+}
+
+void TstCropImage::previewMovesOnAfterFailedFrame()
+{
+    if (!QFileInfo::exists(ServiceProcess::programPath()))
+        QSKIP("YALOService is not built");
+    ServiceFixture service(1);
+    // A camera picture as large as a real one (a tiny one reads as no camera).
+    QImage noise(320, 240, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 7 + y * 13) % 256, (x * y) % 256, (x ^ y) % 256));
+    QVERIFY(noise.save(QDir(service.cameraFolder(0)).filePath("a.png")));
+    QVERIFY(service.start());
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), service.port());
+    client.setWebSocketPort(service.webSocketPort());
+    client.setRequestTimeout(1500);
+    store->hub()->client = &client;
+    editor = std::make_unique<CropImage>();
+    editor->resize(1001, 404);
+    QSignalSpy pictures(&client, &YaloHttpThread::streamReply);
+    QSignalSpy failed(&client, &YaloHttpThread::requestFailed);
+    editor->startPreview(50);
+    // The preview runs: the client opens the camera, then pictures come.
+    QTRY_VERIFY_WITH_TIMEOUT(pictures.count() >= 2, 20000);
+    {
+        // The service stops answering: a picture request fails (times out).
+        Stopped stopped(service.process().process().processId());
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(failed.cbegin(), failed.cend(),
+                                             [](const QList<QVariant> &f) { return f.first().toInt() == KindCapture; }),
+                                 20000);
+    }
+    // The service answers again: the preview moves again with new pictures.
+    pictures.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(std::count_if(pictures.cbegin(), pictures.cend(),
+                                           [](const QList<QVariant> &p) { return !p.first().value<QPixmap>().isNull(); })
+                                 >= 2,
+                             20000);
+    QVERIFY(editor->isPreviewRunning());
     editor.reset();
     store->hub()->client = nullptr;
 }

@@ -2,7 +2,9 @@
 // service (or a loopback server where a request's exact shape or a scripted
 // reply matters): the fill from an empty `ai_set`, the port and weight
 // checks, the camera choice, the LAN switch, pre-learning, batch learning,
-// the model update, export and import, and clearing.
+// the model update, export and import, and clearing; each action tells what
+// the service answered to it, also a refusal and no answer at all (the
+// service stopped).
 
 #include <QApplication>
 #include <QComboBox>
@@ -34,7 +36,26 @@
 #include "waiting.h"
 #include "yalohttpthread.h"
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace {
+
+// Stops a process (SIGSTOP) for as long as it lives: the process is there
+// but answers nothing.
+class Stopped
+{
+public:
+    explicit Stopped(qint64 pid)
+        : pid(pid_t(pid))
+    {
+        ::kill(this->pid, SIGSTOP);
+    }
+    ~Stopped() { ::kill(pid, SIGCONT); }
+
+private:
+    pid_t pid;
+};
 
 template<typename T = QWidget>
 T *child(QWidget *window, const char *name)
@@ -105,16 +126,21 @@ private slots:
     void preLearn_data();
     void preLearn();
     void preLearnFromElsewhere();
+    void preLearnAgainstService();
     void batchLearning_data();
     void batchLearning();
     void batchLearningAgainstService();
     void modelCheckAgainstService();
     void modelUpdate();
+    void modelUpdateProgressRefused();
+    void importResults_data();
     void importResults();
     void exportAndImportAgainstService();
     void exportOutlivesTheTimeout();
     void modelUpgradeAnswered();
+    void clearSendsStar_data();
     void clearSendsStar();
+    void clearWithServiceStopped();
     void screenshots();
 
 private:
@@ -320,7 +346,10 @@ void TstSettingWidgetAi::preLearn_data()
     QTest::newRow("count") << 200 << reply(1, "\"msg\":\"12\"") << "成功预学习商品数量：12";
     QTest::newRow("failure") << 200 << reply(0, "\"msg\":\"x\"") << "预学习失败：x";
     QTest::newRow("empty list") << 200 << reply(1, "\"msg\":\"-1\"") << "参数为空";
-    QTest::newRow("service error") << 500 << QByteArray("oops") << "预学习失败：";
+    // A message that is no number is no count.
+    QTest::newRow("done without a count") << 200 << reply(1, "\"msg\":\"success\"") << "预学习成功";
+    QTest::newRow("service error") << 500 << QByteArray("oops") << "预学习失败：识别服务拒绝了请求";
+    QTest::newRow("service gone") << 0 << QByteArray() << "预学习失败：识别服务未连接";
 }
 
 void TstSettingWidgetAi::preLearn()
@@ -330,6 +359,8 @@ void TstSettingWidgetAi::preLearn()
     QFETCH(QString, toast);
 
     useLoopback();
+    if (status == 0)
+        client->setServiceAddress(QStringLiteral("127.0.0.1"), LoopbackHttpServer::closedPort());
     loopback->setReply("/yalo/ai/gallery/prelearn", status, answer, "application/json");
     SqLite *db = store->get();
     db->insertSqlValue(QStringLiteral("bh,mc"), {QStringLiteral("1"), QStringLiteral("A")}, QStringLiteral("pr"));
@@ -346,6 +377,8 @@ void TstSettingWidgetAi::preLearn()
     child<QPushButton>(w, "pushButton_start_batch")->click();
     QTRY_COMPARE_WITH_TIMEOUT(waitingText(w), QStringLiteral("<none>"), 10000);
     QVERIFY(hasToast(w, toast));
+    if (status == 0)
+        return;
     QCOMPARE(loopback->requestCount("/yalo/ai/gallery/prelearn"), 1);
     QCOMPARE(loopback->requestCount("/yalo/ai/gallery/batchlearn"), 0);
     const QJsonDocument body = QJsonDocument::fromJson(firstTo(*loopback, "/yalo/ai/gallery/prelearn").body);
@@ -380,22 +413,51 @@ void TstSettingWidgetAi::preLearnFromElsewhere()
     QTRY_VERIFY_WITH_TIMEOUT(hasToast(w, QStringLiteral("成功预学习商品数量：1")), 10000);
 }
 
+// The stand-in cannot pre-learn: the press says so, and shows no count.
+void TstSettingWidgetAi::preLearnAgainstService()
+{
+    SqLite *db = store->get();
+    db->insertSqlValue(QStringLiteral("bh,mc"), {QStringLiteral("1"), QStringLiteral("A")}, QStringLiteral("pr"));
+    db->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("preLearn"), QStringLiteral("1"));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    ToastRecorder toasts(w);
+    w->showSetting();
+    child<QPushButton>(w, "pushButton_prelearn")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!toasts.texts().filter(QStringLiteral("预学习")).isEmpty(), 10000);
+    QCOMPARE(toasts.texts().filter(QStringLiteral("预学习")),
+             QStringList{QStringLiteral("预学习失败：pre-learning not available")});
+    QVERIFY(!w->waitingBox());
+}
+
 void TstSettingWidgetAi::batchLearning_data()
 {
-    QTest::addColumn<QList<QByteArray>>("answers");
+    QTest::addColumn<QByteArray>("batchAnswer");   // empty: the folder is still being learned
+    QTest::addColumn<QList<QByteArray>>("answers"); // to the progress questions; then silence
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QString>("toast");
 
-    QTest::newRow("10, 50, 100") << QList<QByteArray>{reply(1, "\"process\":10,\"estimate\":\"\""),
+    QTest::newRow("10, 50, 100") << QByteArray()
+                                 << QList<QByteArray>{reply(1, "\"process\":10,\"estimate\":\"\""),
                                                       reply(1, "\"process\":50,\"estimate\":\"\""),
                                                       reply(1, "\"process\":100,\"estimate\":\"\"")}
                                  << QStringList{"正在学习: 10%", "正在学习: 50%"} << "成功";
-    QTest::newRow("code 0") << QList<QByteArray>{reply(0, "")} << QStringList{} << "失败";
-    QTest::newRow("no reply") << QList<QByteArray>{} << QStringList{} << "失败";
+    QTest::newRow("above 100") << QByteArray() << QList<QByteArray>{reply(1, "\"process\":101")} << QStringList{}
+                               << "失败";
+    // The folder refused: its reason, whatever the progress question hears.
+    QTest::newRow("batch refused")
+        << reply(0, "\"msg\":\"batch learning not available\"")
+        << QList<QByteArray>{reply(0, "\"msg\":\"no batch learning running\""),
+                             reply(0, "\"msg\":\"no batch learning running\"")}
+        << QStringList{} << "批量学习失败：batch learning not available";
+    QTest::newRow("batch done") << reply(1, "") << QList<QByteArray>{} << QStringList{} << "成功";
+    QTest::newRow("no reply") << QByteArray() << QList<QByteArray>{} << QStringList{}
+                              << "批量学习失败：识别服务未响应";
 }
 
 void TstSettingWidgetAi::batchLearning()
 {
+    QFETCH(QByteArray, batchAnswer);
     QFETCH(QList<QByteArray>, answers);
     QFETCH(QStringList, texts);
     QFETCH(QString, toast);
@@ -405,42 +467,59 @@ void TstSettingWidgetAi::batchLearning()
     QList<QByteArray> queue = answers;
     connect(loopback.get(), &LoopbackHttpServer::requestReceived, this,
             [&](const LoopbackHttpRequest &request) {
-                if (!request.query.contains("return_progress"))
-                    return;
-                if (queue.isEmpty())
+                if (!request.query.contains("return_progress")) {
+                    if (batchAnswer.isEmpty())
+                        loopback->setSilent("/yalo/ai/gallery/batchlearn");
+                    else
+                        loopback->setReply("/yalo/ai/gallery/batchlearn", 200, batchAnswer, "application/json");
+                } else if (queue.isEmpty()) {
                     loopback->setSilent("/yalo/ai/gallery/batchlearn");
-                else
+                } else {
                     loopback->setReply("/yalo/ai/gallery/batchlearn", 200, queue.takeFirst(), "application/json");
+                }
             },
             Qt::DirectConnection);
-    loopback->setReply("/yalo/ai/gallery/batchlearn", 200, reply(1, ""), "application/json");
     store->get()->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("batch_path"), QStringLiteral("/tmp/x"));
     SettingWidget *w = makeWindow();
     QVERIFY(w);
+    ToastRecorder toasts(w);
     w->showSetting();
     QVERIFY(!child<QWidget>(w, "pushButton_start_batch")->isHidden());
     QStringList seen;
-    connect(client.get(), &YaloHttpThread::btProgressReply, this, [&] { seen << waitingText(w); });
+    // Queued: the overlay's text after the page has taken the answer.
+    connect(client.get(), &YaloHttpThread::btProgressReply, this, [&] { seen << waitingText(w); },
+            Qt::QueuedConnection);
     child<QPushButton>(w, "pushButton_start_batch")->click();
     QVERIFY(w->waitingBox());
-    QTRY_VERIFY_WITH_TIMEOUT(hasToast(w, toast), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(toast), 15000);
     QCOMPARE(waitingText(w), QStringLiteral("<none>"));
     QVERIFY(w->isEnabled());
     QVERIFY(!w->isBatchLearning());
+    QCOMPARE(toasts.texts(), QStringList{toast});
+    QCoreApplication::processEvents();
     seen.removeAll(QStringLiteral("<none>"));
     QCOMPARE(seen, texts);
     disconnect(loopback.get(), nullptr, this, nullptr);
+    disconnect(client.get(), nullptr, this, nullptr);
 }
 
+// The stand-in refuses batch learning and runs none: the press shows the
+// refusal and never "成功".
 void TstSettingWidgetAi::batchLearningAgainstService()
 {
     store->get()->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("batch_path"), store->path());
     SettingWidget *w = makeWindow();
     QVERIFY(w);
+    ToastRecorder toasts(w);
     w->showSetting();
     child<QPushButton>(w, "pushButton_start_batch")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(hasToast(w, QStringLiteral("成功")), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(QStringLiteral("批量学习失败：batch learning not available")), 15000);
+    w->switchPage(w->findChild<QStackedWidget *>(QStringLiteral("stackedWidget"))
+                      ->indexOf(child<QWidget>(w, "page_ai")));
+    QVERIFY(!saveScreenshot(w, QStringLiteral("settingwidget_ai_batch_refused")).isEmpty());
     QVERIFY(!w->waitingBox());
+    QVERIFY(!w->isBatchLearning());
+    QVERIFY2(!toasts.contains(QStringLiteral("成功")), qPrintable(toasts.texts().join('|')));
 }
 
 void TstSettingWidgetAi::modelCheckAgainstService()
@@ -471,8 +550,10 @@ void TstSettingWidgetAi::modelUpdate()
     QCOMPARE(w->isModelUpdating(), 1);
     // Batch learning's slot leaves the update's progress alone.
     QVERIFY(!hasToast(w, QStringLiteral("成功")));
-    emit client->btProgressReply(100, QString());
-    QVERIFY(hasToast(w, QStringLiteral("更新成功")));
+    // The next progress question, 5 s later, hears 100.
+    loopback->setReply("/yalo/ai/gallery/batchlearn", 200, reply(1, "\"process\":100,\"estimate\":\"\""),
+                       "application/json");
+    QTRY_VERIFY_WITH_TIMEOUT(hasToast(w, QStringLiteral("更新成功")), 15000);
     QVERIFY(!w->waitingBox());
     QVERIFY(w->isEnabled());
     QCOMPARE(w->isModelUpdating(), 0);
@@ -493,24 +574,67 @@ void TstSettingWidgetAi::modelUpdate()
     QVERIFY(hasToast(w, QStringLiteral("未知异常")));
 }
 
-void TstSettingWidgetAi::importResults()
+// A progress question refused during a model update ends the update with
+// the refusal, never as "更新成功".
+void TstSettingWidgetAi::modelUpdateProgressRefused()
 {
-    const QList<QPair<int, QString>> rows{
-        {57, "导入成功, 已学习: 57"}, {0, "导入成功, 已学习: 0"},   {-2, "导入失败, 文件不存在"},
-        {-3, "导入失败, 解压失败"},   {-4, "导入失败, 版本不一致"}, {-5, "导入失败, 导入失败"},
-        {-9, "导入失败, 未知异常"},
-    };
     useLoopback();
+    loopback->setReply("/yalo/sys/modelinfo", 200, reply(1, "\"result\":1"), "application/json");
+    loopback->setReply("/yalo/sys/upgrademodel", 200, reply(1, "\"result\":1"), "application/json");
+    loopback->setReply("/yalo/ai/gallery/batchlearn", 200, reply(0, "\"msg\":\"no batch learning running\""),
+                       "application/json");
     SettingWidget *w = makeWindow();
     QVERIFY(w);
+    ToastRecorder toasts(w);
     w->showSetting();
-    for (const auto &row : rows) {
-        loopback->setReply("/yalo/ai/gallery/restore", 200, reply(1, "\"result\":" + QByteArray::number(row.first)),
-                           "application/json");
-        qDeleteAll(w->findChildren<ReminderLabel *>());
-        client->requestRestoreGallery(QStringLiteral("/tmp/a.zip"));
-        QTRY_VERIFY2_WITH_TIMEOUT(hasToast(w, row.second), qPrintable(row.second), 10000);
-    }
+    child<QPushButton>(w, "pushButton_model_local_update")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(QStringLiteral("更新失败：no batch learning running")), 10000);
+    QVERIFY(!toasts.contains(QStringLiteral("更新成功")));
+    QVERIFY(!w->waitingBox());
+    QVERIFY(w->isEnabled());
+    QCOMPARE(w->isModelUpdating(), 0);
+}
+
+void TstSettingWidgetAi::importResults_data()
+{
+    QTest::addColumn<QByteArray>("answer");   // empty: no service at all
+    QTest::addColumn<QString>("toast");
+    auto answer = [](int code, int result) { return reply(code, "\"result\":" + QByteArray::number(result)); };
+    QTest::newRow("57 learned") << answer(1, 57) << "导入成功, 已学习: 57";
+    QTest::newRow("0 learned") << answer(1, 0) << "导入成功, 已学习: 0";
+    QTest::newRow("-2") << answer(1, -2) << "导入失败, 文件不存在";
+    QTest::newRow("-3") << answer(1, -3) << "导入失败, 解压失败";
+    QTest::newRow("-4") << answer(1, -4) << "导入失败, 版本不一致";
+    QTest::newRow("-5") << answer(1, -5) << "导入失败, 导入失败";
+    QTest::newRow("-9") << answer(1, -9) << "导入失败, 未知异常";
+    QTest::newRow("refused, -4") << answer(0, -4) << "导入失败, 版本不一致";
+    QTest::newRow("refused with a reason") << reply(0, "\"msg\":\"restore failed\",\"result\":-1")
+                                           << "导入失败, restore failed";
+    QTest::newRow("service gone") << QByteArray() << "导入失败, 识别服务未连接";
+}
+
+void TstSettingWidgetAi::importResults()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, toast);
+    useLoopback();
+    if (answer.isEmpty())
+        client->setServiceAddress(QStringLiteral("127.0.0.1"), LoopbackHttpServer::closedPort());
+    else
+        loopback->setReply("/yalo/ai/gallery/restore", 200, answer, "application/json");
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    ToastRecorder toasts(w);
+    w->showSetting();
+    // The chooser takes only a file that exists.
+    QTemporaryDir folder;
+    QFile package(folder.filePath(QStringLiteral("a.zip")));
+    QVERIFY(package.open(QIODevice::WriteOnly));
+    package.close();
+    answerFileDialog(package.fileName());
+    child<QPushButton>(w, "pushButton_input_ai_data")->click();
+    QTRY_VERIFY2_WITH_TIMEOUT(toasts.contains(toast), qPrintable(toasts.texts().join('|')), 10000);
+    QCOMPARE(toasts.texts().filter(QStringLiteral("导入")), QStringList{toast});
 }
 
 // The toasts are recorded as they are shown: each lives a second and a half,
@@ -523,11 +647,13 @@ void TstSettingWidgetAi::exportAndImportAgainstService()
     ToastRecorder toasts(w);
     w->showSetting();
     QTemporaryDir folder;
-    client->requestExportGallery(folder.path());
+    answerFileDialog(folder.path());
+    child<QPushButton>(w, "pushButton_output_ai_data")->click();
     QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(QStringLiteral("导出成功")), 10000);
     const QStringList packages = QDir(folder.path()).entryList(QDir::Files);
     QCOMPARE(packages.size(), 1);
-    client->requestRestoreGallery(folder.filePath(packages.first()));
+    answerFileDialog(folder.filePath(packages.first()));
+    child<QPushButton>(w, "pushButton_input_ai_data")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!toasts.texts().filter(QRegularExpression(QStringLiteral("^导入成功, 已学习: \\d+$"))).isEmpty(),
                              10000);
     QVERIFY2(!toasts.contains(QStringLiteral("导出失败")), qPrintable(toasts.texts().join('|')));
@@ -589,23 +715,57 @@ void TstSettingWidgetAi::modelUpgradeAnswered()
     QCOMPARE(panel->upgradeQuestion().retries(), 1);
 }
 
+void TstSettingWidgetAi::clearSendsStar_data()
+{
+    QTest::addColumn<QByteArray>("answer");   // empty: the service stays silent
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("done") << reply(1, "\"msg\":\"success\",\"result\":4") << "删除成功";
+    QTest::newRow("refused") << reply(0, "\"msg\":\"gallery busy\"") << "删除失败：gallery busy";
+    QTest::newRow("silent") << QByteArray() << "删除失败：识别服务未响应";
+}
+
 void TstSettingWidgetAi::clearSendsStar()
 {
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, toast);
     useLoopback();
-    loopback->setSilent("/yalo/ai/gallery/deletesku");
+    client->setRequestTimeout(1500);
+    if (answer.isEmpty())
+        loopback->setSilent("/yalo/ai/gallery/deletesku");
+    else
+        loopback->setDelayedReply("/yalo/ai/gallery/deletesku", 200, 200, answer);
     SettingWidget *w = makeWindow();
     QVERIFY(w);
+    ToastRecorder toasts(w);
     child<QPushButton>(w, "pushButton_clean")->click();
     QVERIFY(answerMessageBox(false));
     QVERIFY(w->findChildren<ReminderLabel *>().isEmpty());
     child<QPushButton>(w, "pushButton_clean")->click();
     QVERIFY(answerMessageBox(true));
-    // Shown at once, without waiting for the service.
-    QVERIFY(hasToast(w, QStringLiteral("删除成功")));
-    QTRY_COMPARE_WITH_TIMEOUT(loopback->requestCount("/yalo/ai/gallery/deletesku"), 1, 10000);
+    // Nothing is told before the service answered.
+    QVERIFY(toasts.texts().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(toast), 10000);
+    QCOMPARE(toasts.texts(), QStringList{toast});
+    QCOMPARE(loopback->requestCount("/yalo/ai/gallery/deletesku"), 1);
     const QUrlQuery query(QString::fromUtf8(firstTo(*loopback, "/yalo/ai/gallery/deletesku").query));
     QCOMPARE(query.queryItemValue("sku_id", QUrl::FullyDecoded), QStringLiteral("*"));
     QCOMPARE(query.queryItemValue("count"), QStringLiteral("0"));
+}
+
+// 清空学习数据 while the stand-in service is stopped: not told as success.
+void TstSettingWidgetAi::clearWithServiceStopped()
+{
+    client->setRequestTimeout(1500);
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    ToastRecorder toasts(w);
+    {
+        Stopped stopped(service->process().process().processId());
+        child<QPushButton>(w, "pushButton_clean")->click();
+        QVERIFY(answerMessageBox(true));
+        QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(QStringLiteral("删除失败：识别服务未响应")), 10000);
+    }
+    QVERIFY2(!toasts.contains(QStringLiteral("删除成功")), qPrintable(toasts.texts().join('|')));
 }
 
 void TstSettingWidgetAi::screenshots()

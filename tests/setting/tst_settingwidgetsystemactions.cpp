@@ -1,6 +1,8 @@
 // System page actions of the settings window on a fresh store with a
-// stand-in hub: the update offer, the backup restore, starting with the
-// session through a temporary XDG folder, and the shop's logo and title.
+// stand-in hub: the update offer (and that a press shows the answer to its
+// own question only, against the stand-in service, also stopped), the backup
+// restore, starting with the session through a temporary XDG folder, and the
+// shop's logo and title.
 
 #include <QApplication>
 #include <QComboBox>
@@ -9,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -16,14 +19,38 @@
 #include "autostart.h"
 #include "dialogprobe.h"
 #include "filedialogprobe.h"
+#include "hubparts.h"
+#include "mainwidget.h"
 #include "programlauncher.h"
+#include "serviceprocess.h"
 #include "settingswindow.h"
 #include "settingwidget.h"
 #include "sqlite.h"
 #include "tempstore.h"
+#include "toastrecorder.h"
+#include "yalohttpthread.h"
 #include "yalomessagebox.h"
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace {
+
+// Stops a process (SIGSTOP) for as long as it lives: the process is there
+// but answers nothing.
+class Stopped
+{
+public:
+    explicit Stopped(qint64 pid)
+        : pid(pid_t(pid))
+    {
+        ::kill(this->pid, SIGSTOP);
+    }
+    ~Stopped() { ::kill(pid, SIGCONT); }
+
+private:
+    pid_t pid;
+};
 
 template<typename T = QWidget>
 T *child(QWidget *window, const char *name)
@@ -44,6 +71,7 @@ private slots:
     void updateOffer_data();
     void updateOffer();
     void updateRunsAfterConfirmation();
+    void upgradeAnswersOwnPressOnly();
     void restoreBackup();
     void startWithSession();
     void startWithSessionFailure();
@@ -82,6 +110,8 @@ void TstSettingWidgetSystemActions::initTestCase()
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     QCoreApplication::setApplicationName(QStringLiteral("YaloPlugin"));
     QApplication::setQuitOnLastWindowClosed(false);   // as the program runs
+    // The main window's upgrade retries come every 200 ms instead of minutes.
+    qputenv("YALO_UPGRADE_RETRY_MS", "200");
 }
 
 void TstSettingWidgetSystemActions::init()
@@ -165,6 +195,47 @@ void TstSettingWidgetSystemActions::updateRunsAfterConfirmation()
     QCOMPARE(runMainLoop(), 169);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 10000);
     QVERIFY(QFile::exists(QDir(store->path()).filePath("download/load.ini")));
+}
+
+// 模型升级 with the service stopped says that it did not answer; 版本更新
+// shows its answer once, and the main window's retries of the same question
+// (five of them: the first five minutes' worth) show nothing more here.
+void TstSettingWidgetSystemActions::upgradeAnswersOwnPressOnly()
+{
+    if (!QFileInfo::exists(ServiceProcess::programPath()))
+        QSKIP("YALOService is not built");
+    ServiceProcess service;
+    QVERIFY(service.start());
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), service.port());
+    client.setRequestTimeout(1500);
+    StubHub *hub = store->hub();
+    hub->client = &client;
+    std::unique_ptr<MainWidget> panel(hubParts().createMainWidget(false, false));
+    hub->panel = panel.get();
+    const auto forget = qScopeGuard([this, hub] {
+        delete window.data();
+        hub->settings = nullptr;
+        hub->panel = nullptr;
+        hub->client = nullptr;
+    });
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+    window = hubParts().createSettingWidget();
+    hub->settings = window.data();
+    QTRY_VERIFY_WITH_TIMEOUT(window->isPageReady(), 5000);
+    ToastRecorder toasts(window);
+    {
+        Stopped stopped(service.process().processId());
+        child<QPushButton>(window, "pushButton_modelu")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(QStringLiteral("识别服务未响应")), 10000);
+    }
+    const QString latest = QStringLiteral("当前已经是最新版本!");
+    child<QPushButton>(window, "pushButton_update")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(toasts.texts().count(latest), 1, 10000);
+    // That empty answer starts the main window's retries.
+    QTRY_VERIFY_WITH_TIMEOUT(panel->upgradeQuestion().retries() >= 6, 30000);
+    QCOMPARE(toasts.texts(), (QStringList{QStringLiteral("识别服务未响应"), latest}));
 }
 
 void TstSettingWidgetSystemActions::restoreBackup()

@@ -106,7 +106,9 @@ void TstServiceLink::repliesOfTheCore()
     QSignalSpy preLearn(&client, &YaloHttpThread::preLearnReply);
     client.requestPreLearn({"1\"", "2"}, {"a\\b \"c\"", "梨\n"}, 1);
     QVERIFY(preLearn.wait(5000));
-    QCOMPARE(preLearn.first().first().toInt(), 1);   // the core read the body as JSON
+    // The core read the body as JSON, and says honestly that it cannot pre-learn.
+    QCOMPARE(preLearn.first().first().toInt(), 0);
+    QCOMPARE(preLearn.first().at(1).toString(), QStringLiteral("pre-learning not available"));
 
     QSignalSpy type(&client, &YaloHttpThread::scaleTransType);
     client.requestScaleProtocols(QString());

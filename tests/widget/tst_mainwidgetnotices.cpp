@@ -253,6 +253,8 @@ void TstMainWidgetNotices::preLearnResult_data()
     QTest::newRow("failed") << 0 << "no model" << "预学习失败：no model";
     QTest::newRow("no products") << 1 << "-1" << "参数为空";
     QTest::newRow("count") << 1 << "12" << "成功预学习商品数量：12";
+    // A message that is no number is no count.
+    QTest::newRow("done without a count") << 1 << "success" << "预学习成功";
 }
 
 void TstMainWidgetNotices::preLearnResult()

@@ -850,6 +850,7 @@ void TstScaleWidget::notices_data()
     QTest::newRow("failed") << 0 << "timeout" << "预学习失败：timeout";
     QTest::newRow("no parameters") << 1 << "-1" << "参数为空";
     QTest::newRow("learned") << 1 << "12" << "成功预学习商品数量：12";
+    QTest::newRow("done without a count") << 1 << "success" << "预学习成功";
 }
 
 void TstScaleWidget::notices()
