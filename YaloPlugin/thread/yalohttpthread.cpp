@@ -277,6 +277,10 @@ void YaloHttpThread::dispatch(int kind, const QByteArray &body, QNetworkReply *r
         captureReply(body);
         break;
     case KindDeviceDetails: {
+        // An answer without the details (the service still starting, or
+        // refusing) leaves the shop's stored details alone.
+        if (!object.value(QStringLiteral("deviceinfo")).isObject())
+            break;
         const QJsonObject info = object.value(QStringLiteral("deviceinfo")).toObject();
         QString name = jsonTextMember(info, QStringLiteral("storename"));
         QString contact = jsonTextMember(info, QStringLiteral("storecontact"));
@@ -386,16 +390,17 @@ void YaloHttpThread::requestDetails()
     sendGetRequest(QStringLiteral("sys/details"), KindDetails);
 }
 
-void YaloHttpThread::requestDeviceDetails()
+quint64 YaloHttpThread::requestDeviceDetails()
 {
     QNetworkRequest request = serviceRequest(QStringLiteral("sys/details"), KindDeviceDetails, QUrlQuery());
     request.setAttribute(detailsSerialAttribute, ++lastDetailsSerial);
     networkManager->get(request);
+    return request.attribute(answerSerialAttribute).toULongLong();
 }
 
-void YaloHttpThread::requestDeviceDetails(int)
+quint64 YaloHttpThread::requestDeviceDetails(int)
 {
-    requestDeviceDetails();
+    return requestDeviceDetails();
 }
 
 void YaloHttpThread::requestVersion()

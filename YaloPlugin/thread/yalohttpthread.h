@@ -84,8 +84,8 @@ public:
 
     // sys/
     Q_INVOKABLE virtual void requestDetails();
-    Q_INVOKABLE void requestDeviceDetails();
-    Q_INVOKABLE void requestDeviceDetails(int ignored);
+    Q_INVOKABLE quint64 requestDeviceDetails();
+    Q_INVOKABLE quint64 requestDeviceDetails(int ignored);
     Q_INVOKABLE virtual void requestVersion();
     Q_INVOKABLE virtual void requestExit();
     Q_INVOKABLE quint64 requestSetShopInfo(const QString &name, const QString &contact, const QString &mobile);

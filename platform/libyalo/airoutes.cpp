@@ -124,6 +124,21 @@ void learn(const httplib::Request &request, httplib::Response &response)
     replyCode(response, added > 0 ? 1 : 0, added > 0 ? "success" : "no recognition to learn");
 }
 
+// How many samples went; a gallery that could not be changed is a failure.
+void replyRemoved(httplib::Response &response, int removed)
+{
+    if (removed < 0) {
+        replyCode(response, 0, "learned data could not be changed");
+        return;
+    }
+    rapidjson::Document document(rapidjson::kObjectType);
+    auto &allocator = document.GetAllocator();
+    document.AddMember("code", 1, allocator);
+    document.AddMember("msg", "success", allocator);
+    document.AddMember("result", removed, allocator);
+    replyJson(response, document);
+}
+
 void deleteSku(const httplib::Request &request, httplib::Response &response)
 {
     const std::string code = textParam(request, "sku_id");
@@ -131,13 +146,11 @@ void deleteSku(const httplib::Request &request, httplib::Response &response)
         replyCode(response, 0, "sku_id missing");
         return;
     }
-    const int removed = Gallery::instance().deleteSku(code, intParam(request, "count", 0) == 1 ? 1 : 0);
-    rapidjson::Document document(rapidjson::kObjectType);
-    auto &allocator = document.GetAllocator();
-    document.AddMember("code", 1, allocator);
-    document.AddMember("msg", "success", allocator);
-    document.AddMember("result", removed, allocator);
-    replyJson(response, document);
+    // "*" with count 0 is every code's learning (the settings page's clear).
+    const int count = intParam(request, "count", 0) == 1 ? 1 : 0;
+    const int removed = code == "*" && count == 0 ? Gallery::instance().clear()
+                                                  : Gallery::instance().deleteSku(code, count);
+    replyRemoved(response, removed);
 }
 
 void filterSkus(const httplib::Request &request, httplib::Response &response)
@@ -147,13 +160,7 @@ void filterSkus(const httplib::Request &request, httplib::Response &response)
         replyCode(response, 0, "keep_skus missing");
         return;
     }
-    const int removed = Gallery::instance().keepOnly(keep);
-    rapidjson::Document document(rapidjson::kObjectType);
-    auto &allocator = document.GetAllocator();
-    document.AddMember("code", 1, allocator);
-    document.AddMember("msg", "success", allocator);
-    document.AddMember("result", removed, allocator);
-    replyJson(response, document);
+    replyRemoved(response, Gallery::instance().keepOnly(keep));
 }
 
 void preLearn(const httplib::Request &request, httplib::Response &response)
@@ -215,6 +222,16 @@ void notConfigured(const httplib::Request &, httplib::Response &response)
     replyJson(response, document);
 }
 
+// Learned samples are never passed on to other devices here: turning that
+// on is refused, turning it off is what already holds.
+void syncOnLearn(const httplib::Request &request, httplib::Response &response)
+{
+    if (intParam(request, "enable", 0) != 0)
+        replyCode(response, 0, "passing learned data to another device is not available");
+    else
+        replyCode(response, 1, "success");
+}
+
 void plainSuccess(const httplib::Request &, httplib::Response &response)
 {
     replyCode(response, 1, "success");
@@ -231,7 +248,7 @@ void registerAiRoutes(httplib::Server &server, CoreContext &)
     server.Get("/yalo/ai/gallery/batchlearn", batchLearn);
     server.Get("/yalo/ai/gallery/export", exportGallery);
     server.Get("/yalo/ai/gallery/restore", restoreGallery);
-    server.Get("/yalo/ai/gallery/synconlearn", plainSuccess);
+    server.Get("/yalo/ai/gallery/synconlearn", syncOnLearn);
     server.Get("/yalo/ai/gallery/syncall", [](const httplib::Request &, httplib::Response &response) {
         // The stand-in keeps its learned data to itself: a device asked to
         // take it over must not be told that it did.
@@ -240,8 +257,7 @@ void registerAiRoutes(httplib::Server &server, CoreContext &)
     server.Get("/yalo/ai/gallery/upload", notConfigured);
     server.Get("/yalo/ai/gallery/download", notConfigured);
     server.Get("/yalo/ai/gallery/clear", [](const httplib::Request &, httplib::Response &response) {
-        Gallery::instance().clear();
-        replyCode(response, 1, "success");
+        replyRemoved(response, Gallery::instance().clear());
     });
     server.Post("/yalo/ai/gallery/prelearn", preLearn);
     server.Post("/yalo/ai/gallery/filterskus", filterSkus);

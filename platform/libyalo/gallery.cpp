@@ -205,17 +205,17 @@ int Gallery::deleteSku(const std::string &code, int count)
 {
     std::lock_guard<std::mutex> lock(mutex);
     if (!openDatabase())
-        return 0;
+        return -1;
     const char *sql = count == 1
         ? "delete from sample where id = (select max(id) from sample where sku = ?)"
         : "delete from sample where sku = ?";
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
-        return 0;
+        return -1;
     sqlite3_bind_text(statement, 1, code.c_str(), -1, SQLITE_TRANSIENT);
     const bool done = sqlite3_step(statement) == SQLITE_DONE;
     sqlite3_finalize(statement);
-    const int removed = done ? sqlite3_changes(db) : 0;
+    const int removed = done ? sqlite3_changes(db) : -1;
     loadSamples();
     return removed;
 }
@@ -224,11 +224,11 @@ int Gallery::keepOnly(const std::vector<std::string> &codes)
 {
     std::lock_guard<std::mutex> lock(mutex);
     if (!openDatabase())
-        return 0;
+        return -1;
     const std::set<std::string> keep(codes.begin(), codes.end());
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(db, "delete from sample where id = ?", -1, &statement, nullptr) != SQLITE_OK)
-        return 0;
+        return -1;
     int removed = 0;
     exec("begin");
     for (size_t row = 0; row < samples.size(); ++row) {
@@ -249,7 +249,7 @@ int Gallery::clear()
 {
     std::lock_guard<std::mutex> lock(mutex);
     if (!openDatabase() || !exec("delete from sample"))
-        return 0;
+        return -1;
     const int removed = sqlite3_changes(db);
     samples.clear();
     return removed;

@@ -44,9 +44,12 @@ public:
     // Learns `code` from the given recognitions (the latest one when `ids`
     // is empty). Returns the number of samples added, -1 when none matched.
     int learn(const std::string &code, const std::string &name, const std::vector<std::int64_t> &ids);
-    // count 1: the newest sample of the code; 0: all of them. Returns how many went.
+    // count 1: the newest sample of the code; 0: all of them. Returns how
+    // many went, -1 when the gallery could not be changed.
     int deleteSku(const std::string &code, int count);
+    // Only the samples of these codes stay; how many went, -1 on failure.
     int keepOnly(const std::vector<std::string> &codes);
+    // Every sample; how many went, -1 when the gallery could not be changed.
     int clear();
     int sampleCount();
     // Waits until every kept picture is on disk.

@@ -290,6 +290,10 @@ void TstServiceRequests::learningNotDoneRefused_data()
     QTest::newRow("pre-learning of products")
         << post("ai/gallery/prelearn", R"({"rule":0,"productlist":[{"name":"a","sku":"1"}]})") << 0
         << "pre-learning not available";
+    QTest::newRow("passing learned data on at each learn")
+        << get("ai/gallery/synconlearn?enable=1") << 0 << "passing learned data to another device is not available";
+    QTest::newRow("passing learned data on at each learn, off") << get("ai/gallery/synconlearn?enable=0") << 1
+                                                                 << "success";
     // An empty list is the service's "no parameters".
     QTest::newRow("pre-learning of nothing") << post("ai/gallery/prelearn", R"({"rule":0,"productlist":[]})") << 1
                                              << "-1";

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,9 +18,11 @@
 #include <QtTest>
 #include <memory>
 
+#include "camerapictures.h"
 #include "cropimage.h"
 #include "dialogprobe.h"
 #include "filedialogprobe.h"
+#include "galleryprobe.h"
 #include "hubparts.h"
 #include "loopbackhttpserver.h"
 #include "mainwidget.h"
@@ -141,6 +144,7 @@ private slots:
     void clearSendsStar_data();
     void clearSendsStar();
     void clearWithServiceStopped();
+    void clearEmptiesTheGallery();
     void screenshots();
 
 private:
@@ -766,6 +770,26 @@ void TstSettingWidgetAi::clearWithServiceStopped()
         QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(QStringLiteral("删除失败：识别服务未响应")), 10000);
     }
     QVERIFY2(!toasts.contains(QStringLiteral("删除成功")), qPrintable(toasts.texts().join('|')));
+}
+
+// 清空学习数据 says "删除成功" only once every code's learning is gone.
+void TstSettingWidgetAi::clearEmptiesTheGallery()
+{
+    // Goods under the camera for the learning, taken away afterwards.
+    const QString picture = QDir(service->cameraFolder(0)).filePath(QStringLiteral("zz_goods.png"));
+    QVERIFY(firstGoods().save(picture));
+    const auto takeAway = qScopeGuard([&picture] { QFile::remove(picture); });
+    QVERIFY(learnFromCamera(service->process(), QStringLiteral("clear-1"), 2));
+    QVERIFY(learnFromCamera(service->process(), QStringLiteral("clear-2"), 1));
+    QCOMPARE(gallerySamples(service->workingDirectory(), QStringLiteral("clear-1")), 2);
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    ToastRecorder toasts(w);
+    child<QPushButton>(w, "pushButton_clean")->click();
+    QVERIFY(answerMessageBox(true));
+    QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(QStringLiteral("删除成功")), 10000);
+    QCOMPARE(gallerySamples(service->workingDirectory(), QStringLiteral("clear-1")), 0);
+    QCOMPARE(gallerySamples(service->workingDirectory(), QStringLiteral("clear-2")), 0);
 }
 
 void TstSettingWidgetAi::screenshots()

@@ -264,11 +264,20 @@ void TstYaloHttpThread::emptyBodiesGiveDefaults()
     QVERIFY(init.wait(5000));
     QCOMPARE(init.first().first().toInt(), 0);
 
+    // Details without the details object change nothing: the shop's stored
+    // name, contact and phone are not overwritten with empty texts.
     QSignalSpy store(&client, &YaloHttpThread::storeInfoReply);
+    QObject waiter;
+    bool answered = false;
+    client.whenAnswered(client.requestDeviceDetails(), &waiter, [&](const ServiceAnswer &) { answered = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 5000);
+    QCOMPARE(store.count(), 0);
+    QCOMPARE(g_storeName, QStringLiteral("old store"));
+    server->setReply("/yalo/sys/details", 200, R"({"code":1,"deviceinfo":{"storename":"new store"}})");
     client.requestDeviceDetails();
     QVERIFY(store.wait(5000));
-    QCOMPARE(store.first(), (QVariantList{QString(), QString(), QString()}));
-    QCOMPARE(g_storeName, QString());
+    QCOMPARE(store.first(), (QVariantList{QStringLiteral("new store"), QString(), QString()}));
+    QCOMPARE(g_storeName, QStringLiteral("new store"));
 
     QSignalSpy check(&client, &YaloHttpThread::checkNewModelUpdateReply);
     client.requestModelInfo();
