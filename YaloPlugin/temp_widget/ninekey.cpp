@@ -8,6 +8,7 @@
 
 #include "dropshadow.h"
 #include "hubinterface.h"
+#include "windowplacement.h"
 #include "windowtranslucency.h"
 
 namespace {
@@ -52,6 +53,8 @@ NineKey::NineKey(const QString &title, QWidget *parent)
     setWindowModality(Qt::ApplicationModal);
     ui->label_title->setText(title);
     setPasswordMode(true);
+    // Without a window manager an unplaced window stands at the top-left.
+    WindowPlacement::centre(this);
     build(Kind::Modal, false);
 }
 

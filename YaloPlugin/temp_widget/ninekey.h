@@ -23,8 +23,9 @@ public:
     NineKey(int x, int y, const QString &title, int xOffset, QWidget *parent, bool popup);
     // Without title bar, to be embedded in another form.
     explicit NineKey(QWidget *parent, bool popup = false);
-    // Titled, application-modal and not moved: the password prompt. Its
-    // input is masked and never logged.
+    // Titled and application-modal, centred over its parent's window (the
+    // screen without one): the password prompt. Its input is masked and
+    // never logged.
     NineKey(const QString &title, QWidget *parent);
     ~NineKey() override;
 
