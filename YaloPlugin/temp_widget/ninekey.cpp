@@ -32,6 +32,8 @@ NineKey::NineKey(int x, int y, const QString &title, int xOffset, QWidget *paren
         const QScreen *screen = QGuiApplication::primaryScreen();
         const QSize screenSize = screen ? screen->geometry().size() : QSize();
         move(keypadPosition(x, y, xOffset, size(), screenSize));
+    } else {
+        WindowPlacement::centre(this);   // its own window: not left at the top-left corner
     }
     ui->label_title->setText(title);
     build(Kind::Placed, popup);

@@ -598,8 +598,9 @@ void TstHubWiring::settingsPasswordPrompt()
     auto restore = qScopeGuard([store, systemRow, modeBefore] {
         store->setKeyValue(systemRow, QStringLiteral("isPassword"), QStringLiteral("0"));
         store->setKeyValue(systemRow, QStringLiteral("pluginMode"), modeBefore);
+        // Closed as the clerk does, so that the panel knows the prompt went.
         for (NineKey *prompt : visibleTopLevels<NineKey>())
-            prompt->close();
+            child<QAbstractButton>(prompt, "pushButton_close")->click();
     });
     QCOMPARE(hub->pluginMode(), 0);
     QTRY_VERIFY(hub->getSettingWidget());   // made a second after start
