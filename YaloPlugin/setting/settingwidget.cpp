@@ -23,6 +23,7 @@
 #include "classesnew.h"
 #include "fullscreen.h"
 #include "goodsnew.h"
+#include "headerstrip.h"
 #include "fetching.h"
 #include "cropimage.h"
 #include "httpclient.h"
@@ -167,12 +168,7 @@ void SettingWidget::showSetting()
 void SettingWidget::prepareWindow()
 {
     setFullScreen((modeButtonGroup && modeButtonGroup->checkedId() == 1) || ui->pushButton_fullscreen->isChecked());
-    if (SqLite *db = hubStore())
-        ui->label_scale_data_date->setText(
-            db->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = 'scale_time'"), QStringLiteral("db"))
-                .value(0)
-                .value(0)
-                .toString());
+    ui->label_scale_data_date->setText(HeaderStrip::transferTime(hubStore()));
     if (HubInterface *hub = HubInterface::instance())
         ui->label_version_2->setText(hub->version());
     ui->stackedWidget->setCurrentIndex(0);

@@ -140,7 +140,7 @@ public slots:
     void on_comboBox_guide_digit_currentIndexChanged(int index);
     void on_comboBox_guide_output_type_currentIndexChanged(int index);
     void on_comboBox_guide_suffix_currentIndexChanged(int index);
-    void on_comboBox_guide_camera_currentIndexChanged(int index);
+    void on_comboBox_guide_camera_activated(int index);
     void on_radioButton_guide_fix_clicked();
     void on_radioButton_guide_kg_clicked();
     void on_radioButton_guide_g_clicked();
@@ -299,7 +299,8 @@ public slots:
     void on_comboBox_prelearn_currentIndexChanged(int index);
     void on_comboBox_LAN_sync_currentIndexChanged(int index);
     void on_comboBox_zero_rec_currentIndexChanged(int index);
-    void on_comboBox_video_currentIndexChanged(const QString &name);
+    // A person's choice of a camera: stored and opened (a refill of the list chooses nothing).
+    void on_comboBox_video_activated(int index);
     void getCameraSlot(QList<CameraInfo> cameras);
     void on_pushButton_prelearn_clicked();
     void slot_pre_learn(QStringList &skuList, QStringList &nameList);

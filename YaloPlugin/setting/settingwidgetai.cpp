@@ -214,31 +214,47 @@ void SettingWidget::getCameraSlot(QList<CameraInfo> cameras)
 {
     qDebug() << "Camera num:" << cameras.size();
     cameraList = cameras;
-    ui->comboBox_video->clear();
-    ui->comboBox_guide_camera->clear();
-    for (const CameraInfo &camera : qAsConst(cameraList)) {
-        ui->comboBox_video->addItem(camera.name);
-        ui->comboBox_guide_camera->addItem(camera.name);
+    SqLite *store = db();
+    const QString stored =
+        store ? store->selectKeyValues({QStringLiteral("rec_video")}, QStringLiteral("v"), aiSet, QStringLiteral("db"))
+                    .value(0)
+              : QString();
+    // A refill only shows the shop's camera and neither opens nor stores one:
+    // choosing is a person's (on_comboBox_video_activated). With none chosen
+    // yet, the camera the service uses (it lists that one first) shows.
+    const int current = stored.isEmpty() ? 0 : cameraIndex(cameraList, stored);
+    const QList<QComboBox *> lists{ui->comboBox_video, ui->comboBox_guide_camera};
+    for (QComboBox *combo : lists) {
+        const QSignalBlocker quiet(combo);
+        combo->clear();
+        for (const CameraInfo &camera : qAsConst(cameraList))
+            combo->addItem(camera.name);
+        if (current < 0) {
+            // The stored camera is not connected now: it stays the shop's
+            // choice and is shown as missing, not chosen again.
+            combo->addItem(tr("%1（未连接）").arg(stored));
+            combo->setItemData(combo->count() - 1, 0, Qt::UserRole - 1);
+        }
+        combo->setCurrentIndex(current < 0 ? combo->count() - 1 : current);
     }
 }
 
-void SettingWidget::on_comboBox_video_currentIndexChanged(const QString &name)
+void SettingWidget::on_comboBox_video_activated(int index)
 {
-    SqLite *store = db();
-    if (!store)
-        return;
-    const QString stored =
-        store->selectKeyValues({QStringLiteral("rec_video")}, QStringLiteral("v"), aiSet, QStringLiteral("db")).value(0);
-    if (name == stored)
-        return;
-    for (const CameraInfo &camera : qAsConst(cameraList)) {
-        if (camera.name != name)
-            continue;
-        if (YaloHttpThread *service = client())
-            service->requestOpenCamera(camera.id);
-        writeAi(QStringLiteral("rec_video"), name);
+    if (index < 0 || index >= cameraList.size())
+        return;   // the entry of a camera that is not connected
+    const CameraInfo camera = cameraList.at(index);
+    writeAi(QStringLiteral("rec_video"), camera.name);
+    YaloHttpThread *service = client();
+    if (!service) {
+        toast(this, tr("摄像头打开失败：") + YaloHttpThread::failureText(ServiceAnswer()), true);
         return;
     }
+    const quint64 request = service->requestOpenCamera(camera.id);
+    service->whenAnswered(request, this, [this](const ServiceAnswer &answer) {
+        if (answer.state != ServiceAnswer::Done)
+            toast(this, tr("摄像头打开失败：") + YaloHttpThread::failureText(answer), true);
+    });
 }
 
 // ---- service wiring ----

@@ -49,8 +49,12 @@ constexpr int itemEnableRole = Qt::UserRole - 1;
 void copyItems(QComboBox *from, QComboBox *to)
 {
     to->clear();
-    for (int i = 0; i < from->count(); ++i)
+    for (int i = 0; i < from->count(); ++i) {
         to->addItem(from->itemText(i));
+        const QVariant enabled = from->itemData(i, itemEnableRole);
+        if (enabled.isValid())
+            to->setItemData(i, enabled, itemEnableRole);   // a disabled entry stays so
+    }
     to->setCurrentIndex(from->currentIndex());
 }
 
@@ -281,11 +285,11 @@ void SettingWidget::on_pushButton_guide_focus_clicked()
 
 // ---- step 4: camera ----
 
-void SettingWidget::on_comboBox_guide_camera_currentIndexChanged(int index)
+// The twins hold the same entries: a person's choice here is the AI page's.
+void SettingWidget::on_comboBox_guide_camera_activated(int index)
 {
-    if (guideSyncing)
-        return;
     ui->comboBox_video->setCurrentIndex(index);
+    on_comboBox_video_activated(index);
 }
 
 void SettingWidget::on_pushButton_guide_camera_search_clicked()

@@ -8,6 +8,7 @@
 
 #include "dropshadow.h"
 #include "hubinterface.h"
+#include "windowplacement.h"
 #include "windowtranslucency.h"
 
 namespace {
@@ -31,6 +32,8 @@ NineKey::NineKey(int x, int y, const QString &title, int xOffset, QWidget *paren
         const QScreen *screen = QGuiApplication::primaryScreen();
         const QSize screenSize = screen ? screen->geometry().size() : QSize();
         move(keypadPosition(x, y, xOffset, size(), screenSize));
+    } else {
+        WindowPlacement::centre(this);   // its own window: not left at the top-left corner
     }
     ui->label_title->setText(title);
     build(Kind::Placed, popup);
@@ -52,6 +55,8 @@ NineKey::NineKey(const QString &title, QWidget *parent)
     setWindowModality(Qt::ApplicationModal);
     ui->label_title->setText(title);
     setPasswordMode(true);
+    // Without a window manager an unplaced window stands at the top-left.
+    WindowPlacement::centre(this);
     build(Kind::Modal, false);
 }
 

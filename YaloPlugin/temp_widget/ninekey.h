@@ -19,12 +19,14 @@ class NineKey : public QWidget
     Q_OBJECT
 public:
     // Titled keypad placed beside a point (screen coordinates for a popup,
-    // the parent's otherwise); with a null parent the point is ignored.
+    // the parent's otherwise); with a null parent the point is ignored and
+    // the keypad is centred on the screen.
     NineKey(int x, int y, const QString &title, int xOffset, QWidget *parent, bool popup);
     // Without title bar, to be embedded in another form.
     explicit NineKey(QWidget *parent, bool popup = false);
-    // Titled, application-modal and not moved: the password prompt. Its
-    // input is masked and never logged.
+    // Titled and application-modal, centred over its parent's window (the
+    // screen without one): the password prompt. Its input is masked and
+    // never logged.
     NineKey(const QString &title, QWidget *parent);
     ~NineKey() override;
 

@@ -300,11 +300,11 @@ void MainWidget::getCameraSlot(QList<CameraInfo> list)
     YaloHttpThread *client = HubInterface::instance() ? HubInterface::instance()->serviceClient() : nullptr;
     if (list.isEmpty() || !client)
         return;
-    const QString wanted = aiSettings({QStringLiteral("rec_video")}).value(0);
-    if (list.first().name == wanted)
-        client->requestOpenCamera(list.first().id);
+    const int stored = cameraIndex(list, aiSettings({QStringLiteral("rec_video")}).value(0));
+    if (stored >= 0)
+        client->requestOpenCamera(list.at(stored).id);
     else
-        client->setCameraOpened(true);   // the camera the service uses stays in use
+        client->setCameraOpened(true);   // none chosen or not connected: the camera the service uses stays in use
 }
 
 void MainWidget::loadRecognitionSettings()

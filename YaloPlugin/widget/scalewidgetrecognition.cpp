@@ -309,10 +309,10 @@ void ScaleWidget::getCameraSlot(QList<CameraInfo> info)
     YaloHttpThread *client = service();
     if (!client)
         return;
-    if (info.first().name == wanted)
-        client->requestOpenCamera(info.first().id);
+    if (const int stored = cameraIndex(info, wanted); stored >= 0)
+        client->requestOpenCamera(info.at(stored).id);
     else
-        client->setCameraOpened(true);
+        client->setCameraOpened(true);   // none chosen or not connected: the camera the service uses stays in use
 }
 
 void ScaleWidget::getAreaSlot(int, int, int, int, int area_w, int area_h)

@@ -1,6 +1,7 @@
 #include "trayicon.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFile>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -65,14 +66,14 @@ void TrayIcon::openSetting()
         }
         return;
     }
-    const QString mode = readSetting(QStringLiteral("system_set"), QStringLiteral("pluginMode"));
-    // The window that owns the password prompt opens the settings.
-    QObject *owner = !mode.isEmpty() && mode.toInt() == 1 ? static_cast<QObject *>(hub->scaleWidget())
-                                                           : static_cast<QObject *>(hub->mainWidget());
+    // The window of the running mode asks for the password: the stored mode
+    // may already be a peer's (a sync writes it before the windows are
+    // rebuilt), and that mode's window does not exist.
+    QWidget *owner = hub->pluginMode() == 1 ? hub->scaleWidget() : hub->mainWidget();
     if (auto *panel = qobject_cast<MainWidget *>(owner))
         panel->openSetting();
     else if (auto *scale = qobject_cast<ScaleWidget *>(owner))
         scale->openSetting();
     else
-        hub->newSettingWidget();
+        qWarning() << "no main window to ask for the settings password; the settings stay closed";
 }

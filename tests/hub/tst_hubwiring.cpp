@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMovie>
 #include <QPointer>
+#include <QScreen>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -117,12 +118,15 @@ private slots:
     void backEmptiesTileLists();
     void pickCarriesTare();
     void trayPositionThenSettingsAsksPassword();
+    void settingsPasswordPrompt_data();
+    void settingsPasswordPrompt();
     void settingsClosedFromOutsideShowPanel();
     void syncRebuildEndsInMainWindow();
     void languageChangeReturnsToSettings();
 
 private:
     SettingWidget *openSettingsFromPanel();
+    bool clickPanelSetting();
     int runUntilRebuilt();
     void leaveSettings();
     void addProduct(const QString &code, const QString &name, const QString &price);
@@ -172,16 +176,13 @@ void TstHubWiring::cleanup()
         leaveSettings();
 }
 
-// The settings window as the clerk opens it: the panel's 功能 → 设置 (no
-// settings password on a fresh store).
-SettingWidget *TstHubWiring::openSettingsFromPanel()
+// The clerk's 功能 → 设置 on the shown panel; false when the menu did not open.
+bool TstHubWiring::clickPanelSetting()
 {
     MainWidget *panel = hub->getMainWidget();
-    if (!panel->isVisible())
-        hub->showMainWidget();
     auto *function = child<QAbstractButton>(panel, "pushButton_function");
     if (!function || !QTest::qWaitFor([function] { return function->isVisible(); }, 5000))
-        return nullptr;
+        return false;
     auto *menu = panel->findChild<FunctionMenu *>();
     // A touch just after the menu went does not open it again: touch again.
     if (!menu || !QTest::qWaitFor(
@@ -191,8 +192,20 @@ SettingWidget *TstHubWiring::openSettingsFromPanel()
                          return menu->isVisible();
                      },
                      5000))
-        return nullptr;
+        return false;
     QTest::mouseClick(child<QAbstractButton>(menu, "pushButton_setting"), Qt::LeftButton);
+    return true;
+}
+
+// The settings window as the clerk opens it: the panel's 功能 → 设置 (no
+// settings password on a fresh store).
+SettingWidget *TstHubWiring::openSettingsFromPanel()
+{
+    MainWidget *panel = hub->getMainWidget();
+    if (!panel->isVisible())
+        hub->showMainWidget();
+    if (!clickPanelSetting())
+        return nullptr;
     SettingWidget *settings = hub->getSettingWidget();
     if (!settings || !QTest::qWaitFor([settings] { return settings->isVisible() && settings->isPageReady(); }, 5000))
         return nullptr;
@@ -555,6 +568,70 @@ void TstHubWiring::trayPositionThenSettingsAsksPassword()
     QCoreApplication::processEvents();
     QVERIFY(visibleTopLevels<NineKey>().isEmpty());
     QVERIFY(settings->isVisible());
+}
+
+void TstHubWiring::settingsPasswordPrompt_data()
+{
+    QTest::addColumn<bool>("fromTray");
+    QTest::addColumn<QString>("storedMode");   // system_set pluginMode while the side panel runs
+    QTest::newRow("panel 功能 → 设置") << false << "0";
+    QTest::newRow("tray 设置") << true << "0";
+    // A device sync wrote a peer's settings; the windows are not rebuilt yet.
+    QTest::newRow("tray 设置, a peer's mode stored") << true << "1";
+}
+
+// Every way into the settings asks for the password when one is set, on a
+// keypad centred on the screen (no window manager places it here).
+void TstHubWiring::settingsPasswordPrompt()
+{
+    QFETCH(bool, fromTray);
+    QFETCH(QString, storedMode);
+    SqLite *store = hub->getSqLite();
+    const QString systemRow = QStringLiteral("k = 'system_set'");
+    const QString modeBefore =
+        store->selectKeyValues({QStringLiteral("pluginMode")}, QStringLiteral("v"), systemRow, QStringLiteral("db"))
+            .value(0);
+    QVERIFY(store->setKeyValue(systemRow, QStringLiteral("settingPassword"),
+                               SettingsPassword::hash(QStringLiteral("2468"))));
+    QVERIFY(store->setKeyValue(systemRow, QStringLiteral("isPassword"), QStringLiteral("1")));
+    QVERIFY(store->setKeyValue(systemRow, QStringLiteral("pluginMode"), storedMode));
+    auto restore = qScopeGuard([store, systemRow, modeBefore] {
+        store->setKeyValue(systemRow, QStringLiteral("isPassword"), QStringLiteral("0"));
+        store->setKeyValue(systemRow, QStringLiteral("pluginMode"), modeBefore);
+        // Closed as the clerk does, so that the panel knows the prompt went.
+        for (NineKey *prompt : visibleTopLevels<NineKey>())
+            child<QAbstractButton>(prompt, "pushButton_close")->click();
+    });
+    QCOMPARE(hub->pluginMode(), 0);
+    QTRY_VERIFY(hub->getSettingWidget());   // made a second after start
+    SettingWidget *settings = hub->getSettingWidget();
+    QVERIFY(!settings->isVisible());
+
+    if (fromTray) {
+        QAction *entry = nullptr;
+        for (QAction *action : hub->getTrayIcon()->menu()->actions()) {
+            if (action->text() == QStringLiteral("设置"))
+                entry = action;
+        }
+        QVERIFY(entry);
+        entry->trigger();
+    } else {
+        if (!hub->getMainWidget()->isVisible())
+            hub->showMainWidget();
+        QVERIFY(clickPanelSetting());
+    }
+    QList<NineKey *> prompts;
+    QTRY_VERIFY(!(prompts = visibleTopLevels<NineKey>()).isEmpty());
+    QVERIFY(!settings->isVisible());
+    QVERIFY(!hub->isSettingOpen());
+    NineKey *prompt = prompts.first();
+    const QPoint middle = prompt->screen()->geometry().center();
+    QVERIFY2((prompt->geometry().center() - middle).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("keypad at %1,%2").arg(prompt->x()).arg(prompt->y())));
+
+    QTest::mouseClick(child<QAbstractButton>(prompt, "pushButton_close"), Qt::LeftButton);
+    QTRY_VERIFY(visibleTopLevels<NineKey>().isEmpty());
+    QVERIFY(!settings->isVisible());
 }
 
 // The window manager closes the settings window: it is left like with back,

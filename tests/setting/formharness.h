@@ -13,6 +13,7 @@
 #include <QStackedWidget>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QTextEdit>
 #include <QTranslator>
 #include <QVector>
@@ -107,6 +108,19 @@ inline bool fireSignal(QWidget *widget, const QString &signal)
         if (!edit)
             return false;
         edit->setText(edit->text() + QStringLiteral("7"));
+        return true;
+    }
+    if (signal == QLatin1String("activated")) {
+        // A person steps to the next entry with the arrow keys.
+        auto *combo = qobject_cast<QComboBox *>(widget);
+        if (!combo)
+            return false;
+        {
+            const QSignalBlocker quiet(combo);   // the entries added are no pick
+            while (combo->count() < 2)
+                combo->addItem(QStringLiteral("probe"));
+        }
+        QTest::keyClick(combo, combo->currentIndex() + 1 < combo->count() ? Qt::Key_Down : Qt::Key_Up);
         return true;
     }
     if (signal == QLatin1String("currentIndexChanged")) {

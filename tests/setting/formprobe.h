@@ -118,7 +118,7 @@ public slots:
     void on_lineEdit_port_textChanged(const QString &) { hit(__func__); }
     void on_lineEdit_aweigh_textChanged(const QString &) { hit(__func__); }
     void on_lineEdit_nokey_batch_textChanged(const QString &) { hit(__func__); }
-    void on_comboBox_video_currentIndexChanged(const QString &) { hit(__func__); }
+    void on_comboBox_video_activated(int) { hit(__func__); }
     void on_comboBox_sleep_currentIndexChanged(const QString &) { hit(__func__); }
     void on_comboBox_learn_currentIndexChanged(int) { hit(__func__); }
     void on_comboBox_model_currentIndexChanged(int) { hit(__func__); }
@@ -151,7 +151,7 @@ public slots:
     void on_comboBox_guide_suffix_currentIndexChanged(int) { hit(__func__); }
     void on_pushButton_guide_focus_clicked() { hit(__func__); }
     void on_pushButton_guide_camera_search_clicked() { hit(__func__); }
-    void on_comboBox_guide_camera_currentIndexChanged(int) { hit(__func__); }
+    void on_comboBox_guide_camera_activated(int) { hit(__func__); }
     void on_pushButton_guide_reset_clicked() { hit(__func__); }
     void on_radioButton_guide_fix_clicked() { hit(__func__); }
     void on_radioButton_guide_kg_clicked() { hit(__func__); }

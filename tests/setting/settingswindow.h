@@ -1,12 +1,13 @@
 #pragma once
 
-// Opens the settings window the way the hub does in the settings tests: the
-// stand-in hub of a temporary store holds it, and the test goes on once its
-// pages are filled. Header-only.
+// Opens the settings window the way the hub does in the settings tests: made
+// by its creation point, held by the stand-in hub of a temporary store, and
+// the test goes on once its pages are filled. Header-only.
 
 #include <QPointer>
 #include <QTest>
 
+#include "hubparts.h"
 #include "settingwidget.h"
 #include "stubhub.h"
 
@@ -15,7 +16,7 @@
 // not filled within 5 s.
 inline SettingWidget *openSettingsWindow(StubHub *hub, QPointer<SettingWidget> &window)
 {
-    window = new SettingWidget;
+    window = hubParts().createSettingWidget();
     hub->settings = window.data();
     if (!QTest::qWaitFor([&window] { return window && window->isPageReady(); }, 5000))
         return nullptr;

@@ -24,6 +24,7 @@
 #include "barcodeoutput.h"
 #include "comportresolver.h"
 #include "dialogprobe.h"
+#include "headerstriprows.h"
 #include "loopbackhttpserver.h"
 #include "mytablewidget.h"
 #include "ninekey.h"
@@ -149,6 +150,8 @@ private slots:
     void triggerSwitchTakesEffectAtOnce();
     void languageSwitchKeepsSavedFields();
     void languageSwitchesKeepButtonGroups();
+    void headerStrip_data();
+    void headerStrip();
     void screenshots();
 
 private:
@@ -705,6 +708,30 @@ void TstSettingWidget::languageSwitchesKeepButtonGroups()
         w->showSetting();
     }
     QCOMPARE(w->findChildren<QButtonGroup *>().size(), groups);
+}
+
+void TstSettingWidget::headerStrip_data()
+{
+    addHeaderStripRows();
+}
+
+// The header shows the scale number and the last transfer time as the main
+// windows do.
+void TstSettingWidget::headerStrip()
+{
+    QFETCH(QString, scaleNo);
+    QFETCH(QString, transferTime);
+    QFETCH(QString, shownNo);
+    QFETCH(QString, shownTime);
+    if (!scaleNo.isEmpty())
+        QVERIFY(store->get()->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("cur_scale_no"), scaleNo));
+    QVERIFY(store->get()->updateSqlValue(QStringLiteral("k = 'scale_time'"), QStringLiteral("v = ?"),
+                                         QStringLiteral("db"), {transferTime}));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    QCOMPARE(child<QLabel>(w, "label_scale_num")->text(), shownNo);
+    QCOMPARE(child<QLabel>(w, "label_scale_data_date")->text(), shownTime);
 }
 
 void TstSettingWidget::screenshots()

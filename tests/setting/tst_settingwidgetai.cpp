@@ -285,23 +285,24 @@ void TstSettingWidgetAi::cameraChoice_data()
 {
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QString>("storedBefore");
-    QTest::addColumn<QString>("storedAfter");
-    QTest::addColumn<int>("opens");
+    QTest::addColumn<QString>("shown");
 
-    QTest::newRow("first is another camera") << QStringList{"A", "B"} << "B" << "A" << 1;
-    QTest::newRow("first is the stored camera") << QStringList{"B", "A"} << "B" << "B" << 0;
-    QTest::newRow("nothing stored yet") << QStringList{"A"} << "" << "A" << 1;
+    // A refill shows the stored camera; it neither opens nor stores one.
+    QTest::newRow("first is another camera") << QStringList{"A", "B"} << "B" << "B";
+    QTest::newRow("first is the stored camera") << QStringList{"B", "A"} << "B" << "B";
+    QTest::newRow("nothing stored yet") << QStringList{"A"} << "" << "A";
+    QTest::newRow("stored camera not connected") << QStringList{"A"} << "B" << "B（未连接）";
 }
 
 void TstSettingWidgetAi::cameraChoice()
 {
     QFETCH(QStringList, names);
     QFETCH(QString, storedBefore);
-    QFETCH(QString, storedAfter);
-    QFETCH(int, opens);
+    QFETCH(QString, shown);
 
     useLoopback();
     loopback->setReply("/yalo/cam/open", 200, reply(1, ""));
+    loopback->setReply("/yalo/cam/list", 200, reply(1, ""));
     if (!storedBefore.isEmpty())
         store->get()->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("rec_video"), storedBefore);
     SettingWidget *w = makeWindow();
@@ -310,17 +311,19 @@ void TstSettingWidgetAi::cameraChoice()
     for (int i = 0; i < names.size(); ++i)
         cameras.append(CameraInfo{i + 4, names.at(i), QString()});
     w->getCameraSlot(cameras);
-    QCOMPARE(child<QComboBox>(w, "comboBox_video")->count(), names.size());
-    QCOMPARE(child<QComboBox>(w, "comboBox_guide_camera")->count(), names.size());
-    QCOMPARE(aiValue(store->get(), "rec_video"), storedAfter);
-    if (opens) {
-        QTRY_COMPARE_WITH_TIMEOUT(loopback->requestCount("/yalo/cam/open"), opens, 10000);
-        QCOMPARE(QUrlQuery(QString::fromUtf8(firstTo(*loopback, "/yalo/cam/open").query)).queryItemValue("id"),
-                 QStringLiteral("4"));
-    }
-    // A name the list does not hold changes nothing.
-    w->on_comboBox_video_currentIndexChanged(QStringLiteral("Z"));
-    QCOMPARE(aiValue(store->get(), "rec_video"), storedAfter);
+    const int missing = names.contains(shown) ? 0 : 1;
+    QCOMPARE(child<QComboBox>(w, "comboBox_video")->count(), names.size() + missing);
+    QCOMPARE(child<QComboBox>(w, "comboBox_guide_camera")->count(), names.size() + missing);
+    QCOMPARE(child<QComboBox>(w, "comboBox_video")->currentText(), shown);
+    QCOMPARE(child<QComboBox>(w, "comboBox_guide_camera")->currentText(), shown);
+    QCOMPARE(aiValue(store->get(), "rec_video"), storedBefore);
+    // An entry past the service's cameras (one not connected) changes nothing.
+    w->on_comboBox_video_activated(names.size());
+    QCOMPARE(aiValue(store->get(), "rec_video"), storedBefore);
+    // A later request has arrived: no camera was opened before it.
+    client->requestCameraList();
+    QTRY_COMPARE_WITH_TIMEOUT(loopback->requestCount("/yalo/cam/list"), 1, 10000);
+    QCOMPARE(loopback->requestCount("/yalo/cam/open"), 0);
 }
 
 void TstSettingWidgetAi::lanSwitchTellsService()

@@ -109,6 +109,8 @@ void TstNineKey::nullParentIgnoresPoint()
     QVERIFY(pad->isWindow());
     QVERIFY(pad->isVisible());
     QVERIFY(pad->pos() != NineKey::keypadPosition(700, 500, 0, pad->size(), QSize(800, 600)));
+    // Without a window manager nothing else would move it off the top-left corner.
+    QVERIFY((pad->geometry().center() - QGuiApplication::primaryScreen()->geometry().center()).manhattanLength() <= 2);
     pad->close();
     QTRY_VERIFY(pad.isNull());
 }
