@@ -883,6 +883,10 @@ then press [Test] to see the result.</translation>
         <source>失败</source>
         <translation>Failed</translation>
     </message>
+    <message>
+        <source>删除失败：</source>
+        <translation>Delete failed: </translation>
+    </message>
 </context>
 <context>
     <name>DownloadTool</name>
@@ -978,6 +982,14 @@ Tips:
     <message>
         <source>摄像头被其他应用程序占用</source>
         <translation>The camera is used by another program</translation>
+    </message>
+    <message>
+        <source>学习失败：</source>
+        <translation>Learning failed: </translation>
+    </message>
+    <message>
+        <source>删除失败：</source>
+        <translation>Delete failed: </translation>
     </message>
 </context>
 <context>
@@ -1375,6 +1387,14 @@ Tips:
     <message>
         <source>提示</source>
         <translation>Notice</translation>
+    </message>
+    <message>
+        <source>单价必须是数字！</source>
+        <translation>Unit price must be a number!</translation>
+    </message>
+    <message>
+        <source>保质期必须是整数！</source>
+        <translation>Shelf life must be a whole number!</translation>
     </message>
 </context>
 <context>
@@ -2485,6 +2505,14 @@ in the settings, then restart the program</translation>
         <source>识别超时</source>
         <translation>Recognition timed out</translation>
     </message>
+    <message>
+        <source>撤销失败：</source>
+        <translation>Undo failed: </translation>
+    </message>
+    <message>
+        <source>学习失败：</source>
+        <translation>Learning failed: </translation>
+    </message>
 </context>
 <context>
     <name>ManagerWidget</name>
@@ -2555,6 +2583,38 @@ in the settings, then restart the program</translation>
     <message>
         <source>磅</source>
         <translation>lb</translation>
+    </message>
+    <message>
+        <source>备份文件不存在</source>
+        <translation>The backup file does not exist</translation>
+    </message>
+    <message>
+        <source>备份文件含有不属于备份的内容</source>
+        <translation>The backup file contains items that do not belong to a backup</translation>
+    </message>
+    <message>
+        <source>备份文件已损坏</source>
+        <translation>The backup file is damaged</translation>
+    </message>
+    <message>
+        <source>磁盘空间不足或无法写入</source>
+        <translation>Not enough disk space, or the disk cannot be written</translation>
+    </message>
+    <message>
+        <source>数据文件无法替换</source>
+        <translation>The data files cannot be replaced</translation>
+    </message>
+    <message>
+        <source>恢复备份%1失败：数据文件无法替换，部分原数据未能放回，请联系技术人员。</source>
+        <translation>Restoring backup %1 failed: the data files cannot be replaced and some of the previous data could not be put back. Please contact technical support.</translation>
+    </message>
+    <message>
+        <source>备份文件无法读取</source>
+        <translation>The backup file cannot be read</translation>
+    </message>
+    <message>
+        <source>恢复备份%1失败：%2。当前仍使用恢复前的数据。</source>
+        <translation>Restoring backup %1 failed: %2. The data from before the restore is still in use.</translation>
     </message>
 </context>
 <context>
@@ -3547,6 +3607,14 @@ Put your goods on it and the AI will recognise them~  </translation>
     <message>
         <source>识别超时</source>
         <translation>Recognition timed out</translation>
+    </message>
+    <message>
+        <source>学习失败：</source>
+        <translation>Learning failed: </translation>
+    </message>
+    <message>
+        <source>撤销失败：</source>
+        <translation>Undo failed: </translation>
     </message>
 </context>
 <context>
@@ -5016,10 +5084,6 @@ To import goods from the POS database, click &quot;Update presets&quot; and look
         <translation>Min. recognition weight: 0 to %1 g</translation>
     </message>
     <message>
-        <source>预学习失败：</source>
-        <translation>Pre-learning failed:</translation>
-    </message>
-    <message>
         <source>失败</source>
         <translation>Failed</translation>
     </message>
@@ -5334,6 +5398,38 @@ To import goods from the POS database, click &quot;Update presets&quot; and look
     <message>
         <source>请选择数据库类型</source>
         <translation>Please choose a database type.</translation>
+    </message>
+    <message>
+        <source>%1（未连接）</source>
+        <translation>%1 (not connected)</translation>
+    </message>
+    <message>
+        <source>摄像头打开失败：</source>
+        <translation>Camera could not be opened: </translation>
+    </message>
+    <message>
+        <source>批量学习失败：</source>
+        <translation>Batch learning failed: </translation>
+    </message>
+    <message>
+        <source>更新失败：</source>
+        <translation>Update failed: </translation>
+    </message>
+    <message>
+        <source>删除失败：</source>
+        <translation>Delete failed: </translation>
+    </message>
+    <message>
+        <source>网络错误，标签模板更新失败</source>
+        <translation>Network error, updating label templates failed</translation>
+    </message>
+    <message>
+        <source>门店信息保存失败：</source>
+        <translation>Failed to save store information: </translation>
+    </message>
+    <message>
+        <source>传秤设置失败：</source>
+        <translation>Failed to apply the scale transfer setting: </translation>
     </message>
 </context>
 <context>
@@ -5733,6 +5829,10 @@ To import goods from the POS database, click &quot;Update presets&quot; and look
         <source>未设置同步密钥，无法同步</source>
         <translation>No sync key set: nothing can be synced</translation>
     </message>
+    <message>
+        <source>%1同步失败：%2</source>
+        <translation>Sync to %1 failed: %2</translation>
+    </message>
 </context>
 <context>
     <name>TakePictures</name>
@@ -5903,6 +6003,10 @@ If you have questions about this agreement, contact the service provider who ins
     <message>
         <source>识别服务未连接</source>
         <translation>The recognition service is not running</translation>
+    </message>
+    <message>
+        <source>预学习成功</source>
+        <translation>Pre-learning done</translation>
     </message>
 </context>
 <context>

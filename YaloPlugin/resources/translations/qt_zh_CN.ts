@@ -883,6 +883,10 @@
         <source>失败</source>
         <translation>失败</translation>
     </message>
+    <message>
+        <source>删除失败：</source>
+        <translation>删除失败：</translation>
+    </message>
 </context>
 <context>
     <name>DownloadTool</name>
@@ -978,6 +982,14 @@
     <message>
         <source>摄像头被其他应用程序占用</source>
         <translation>摄像头被其他应用程序占用</translation>
+    </message>
+    <message>
+        <source>学习失败：</source>
+        <translation>学习失败：</translation>
+    </message>
+    <message>
+        <source>删除失败：</source>
+        <translation>删除失败：</translation>
     </message>
 </context>
 <context>
@@ -1375,6 +1387,14 @@
     <message>
         <source>提示</source>
         <translation>提示</translation>
+    </message>
+    <message>
+        <source>单价必须是数字！</source>
+        <translation>单价必须是数字！</translation>
+    </message>
+    <message>
+        <source>保质期必须是整数！</source>
+        <translation>保质期必须是整数！</translation>
     </message>
 </context>
 <context>
@@ -2485,6 +2505,14 @@
         <source>识别超时</source>
         <translation>识别超时</translation>
     </message>
+    <message>
+        <source>撤销失败：</source>
+        <translation>撤销失败：</translation>
+    </message>
+    <message>
+        <source>学习失败：</source>
+        <translation>学习失败：</translation>
+    </message>
 </context>
 <context>
     <name>ManagerWidget</name>
@@ -2555,6 +2583,38 @@
     <message>
         <source>磅</source>
         <translation>磅</translation>
+    </message>
+    <message>
+        <source>备份文件不存在</source>
+        <translation>备份文件不存在</translation>
+    </message>
+    <message>
+        <source>备份文件含有不属于备份的内容</source>
+        <translation>备份文件含有不属于备份的内容</translation>
+    </message>
+    <message>
+        <source>备份文件已损坏</source>
+        <translation>备份文件已损坏</translation>
+    </message>
+    <message>
+        <source>磁盘空间不足或无法写入</source>
+        <translation>磁盘空间不足或无法写入</translation>
+    </message>
+    <message>
+        <source>数据文件无法替换</source>
+        <translation>数据文件无法替换</translation>
+    </message>
+    <message>
+        <source>恢复备份%1失败：数据文件无法替换，部分原数据未能放回，请联系技术人员。</source>
+        <translation>恢复备份%1失败：数据文件无法替换，部分原数据未能放回，请联系技术人员。</translation>
+    </message>
+    <message>
+        <source>备份文件无法读取</source>
+        <translation>备份文件无法读取</translation>
+    </message>
+    <message>
+        <source>恢复备份%1失败：%2。当前仍使用恢复前的数据。</source>
+        <translation>恢复备份%1失败：%2。当前仍使用恢复前的数据。</translation>
     </message>
 </context>
 <context>
@@ -3547,6 +3607,14 @@
     <message>
         <source>识别超时</source>
         <translation>识别超时</translation>
+    </message>
+    <message>
+        <source>学习失败：</source>
+        <translation>学习失败：</translation>
+    </message>
+    <message>
+        <source>撤销失败：</source>
+        <translation>撤销失败：</translation>
     </message>
 </context>
 <context>
@@ -5016,10 +5084,6 @@
         <translation>最小识别重量范围0~%1g</translation>
     </message>
     <message>
-        <source>预学习失败：</source>
-        <translation>预学习失败：</translation>
-    </message>
-    <message>
         <source>失败</source>
         <translation>失败</translation>
     </message>
@@ -5334,6 +5398,38 @@
     <message>
         <source>请选择数据库类型</source>
         <translation>请选择数据库类型</translation>
+    </message>
+    <message>
+        <source>%1（未连接）</source>
+        <translation>%1（未连接）</translation>
+    </message>
+    <message>
+        <source>摄像头打开失败：</source>
+        <translation>摄像头打开失败：</translation>
+    </message>
+    <message>
+        <source>批量学习失败：</source>
+        <translation>批量学习失败：</translation>
+    </message>
+    <message>
+        <source>更新失败：</source>
+        <translation>更新失败：</translation>
+    </message>
+    <message>
+        <source>删除失败：</source>
+        <translation>删除失败：</translation>
+    </message>
+    <message>
+        <source>网络错误，标签模板更新失败</source>
+        <translation>网络错误，标签模板更新失败</translation>
+    </message>
+    <message>
+        <source>门店信息保存失败：</source>
+        <translation>门店信息保存失败：</translation>
+    </message>
+    <message>
+        <source>传秤设置失败：</source>
+        <translation>传秤设置失败：</translation>
     </message>
 </context>
 <context>
@@ -5733,6 +5829,10 @@
         <source>未设置同步密钥，无法同步</source>
         <translation>未设置同步密钥，无法同步</translation>
     </message>
+    <message>
+        <source>%1同步失败：%2</source>
+        <translation>%1同步失败：%2</translation>
+    </message>
 </context>
 <context>
     <name>TakePictures</name>
@@ -5903,6 +6003,10 @@
     <message>
         <source>识别服务未连接</source>
         <translation>识别服务未连接</translation>
+    </message>
+    <message>
+        <source>预学习成功</source>
+        <translation>预学习成功</translation>
     </message>
 </context>
 <context>
