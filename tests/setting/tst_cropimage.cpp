@@ -20,28 +20,13 @@
 #include "sqlite.h"
 #include "tempstore.h"
 #include "utils.h"
+#include "stoppedprocess.h"
 #include "yalohttpthread.h"
 
 #include <csignal>
 #include <sys/types.h>
 
 namespace {
-
-// Stops a process (SIGSTOP) for as long as it lives: the process is there
-// but answers nothing.
-class Stopped
-{
-public:
-    explicit Stopped(qint64 pid)
-        : pid(pid_t(pid))
-    {
-        ::kill(this->pid, SIGSTOP);
-    }
-    ~Stopped() { ::kill(pid, SIGCONT); }
-
-private:
-    pid_t pid;
-};
 
 QString storedRow(SqLite *db)
 {

@@ -26,6 +26,7 @@
 #include "settingswindow.h"
 #include "settingwidget.h"
 #include "sqlite.h"
+#include "stoppedprocess.h"
 #include "tempstore.h"
 #include "toastrecorder.h"
 #include "yalohttpthread.h"
@@ -35,22 +36,6 @@
 #include <sys/types.h>
 
 namespace {
-
-// Stops a process (SIGSTOP) for as long as it lives: the process is there
-// but answers nothing.
-class Stopped
-{
-public:
-    explicit Stopped(qint64 pid)
-        : pid(pid_t(pid))
-    {
-        ::kill(this->pid, SIGSTOP);
-    }
-    ~Stopped() { ::kill(pid, SIGCONT); }
-
-private:
-    pid_t pid;
-};
 
 template<typename T = QWidget>
 T *child(QWidget *window, const char *name)
