@@ -53,6 +53,16 @@ void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
     g_logged << message;
 }
 
+// The picture `pr` holds for a product code.
+QString storedPicture(TempStore &store, const char *code)
+{
+    return store->selectSqlValue(QStringLiteral("tp"), QStringLiteral("bh = ?"), QStringLiteral("pr"),
+                                 {QString::fromLatin1(code)})
+        .value(0)
+        .value(0)
+        .toString();
+}
+
 } // namespace
 
 class TstYaloHttpThread : public QObject
@@ -761,15 +771,8 @@ void TstYaloHttpThread::scaleTransferPicturesOnlyWhereMissing()
     peer->sendTextMessage(scaleMessage("scale", 2, product("5001", "苹果")));
     peer->sendTextMessage(scaleMessage("scale", 2, product("5002", "苹果")));
     QVERIFY(count.wait(4000));
-    auto picture = [&](const char *code) {
-        return store->selectSqlValue(QStringLiteral("tp"), QStringLiteral("bh = ?"), QStringLiteral("pr"),
-                                     {QString::fromLatin1(code)})
-            .value(0)
-            .value(0)
-            .toString();
-    };
-    QTRY_COMPARE_WITH_TIMEOUT(picture("5002"), QStringLiteral("YALO_Service_gRPC/YALOIcon/apple.jpg"), 5000);
-    QCOMPARE(picture("5001"), QStringLiteral("CustomPic/5001.jpg"));
+    QTRY_COMPARE_WITH_TIMEOUT(storedPicture(store, "5002"), QStringLiteral("YALO_Service_gRPC/YALOIcon/apple.jpg"), 5000);
+    QCOMPARE(storedPicture(store, "5001"), QStringLiteral("CustomPic/5001.jpg"));
     QStringList asked;
     for (const LoopbackHttpRequest &request : server->requests()) {
         if (request.path == "/yalo/sys/thmbymultiname")
@@ -794,15 +797,8 @@ void TstYaloHttpThread::pictureReplyStoresPaths()
     YaloHttpThread client;
     pointAtServer(client);
     client.requestThumbnailsByNames({"O'Neil apples", "Pear"}, QStringLiteral("zh"));
-    auto picture = [&](const char *code) {
-        return store->selectSqlValue(QStringLiteral("tp"), QStringLiteral("bh = ?"), QStringLiteral("pr"),
-                                     {QString::fromLatin1(code)})
-            .value(0)
-            .value(0)
-            .toString();
-    };
-    QTRY_COMPARE_WITH_TIMEOUT(picture("1"), QStringLiteral("YALO_Service_gRPC/YALOIcon/apple.jpg"), 5000);
-    QCOMPARE(picture("2"), QStringLiteral("img/old.png"));
+    QTRY_COMPARE_WITH_TIMEOUT(storedPicture(store, "1"), QStringLiteral("YALO_Service_gRPC/YALOIcon/apple.jpg"), 5000);
+    QCOMPARE(storedPicture(store, "2"), QStringLiteral("img/old.png"));
 }
 
 void TstYaloHttpThread::pictureUploadSendsBaseName()
