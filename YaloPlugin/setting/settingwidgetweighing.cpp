@@ -190,9 +190,9 @@ void SettingWidget::initWeightSetting()
         ui->comboBox_stype->clear();
         ui->comboBox_stype->addItems(SerialThread::scaleTypeList(ui->comboBox_language->currentIndex()));
         // The reader's own mapping: a short maker name ("DJ", the reader's
-        // default) or an item of the list.
+        // default) or an item of the list in either language.
         SerialThread *reader = scaleReader();
-        int index = reader ? reader->getSerialType(current) : ui->comboBox_stype->findText(current);
+        int index = reader ? reader->getSerialType(current) : SerialThread::makerIndex(current);
         if (index < 0 && db)
             index = db->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = 'selected_scale_type_index'"),
                                        QStringLiteral("db"))

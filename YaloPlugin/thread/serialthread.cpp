@@ -6,9 +6,7 @@
 #include <QtConcurrent>
 #include <cmath>
 
-#include "hubinterface.h"
 #include "serialport.h"
-#include "sqlite.h"
 #include "utils.h"
 
 namespace {
@@ -192,21 +190,25 @@ int SerialThread::getSerialType(QString name)
     if (name.isEmpty())
         name = typeName;
     qDebug().noquote() << "scale_type_" + name;
+    return makerIndex(name);
+}
+
+int SerialThread::makerIndex(const QString &name)
+{
     static const QHash<QString, int> shortNames = {
         {QStringLiteral("DJ"), 3}, {QStringLiteral("ZKYT"), 6}, {QStringLiteral("YT"), 5},
         {QStringLiteral("LF"), 4}, {QStringLiteral("DH"), 2},   {QStringLiteral("WD"), 7}};
     if (shortNames.contains(name))
         return shortNames.value(name);
-
-    int language = 0;
-    HubInterface *hub = HubInterface::instance();
-    if (SqLite *store = hub ? hub->store() : nullptr)
-        language = store->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = 'selected_language_index'"),
-                                         QStringLiteral("db"))
-                       .value(0)
-                       .value(0)
-                       .toInt();
-    return scaleTypeList(language).indexOf(name);
+    // The item of either language's list: a maker chosen in one interface
+    // language is still read after a switch to the other (the two lists
+    // share no entry).
+    for (const int language : {0, 1}) {
+        const int index = scaleTypeList(language).indexOf(name);
+        if (index >= 0)
+            return index;
+    }
+    return -1;
 }
 
 QStringList SerialThread::scaleTypeList(int language)

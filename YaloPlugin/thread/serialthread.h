@@ -37,6 +37,9 @@ public:
     int zero();
     void setVirtualPort(bool on);
     int getSerialType(QString name);
+    // The maker index of a stored scale type: a short name ("DJ") or an item
+    // of the maker list in any interface language; -1 when none.
+    static int makerIndex(const QString &name);
     static QStringList scaleTypeList(int language);
     bool tryConnect(int type, int baud, QString port);
     void autoConnect(int typeCount);

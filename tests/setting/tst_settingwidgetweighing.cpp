@@ -88,6 +88,8 @@ private slots:
     void cleanup();
 
     void fillFromEmptyGroup();
+    void refillStoresNoConnection_data();
+    void refillStoresNoConnection();
     void englishUnitMapping();
     void displayUnitSetsDecimals();
     void presetTare_data();
@@ -205,6 +207,60 @@ void TstSettingWidgetWeighing::fillFromEmptyGroup()
     QCOMPARE(w->maxWeight(), 500000);
     QCOMPARE(weightKey("max_weight"), QStringLiteral("7"));
     QCOMPARE(child<QLabel>(w, "label_head_max_weight")->text(), QStringLiteral("MAX:500kg"));
+}
+
+void TstSettingWidgetWeighing::refillStoresNoConnection_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("shownPort");
+    QTest::addColumn<QString>("shownRate");
+    QTest::newRow("port missing from the list") << "COM12" << "19200" << "COM12" << "19200";
+    QTest::newRow("port in the list") << "COM5" << "2400" << "COM5" << "2400";
+    QTest::newRow("rate missing from the list") << "ttyUSB0" << "4800" << "ttyUSB0" << "4800";
+    QTest::newRow("nothing stored") << "" << "" << "COM2" << "9600";
+}
+
+// Filling the page, at the window's start and after a language switch,
+// shows the stored connection and stores nothing; a choice stores it.
+void TstSettingWidgetWeighing::refillStoresNoConnection()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, rate);
+    QFETCH(QString, shownPort);
+    QFETCH(QString, shownRate);
+    SqLite *db = store->get();
+    const QString systemRow = QStringLiteral("k = 'system_set'");
+    if (!port.isEmpty()) {
+        QVERIFY(db->setKeyValue(systemRow, "cur_scale_port", port));
+        QVERIFY(db->setKeyValue(systemRow, "cur_scale_baud", rate));
+    }
+    auto stored = [db, systemRow](const char *key) { return db->selectKeyValues({key}, "v", systemRow, "db").value(0); };
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    child<QAbstractButton>(w, "pushButton_scales")->click();
+    auto *ports = child<QComboBox>(w, "comboBox_port");
+    auto *rates = child<QComboBox>(w, "comboBox_brate");
+    QCOMPARE(ports->currentText(), shownPort);
+    QCOMPARE(rates->currentText(), shownRate);
+    QCOMPARE(stored("cur_scale_port"), port);
+    QCOMPARE(stored("cur_scale_baud"), rate);
+
+    // After a language switch the hub has the window fill its pages again.
+    QVERIFY(db->setKeyValue(systemRow, "language", "qt_en.qm"));
+    w->retranslate();
+    QTRY_VERIFY(w->isPageReady());
+    QCOMPARE(child<QComboBox>(w, "comboBox_language")->currentIndex(), 1);
+    QCOMPARE(ports->currentText(), shownPort);
+    QCOMPARE(rates->currentText(), shownRate);
+    QCOMPARE(stored("cur_scale_port"), port);
+    QCOMPARE(stored("cur_scale_baud"), rate);
+
+    // Only the person's choice is stored.
+    ports->setCurrentText(QStringLiteral("COM3"));
+    QCOMPARE(stored("cur_scale_port"), QStringLiteral("COM3"));
+    rates->setCurrentText(QStringLiteral("38400"));
+    QCOMPARE(stored("cur_scale_baud"), QStringLiteral("38400"));
 }
 
 void TstSettingWidgetWeighing::englishUnitMapping()
