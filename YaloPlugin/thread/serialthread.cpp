@@ -87,9 +87,11 @@ void SerialThread::run()
     }
     const bool opened = openFlag;
     bool mirroring = false;   // the mirror port is open (this thread's own state)
+    int handledAsks = virtualAsks;
     if (opened && virtualWanted) {
         mirroring = serialPort->OpenVirtualSerialPort(virtualPortName, static_cast<unsigned>(int(baud)), 0, 8, 1);
         qDebug() << "virtual port open:" << (mirroring ? "true" : "false");
+        emit virtualPortOpened(mirroring);
     }
     qDebug() << "ret =" << (opened ? "true" : "false") << portName() << int(baud) << ";type:" << int(type);
 
@@ -99,16 +101,19 @@ void SerialThread::run()
     // by the open's result: the stop flag has the last word.
     while (openFlag && !stopFlag) {
         ranPass = true;
-        if (virtualWanted != mirroring) {
-            if (virtualWanted) {
-                mirroring = serialPort->OpenVirtualSerialPort(virtualPortName, static_cast<unsigned>(int(baud)), 0, 8, 1);
-                qDebug() << "open virtual serial port:" << (mirroring ? "success" : "failed");
-                if (!mirroring)
-                    virtualWanted = false;   // not retried at every pass
-            } else {
+        // Each wish is carried out once, also a second "on": a pair made
+        // anew is opened anew.
+        if (const int asked = virtualAsks; asked != handledAsks) {
+            handledAsks = asked;
+            if (mirroring) {
                 const bool done = serialPort->CloseVirtualSerialPort();
                 qDebug() << "close virtual serial port:" << (done ? "success" : "failed");
                 mirroring = false;
+            }
+            if (virtualWanted) {
+                mirroring = serialPort->OpenVirtualSerialPort(virtualPortName, static_cast<unsigned>(int(baud)), 0, 8, 1);
+                qDebug() << "open virtual serial port:" << (mirroring ? "success" : "failed");
+                emit virtualPortOpened(mirroring);
             }
         }
         SerialData data = serialPort->ReadSerialData();
@@ -180,9 +185,10 @@ int SerialThread::zero()
 
 void SerialThread::setVirtualPort(bool on)
 {
-    // Only the flag changes here (GUI thread); the read loop opens or closes
-    // the mirror port on its own thread at its next pass.
+    // Only the wish changes here (GUI thread); the read loop opens or closes
+    // the mirror port on its own thread at its next pass and reports the open.
     virtualWanted = on;
+    ++virtualAsks;
 }
 
 int SerialThread::getSerialType(QString name)

@@ -71,6 +71,8 @@ signals:
     void serialConnectSuccess(int type, int baud, QString port);
     void serialAutoConnectFailed();
     void serialError();                         // readings keep failing
+    // The read loop tried to open the mirror port "\\.\COMYALO" it was asked for.
+    void virtualPortOpened(bool opened);
 
 protected:
     void run() override;
@@ -91,6 +93,7 @@ private:
     std::atomic_bool stopFlag{false};           // do not open until set running again
     std::atomic_int type{-1};                   // maker index; -1: from typeName
     std::atomic_bool virtualWanted{false};
+    std::atomic_int virtualAsks{0};             // setVirtualPort calls; the loop carries out each
     ReadFailureCounter failures;                // only touched by the loop
     std::atomic<double> presetTare{0};          // kilograms
     QFuture<void> search;                       // the pool's search; GUI thread only
