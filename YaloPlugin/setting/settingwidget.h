@@ -383,6 +383,7 @@ private:
     void virtualPortConfirmedLambda();
     void virtualPortCreatedCheck();
     void virtualPortRemovedCheck();
+    void virtualPortMirrored(bool opened);
     void startPortCheck(void (SettingWidget::*check)(), const QString &text);
     void endPortCheck();
     void updateScaleConfirmedLambda();
@@ -399,6 +400,8 @@ private:
     int portCheckTicks = 0;
     QTimer *portCheckTimer = nullptr;                 // the running check; deleted when it ends
     int portCheckInterval = 1000;                     // ms per tick
+    QList<QMetaObject::Connection> mirrorWait;        // the reader's answer to a new pair, while awaited
+    QTimer *mirrorTimer = nullptr;                    // ends a wait for the reader that gets no answer
     bool transferLibraryReady = false;                // YaloScale downloaded and checked
     bool serialLibraryReady = false;                  // scaleserial downloaded and checked
     QTimer *scaleTestTimer = nullptr;                 // ends a test that gets no answer

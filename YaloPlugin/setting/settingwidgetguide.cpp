@@ -531,11 +531,16 @@ void SettingWidget::guideScaleFound(int type, int baud, const QString &port)
         on_comboBox_stype_currentIndexChanged(ui->comboBox_stype->currentText());
     }
     const int baudIndex = ui->comboBox_guide_baud_rate->findText(QString::number(baud));
-    if (baudIndex >= 0)
+    if (baudIndex >= 0) {
         ui->comboBox_guide_baud_rate->setCurrentIndex(baudIndex);
+        // Stored also when the page showed this rate already.
+        on_comboBox_brate_currentIndexChanged(ui->comboBox_brate->currentText());
+    }
     const int portIndex = ui->comboBox_guide_serial_port->findText(port);
-    if (portIndex >= 0)
+    if (portIndex >= 0) {
         ui->comboBox_guide_serial_port->setCurrentIndex(portIndex);
+        on_comboBox_port_currentIndexChanged(ui->comboBox_port->currentText());
+    }
     hideWaiting();
     setEnabled(true);
     new ReminderLabel(tr("自动连接秤成功"), this, true, 1500, 0);

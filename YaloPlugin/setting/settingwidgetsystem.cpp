@@ -153,12 +153,23 @@ void SettingWidget::initSystemSetting()
                                           .value(0)
                                           .toString()
                                 : QString();
-    ui->comboBox_port->clear();
-    ui->comboBox_port->addItems(portList.split(QLatin1Char(',')));
-    ui->comboBox_port->setCurrentText(value("cur_scale_port").isEmpty() ? QStringLiteral("COM2")
-                                                                        : value("cur_scale_port"));
-    ui->comboBox_brate->setCurrentText(value("cur_scale_baud").isEmpty() ? QStringLiteral("9600")
-                                                                         : value("cur_scale_baud"));
+    {
+        // A refill shows the stored connection and stores nothing: only a
+        // person's choice changes it. A stored port or rate missing from
+        // today's list is added, not replaced by the list's first entry.
+        const QSignalBlocker quietPort(ui->comboBox_port);
+        const QSignalBlocker quietRate(ui->comboBox_brate);
+        ui->comboBox_port->clear();
+        ui->comboBox_port->addItems(portList.split(QLatin1Char(',')));
+        const QString port = value("cur_scale_port").isEmpty() ? QStringLiteral("COM2") : value("cur_scale_port");
+        if (ui->comboBox_port->findText(port) < 0)
+            ui->comboBox_port->addItem(port);
+        ui->comboBox_port->setCurrentText(port);
+        const QString rate = value("cur_scale_baud").isEmpty() ? QStringLiteral("9600") : value("cur_scale_baud");
+        if (ui->comboBox_brate->findText(rate) < 0)
+            ui->comboBox_brate->addItem(rate);
+        ui->comboBox_brate->setCurrentText(rate);
+    }
     ui->lineEdit_scale->setText(value("cur_scale_no").isEmpty() ? QStringLiteral("01") : value("cur_scale_no"));
     ui->label_scale_num->setText(ui->lineEdit_scale->text());
 

@@ -5,11 +5,13 @@
 #include "scalewidget.h"
 #include "ui_scalewidget.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "barcodeoutput.h"
 #include "catalogue.h"
@@ -28,6 +30,8 @@
 namespace {
 
 const QString pieceWord = QStringLiteral("计件");
+const int pictureWaitMs = 2000;   // how long a recognition picture not yet written is looked for
+const int pictureLookMs = 50;
 const QString selectedBoxStyle = QStringLiteral("color: white; background: rgba(0, 108, 76, 1);border:none;");
 
 } // namespace
@@ -291,18 +295,42 @@ void ScaleWidget::copyRecognitionPicture(FLDATA &record)
     QDir(QStringLiteral(".")).mkpath(QStringLiteral("img/CustomPic"));
     const QString relative = customPicturePath(record.code, extension);
     const QString target = QStringLiteral("img/") + relative;
-    if (QFile::exists(target))
-        QFile::remove(target);
-    const QString source = YaloHttpThread::recognitionPictureFile(recognitionPicture);
-    const bool copied = QFile::copy(source, target);
-    qDebug() << "copy:" << (copied ? "true" : "false") << source << "to" << target;
+    const QString source = YaloHttpThread::recognitionPictureFile(recognitionPicture, 0);
+    const QString code = record.code;
     // Only a picture that is there is recorded for the product.
-    if (!copied)
+    auto keep = [this, source, target, relative, code] {
+        if (QFile::exists(target))
+            QFile::remove(target);
+        const bool copied = QFile::copy(source, target);
+        qDebug() << "copy:" << (copied ? "true" : "false") << source << "to" << target;
+        if (copied) {
+            if (SqLite *db = store())
+                db->updateSqlValue(QStringLiteral("bh = ?"), QStringLiteral("tp = ?"), QStringLiteral("pr"),
+                                   {relative, code});
+        }
+        return copied;
+    };
+    if (QFile::exists(source)) {
+        if (keep())
+            record.image = target;
         return;
-    record.image = target;
-    if (SqLite *db = store())
-        db->updateSqlValue(QStringLiteral("bh = ?"), QStringLiteral("tp = ?"), QStringLiteral("pr"),
-                           {relative, record.code});
+    }
+    // The service writes the picture just after its reply: one not there yet
+    // is kept once it is, for a while, and the screen goes on meanwhile.
+    auto *poll = new QTimer(this);
+    const QDeadlineTimer deadline(pictureWaitMs);
+    connect(poll, &QTimer::timeout, this, [poll, deadline, source, keep] {
+        const bool there = QFile::exists(source);
+        if (!there && !deadline.hasExpired())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (there)
+            keep();
+        else
+            qDebug() << "recognition picture never came:" << source;
+    });
+    poll->start(pictureLookMs);
 }
 
 void ScaleWidget::recLearn()

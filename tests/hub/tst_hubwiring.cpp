@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "comportresolver.h"
 #include "cropimage.h"
 #include "exitcodeloop.h"
 #include "fetching.h"
@@ -36,6 +37,9 @@
 #include "mytablewidget.h"
 #include "ninekey.h"
 #include "positionwidget.h"
+#include "ptypair.h"
+#include "scaleframes.h"
+#include "scalesimulator.h"
 #include "screenshot.h"
 #include "serialthread.h"
 #include "settingspassword.h"
@@ -123,6 +127,7 @@ private slots:
     void settingsClosedFromOutsideShowPanel();
     void syncRebuildEndsInMainWindow();
     void languageChangeReturnsToSettings();
+    void makerChosenInChineseReadInEnglish();
 
 private:
     SettingWidget *openSettingsFromPanel();
@@ -708,6 +713,69 @@ void TstHubWiring::languageChangeReturnsToSettings()
         QVERIFY(!hub->getMainWidget()->isVisible());
         QTRY_VERIFY(settings->isPageReady());
     }
+}
+
+// A maker chosen in the Chinese list is still the scale's protocol after
+// the interface was switched to English and the reader was started again
+// (as at the next program start): the frames on the port show as weight.
+void TstHubWiring::makerChosenInChineseReadInEnglish()
+{
+    QTemporaryDir ports;
+    QVERIFY(ports.isValid());
+    ComPortResolver::setPortsDirectory(ports.path());
+    PtyPair pair(ports.path(), QStringLiteral("COM7"), QStringLiteral("SIM7"));
+    QVERIFY2(pair.isReady(), qPrintable(pair.errorString()));
+    ScaleSimulator scale(pair.secondPath());
+    QVERIFY(scale.start());
+    scale.repeat(dingjiangFrame("1.250"));
+    // Real readers from here on; the idle ones come back at the end.
+    hubParts().createSerialThread = [](const QString &type, const QString &port, int baud) {
+        return new SerialThread(type, port, baud);
+    };
+    const auto restore = qScopeGuard([this] {
+        hub->stopSerialThread();
+        useIdleReaders();
+        hub->startSerialThread();
+        ComPortResolver::setPortsDirectory(QString());
+    });
+
+    SettingWidget *settings = openSettingsFromPanel();
+    QVERIFY(settings);
+    auto *language = child<QComboBox>(settings, "comboBox_language");
+    QCOMPARE(language->currentIndex(), 0);
+    click(settings, "pushButton_scales");
+    auto *maker = child<QComboBox>(settings, "comboBox_stype");
+    QCOMPARE(maker->itemText(3), QStringLiteral("4: 顶尖"));
+    maker->setCurrentIndex(3);
+    child<QComboBox>(settings, "comboBox_port")->setCurrentText(QStringLiteral("COM7"));
+    child<QComboBox>(settings, "comboBox_brate")->setCurrentText(QStringLiteral("9600"));
+    const auto chinese = qScopeGuard([this, settings] {
+        // Back to Chinese for the tests that follow.
+        if (child<QComboBox>(settings, "comboBox_language")->currentIndex() != 0) {
+            child<QComboBox>(settings, "comboBox_language")->setCurrentIndex(0);
+            runUntilRebuilt();
+            QTRY_VERIFY(settings->isPageReady());
+        }
+    });
+
+    language->setCurrentIndex(1);
+    QCOMPARE(runUntilRebuilt(), 0);
+    QTRY_VERIFY(settings->isVisible());
+    QTRY_VERIFY(settings->isPageReady());
+    click(settings, "pushButton_scales");
+    QCOMPARE(maker->currentText(), QStringLiteral("4: DJ"));
+
+    // The connection test starts the reader from the stored settings, as
+    // the program does at its start.
+    click(settings, "pushButton_ctest");
+    // The reader subtracts the preset tare an earlier test may have left.
+    const double tare = hub->getSqLite()->selectKeyValues({QStringLiteral("preset_tare")}, "v", "k = 'weight_set'", "db")
+                            .value(0)
+                            .toDouble()
+                        / 1000.0;
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(settings, "label_weight")->text(), QString::number(1.25 - tare, 'g', 6),
+                              20000);
+    QCOMPARE(hub->getSerialThread()->scaleType(), 3);
 }
 
 QTEST_MAIN(TstHubWiring)

@@ -32,6 +32,8 @@
 #include "scalewidget.h"
 #include "screenshot.h"
 #include "sendinput.h"
+#include "servicefixture.h"
+#include "servicereadiness.h"
 #include "catalogue.h"
 #include "serialthread.h"
 #include "sqlite.h"
@@ -117,6 +119,9 @@ private slots:
     void headerStrip_data();
     void headerStrip();
     void watchdogWarnsWithoutReadings();
+    void recognitionDelayOnTimer_data();
+    void recognitionDelayOnTimer();
+    void slowServiceStartKeepsTheScale();
 
 private:
     ScaleWidget *makeWindow();
@@ -620,12 +625,16 @@ void TstScaleWidget::recognitionPictureKept_data()
     QTest::addColumn<bool>("pictureThere");
     QTest::addColumn<QString>("tp");
     QTest::addColumn<QString>("twinPicture");   // the same-named product's, named after the name before
-    QTest::newRow("copied") << "苹果" << "rec_1.jpg" << true << "CustomPic/1001.jpg" << "CustomPic/苹果.jpg";
+    QTest::addColumn<bool>("writtenLater");     // the service writes the picture once the screen goes on
+    QTest::newRow("copied") << "苹果" << "rec_1.jpg" << true << "CustomPic/1001.jpg" << "CustomPic/苹果.jpg" << false;
     QTest::newRow("name with folders") << "../苹/果" << "rec_1.jpg" << true << "CustomPic/1001.jpg"
-                                       << "CustomPic/_苹_果.jpg";
+                                       << "CustomPic/_苹_果.jpg" << false;
     QTest::newRow("service name with folders") << "苹果" << "../../rec_1.jpg" << true << "CustomPic/1001.jpg"
-                                               << "CustomPic/苹果.jpg";
-    QTest::newRow("copy failed: row kept") << "苹果" << "rec_2.jpg" << false << "" << "CustomPic/苹果.jpg";
+                                               << "CustomPic/苹果.jpg" << false;
+    QTest::newRow("copy failed: row kept") << "苹果" << "rec_2.jpg" << false << "" << "CustomPic/苹果.jpg" << false;
+    // The pick does not hold the screen while it waits for the picture.
+    QTest::newRow("written after the pick") << "苹果" << "rec_1.jpg" << false << "CustomPic/1001.jpg"
+                                            << "CustomPic/苹果.jpg" << true;
 }
 
 void TstScaleWidget::recognitionPictureKept()
@@ -635,6 +644,7 @@ void TstScaleWidget::recognitionPictureKept()
     QFETCH(bool, pictureThere);
     QFETCH(QString, tp);
     QFETCH(QString, twinPicture);
+    QFETCH(bool, writtenLater);
     addProduct("1001", name, 10);
     // A product of the same name with a picture of its own.
     addProduct("1002", name, 10);
@@ -656,7 +666,12 @@ void TstScaleWidget::recognitionPictureKept()
     QString reply = QStringLiteral("{\"code\":1,\"filename\":\"%1\",\"sku_ids\":[\"1001\"]}").arg(filename);
     window->searchHttpSlot(reply);
     QCOMPARE(tileCodes(), QStringList{"1001"});
+    if (writtenLater)
+        QTimer::singleShot(0, this, [this] { store->touch(QStringLiteral("YALO_Service_gRPC/YALOTemp/rec_1.jpg")); });
     window->fruitClickSlot("1001", FLDATA(), 10, 1, false);
+    if (writtenLater)
+        QTRY_COMPARE_WITH_TIMEOUT((*store)->selectSqlValue("tp", "bh = '1001'", "pr").value(0).value(0).toString(), tp,
+                                  10000);
     QCOMPARE((*store)->selectSqlValue("tp", "bh = '1001'", "pr").value(0).value(0).toString(), tp);
     if (!tp.isEmpty())
         QVERIFY(QFile::exists(QDir(store->path()).filePath("img/" + tp)));
@@ -925,6 +940,110 @@ void TstScaleWidget::watchdogWarnsWithoutReadings()
     // The window goes first, so that no further restart comes.
     delete window;
     window = nullptr;
+    reader->setRunRet(0);
+    QVERIFY(reader->wait(10000));
+}
+
+void TstScaleWidget::recognitionDelayOnTimer_data()
+{
+    QTest::addColumn<QString>("delay");   // ai_set `rec_sleep`
+    QTest::newRow("offered by the AI page") << "150";
+    QTest::newRow("beyond what the page offers") << "30000";
+    QTest::newRow("not a number") << "x";
+}
+
+// The settle delay before a recognition passes on a timer: the reading that
+// starts it returns at once, and the request follows within the bound.
+void TstScaleWidget::recognitionDelayOnTimer()
+{
+    QFETCH(QString, delay);
+    LoopbackHttpServer server;
+    QVERIFY(server.isListening());
+    server.setSilent("/yalo/ai/recognition");
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), server.port());
+    client.setRequestTimeout(60000);
+    store->hub()->client = &client;
+    setSetting("ai_set", "rec_sleep", delay);
+    makeWindow();
+    const quint64 before = client.lastRecognitionRequest();
+    feed(reading("0.000"), false);
+    feed(reading("0.500", false), true);
+    QCOMPARE(client.lastRecognitionRequest(), before);
+    // Readings while it waits start no second one.
+    feed(reading("0.500"), true);
+    child<QPushButton>("pushButton_rec")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(client.lastRecognitionRequest(), before + 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/yalo/ai/recognition"), 1, 10000);
+    store->hub()->client = nullptr;
+}
+
+// A service that takes long to start, with a scale that talks from the
+// first moment: the readings under the start-up cover show that the scale
+// works, so the window never says that it could not connect, and it shows
+// the weight once the service is ready.
+void TstScaleWidget::slowServiceStartKeepsTheScale()
+{
+    if (!QFileInfo::exists(ServiceProcess::programPath()))
+        QSKIP("YALOService is not built");
+    const int serviceDelayMs = 6000;
+    ScaleWidget::intervals().watchdogFirstMs = 1500;   // well before the service is ready
+    PtyPair pair(ports.path(), QStringLiteral("COM7"), QStringLiteral("SIM7"));
+    QVERIFY2(pair.isReady(), qPrintable(pair.errorString()));
+    ScaleSimulator scale(pair.secondPath());
+    QVERIFY(scale.start());
+    scale.repeat(dingjiangFrame("0.005"));
+    reader = std::make_unique<SerialThread>(QStringLiteral("DJ"), QStringLiteral("COM7"), 9600);
+    store->hub()->reader = reader.get();
+    reader->setRecWeight(20);   // grams, as the hub sets it
+    QSignalSpy readings(reader.get(), &SerialThread::serialData1);
+    reader->start();
+    QVERIFY(readings.wait(20000));
+
+    // The service begins its slow start once the scale talks.
+    ServiceFixture service;
+    qputenv("YALO_TEST_READY_DELAY_MS", QByteArray::number(serviceDelayMs));
+    const bool started = service.start();
+    qunsetenv("YALO_TEST_READY_DELAY_MS");
+    QVERIFY(started);
+
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), service.port());
+    store->hub()->client = &client;
+    // The hub's part: ask until the service is ready, then lift the cover.
+    ServiceReadiness readiness;
+    readiness.setRetryInterval(200);
+    connect(&client, &YaloHttpThread::initReply, &readiness, &ServiceReadiness::handleReply);
+    connect(&readiness, &ServiceReadiness::askAgain, &client, [&client, &readiness] {
+        readiness.asked();
+        client.requestDetails();
+    });
+    window = new ScaleWidget(true);
+    store->hub()->scaleFront = window;
+    window->show();
+    window->reloadSettings(true);
+    // The readings reach the window once its start-up cover is up, as when
+    // the hub starts its reader after building the windows.
+    QTRY_VERIFY(window->findChild<Waiting *>() && window->findChild<Waiting *>()->isVisible());
+    QObject::connect(reader.get(), &SerialThread::serialData1, window, &ScaleWidget::serialData1Slot);
+    QObject::connect(reader.get(), &SerialThread::serialData2, window, &ScaleWidget::serialData2Slot);
+    QString warnedBeforeReady;
+    bool serviceReady = false;
+    connect(&readiness, &ServiceReadiness::ready, window, [&] {
+        warnedBeforeReady = child<QLabel>("label_warn")->text();
+        serviceReady = true;
+        window->initSlot(true);
+    });
+    readiness.asked();
+    client.requestDetails();
+    QTRY_VERIFY_WITH_TIMEOUT(serviceReady, 60000);
+    QVERIFY2(!warnedBeforeReady.contains(QStringLiteral("连接秤失败")), qPrintable(warnedBeforeReady));
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("label_weight")->text(), QStringLiteral("0.005"), 20000);
+    QVERIFY(!child<QLabel>("label_warn")->text().contains(QStringLiteral("连接秤失败")));
+
+    delete window;
+    window = nullptr;
+    store->hub()->client = nullptr;
     reader->setRunRet(0);
     QVERIFY(reader->wait(10000));
 }
