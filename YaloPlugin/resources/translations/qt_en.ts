@@ -2513,6 +2513,10 @@ in the settings, then restart the program</translation>
         <source>学习失败：</source>
         <translation>Learning failed: </translation>
     </message>
+    <message>
+        <source>传秤失败：商品未能保存</source>
+        <translation>Scale transfer failed: the products were not stored</translation>
+    </message>
 </context>
 <context>
     <name>ManagerWidget</name>
@@ -3615,6 +3619,10 @@ Put your goods on it and the AI will recognise them~  </translation>
     <message>
         <source>撤销失败：</source>
         <translation>Undo failed: </translation>
+    </message>
+    <message>
+        <source>传秤失败：商品未能保存</source>
+        <translation>Scale transfer failed: the products were not stored</translation>
     </message>
 </context>
 <context>
@@ -5430,6 +5438,14 @@ To import goods from the POS database, click &quot;Update presets&quot; and look
     <message>
         <source>传秤设置失败：</source>
         <translation>Failed to apply the scale transfer setting: </translation>
+    </message>
+    <message>
+        <source>传秤失败：商品未能保存</source>
+        <translation>Scale transfer failed: the products were not stored</translation>
+    </message>
+    <message>
+        <source>无法检查更新：未配置更新来源</source>
+        <translation>Cannot check for updates: no update source is set</translation>
     </message>
 </context>
 <context>

@@ -2513,6 +2513,10 @@
         <source>学习失败：</source>
         <translation>学习失败：</translation>
     </message>
+    <message>
+        <source>传秤失败：商品未能保存</source>
+        <translation>传秤失败：商品未能保存</translation>
+    </message>
 </context>
 <context>
     <name>ManagerWidget</name>
@@ -3615,6 +3619,10 @@
     <message>
         <source>撤销失败：</source>
         <translation>撤销失败：</translation>
+    </message>
+    <message>
+        <source>传秤失败：商品未能保存</source>
+        <translation>传秤失败：商品未能保存</translation>
     </message>
 </context>
 <context>
@@ -5430,6 +5438,14 @@
     <message>
         <source>传秤设置失败：</source>
         <translation>传秤设置失败：</translation>
+    </message>
+    <message>
+        <source>传秤失败：商品未能保存</source>
+        <translation>传秤失败：商品未能保存</translation>
+    </message>
+    <message>
+        <source>无法检查更新：未配置更新来源</source>
+        <translation>无法检查更新：未配置更新来源</translation>
     </message>
 </context>
 <context>
