@@ -750,7 +750,8 @@ bool SqLite::execSqlValues(const QList<QPair<QString, QVariantList>> &statements
     for (int i = 0; i < statements.size(); ++i) {
         const QPair<QString, QVariantList> &statement = statements.at(i);
         const int changed = execCount(statement.first, statement.second);
-        if (changed < 0 || (i == 0 && check == FirstChangesRow && changed == 0)) {
+        const bool mustChange = check == EveryChangesRow || (i == 0 && check == FirstChangesRow);
+        if (changed < 0 || (mustChange && changed == 0)) {
             qDebug() << (changed < 0 ? "statement failed, nothing written:" : "no row to change, nothing written:")
                      << statement.first;
             db.rollback();

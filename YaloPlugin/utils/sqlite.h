@@ -97,8 +97,9 @@ public:
     // Whole statements, each with its own bound values, in one transaction:
     // all are written or none. Returns whether all were written. With
     // FirstChangesRow, a first statement (an update or delete of the chosen
-    // record) that matches no row counts as not written, and nothing is.
-    enum RowCheck { AnyRows, FirstChangesRow };
+    // record) that matches no row counts as not written, and nothing is;
+    // with EveryChangesRow, so does any statement.
+    enum RowCheck { AnyRows, FirstChangesRow, EveryChangesRow };
     bool execSqlValues(const QList<QPair<QString, QVariantList>> &statements, RowCheck check = AnyRows);
     // One update run once per row of bound values (the placeholders of `set`,
     // then those of `where`), in one transaction; all rows or none.

@@ -653,6 +653,7 @@ void TstSqLite::update_reportsResult_data()
     QTest::newRow("checked update") << "checked" << "bh = '1'" << "mc = 'x'" << true;
     QTest::newRow("checked update matching no row") << "checked" << "bh = '9'" << "mc = 'x'" << false;
     QTest::newRow("unchecked update matching no row") << "unchecked" << "bh = '9'" << "mc = 'x'" << true;
+    QTest::newRow("every statement checked, second matching no row") << "every" << "bh = '1'" << "mc = 'x'" << false;
     // An update that may rightly match nothing still says whether it ran.
     QTest::newRow("counted update matching no row") << "counted" << "bh = '9'" << "mc = 'x'" << true;
     QTest::newRow("counted update failing") << "counted" << "bh = = 1" << "mc = 'x'" << false;
@@ -683,6 +684,10 @@ void TstSqLite::update_reportsResult()
     else if (operation == "checked" || operation == "unchecked")
         result = store->execSqlValues({{"update pr set " + set + " where " + where, {}}, {"update pr set dw = 'kg' where bh = '1'", {}}},
                                       operation == "checked" ? SqLite::FirstChangesRow : SqLite::AnyRows);
+    else if (operation == "every")
+        result = store->execSqlValues({{"update pr set " + set + " where " + where, {}},
+                                       {"update pr set dw = 'kg' where bh = '9'", {}}},
+                                      SqLite::EveryChangesRow);
     else if (operation == "counted")
         result = store->updateSqlCount(where, set, "pr") >= 0;
     else
@@ -690,6 +695,8 @@ void TstSqLite::update_reportsResult()
     QCOMPARE(result, written);
     if (operation == "checked" || operation == "unchecked")
         QCOMPARE(store->countSqlValue("pr", "bh", "dw = 'kg'"), written ? 1 : 0);
+    if (operation == "every")
+        QCOMPARE(store->countSqlValue("pr", "bh", "mc = 'x'"), 0);   // the first is taken back
 }
 
 void TstSqLite::insert_returnsRowId()

@@ -2064,6 +2064,10 @@ Tips:
         <source>60✱40</source>
         <translation>60✱40</translation>
     </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save failed</translation>
+    </message>
 </context>
 <context>
     <name>LabelTextItem</name>
@@ -2955,6 +2959,10 @@ in the settings, then restart the program</translation>
     <message>
         <source>确定</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save failed</translation>
     </message>
 </context>
 <context>

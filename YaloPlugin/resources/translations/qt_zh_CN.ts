@@ -2064,6 +2064,10 @@
         <source>60✱40</source>
         <translation>60✱40</translation>
     </message>
+    <message>
+        <source>保存失败</source>
+        <translation>保存失败</translation>
+    </message>
 </context>
 <context>
     <name>LabelTextItem</name>
@@ -2955,6 +2959,10 @@
     <message>
         <source>确定</source>
         <translation>确定</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>保存失败</translation>
     </message>
 </context>
 <context>
