@@ -139,7 +139,8 @@ void DeleteRecord::on_pushButton_edit_clicked()
     connect(editor, &GoodsNew::deleteEventSig, this, [this](GoodsLabel *label) {
         SqLite *store = hubStore();
         const bool deleted = store && store->execSqlValues({{QStringLiteral("delete from pr where bh = ?"),
-                                                              {label->data()->bh}}});
+                                                              {label->data()->bh}}},
+                                                            SqLite::FirstChangesRow);
         new ReminderLabel(deleted ? tr("成功") : tr("失败"), toastParent(), true, 1500, 0);
         finish(deleted ? code : QString());
     });

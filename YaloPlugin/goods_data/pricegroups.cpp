@@ -73,7 +73,8 @@ bool updatePriceGroup(const PriceGroup &group)
     return store
            && store->execSqlValues({{QStringLiteral("update priceGroup set name = ?, price = ?, unit = ?, type = ?, "
                                                     "label_id = ?, label_name = ?, code = ? where id = ?"),
-                                     binds}});
+                                     binds}},
+                                   SqLite::FirstChangesRow);
 }
 
 bool deletePriceGroup(int id)
@@ -81,7 +82,8 @@ bool deletePriceGroup(int id)
     SqLite *store = hubStore();
     return store
            && store->execSqlValues({{QStringLiteral("delete from priceGroup where id = ?"), {id}},
-                                    {QStringLiteral("update pr set groupId = NULL where groupId = ?"), {id}}});
+                                    {QStringLiteral("update pr set groupId = NULL where groupId = ?"), {id}}},
+                                   SqLite::FirstChangesRow);
 }
 
 bool clearPriceGroups()

@@ -399,6 +399,8 @@ void SettingWidget::connectReplies()
         connect(listener, &SyncListener::syncData, this, &SettingWidget::slot_pre_learn, Qt::UniqueConnection);
     connect(client, &YaloHttpThread::syncProductsCount, this, &SettingWidget::syncDataCountSlot,
             Qt::UniqueConnection);
+    connect(client, &YaloHttpThread::scaleTransferNotStored, this, &SettingWidget::scaleTransferNotStoredSlot,
+            Qt::UniqueConnection);
     if (import)
         connect(import, &Fetching::syncData, this, &SettingWidget::slot_pre_learn, Qt::UniqueConnection);
     // The weighing page shows the live weight while the window is shown.
@@ -428,6 +430,7 @@ void SettingWidget::disconnectReplies()
         disconnect(client, &YaloHttpThread::restoreAiDataReply, this, nullptr);
         disconnect(client, &YaloHttpThread::syncPrelearnProductList, this, nullptr);
         disconnect(client, &YaloHttpThread::syncProductsCount, this, nullptr);
+        disconnect(client, &YaloHttpThread::scaleTransferNotStored, this, nullptr);
     }
     disconnectAiReplies();
     HubInterface *hub = HubInterface::instance();
@@ -484,6 +487,12 @@ void SettingWidget::cameraIsBusySlot()
 void SettingWidget::syncDataCountSlot(int count)
 {
     toast(this, QStringLiteral("%1%2").arg(tr("已接收商品数量："), QString::number(count)), false);
+}
+
+void SettingWidget::scaleTransferNotStoredSlot(int count)
+{
+    Q_UNUSED(count)
+    toast(this, tr("传秤失败：商品未能保存"), false);
 }
 
 // ---- keypad and presses ----

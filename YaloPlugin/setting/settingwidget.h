@@ -127,6 +127,7 @@ public slots:
     void openCameraFailedSlot();
     void cameraIsBusySlot();
     void syncDataCountSlot(int count);
+    void scaleTransferNotStoredSlot(int count);
 
     // ---- setup guide ----
     void step_pushButton_init();
@@ -346,8 +347,9 @@ private:
     void applyModeFrames(int mode);
     void applyTriggerControls(int trigger);
     void allowOutputTypes(int trigger);
-    void writeSystem(const QString &key, const QString &value);
-    void writeSwitch(const QString &key, bool on);
+    // Write one key of the system group; false (and told) when not stored.
+    bool writeSystem(const QString &key, const QString &value);
+    bool writeSwitch(const QString &key, bool on);
     void setFullScreen(bool on);
     // ---- label page ----
     void connectLabelPage();

@@ -236,7 +236,8 @@ void SettingWidget::deleteGoodsSlot(GoodsLabel *tile)
     const QString code = tile->data()->bh;
     SqLite *db = hubStore();
     // Only the tile's own product: its code compared as the text it is.
-    const bool ok = db && db->execSqlValues({{QStringLiteral("delete from pr where bh = ?"), {code}}});
+    const bool ok = db && db->execSqlValues({{QStringLiteral("delete from pr where bh = ?"), {code}}},
+                                                SqLite::FirstChangesRow);
     ui->widget_page->reloadPage();
     ui->widget_tablew->clear();
     createGoodsLabel(1);
@@ -428,7 +429,7 @@ void SettingWidget::updateCategorySlot(QString &code, CLDATA &data)
          {data.bh, data.mc, QString::number(data.px), data.bz, code}}};
     if (data.bh != code)
         statements.append({QStringLiteral("update pr set lbbh = ? where lbbh = ?"), {data.bh, code}});
-    const bool ok = db && db->execSqlValues(statements);
+    const bool ok = db && db->execSqlValues(statements, SqLite::FirstChangesRow);
     goodsToast(ok ? tr("成功") : tr("保存失败"));
 }
 
@@ -456,7 +457,7 @@ void SettingWidget::deleteClassesLabel(ClassesLabel *label)
     const int i = classes_labels_.indexOf(label);
     if (i < 0)
         return;
-    if (!db->execSqlValues({{QStringLiteral("delete from lb where bh = ?"), {code}}})) {
+    if (!db->execSqlValues({{QStringLiteral("delete from lb where bh = ?"), {code}}}, SqLite::FirstChangesRow)) {
         goodsToast(tr("删除失败"));
         return;
     }

@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGridLayout>
@@ -75,16 +76,22 @@ void tellStoreInfoNotSaved(QWidget *window, const ServiceAnswer &answer)
 
 } // namespace
 
-void SettingWidget::writeSystem(const QString &key, const QString &value)
+bool SettingWidget::writeSystem(const QString &key, const QString &value)
 {
     HubInterface *hub = HubInterface::instance();
-    if (SqLite *db = hub ? hub->store() : nullptr)
-        db->setKeyValue(systemSet, key, value);
+    SqLite *db = hub ? hub->store() : nullptr;
+    // A change the store refused is told at once: the page would show it as
+    // taken, and the next start would not have it.
+    if (db && db->setKeyValue(systemSet, key, value))
+        return true;
+    qWarning() << "system setting not stored:" << key;
+    new ReminderLabel(tr("保存失败"), this, true, 1500, 0);
+    return false;
 }
 
-void SettingWidget::writeSwitch(const QString &key, bool on)
+bool SettingWidget::writeSwitch(const QString &key, bool on)
 {
-    writeSystem(key, on ? QStringLiteral("1") : QStringLiteral("0"));
+    return writeSystem(key, on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void SettingWidget::initSystemSetting()

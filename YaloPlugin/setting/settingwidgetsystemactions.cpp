@@ -68,7 +68,13 @@ void SettingWidget::upgradeInfoSlot(QString &ver, QString &url, QString &mode)
     qDebug() << "upgradeInfoSlot" << ver << url << mode;
     HubInterface *hub = HubInterface::instance();
     const QString current = hub ? hub->version() : QString();
-    if (!isNewerVersion(ver, current) || url.isEmpty()) {
+    // No version or no address: there is no update source to ask (no updater
+    // is bundled), so whether this is the newest version is not known.
+    if (ver.isEmpty() || (url.isEmpty() && isNewerVersion(ver, current))) {
+        new ReminderLabel(tr("无法检查更新：未配置更新来源"), this, true, 1500, 0);
+        return;
+    }
+    if (!isNewerVersion(ver, current)) {
         new ReminderLabel(tr("当前已经是最新版本!"), this, true, 1500, 0);
         return;
     }

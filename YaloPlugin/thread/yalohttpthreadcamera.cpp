@@ -58,11 +58,11 @@ void YaloHttpThread::cropSetFinished()
 
 quint64 YaloHttpThread::requestSetCropArea(int x, int y, int w, int h)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("x"), QString::number(x));
-    query.addQueryItem(QStringLiteral("y"), QString::number(y));
-    query.addQueryItem(QStringLiteral("w"), QString::number(w));
-    query.addQueryItem(QStringLiteral("h"), QString::number(h));
+    QueryItems query;
+    query << qMakePair(QStringLiteral("x"), QString::number(x));
+    query << qMakePair(QStringLiteral("y"), QString::number(y));
+    query << qMakePair(QStringLiteral("w"), QString::number(w));
+    query << qMakePair(QStringLiteral("h"), QString::number(h));
     ++cropSetsInFlight;
     return sendGetRequest(QStringLiteral("cam/setcroparea"), KindSetCropArea, query);
 }
@@ -70,7 +70,7 @@ quint64 YaloHttpThread::requestSetCropArea(int x, int y, int w, int h)
 void YaloHttpThread::requestCapture()
 {
     if (cameraOpened)
-        sendGetRequest(QStringLiteral("cam/capture"), KindCapture, QUrlQuery(), true);
+        sendGetRequest(QStringLiteral("cam/capture"), KindCapture, QueryItems(), true);
     else
         requestCameraListForOpen();
 }

@@ -39,9 +39,9 @@ quint64 YaloHttpThread::requestRecognition(int top, int needRecImg, const QStrin
         pendingLearnName = learnProductName;
         pendingLearnSerial = serial;
     }
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("top"), QString::number(top));
-    query.addQueryItem(QStringLiteral("needrecimg"), QString::number(needRecImg));
+    QueryItems query;
+    query << qMakePair(QStringLiteral("top"), QString::number(top));
+    query << qMakePair(QStringLiteral("needrecimg"), QString::number(needRecImg));
     QNetworkRequest request = serviceRequest(QStringLiteral("ai/recognition"), KindRecognition, query);
     request.setAttribute(learnSerialAttribute, serial);
     networkManager->get(request);

@@ -137,6 +137,7 @@ MainWidget::MainWidget(bool startingUp, bool rebuilt, QWidget *parent)
         connect(client, &YaloHttpThread::preLearnReply, this, &MainWidget::preLearnDone);
         connect(client, &YaloHttpThread::syncPrelearnProductList, this, &MainWidget::updateSacleTimeSlot);
         connect(client, &YaloHttpThread::syncProductsCount, this, &MainWidget::syncDataCountSlot);
+        connect(client, &YaloHttpThread::scaleTransferNotStored, this, &MainWidget::scaleTransferNotStoredSlot);
         // While the service starts, its questions fail until it listens; the
         // hub's start-up result decides then, not the first failed request.
         connect(client, &YaloHttpThread::serviceConnectError, this, [this](bool success) {

@@ -161,6 +161,7 @@ public slots:
     void getAreaSlot(int x, int y, int w, int h, int areaW, int areaH);
     void btProgressSlot(int progress);
     void syncDataCountSlot(int count);
+    void scaleTransferNotStoredSlot(int count);
     void reminderMsgSlot(const QString &text);
     void delistedNoticeSlot();
     void on_pushButton_pause_clicked(bool checked);

@@ -120,6 +120,12 @@ void MainWidget::syncDataCountSlot(int count)
     new ReminderLabel(QStringLiteral("%1%2").arg(tr("已接收商品数量：")).arg(count), this, false, 1500);
 }
 
+void MainWidget::scaleTransferNotStoredSlot(int count)
+{
+    Q_UNUSED(count)
+    new ReminderLabel(tr("传秤失败：商品未能保存"), this, false, 1500);
+}
+
 void MainWidget::reminderMsgSlot(const QString &text)
 {
     if (fetchWaiting) {

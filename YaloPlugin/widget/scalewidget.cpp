@@ -182,6 +182,7 @@ void ScaleWidget::connectService()
     });
     connect(client, &YaloHttpThread::syncPrelearnProductList, this, &ScaleWidget::updateSacleTimeSlot);
     connect(client, &YaloHttpThread::syncProductsCount, this, &ScaleWidget::syncDataCountSlot);
+    connect(client, &YaloHttpThread::scaleTransferNotStored, this, &ScaleWidget::scaleTransferNotStoredSlot);
 }
 
 void ScaleWidget::connectReader()

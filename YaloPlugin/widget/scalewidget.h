@@ -98,6 +98,7 @@ public slots:
     void deleteRecordClosed(QString bh);
     void updateSacleTimeSlot(QStringList &skuList, QStringList &nameList);
     void syncDataCountSlot(int count);
+    void scaleTransferNotStoredSlot(int count);
     void reminderMsgSlot(QString msg);
     void preLearnDone(int code, QString &result);
     void upgradeInfoSlot(QString &ver, QString &url, QString &mode);

@@ -204,6 +204,12 @@ void ScaleWidget::syncDataCountSlot(int count)
     toast(QStringLiteral("%1%2").arg(tr("已接收商品数量："), QString::number(count)));
 }
 
+void ScaleWidget::scaleTransferNotStoredSlot(int count)
+{
+    Q_UNUSED(count)
+    toast(tr("传秤失败：商品未能保存"));
+}
+
 void ScaleWidget::reminderMsgSlot(QString msg)
 {
     HubInterface *hub = HubInterface::instance();

@@ -690,21 +690,22 @@ void TstSettingWidgetAi::modelUpgradeAnswered()
     store->hub()->settings = window.data();
     QTRY_VERIFY_WITH_TIMEOUT(window->isPageReady(), 5000);
     ToastRecorder toasts(window);
-    const QString answer = QStringLiteral("当前已经是最新版本!");
+    // No version offered: there is no update source to ask.
+    const QString answer = QStringLiteral("无法检查更新：未配置更新来源");
     auto *modelUpgrade = child<QPushButton>(window, "pushButton_modelu");
     modelUpgrade->click();
     QTRY_COMPARE_WITH_TIMEOUT(toasts.texts().count(answer), 1, 10000);
 
-    // Five presses of each: every press is answered, and the empty answers
-    // leave the panel one question waiting, not one per answer.
+    // Five presses of each: every press is answered, and the answers are the
+    // settings window's own: the panel takes none and asks nothing again.
     for (int i = 0; i < 4; ++i)
         modelUpgrade->click();
     for (int i = 0; i < 5; ++i)
         child<QPushButton>(window, "pushButton_update")->click();
     QTRY_COMPARE_WITH_TIMEOUT(toasts.texts().count(answer), 10, 10000);
     QCOMPARE(loopback->requestCount("/yalo/sys/upgradeinfo"), 10);
-    QVERIFY(panel->upgradeQuestion().isWaiting());
-    QCOMPARE(panel->upgradeQuestion().retries(), 1);
+    QVERIFY(!panel->upgradeQuestion().isWaiting());
+    QCOMPARE(panel->upgradeQuestion().retries(), 0);
 }
 
 void TstSettingWidgetAi::clearSendsStar_data()

@@ -11,6 +11,12 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QWebSocket>
+#include <QWebSocketServer>
+#include <QScopeGuard>
+#include <QThreadPool>
 #include <QtTest>
 #include <memory>
 
@@ -35,6 +41,7 @@
 #include "servicefixture.h"
 #include "servicereadiness.h"
 #include "catalogue.h"
+#include "catalogueservice.h"
 #include "serialthread.h"
 #include "sqlite.h"
 #include "tempstore.h"
@@ -116,6 +123,8 @@ private slots:
     void notices();
     void relearningOverlay();
     void scaleTransferStored();
+    void scaleTransferThroughLink_data();
+    void scaleTransferThroughLink();
     void headerStrip_data();
     void headerStrip();
     void watchdogWarnsWithoutReadings();
@@ -928,6 +937,79 @@ void TstScaleWidget::scaleTransferStored()
     QCOMPARE(child<QLabel>("label_edittime")->text(), stored);
     QCOMPARE(child<QLabel>("label_goods_number")->text(), QStringLiteral("1"));
     QCOMPARE(store->hub()->absentCodeFilters, 1);
+}
+
+void TstScaleWidget::scaleTransferThroughLink_data()
+{
+    QTest::addColumn<bool>("refused");   // the product table refuses every write
+    QTest::newRow("stored") << false;
+    QTest::newRow("product table refuses") << true;
+}
+
+// Products sent over the scale-transfer link: stored, the window counts them,
+// times the transfer and asks for pre-learning; refused, it says the transfer
+// failed and does none of these.
+void TstScaleWidget::scaleTransferThroughLink()
+{
+    QFETCH(bool, refused);
+    setSetting("ai_set", "preLearn", "1");
+    if (refused)
+        QVERIFY((*store)->execSqlValues({{QStringLiteral("create trigger refuse before insert on pr begin "
+                                                         "select raise(abort, 'disk full'); end"), {}}}));
+    LoopbackHttpServer server;
+    server.setReply("/yalo/scale/open", 200, R"({"code":1})", "application/json");
+    server.setReply("/yalo/sys/thmbymultiname", 200, R"({"code":1,"data":{}})", "application/json");
+    server.setReply("/yalo/ai/gallery/prelearn", 200, R"({"code":1,"result":"2"})", "application/json");
+    QWebSocketServer link(QStringLiteral("scale transfer"), QWebSocketServer::NonSecureMode);
+    QVERIFY(link.listen(QHostAddress::LocalHost, 0));
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), server.port());
+    client.setWebSocketPort(link.serverPort());
+    client.setRequestTimeout(10000);
+    attachCatalogueToService(&client);   // as the hub wires it
+    store->hub()->client = &client;
+    const auto forget = qScopeGuard([this] {
+        delete window;
+        window = nullptr;
+        store->hub()->client = nullptr;
+        // A pool thread may still hold a connection to this test's store.
+        QThreadPool::globalInstance()->waitForDone();
+    });
+    makeWindow();
+    auto *toasts = new ToastRecorder(window);
+    const QString shownTime = child<QLabel>("label_edittime")->text();
+
+    QSignalSpy connected(&link, &QWebSocketServer::newConnection);
+    client.requestScaleOpen(QStringLiteral("kg"));
+    QVERIFY(connected.count() > 0 || connected.wait(10000));
+    QWebSocket *peer = link.nextPendingConnection();
+    QVERIFY(peer);
+    for (const auto &item : {std::pair{"2001", "梨"}, std::pair{"2002", "桃"}}) {
+        const QJsonObject data{{QStringLiteral("id"), QString::fromUtf8(item.first)},
+                               {QStringLiteral("name"), QString::fromUtf8(item.second)},
+                               {QStringLiteral("unitprice"), QStringLiteral("3")}};
+        peer->sendTextMessage(QString::fromUtf8(
+            QJsonDocument(QJsonObject{{QStringLiteral("type"), QStringLiteral("scale")},
+                                      {QStringLiteral("total"), 2},
+                                      {QStringLiteral("data"), data}})
+                .toJson(QJsonDocument::Compact)));
+    }
+    const QString scaleTime = QStringLiteral("k = 'scale_time'");
+    if (refused) {
+        QTRY_VERIFY_WITH_TIMEOUT(toasts->contains(QStringLiteral("传秤失败：商品未能保存")), 10000);
+        QVERIFY(toasts->texts().filter(QStringLiteral("已接收商品数量")).isEmpty());
+        QCOMPARE(child<QLabel>("label_edittime")->text(), shownTime);
+        QCOMPARE((*store)->selectSqlValue("v", scaleTime, "db").value(0).value(0).toString(), QString());
+        QCOMPARE((*store)->countSqlValue("pr", "bh", QString()), 0);
+        QCOMPARE(store->hub()->absentCodeFilters, 0);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(toasts->contains(QStringLiteral("已接收商品数量：2")), 10000);
+        QVERIFY(!toasts->contains(QStringLiteral("传秤失败：商品未能保存")));
+        QCOMPARE(child<QLabel>("label_edittime")->text(),
+                 (*store)->selectSqlValue("v", scaleTime, "db").value(0).value(0).toString());
+        QCOMPARE((*store)->countSqlValue("pr", "bh", QString()), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/yalo/ai/gallery/prelearn"), 1, 10000);
+    }
 }
 
 void TstScaleWidget::watchdogWarnsWithoutReadings()

@@ -2064,6 +2064,10 @@ Tips:
         <source>60✱40</source>
         <translation>60✱40</translation>
     </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save failed</translation>
+    </message>
 </context>
 <context>
     <name>LabelTextItem</name>
@@ -2513,6 +2517,10 @@ in the settings, then restart the program</translation>
         <source>学习失败：</source>
         <translation>Learning failed: </translation>
     </message>
+    <message>
+        <source>传秤失败：商品未能保存</source>
+        <translation>Scale transfer failed: the products were not stored</translation>
+    </message>
 </context>
 <context>
     <name>ManagerWidget</name>
@@ -2951,6 +2959,10 @@ in the settings, then restart the program</translation>
     <message>
         <source>确定</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save failed</translation>
     </message>
 </context>
 <context>
@@ -3615,6 +3627,10 @@ Put your goods on it and the AI will recognise them~  </translation>
     <message>
         <source>撤销失败：</source>
         <translation>Undo failed: </translation>
+    </message>
+    <message>
+        <source>传秤失败：商品未能保存</source>
+        <translation>Scale transfer failed: the products were not stored</translation>
     </message>
 </context>
 <context>
@@ -5430,6 +5446,14 @@ To import goods from the POS database, click &quot;Update presets&quot; and look
     <message>
         <source>传秤设置失败：</source>
         <translation>Failed to apply the scale transfer setting: </translation>
+    </message>
+    <message>
+        <source>传秤失败：商品未能保存</source>
+        <translation>Scale transfer failed: the products were not stored</translation>
+    </message>
+    <message>
+        <source>无法检查更新：未配置更新来源</source>
+        <translation>Cannot check for updates: no update source is set</translation>
     </message>
 </context>
 <context>

@@ -2064,6 +2064,10 @@
         <source>60✱40</source>
         <translation>60✱40</translation>
     </message>
+    <message>
+        <source>保存失败</source>
+        <translation>保存失败</translation>
+    </message>
 </context>
 <context>
     <name>LabelTextItem</name>
@@ -2513,6 +2517,10 @@
         <source>学习失败：</source>
         <translation>学习失败：</translation>
     </message>
+    <message>
+        <source>传秤失败：商品未能保存</source>
+        <translation>传秤失败：商品未能保存</translation>
+    </message>
 </context>
 <context>
     <name>ManagerWidget</name>
@@ -2951,6 +2959,10 @@
     <message>
         <source>确定</source>
         <translation>确定</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>保存失败</translation>
     </message>
 </context>
 <context>
@@ -3615,6 +3627,10 @@
     <message>
         <source>撤销失败：</source>
         <translation>撤销失败：</translation>
+    </message>
+    <message>
+        <source>传秤失败：商品未能保存</source>
+        <translation>传秤失败：商品未能保存</translation>
     </message>
 </context>
 <context>
@@ -5430,6 +5446,14 @@
     <message>
         <source>传秤设置失败：</source>
         <translation>传秤设置失败：</translation>
+    </message>
+    <message>
+        <source>传秤失败：商品未能保存</source>
+        <translation>传秤失败：商品未能保存</translation>
+    </message>
+    <message>
+        <source>无法检查更新：未配置更新来源</source>
+        <translation>无法检查更新：未配置更新来源</translation>
     </message>
 </context>
 <context>
