@@ -312,6 +312,10 @@
         <source>确定清空所有数据吗?</source>
         <translation>确定清空所有数据吗?</translation>
     </message>
+    <message>
+        <source>商品库中无此商品</source>
+        <translation>商品库中无此商品</translation>
+    </message>
 </context>
 <context>
     <name>CandidateTile</name>
@@ -990,6 +994,14 @@
     <message>
         <source>删除失败：</source>
         <translation>删除失败：</translation>
+    </message>
+    <message>
+        <source>拍照学习失败：</source>
+        <translation>拍照学习失败：</translation>
+    </message>
+    <message>
+        <source>已学习%1张，%2张未学习：%3</source>
+        <translation>已学习%1张，%2张未学习：%3</translation>
     </message>
 </context>
 <context>
@@ -2513,6 +2525,14 @@
         <source>学习失败：</source>
         <translation>学习失败：</translation>
     </message>
+    <message>
+        <source>识别区域设置失败：</source>
+        <translation>识别区域设置失败：</translation>
+    </message>
+    <message>
+        <source>摄像头打开失败：</source>
+        <translation>摄像头打开失败：</translation>
+    </message>
 </context>
 <context>
     <name>ManagerWidget</name>
@@ -3615,6 +3635,14 @@
     <message>
         <source>撤销失败：</source>
         <translation>撤销失败：</translation>
+    </message>
+    <message>
+        <source>摄像头打开失败：</source>
+        <translation>摄像头打开失败：</translation>
+    </message>
+    <message>
+        <source>识别区域设置失败：</source>
+        <translation>识别区域设置失败：</translation>
     </message>
 </context>
 <context>
@@ -5430,6 +5458,10 @@
     <message>
         <source>传秤设置失败：</source>
         <translation>传秤设置失败：</translation>
+    </message>
+    <message>
+        <source>局域网AI数据自动同步设置失败：</source>
+        <translation>局域网AI数据自动同步设置失败：</translation>
     </message>
 </context>
 <context>
