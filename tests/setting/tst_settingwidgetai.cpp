@@ -738,8 +738,10 @@ void TstSettingWidgetAi::importFailsPartWay()
         client->setServiceAddress(QStringLiteral("127.0.0.1"), service->port());
     });
     if (how == QLatin1String("cut")) {
+        // Its last page is missing: the start of the file still reads well.
         QFile file(package);
-        QVERIFY(file.resize(file.size() / 2));
+        QVERIFY(file.size() > 8192);
+        QVERIFY(file.resize(file.size() - 4096));
         restart.dismiss();
     } else {
         // A large export, and a service that can write files only half as large.
