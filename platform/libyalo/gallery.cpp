@@ -286,10 +286,10 @@ int Gallery::keepOnly(const std::vector<std::string> &codes)
         ++removed;
     }
     sqlite3_finalize(statement);
-    // Nothing went unless the whole change was committed.
+    // Nothing went unless the whole change was committed; the samples in
+    // memory are as they were.
     if (failed || !exec("commit")) {
         exec("rollback");
-        loadSamples();
         return -1;
     }
     loadSamples();
