@@ -76,6 +76,8 @@ private slots:
 
     void mainWindowOpensStoredCamera_data();
     void mainWindowOpensStoredCamera();
+    void mainWindowTellsRefusedCamera_data();
+    void mainWindowTellsRefusedCamera();
     void refillChoosesNothing_data();
     void refillChoosesNothing();
     void personChooses_data();
@@ -214,6 +216,31 @@ void TstCameraChoice::mainWindowOpensStoredCamera()
     }
     QCOMPARE(stored(), QStringLiteral("cam1"));
     QCOMPARE(serviceCamera(), QStringLiteral("cam1"));
+}
+
+void TstCameraChoice::mainWindowTellsRefusedCamera_data()
+{
+    mainWindowOpensStoredCamera_data();
+}
+
+// A stored camera the service cannot open is told at start; the camera the
+// service had open stays open.
+void TstCameraChoice::mainWindowTellsRefusedCamera()
+{
+    QFETCH(int, mode);
+    QVERIFY(store->get()->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("rec_video"),
+                                      QStringLiteral("cam2")));
+    store->hub()->mode = mode;
+    std::unique_ptr<QWidget> main(mode == 1 ? static_cast<QWidget *>(new ScaleWidget(false))
+                                            : static_cast<QWidget *>(hubParts().createMainWidget(false, false)));
+    QVERIFY(main);
+    ToastRecorder toasts(main.get());
+    client->requestCameraList();
+    QTRY_VERIFY2_WITH_TIMEOUT(toasts.contains(QStringLiteral("摄像头打开失败：camera cannot be opened")),
+                              qPrintable(toasts.texts().join('|')), 10000);
+    QCOMPARE(serviceCamera(), QStringLiteral("cam0"));
+    QVERIFY(serviceCameraOpen());
+    QCOMPARE(stored(), QStringLiteral("cam2"));
 }
 
 void TstCameraChoice::refillChoosesNothing_data()
