@@ -44,6 +44,16 @@ QStringList itemTexts(const QComboBox *combo)
     return texts;
 }
 
+// The process is stopped (state "T" in /proc/<pid>/stat).
+bool processStopped(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) == "T";
+}
+
 bool itemEnabled(const QComboBox *combo, int index)
 {
     return combo->model()->flags(combo->model()->index(index, 0)) & Qt::ItemIsEnabled;
@@ -374,6 +384,8 @@ void TstCameraChoice::choiceNotOpened()
     const qint64 pid = service->process().process().processId();
     QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
     auto resume = qScopeGuard([pid] { ::kill(pid_t(pid), SIGCONT); });
+    // Stopped before the pick goes out: no thread of it answers any more.
+    QTRY_VERIFY_WITH_TIMEOUT(processStopped(pid), 10000);
     choose(video, QStringLiteral("cam1"));
     QTRY_COMPARE_WITH_TIMEOUT(toasts.last(), QStringLiteral("摄像头打开失败：识别服务未响应"), 10000);
     QCOMPARE(stored(), QStringLiteral("cam0"));
