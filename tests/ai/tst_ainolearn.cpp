@@ -182,7 +182,8 @@ void TstAiNoLearn::keywordWindow()
 
 void TstAiNoLearn::screenshot()
 {
-    setRow("A;o'k;C");
+    // The last code's product is not in the catalogue.
+    setRow("A;o'k;C;X9");
     window = new AiNoLearn(nullptr);
     window->showNormal();
     window->resize(1024, 768);
