@@ -17,6 +17,7 @@
 #include "serialthread.h"
 #include "synclistener.h"
 #include "settingwidget.h"
+#include "sqlite.h"
 #include "yalohttpthread.h"
 
 // Each part's creation point; an empty entry means the hub runs without
@@ -27,6 +28,13 @@ static HubParts makeParts()
     parts.createHttpThread = [] {
         auto *client = new YaloHttpThread;
         attachCatalogueToService(client);
+        client->setStoredCameraSource([] {
+            SqLite *db = HubInterface::instance() ? HubInterface::instance()->store() : nullptr;
+            return db ? db->selectKeyValues({QStringLiteral("rec_video")}, QStringLiteral("v"),
+                                            QStringLiteral("k = 'ai_set'"), QStringLiteral("db"))
+                            .value(0)
+                      : QString();
+        });
         return client;
     };
     parts.createSyncListener = []() -> QObject * {

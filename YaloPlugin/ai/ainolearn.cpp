@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 
 #include "catalogue.h"
 #include "filterkey.h"
@@ -38,8 +39,19 @@ AiNoLearn::AiNoLearn(QWidget *parent)
     const QString stored =
         db ? db->selectSqlValue(QStringLiteral("v"), rowCondition, QStringLiteral("db")).value(0).value(0).toString()
            : QString();
-    for (const FLDATA &product : productsOfCodes(stored))
-        addChip(NoLearnLabel::productText(product), product.code);
+    // A code whose product is not in the catalogue now (before the first
+    // import, after a partial one) stays excluded until someone removes it.
+    const QList<FLDATA> products = loadCandidates(QString());
+    for (const QString &code : stored.split(QLatin1Char(';'))) {
+        if (code.isEmpty())
+            continue;
+        const auto product = std::find_if(products.begin(), products.end(),
+                                          [&code](const FLDATA &candidate) { return candidate.code == code; });
+        if (product != products.end())
+            addChip(NoLearnLabel::productText(*product), code);
+        else
+            addChip(tr("商品库中无此商品") + QLatin1Char('\n') + code, code);
+    }
 
     show();
     HubInterface *hub = HubInterface::instance();

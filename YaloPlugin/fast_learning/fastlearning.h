@@ -67,4 +67,5 @@ private:
     bool frameReceived = true;        // no picture request in flight: answered, empty or failed
     bool normalModeSent = false;
     bool fastModeSet = false;         // the service confirmed the learn mode "fast"
+    bool studyPending = false;        // a photo asked for and not answered yet
 };

@@ -493,5 +493,12 @@ private:
     int modelUpdating = 0;                           // 1 while a model update's progress is polled
     bool batchLearning = false;                      // true while batch learning's progress is polled
     quint64 batchRequest = 0;                        // the batch request whose answer is awaited; 0: none
+    int lanSyncInService = -1;                       // what the service last said it does; -1: not known
+    quint64 lanSyncRequest = 0;                      // the latest switch sent; only its answer counts
+    bool aiDataMoving = false;                       // an export or import of learned data runs
+    void setAiDataMoving(bool moving);
+    // The camera choice was refused: the list shows the stored camera again
+    // and that camera is opened again.
+    void keepStoredCamera(const QString &stored);
     // ---- end AI page ----
 };

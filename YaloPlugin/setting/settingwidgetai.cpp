@@ -198,9 +198,36 @@ void SettingWidget::on_comboBox_prelearn_currentIndexChanged(int index)
 
 void SettingWidget::on_comboBox_LAN_sync_currentIndexChanged(int index)
 {
+    // What was shown before: the service's state when known, else the store.
+    const int before = lanSyncInService >= 0
+        ? lanSyncInService
+        : (db() ? db()->selectKeyValues({QStringLiteral("lan_sycn")}, QStringLiteral("v"), aiSet,
+                                        QStringLiteral("db"))
+                       .value(0)
+                       .toInt()
+                : 0);
     writeAi(QStringLiteral("lan_sycn"), QString::number(index));
-    if (YaloHttpThread *service = client())
-        service->requestSyncOnLearn(index);
+    YaloHttpThread *service = client();
+    const quint64 request = service ? service->requestSyncOnLearn(index) : 0;
+    lanSyncRequest = request;
+    whenAnswered(request, this, [this, request, index, before](const ServiceAnswer &answer) {
+        if (request != lanSyncRequest)
+            return;   // a later switch decides
+        lanSyncRequest = 0;
+        if (answer.done()) {
+            lanSyncInService = index;
+            return;
+        }
+        // Not switched: the page and the store say what the service does.
+        const int kept = answer.state == ServiceAnswer::Refused && index != 0 ? 0 : before;
+        lanSyncInService = answer.state == ServiceAnswer::Refused ? kept : lanSyncInService;
+        writeAi(QStringLiteral("lan_sycn"), QString::number(kept));
+        {
+            const QSignalBlocker quiet(ui->comboBox_LAN_sync);
+            ui->comboBox_LAN_sync->setCurrentIndex(kept);
+        }
+        toast(this, tr("局域网AI数据自动同步设置失败：") + YaloHttpThread::failureText(answer), true);
+    });
 }
 
 void SettingWidget::on_comboBox_zero_rec_currentIndexChanged(int index)
@@ -244,17 +271,42 @@ void SettingWidget::on_comboBox_video_activated(int index)
     if (index < 0 || index >= cameraList.size())
         return;   // the entry of a camera that is not connected
     const CameraInfo camera = cameraList.at(index);
-    writeAi(QStringLiteral("rec_video"), camera.name);
+    SqLite *store = db();
+    const QString stored =
+        store ? store->selectKeyValues({QStringLiteral("rec_video")}, QStringLiteral("v"), aiSet, QStringLiteral("db"))
+                    .value(0)
+              : QString();
     YaloHttpThread *service = client();
     if (!service) {
         toast(this, tr("摄像头打开失败：") + YaloHttpThread::failureText(ServiceAnswer()), true);
+        keepStoredCamera(stored);
         return;
     }
+    // The shop's camera changes only once the service has opened the new one.
     const quint64 request = service->requestOpenCamera(camera.id);
-    service->whenAnswered(request, this, [this](const ServiceAnswer &answer) {
-        if (answer.state != ServiceAnswer::Done)
-            toast(this, tr("摄像头打开失败：") + YaloHttpThread::failureText(answer), true);
+    service->whenAnswered(request, this, [this, camera, stored](const ServiceAnswer &answer) {
+        if (answer.done()) {
+            writeAi(QStringLiteral("rec_video"), camera.name);
+            return;
+        }
+        toast(this, tr("摄像头打开失败：") + YaloHttpThread::failureText(answer), true);
+        keepStoredCamera(stored);
     });
+}
+
+void SettingWidget::keepStoredCamera(const QString &stored)
+{
+    // As the refill shows it: the stored camera, else the service's own.
+    const int current = stored.isEmpty() ? 0 : cameraIndex(cameraList, stored);
+    const QList<QComboBox *> lists{ui->comboBox_video, ui->comboBox_guide_camera};
+    for (QComboBox *combo : lists) {
+        const QSignalBlocker quiet(combo);
+        combo->setCurrentIndex(current < 0 ? combo->count() - 1 : current);
+    }
+    // A service that closed its camera for the refused one opens it again.
+    YaloHttpThread *service = client();
+    if (service && current >= 0 && current < cameraList.size())
+        service->requestOpenCamera(cameraList.at(current).id);
 }
 
 // ---- service wiring ----
@@ -532,14 +584,26 @@ void SettingWidget::modelUpdateProgressSlot(int progress, QString estimate)
 
 // ---- export, import, clearing ----
 
+void SettingWidget::setAiDataMoving(bool moving)
+{
+    aiDataMoving = moving;
+    ui->pushButton_output_ai_data->setEnabled(!moving);
+    ui->pushButton_input_ai_data->setEnabled(!moving);
+}
+
 void SettingWidget::on_pushButton_output_ai_data_clicked()
 {
+    // One export or import at a time.
+    if (aiDataMoving)
+        return;
     const QString folder = QFileDialog::getExistingDirectory(this, tr("选择导出目录"), QString(),
                                                              QFileDialog::ShowDirsOnly);
-    if (folder.isEmpty())
+    if (folder.isEmpty() || aiDataMoving)
         return;
+    setAiDataMoving(true);
     YaloHttpThread *service = client();
     whenAnswered(service ? service->requestExportGallery(folder) : 0, this, [this](const ServiceAnswer &answer) {
+        setAiDataMoving(false);
         if (answer.done())
             exportAiDataSlot(true);
         else
@@ -554,12 +618,17 @@ void SettingWidget::exportAiDataSlot(bool success)
 
 void SettingWidget::on_pushButton_input_ai_data_clicked()
 {
-    const QString file =
-        QFileDialog::getOpenFileName(this, tr("选择导入文件"), QString(), QStringLiteral("*.zip"));
-    if (file.isEmpty())
+    if (aiDataMoving)
         return;
+    // What the export writes: the service's learned data as one database file.
+    const QString file =
+        QFileDialog::getOpenFileName(this, tr("选择导入文件"), QString(), QStringLiteral("*.db"));
+    if (file.isEmpty() || aiDataMoving)
+        return;
+    setAiDataMoving(true);
     YaloHttpThread *service = client();
     whenAnswered(service ? service->requestRestoreGallery(file) : 0, this, [this](const ServiceAnswer &answer) {
+        setAiDataMoving(false);
         if (answer.done()) {
             restoreAiDataSlot(true, resultOf(answer));
             return;

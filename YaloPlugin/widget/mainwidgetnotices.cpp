@@ -70,8 +70,12 @@ void MainWidget::getAreaSlot(int x, int y, int w, int h, int areaW, int areaH)
     std::copy(values, values + 6, cameraArea);
     const QRectF crop = readCropRect(QStringLiteral("crop_image_pos"));
     if (YaloHttpThread *client = serviceClient()) {
-        client->requestSetCropArea(int(areaW * crop.x()), int(areaH * crop.y()), int(areaW * crop.width()),
-                                   int(areaH * crop.height()));
+        const quint64 request = client->requestSetCropArea(int(areaW * crop.x()), int(areaH * crop.y()),
+                                                           int(areaW * crop.width()), int(areaH * crop.height()));
+        client->whenAnswered(request, this, [this](const ServiceAnswer &answer) {
+            if (!answer.done())
+                new ReminderLabel(tr("识别区域设置失败：") + YaloHttpThread::failureText(answer), this, true, 1500);
+        });
     }
 }
 

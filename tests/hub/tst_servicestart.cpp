@@ -65,7 +65,11 @@ public:
         calls << "requestBatchLearnProgress";
         return 0;
     }
-    void requestSyncOnLearn(int enable) override { calls << QString("requestSyncOnLearn %1").arg(enable); }
+    quint64 requestSyncOnLearn(int enable) override
+    {
+        calls << QString("requestSyncOnLearn %1").arg(enable);
+        return 0;
+    }
     quint64 requestScaleOpen(const QString &unit) override
     {
         calls << "requestScaleOpen " + unit;

@@ -312,6 +312,10 @@
         <source>确定清空所有数据吗?</source>
         <translation>Clear all data?</translation>
     </message>
+    <message>
+        <source>商品库中无此商品</source>
+        <translation>Not in the product list</translation>
+    </message>
 </context>
 <context>
     <name>CandidateTile</name>
@@ -990,6 +994,14 @@ Tips:
     <message>
         <source>删除失败：</source>
         <translation>Delete failed: </translation>
+    </message>
+    <message>
+        <source>拍照学习失败：</source>
+        <translation>Photo not taken: </translation>
+    </message>
+    <message>
+        <source>已学习%1张，%2张未学习：%3</source>
+        <translation>%1 learned, %2 not learned: %3</translation>
     </message>
 </context>
 <context>
@@ -2521,6 +2533,14 @@ in the settings, then restart the program</translation>
         <source>传秤失败：商品未能保存</source>
         <translation>Scale transfer failed: the products were not stored</translation>
     </message>
+    <message>
+        <source>识别区域设置失败：</source>
+        <translation>Recognition area not set: </translation>
+    </message>
+    <message>
+        <source>摄像头打开失败：</source>
+        <translation>Camera could not be opened: </translation>
+    </message>
 </context>
 <context>
     <name>ManagerWidget</name>
@@ -3631,6 +3651,14 @@ Put your goods on it and the AI will recognise them~  </translation>
     <message>
         <source>传秤失败：商品未能保存</source>
         <translation>Scale transfer failed: the products were not stored</translation>
+    </message>
+    <message>
+        <source>摄像头打开失败：</source>
+        <translation>Camera could not be opened: </translation>
+    </message>
+    <message>
+        <source>识别区域设置失败：</source>
+        <translation>Recognition area not set: </translation>
     </message>
 </context>
 <context>
@@ -5454,6 +5482,10 @@ To import goods from the POS database, click &quot;Update presets&quot; and look
     <message>
         <source>无法检查更新：未配置更新来源</source>
         <translation>Cannot check for updates: no update source is set</translation>
+    </message>
+    <message>
+        <source>局域网AI数据自动同步设置失败：</source>
+        <translation>LAN sync of AI data not switched: </translation>
     </message>
 </context>
 <context>

@@ -312,6 +312,10 @@
         <source>确定清空所有数据吗?</source>
         <translation>确定清空所有数据吗?</translation>
     </message>
+    <message>
+        <source>商品库中无此商品</source>
+        <translation>商品库中无此商品</translation>
+    </message>
 </context>
 <context>
     <name>CandidateTile</name>
@@ -990,6 +994,14 @@
     <message>
         <source>删除失败：</source>
         <translation>删除失败：</translation>
+    </message>
+    <message>
+        <source>拍照学习失败：</source>
+        <translation>拍照学习失败：</translation>
+    </message>
+    <message>
+        <source>已学习%1张，%2张未学习：%3</source>
+        <translation>已学习%1张，%2张未学习：%3</translation>
     </message>
 </context>
 <context>
@@ -2521,6 +2533,14 @@
         <source>传秤失败：商品未能保存</source>
         <translation>传秤失败：商品未能保存</translation>
     </message>
+    <message>
+        <source>识别区域设置失败：</source>
+        <translation>识别区域设置失败：</translation>
+    </message>
+    <message>
+        <source>摄像头打开失败：</source>
+        <translation>摄像头打开失败：</translation>
+    </message>
 </context>
 <context>
     <name>ManagerWidget</name>
@@ -3631,6 +3651,14 @@
     <message>
         <source>传秤失败：商品未能保存</source>
         <translation>传秤失败：商品未能保存</translation>
+    </message>
+    <message>
+        <source>摄像头打开失败：</source>
+        <translation>摄像头打开失败：</translation>
+    </message>
+    <message>
+        <source>识别区域设置失败：</source>
+        <translation>识别区域设置失败：</translation>
     </message>
 </context>
 <context>
@@ -5454,6 +5482,10 @@
     <message>
         <source>无法检查更新：未配置更新来源</source>
         <translation>无法检查更新：未配置更新来源</translation>
+    </message>
+    <message>
+        <source>局域网AI数据自动同步设置失败：</source>
+        <translation>局域网AI数据自动同步设置失败：</translation>
     </message>
 </context>
 <context>
