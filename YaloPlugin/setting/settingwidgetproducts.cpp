@@ -26,6 +26,7 @@
 #include "showsetting.h"
 #include "sqlite.h"
 #include "yalomessagebox.h"
+#include "windowcover.h"
 
 namespace {
 
@@ -264,16 +265,7 @@ void SettingWidget::clearGoodsLambda()
 void SettingWidget::on_pushButton_filter_clicked()
 {
     auto *filter = new FilterKey(this, QStringLiteral("k = 'filter_key'"));
-    mask->resize(size());
-    mask->show();
-    mask->raise();
-    filter->raise();
-    connect(filter, &FilterKey::closeEventSig, this, &SettingWidget::filterKeyClosedLambda);
-}
-
-void SettingWidget::filterKeyClosedLambda()
-{
-    mask->hide();
+    mask->coverFor(filter);
 }
 
 void SettingWidget::on_pushButton_show_clicked()
