@@ -125,6 +125,7 @@ private slots:
     void unwritablePresetsFile();
     void noticeLeavesBatchLearning_data();
     void noticeLeavesBatchLearning();
+    void hiddenWindowTellsNoNotice();
     void screenshots();
 
 private:
@@ -701,6 +702,26 @@ void TstSettingWidgetDataSource::noticeLeavesBatchLearning()
 
     delete window.data();
     store->hub()->client = nullptr;
+}
+
+// A notice that comes while the settings window is hidden is the window in
+// front's to tell; the hidden window shows none.
+void TstSettingWidgetDataSource::hiddenWindowTellsNoNotice()
+{
+    for (const auto &[key, value] : {std::pair<const char *, QString>{"sqtype", QStringLiteral("Mysql")},
+                                     {"sqip", QStringLiteral("127.0.0.1")},
+                                     {"sqport", QString::number(LoopbackHttpServer::closedPort())}})
+        (*store)->setKeyValue(QStringLiteral("k = 'db_set'"), QLatin1String(key), value);
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    child<QAbstractButton>(w, QStringLiteral("pushButton_back"))->click();
+    QVERIFY(!w->isVisible());
+    QSignalSpy notices(fetching.get(), &Fetching::reminderMsg);
+    fetching->testConnection(customDataSource());
+    QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, 30000);
+    QCoreApplication::processEvents();
+    QCOMPARE(notices.first().first().toString(), QStringLiteral("测试失败"));
+    QVERIFY(toastTexts(w).isEmpty());
 }
 
 void TstSettingWidgetDataSource::screenshots()
