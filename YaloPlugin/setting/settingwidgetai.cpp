@@ -22,8 +22,8 @@
 #include "sqlite.h"
 #include "synclist.h"
 #include "utils.h"
-#include "windowcover.h"
 #include "waiting.h"
+#include "windowcover.h"
 #include "yalohttpthread.h"
 #include "yalomessagebox.h"
 

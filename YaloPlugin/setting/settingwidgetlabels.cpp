@@ -23,8 +23,8 @@
 #include "sharedtemplatedownload.h"
 #include "sqlite.h"
 #include "utils.h"
-#include "windowcover.h"
 #include "waiting.h"
+#include "windowcover.h"
 #include "yalolabelprinter.h"
 #include "yalomessagebox.h"
 

@@ -25,8 +25,8 @@
 #include "reminderlabel.h"
 #include "showsetting.h"
 #include "sqlite.h"
-#include "yalomessagebox.h"
 #include "windowcover.h"
+#include "yalomessagebox.h"
 
 namespace {
 
