@@ -87,12 +87,11 @@ bool DbInfoNet::save()
     FetchingDataList stored;
     if (writePreset(record))
         findPresets(record.rid, stored);   // a preset the document lacks was not stored
-    SqLite *db = hubStore();
-    if (stored.isEmpty() || !db
-        || !db->setKeyValue(QStringLiteral("k = 'db_set'"), QStringLiteral("sqpostype"), QStringLiteral("0")))
+    if (stored.isEmpty())
         return false;
-    *data = record;
-    return true;
+    *data = record;   // the tiles show what the presets file holds
+    SqLite *db = hubStore();
+    return db && db->setKeyValue(QStringLiteral("k = 'db_set'"), QStringLiteral("sqpostype"), QStringLiteral("0"));
 }
 
 void DbInfoNet::on_pushButton_enter_clicked()
