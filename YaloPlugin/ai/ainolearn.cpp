@@ -13,6 +13,7 @@
 #include "nolearnlabel.h"
 #include "selectcommodity.h"
 #include "sqlite.h"
+#include "windowcover.h"
 #include "yalomessagebox.h"
 
 namespace {
@@ -66,11 +67,7 @@ AiNoLearn::AiNoLearn(QWidget *parent)
         FullScreen::fit(this);
     fitScrollContent();
 
-    mask = new QWidget(this);
-    mask->resize(size());
-    mask->move(0, 0);
-    mask->setStyleSheet(QStringLiteral("background-color:rgba(0, 0, 0,80%);"));
-    mask->hide();
+    mask = new WindowCover(this);
 }
 
 AiNoLearn::~AiNoLearn()
@@ -98,13 +95,10 @@ void AiNoLearn::on_pushButton_goods_clicked()
 {
     auto *picker = new SelectCommodity(codes);
     picker->setCloseOnSelect(false);
-    mask->resize(size());
-    mask->show();
-    mask->raise();
+    mask->coverFor(picker);
     connect(picker, &SelectCommodity::select, picker,
             [this](const QString &name, const QString &, const QString &sku) { addPicked(name, sku); },
             Qt::DirectConnection);
-    connect(picker, &SelectCommodity::closeSig, picker, [this] { mask->hide(); }, Qt::DirectConnection);
 }
 
 void AiNoLearn::addPicked(const QString &name, const QString &sku)

@@ -17,6 +17,7 @@
 #include "requestkind.h"
 #include "selectcommodity.h"
 #include "sqlite.h"
+#include "windowcover.h"
 #include "yalohttpthread.h"
 #include "yalomessagebox.h"
 
@@ -78,11 +79,7 @@ FastLearning::FastLearning(QWidget *parent)
         FullScreen::show(this);
     else
         FullScreen::fit(this);
-    maskWidget = new QWidget(this);
-    maskWidget->move(0, 0);
-    maskWidget->resize(size());
-    maskWidget->setStyleSheet(QStringLiteral("background-color:rgba(0, 0, 0,80%);"));
-    maskWidget->hide();
+    maskWidget = new WindowCover(this);
 }
 
 FastLearning::~FastLearning()
@@ -162,13 +159,10 @@ void FastLearning::on_toolButton_select_clicked()
     auto *picker = new SelectCommodity(QStringList{skuId});
     if (panelStyle)
         picker->initStyle();
-    maskWidget->resize(size());
-    maskWidget->show();
-    maskWidget->raise();
+    maskWidget->coverFor(picker);
     connect(picker, &SelectCommodity::select, picker,
             [this](const QString &name, const QString &image, const QString &sku) { productPicked(name, image, sku); },
             Qt::DirectConnection);
-    connect(picker, &SelectCommodity::closeSig, picker, [this] { maskWidget->hide(); }, Qt::DirectConnection);
 }
 
 void FastLearning::on_pushButton_edit_clicked()

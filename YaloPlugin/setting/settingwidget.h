@@ -34,6 +34,8 @@ class QTimer;
 class StoresInformation;
 class SyncList;
 class Waiting;
+class WindowCover;
+class FetchLabel;
 class GoodsLabel;
 class ClassesLabel;
 class GoodsNew;
@@ -62,8 +64,17 @@ public:
     void applyWindowIcon();
     void connectReplies();
     void disconnectReplies();
-    // Shows the busy overlay over the dimmed window (once).
-    void showWaiting(const QString &text);
+    // The operations that put the busy overlay up: each takes it down for
+    // itself only, so one ending never uncovers another that still runs.
+    enum class Busy { Language, DataSource, LabelDownload, PortCheck, ScaleSearch, PreLearn, BatchLearning,
+                      ModelUpdate };
+    // Shows the busy overlay over the dimmed window for `owner`; an owner
+    // already holding it keeps its text. The box shows the latest holder's text.
+    void showWaiting(const QString &text, Busy owner);
+    // Ends `owner`'s hold; the box goes with the last holder.
+    void hideWaiting(Busy owner);
+    void setWaitingText(Busy owner, const QString &text);
+    bool isWaitingFor(Busy owner) const;
 
     bool isPageReady() const { return pageReady; }
 
@@ -121,7 +132,6 @@ public slots:
 
     void initSettingSlot();
     void switchPage(int index);
-    void hideWaiting();
     void storeInfoSlot(const QString &name, const QString &contact, const QString &tel);
     void scaleConnectSlot(bool succ);
     void openCameraFailedSlot();
@@ -182,7 +192,6 @@ public slots:
     void deleteGoodsSlot(GoodsLabel *tile);
     void clearGoodsLambda();
     void showSettingDoneSlot();
-    void filterKeyClosedLambda();
     void goodsListResizeLambda();
     // category list
     void on_pushButton_add1_clicked();
@@ -202,7 +211,9 @@ public slots:
     void on_pushButton_upd_temp_clicked();
     void on_pushButton_temp_sycn_clicked();
     void on_comboBox_fetching_mode_currentIndexChanged(int index);
-    void reminderMsgSlot(QString msg);
+    // A notice of the import engine; it ends the page's busy box only when
+    // it ends the operation the box waits for.
+    void reminderMsgSlot(const QString &msg, quint64 operation);
     void getTokenSlot(QString reply);
     void getFreqSlot(QString &reply);
     void resetFetchTempleteSlot(QString bh);
@@ -423,8 +434,9 @@ private:
     QList<Http *> httpList;                          // owned
     bool pageReady = false;                          // false while the pages are filled
     QPointer<Waiting> waiting;                       // the shown busy overlay
+    QList<QPair<Busy, QString>> waitingHolders;      // who holds it, with its text, oldest first
     bool scaleTestRunning = false;
-    QWidget *mask = nullptr;                         // dims the window under the overlay
+    WindowCover *mask = nullptr;                     // dims the window under the overlay and dialogs
     QMovie *guideMovie = nullptr;                    // owned
     QMutex waitMutex;
     int openedPluginMode = 0;                        // mode the main windows were built for
@@ -463,9 +475,14 @@ private:
     // ---- data-source page ----
     void confirmImport();
     void startImport();
+    // Downloads the preset list; for `restoring`, the tile whose dialog asked
+    // for its defaults, the list is taken as it comes and the dialog shown them.
+    void downloadPresets(QPointer<FetchLabel> restoring);
+    void presetTokenArrived(const QString &reply, QPointer<FetchLabel> restoring);
+    void presetsArrived(const QString &reply, QPointer<FetchLabel> restoring);
     void cloudFailed();
     bool fetchingLoading = false;                    // set while loadFetchingSetting fills the widgets
-    bool silentTempleteUpdate = false;               // a restore of defaults downloads the presets
+    quint64 fetchingOperation = 0;                   // the test or import the page's busy box waits for
     // ---- end of data-source page ----
     // ---- label page ----
     LabelTemplateGrid *publicLabelGrid = nullptr;    // shared templates (public = 1)

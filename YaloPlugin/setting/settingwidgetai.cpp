@@ -23,6 +23,7 @@
 #include "synclist.h"
 #include "utils.h"
 #include "waiting.h"
+#include "windowcover.h"
 #include "yalohttpthread.h"
 #include "yalomessagebox.h"
 
@@ -339,7 +340,7 @@ void SettingWidget::on_pushButton_prelearn_clicked()
     SqLite *store = db();
     if (!store)
         return;
-    showWaiting(tr("预学习中"));
+    showWaiting(tr("预学习中"), Busy::PreLearn);
     QStringList skuList, nameList;
     for (const QList<QVariant> &row : store->selectSqlValue(QStringLiteral("bh,mc"), QString(), QStringLiteral("pr"))) {
         // An empty table reads as one empty row.
@@ -357,7 +358,7 @@ void SettingWidget::slot_pre_learn(QStringList &skuList, QStringList &nameList)
         return;
     const int rule = storedPreLearnRule();
     if (rule != 0) {
-        showWaiting(tr("预学习中"));
+        showWaiting(tr("预学习中"), Busy::PreLearn);
         sendPreLearn(skuList, nameList, rule);
     }
     if (HubInterface *h = hub())
@@ -368,7 +369,7 @@ void SettingWidget::pre_learn_new_goods(QString productName, QString sku)
 {
     const int rule = storedPreLearnRule();
     if (rule != 0) {
-        showWaiting(tr("预学习中"));
+        showWaiting(tr("预学习中"), Busy::PreLearn);
         sendPreLearn({sku}, {productName}, rule);
     }
     if (HubInterface *h = hub())
@@ -380,14 +381,14 @@ void SettingWidget::sendPreLearn(const QStringList &skuList, const QStringList &
     YaloHttpThread *service = client();
     const quint64 request = service ? service->requestPreLearn(skuList, nameList, rule) : 0;
     whenAnswered(request, this, [this](const ServiceAnswer &answer) {
-        hideWaiting();
+        hideWaiting(Busy::PreLearn);
         toast(this, YaloHttpThread::preLearnAnswerText(answer), false, 80);
     });
 }
 
 void SettingWidget::preLearnDone(int code, QString &result)
 {
-    hideWaiting();
+    hideWaiting(Busy::PreLearn);
     toast(this, YaloHttpThread::preLearnReplyText(code, result), false, 80);
 }
 
@@ -406,7 +407,7 @@ void SettingWidget::on_pushButton_folder_clicked()
 void SettingWidget::on_pushButton_start_batch_clicked()
 {
     if (!waiting) {
-        showWaiting(QString());
+        showWaiting(QString(), Busy::BatchLearning);
         batchLearning = true;
         YaloHttpThread *service = client();
         const quint64 request = service ? service->requestBatchLearn(ui->lineEdit_nokey_batch->text()) : 0;
@@ -452,7 +453,7 @@ void SettingWidget::endBatchLearning(const QString &text)
 {
     batchLearning = false;
     batchRequest = 0;
-    hideWaiting();
+    hideWaiting(Busy::BatchLearning);
     setEnabled(true);
     toast(this, text, true);
 }
@@ -466,8 +467,7 @@ void SettingWidget::btProgressSlot(int progress, QString estimate)
         endBatchLearning(progress == 100 ? tr("成功") : tr("失败"));
         return;
     }
-    if (waiting)
-        waiting->setText(QStringLiteral("%1: %2%").arg(tr("正在学习")).arg(progress));
+    setWaitingText(Busy::BatchLearning, QStringLiteral("%1: %2%").arg(tr("正在学习")).arg(progress));
     QTimer::singleShot(1000, this, [this] { askBatchProgress(); });
 }
 
@@ -527,7 +527,7 @@ void SettingWidget::endModelCheck()
 void SettingWidget::modelUpdateSlot(int result)
 {
     if (result == 1) {
-        showWaiting(tr("模型升级"));
+        showWaiting(tr("模型升级"), Busy::ModelUpdate);
         modelUpdating = 1;
         askModelUpdateProgress();
         return;
@@ -563,7 +563,7 @@ void SettingWidget::askModelUpdateProgress()
 void SettingWidget::endModelUpdate()
 {
     modelUpdating = 0;
-    hideWaiting();
+    hideWaiting(Busy::ModelUpdate);
     setEnabled(true);
     ui->widget_image->startPreview(100);
 }
@@ -572,8 +572,8 @@ void SettingWidget::modelUpdateProgressSlot(int progress, QString estimate)
 {
     if (modelUpdating != 1)
         return;
-    if (progress != -1 && waiting)
-        waiting->setText(QStringLiteral("%1 %2% %3").arg(tr("模型升级")).arg(progress).arg(estimate));
+    if (progress != -1)
+        setWaitingText(Busy::ModelUpdate, QStringLiteral("%1 %2% %3").arg(tr("模型升级")).arg(progress).arg(estimate));
     if (progress > 99) {
         endModelUpdate();
         toast(this, tr("更新成功"), true);
@@ -700,14 +700,8 @@ void SettingWidget::on_pushButton_sync_data_clicked()
         return;
     }
     syncList = new SyncList(this);
-    mask->resize(size());
-    mask->show();
-    mask->raise();
-    syncList->raise();
-    connect(syncList, &SyncList::closeSignal, this, [this] {
-        closeSubWindows();
-        mask->hide();
-    });
+    mask->coverFor(syncList);
+    connect(syncList, &SyncList::closeSignal, this, &SettingWidget::closeSubWindows);
 }
 
 void SettingWidget::on_pushButton_nlearn_clicked()
@@ -717,18 +711,10 @@ void SettingWidget::on_pushButton_nlearn_clicked()
 
 void SettingWidget::on_pushButton_upload_ai_data_clicked()
 {
-    mask->resize(size());
-    mask->show();
-    mask->raise();
-    auto *cloud = new AICloudOperate(this, 0);
-    connect(cloud, &AICloudOperate::cancel, mask, &QWidget::hide);
+    mask->coverFor(new AICloudOperate(this, 0));
 }
 
 void SettingWidget::on_pushButton_download_ai_data_clicked()
 {
-    mask->resize(size());
-    mask->show();
-    mask->raise();
-    auto *cloud = new AICloudOperate(this, 1);
-    connect(cloud, &AICloudOperate::cancel, mask, &QWidget::hide);
+    mask->coverFor(new AICloudOperate(this, 1));
 }

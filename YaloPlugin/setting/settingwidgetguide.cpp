@@ -21,6 +21,7 @@
 #include "serialthread.h"
 #include "sqlite.h"
 #include "waiting.h"
+#include "windowcover.h"
 #include "yalohttpthread.h"
 #include "yalomessagebox.h"
 
@@ -466,16 +467,7 @@ void SettingWidget::on_pushButton_scale_connect_test_clicked()
 
 void SettingWidget::on_pushButton_auto_scale_connect_clicked()
 {
-    if (!waiting) {
-        mask->resize(size());
-        mask->show();
-        mask->raise();
-        waiting = new Waiting(this);
-        waiting->setText(tr("正在自动连接秤"));
-        waiting->show();
-        waiting->raise();
-        waiting->move((width() - waiting->width()) / 2, (height() - waiting->height()) / 2);
-    }
+    showWaiting(tr("正在自动连接秤"), Busy::ScaleSearch);
     // One search at a time: its outcome or its time-out closes the box.
     if (guideSearch)
         return;
@@ -541,7 +533,7 @@ void SettingWidget::guideScaleFound(int type, int baud, const QString &port)
         ui->comboBox_guide_serial_port->setCurrentIndex(portIndex);
         on_comboBox_port_currentIndexChanged(ui->comboBox_port->currentText());
     }
-    hideWaiting();
+    hideWaiting(Busy::ScaleSearch);
     setEnabled(true);
     new ReminderLabel(tr("自动连接秤成功"), this, true, 1500, 0);
 
@@ -554,7 +546,7 @@ void SettingWidget::guideScaleFound(int type, int baud, const QString &port)
 
 void SettingWidget::guideScaleNotFound()
 {
-    hideWaiting();
+    hideWaiting(Busy::ScaleSearch);
     setEnabled(true);
     new ReminderLabel(tr("自动连接秤失败，请手动连接秤"), this, true, 1500, 0);
 }

@@ -24,6 +24,7 @@
 #include "sqlite.h"
 #include "utils.h"
 #include "waiting.h"
+#include "windowcover.h"
 #include "yalolabelprinter.h"
 #include "yalomessagebox.h"
 
@@ -431,12 +432,7 @@ void SettingWidget::clearLabelTempletes()
 
 void SettingWidget::on_pushButton_paragraph_clicked()
 {
-    auto *paragraphs = new ParagraphWidget(this);
-    mask->resize(size());
-    mask->show();
-    mask->raise();
-    paragraphs->raise();
-    connect(paragraphs, &ParagraphWidget::closeSig, mask, &QWidget::hide);
+    mask->coverFor(new ParagraphWidget(this));
 }
 
 void SettingWidget::openTempleteEditor()
@@ -521,7 +517,7 @@ void SettingWidget::updatePublicTemplete()
 {
     if (!labelDownload)
         return;
-    showWaiting(tr("模板更新中"));
+    showWaiting(tr("模板更新中"), Busy::LabelDownload);
     ui->scrollArea_public_label->verticalScrollBar()->setValue(0);
     labelDownload->start(deviceId);
 }
@@ -529,7 +525,7 @@ void SettingWidget::updatePublicTemplete()
 void SettingWidget::labelDownloadFinished(int result, int total, const QString &message)
 {
     using Result = SharedTemplateDownload::Result;
-    hideWaiting();
+    hideWaiting(Busy::LabelDownload);
     switch (Result(result)) {
     case Result::Stored:
         ui->widget_single_label->setEmptyPage();

@@ -25,6 +25,7 @@
 #include "reminderlabel.h"
 #include "showsetting.h"
 #include "sqlite.h"
+#include "windowcover.h"
 #include "yalomessagebox.h"
 
 namespace {
@@ -265,16 +266,7 @@ void SettingWidget::clearGoodsLambda()
 void SettingWidget::on_pushButton_filter_clicked()
 {
     auto *filter = new FilterKey(this, QStringLiteral("k = 'filter_key'"));
-    mask->resize(size());
-    mask->show();
-    mask->raise();
-    filter->raise();
-    connect(filter, &FilterKey::closeEventSig, this, &SettingWidget::filterKeyClosedLambda);
-}
-
-void SettingWidget::filterKeyClosedLambda()
-{
-    mask->hide();
+    mask->coverFor(filter);
 }
 
 void SettingWidget::on_pushButton_show_clicked()

@@ -474,7 +474,7 @@ void SettingWidget::uninstallVirtualPort()
 
 void SettingWidget::startPortCheck(void (SettingWidget::*check)(), const QString &text)
 {
-    showWaiting(text);
+    showWaiting(text, Busy::PortCheck);
     portCheckTicks = 0;
     delete portCheckTimer;
     portCheckTimer = new QTimer(this);
@@ -484,7 +484,7 @@ void SettingWidget::startPortCheck(void (SettingWidget::*check)(), const QString
 
 void SettingWidget::endPortCheck()
 {
-    hideWaiting();
+    hideWaiting(Busy::PortCheck);
     if (portCheckTimer) {
         portCheckTimer->stop();
         portCheckTimer->deleteLater();

@@ -163,8 +163,9 @@ void SyncList::endSearchPause()
     if (waiting) {
         waiting->close();
         waiting = nullptr;
-        setEnabled(true);
     }
+    // Also when the box was closed from outside during the pause.
+    setEnabled(true);
 }
 
 void SyncList::readAnswers()

@@ -163,9 +163,8 @@ void ScaleWidget::openChangePriceFor(int type, bool isZero)
     auto *dialog = new ChangePrice2(type, priceInfo, this);
     if (isZero)
         dialog->setIsZero();
-    connect(dialog, &ChangePrice2::closeSig, this, &ScaleWidget::changePriceCloseSlot);
     connect(dialog, &ChangePrice2::enterSig, this, &ScaleWidget::changePriceEnterSlot);
-    showMask(true);
+    showMask(dialog);
     dialog->show();
     dialog->raise();
 }
@@ -179,7 +178,7 @@ bool ScaleWidget::openChangeDialog(bool piece, bool withPrice)
         if (withPrice)
             window->setPrice(priceInfo.price);
         connect(window, &PrePackWidget::closeSig, this, &ScaleWidget::prePackClosed);
-        showMask(true);
+        showMask(window);
         window->show();
         window->raise();
         return true;
@@ -202,18 +201,11 @@ bool ScaleWidget::openChangeDialog(bool piece, bool withPrice)
 void ScaleWidget::prePackClosed()
 {
     on_pushButton_pre_pack_clicked(false);
-    showMask(false);
-}
-
-void ScaleWidget::changePriceCloseSlot()
-{
-    showMask(false);
 }
 
 void ScaleWidget::changePriceEnterSlot(PriceInfo info, bool isPiece, bool isZero)
 {
     priceInfo = info;
-    showMask(false);
     if (isPiece && openChangeDialog(true, false))
         return;
     if (isZero && openChangeDialog(isPiece, true))

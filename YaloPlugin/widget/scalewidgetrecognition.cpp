@@ -312,7 +312,6 @@ void ScaleWidget::initSlot(bool success)
         startupWaiting->deleteLater();
         startupWaiting = nullptr;
     }
-    showMask(false);
     if (!success)
         toast(tr("算法初始化失败"));
     else

@@ -446,12 +446,15 @@ void TstSettingWidgetGuide::autoConnectWithoutScaleCloses()
     QVERIFY(w);
     const int type = child<QComboBox>(w, QStringLiteral("comboBox_stype"))->currentIndex();
     // A waiting box of another page is open: the search starts without a second one.
-    w->showWaiting(QStringLiteral("busy"));
+    w->showWaiting(QStringLiteral("busy"), SettingWidget::Busy::PortCheck);
     Waiting *open = w->waitingBox();
     w->on_pushButton_auto_scale_connect_clicked();
     QCOMPARE(w->waitingBox(), open);
     QCOMPARE(w->findChildren<Waiting *>().size(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(toastsWith(w, QStringLiteral("自动连接秤失败，请手动连接秤")), 1, 30000);
+    // The other page's operation still runs: its box stays until it ends.
+    QCOMPARE(w->waitingBox(), open);
+    w->hideWaiting(SettingWidget::Busy::PortCheck);
     QVERIFY(!w->waitingBox());
     QVERIFY(w->isEnabled());
     QCOMPARE(child<QComboBox>(w, QStringLiteral("comboBox_stype"))->currentIndex(), type);

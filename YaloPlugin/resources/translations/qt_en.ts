@@ -809,6 +809,10 @@ then press [Test] to see the result.</translation>
         <source>确定要恢复默认值吗？</source>
         <translation>Restore the defaults?</translation>
     </message>
+    <message>
+        <source>保存失败，设置未写入</source>
+        <translation>Save failed: the settings were not written</translation>
+    </message>
 </context>
 <context>
     <name>DefaultPriceChange</name>

@@ -809,6 +809,10 @@
         <source>确定要恢复默认值吗？</source>
         <translation>确定要恢复默认值吗？</translation>
     </message>
+    <message>
+        <source>保存失败，设置未写入</source>
+        <translation>保存失败，设置未写入</translation>
+    </message>
 </context>
 <context>
     <name>DefaultPriceChange</name>
