@@ -183,6 +183,9 @@ public slots:
     void showSettingDoneSlot();
     void filterKeyClosedLambda();
     void goodsListResizeLambda();
+    // Products arrived (device sync, scale transfer, POS import): the grid
+    // is rebuilt now, or once the open editor is closed.
+    void productsArrivedSlot();
     // category list
     void on_pushButton_add1_clicked();
     void editCategorySlot();
@@ -452,6 +455,11 @@ private:
     int goods_batch_ = 0;
     QPointer<GoodsNew> goodsEditor;                  // the open product editor
     QPointer<ClassesNew> categoryEditor;             // the open category editor
+    bool goodsRefreshPending = false;                // products arrived while an editor was open
+    // Rebuilds the grid for products that arrived, unless an editor is open.
+    void refreshArrivedProducts();
+    // Loads tiles until the visible part of the grid is covered.
+    void fillGoodsView();
     QList<ClassesLabel *> classes_labels_;
     // ---- end of product page ----
 
