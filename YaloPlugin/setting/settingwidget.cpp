@@ -280,6 +280,11 @@ void SettingWidget::startGuideMovie(QLabel *label)
     guideMovie->start();
 }
 
+bool SettingWidget::hasOpenEditor() const
+{
+    return goodsEditor || categoryEditor;
+}
+
 void SettingWidget::closeSubWindows()
 {
     if (nineKey) {
@@ -291,6 +296,7 @@ void SettingWidget::closeSubWindows()
         storesInformation = nullptr;
     }
     // product page: the open editors; imports resume once the product editor is gone
+    const bool editorOpen = hasOpenEditor();
     if (categoryEditor) {
         categoryEditor->close();
         categoryEditor = nullptr;
@@ -304,6 +310,8 @@ void SettingWidget::closeSubWindows()
     // next (another editor) is in place.
     if (goodsRefreshPending)
         QTimer::singleShot(0, this, &SettingWidget::refreshArrivedProducts);
+    if (editorOpen)
+        emit editorsClosed();
     // A device list still sending stays open (it says so itself). Forgotten
     // before it closes: its close signal comes back here.
     if (syncList && syncList->isSyncFinished()) {

@@ -66,6 +66,8 @@ public:
     void showWaiting(const QString &text);
 
     bool isPageReady() const { return pageReady; }
+    // A product or category editor is open with what may have been typed.
+    bool hasOpenEditor() const;
 
     // ---- setup guide ----
     void guide_refresh();
@@ -86,6 +88,10 @@ public:
     void createFetchLabels();
     // ---- end of data-source page ----
     Waiting *waitingBox() const;
+
+signals:
+    // The open product and category editors were closed.
+    void editorsClosed();
 
 protected:
     bool event(QEvent *e) override;

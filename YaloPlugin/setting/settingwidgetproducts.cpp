@@ -196,7 +196,7 @@ void SettingWidget::refreshArrivedProducts()
 {
     // An open editor keeps what was typed (and its tile): the grid follows
     // once it is closed.
-    if (!goodsRefreshPending || goodsEditor || categoryEditor)
+    if (!goodsRefreshPending || hasOpenEditor())
         return;
     if (!isVisible()) {
         goodsRefreshPending = false;   // the next showing lists every product

@@ -529,6 +529,9 @@ static SettingWidget *openProductPage(StubHub *hub, QPointer<SettingWidget> &win
     w->setFixedSize(1280, 800);
     w->showSetting();
     child<QAbstractButton>(w, QStringLiteral("pushButton_commodity"))->click();
+    // The showing loads the list shortly after; editors open after that.
+    if (!QTest::qWaitFor([w] { return grid(w)->count() > 0; }, 10000))
+        return nullptr;
     return w;
 }
 
