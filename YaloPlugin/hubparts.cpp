@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <memory>
 
 #include "catalogue.h"
 #include "catalogueservice.h"
@@ -42,10 +43,27 @@ static HubParts makeParts()
         ManagerWidget *hub = ManagerWidget::instance();
         QObject::connect(listener, &SyncListener::serviceExitRequested, hub, &ManagerWidget::exitService);
         QObject::connect(listener, &SyncListener::logoReceived, hub, &ManagerWidget::newTrayIcon);
-        // The end of a sync rebuilds the main windows with the new settings.
-        QObject::connect(listener, &SyncListener::syncEnded, hub, [hub] {
+        // The end of a sync rebuilds the main windows with the new settings,
+        // once an open product or category editor is closed: what was typed
+        // there is not lost.
+        auto rebuild = [hub] {
             hub->loadLanguage();
             QCoreApplication::exit(888);
+        };
+        auto waiting = std::make_shared<QMetaObject::Connection>();
+        QObject::connect(listener, &SyncListener::syncEnded, hub, [hub, rebuild, waiting] {
+            SettingWidget *settings = hub->getSettingWidget();
+            if (!settings || !settings->hasOpenEditor()) {
+                rebuild();
+                return;
+            }
+            if (*waiting)
+                return;
+            *waiting = QObject::connect(settings, &SettingWidget::editorsClosed, hub, [rebuild, waiting] {
+                QObject::disconnect(*waiting);
+                *waiting = QMetaObject::Connection();
+                rebuild();
+            });
         });
         return listener;
     };

@@ -236,6 +236,7 @@ void SettingWidget::switchPage(int index)
         break;
     case 2:
         loadCategoryLabels();   // product page
+        fillGoodsView();
         goodsListResizeLambda();
         break;
     case 3:
@@ -273,6 +274,11 @@ void SettingWidget::startGuideMovie(QLabel *label)
     guideMovie->start();
 }
 
+bool SettingWidget::hasOpenEditor() const
+{
+    return goodsEditor || categoryEditor;
+}
+
 void SettingWidget::closeSubWindows()
 {
     if (nineKey) {
@@ -284,6 +290,7 @@ void SettingWidget::closeSubWindows()
         storesInformation = nullptr;
     }
     // product page: the open editors; imports resume once the product editor is gone
+    const bool editorOpen = hasOpenEditor();
     if (categoryEditor) {
         categoryEditor->close();
         categoryEditor = nullptr;
@@ -293,6 +300,12 @@ void SettingWidget::closeSubWindows()
         goodsEditor = nullptr;
         pauseFetching(false);
     }
+    // Products that arrived while an editor was open, once whatever opens
+    // next (another editor) is in place.
+    if (goodsRefreshPending)
+        QTimer::singleShot(0, this, &SettingWidget::refreshArrivedProducts);
+    if (editorOpen)
+        emit editorsClosed();
     // A device list still sending stays open (it says so itself). Forgotten
     // before it closes: its close signal comes back here.
     if (syncList && syncList->isSyncFinished()) {
@@ -311,6 +324,7 @@ void SettingWidget::on_pushButton_back_clicked()
     // loads them again.
     pending_goods_.clear();
     add_goods_label_ = nullptr;
+    goodsRefreshPending = false;   // the next showing lists every product
     ui->widget_tablew->clear();
     ui->widget_public_label->clear();
     ui->widget_private_label->clear();
@@ -383,12 +397,11 @@ void SettingWidget::connectReplies()
     SyncListener *listener = hub ? hub->deviceSync() : nullptr;
     Fetching *import = hub ? hub->posImport() : nullptr;
     if (listener)
-        connect(listener, &SyncListener::syncData, this, &SettingWidget::on_pushButton_all_clicked,
-                Qt::UniqueConnection);
-    connect(client, &YaloHttpThread::syncPrelearnProductList, this, &SettingWidget::on_pushButton_all_clicked,
+        connect(listener, &SyncListener::syncData, this, &SettingWidget::productsArrivedSlot, Qt::UniqueConnection);
+    connect(client, &YaloHttpThread::syncPrelearnProductList, this, &SettingWidget::productsArrivedSlot,
             Qt::UniqueConnection);
     if (import)
-        connect(import, &Fetching::syncData, this, &SettingWidget::on_pushButton_all_clicked, Qt::UniqueConnection);
+        connect(import, &Fetching::syncData, this, &SettingWidget::productsArrivedSlot, Qt::UniqueConnection);
     if (listener)
         connect(listener, &SyncListener::syncData, this, &SettingWidget::slot_pre_learn, Qt::UniqueConnection);
     connect(client, &YaloHttpThread::syncProductsCount, this, &SettingWidget::syncDataCountSlot,

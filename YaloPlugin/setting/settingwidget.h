@@ -77,6 +77,8 @@ public:
     bool isWaitingFor(Busy owner) const;
 
     bool isPageReady() const { return pageReady; }
+    // A product or category editor is open with what may have been typed.
+    bool hasOpenEditor() const;
 
     // ---- setup guide ----
     void guide_refresh();
@@ -97,6 +99,10 @@ public:
     void createFetchLabels();
     // ---- end of data-source page ----
     Waiting *waitingBox() const;
+
+signals:
+    // The open product and category editors were closed.
+    void editorsClosed();
 
 protected:
     bool event(QEvent *e) override;
@@ -193,6 +199,9 @@ public slots:
     void clearGoodsLambda();
     void showSettingDoneSlot();
     void goodsListResizeLambda();
+    // Products arrived (device sync, scale transfer, POS import): the grid
+    // is rebuilt now, or once the open editor is closed.
+    void productsArrivedSlot();
     // category list
     void on_pushButton_add1_clicked();
     void editCategorySlot();
@@ -469,6 +478,11 @@ private:
     int goods_batch_ = 0;
     QPointer<GoodsNew> goodsEditor;                  // the open product editor
     QPointer<ClassesNew> categoryEditor;             // the open category editor
+    bool goodsRefreshPending = false;                // products arrived while an editor was open
+    // Rebuilds the grid for products that arrived, unless an editor is open.
+    void refreshArrivedProducts();
+    // Loads tiles until the visible part of the grid is covered.
+    void fillGoodsView();
     QList<ClassesLabel *> classes_labels_;
     // ---- end of product page ----
 

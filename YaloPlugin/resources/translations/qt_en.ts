@@ -1412,6 +1412,18 @@ Tips:
         <source>保质期必须是整数！</source>
         <translation>Shelf life must be a whole number!</translation>
     </message>
+    <message>
+        <source>图片保存失败</source>
+        <translation>The picture could not be stored</translation>
+    </message>
+    <message>
+        <source>请选择图片文件</source>
+        <translation>Please choose a picture file</translation>
+    </message>
+    <message>
+        <source>保质期不能为负数！</source>
+        <translation>The shelf life cannot be negative!</translation>
+    </message>
 </context>
 <context>
     <name>Image</name>

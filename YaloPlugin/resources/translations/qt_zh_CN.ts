@@ -1412,6 +1412,18 @@
         <source>保质期必须是整数！</source>
         <translation>保质期必须是整数！</translation>
     </message>
+    <message>
+        <source>图片保存失败</source>
+        <translation>图片保存失败</translation>
+    </message>
+    <message>
+        <source>请选择图片文件</source>
+        <translation>请选择图片文件</translation>
+    </message>
+    <message>
+        <source>保质期不能为负数！</source>
+        <translation>保质期不能为负数！</translation>
+    </message>
 </context>
 <context>
     <name>Image</name>
