@@ -312,7 +312,10 @@ void SettingWidget::getTokenSlot(QString reply)
     if (answer.value(QLatin1String("ok")).toBool(false) != true) {
         hideWaiting();
         silentTempleteUpdate = false;
-        new ReminderLabel(answer.value(QLatin1String("msg")).toString(), this, false, 1500, 0);
+        // The cloud's reason when it gave one.
+        const QString reason = answer.value(QLatin1String("msg")).toString();
+        new ReminderLabel(reason.isEmpty() ? QCoreApplication::translate("LabelEdit", "获取token失败") : reason, this,
+                          false, 1500, 0);
         return;
     }
     const QString token = answer.value(QLatin1String("token")).toString();

@@ -545,7 +545,8 @@ void SettingWidget::labelDownloadFinished(int result, int total, const QString &
         labelToast(this, tr("未配置云端地址"));
         break;
     case Result::TokenRefused:
-        labelToast(this, message);
+        // The cloud's reason when it gave one.
+        labelToast(this, message.isEmpty() ? QCoreApplication::translate("LabelEdit", "获取token失败") : message);
         break;
     case Result::NotJson:
         labelToast(this, tr("模板数据解析异常"));

@@ -534,6 +534,10 @@ void TstSettingWidgetLabels::downloadFailures_data()
                                         << QStringLiteral("网络错误，标签模板更新失败") << 2;
     QTest::newRow("token refused") << QStringLiteral("up") << QByteArray(R"({"ok":false,"msg":"设备未授权"})")
                                    << QByteArray() << QStringLiteral("设备未授权") << 1;
+    QTest::newRow("token refused without a reason") << QStringLiteral("up") << QByteArray(R"({"ok":false})")
+                                                    << QByteArray() << QStringLiteral("获取token失败") << 1;
+    QTest::newRow("token refused with an empty reason") << QStringLiteral("up") << QByteArray(R"({"ok":false,"msg":""})")
+                                                        << QByteArray() << QStringLiteral("获取token失败") << 1;
     QTest::newRow("list refused") << QStringLiteral("up") << good << QByteArray(R"({"ok":false,"total":3})")
                                   << QStringLiteral("标签模板更新失败") << 2;
 }
