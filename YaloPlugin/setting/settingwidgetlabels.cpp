@@ -173,8 +173,9 @@ void SettingWidget::on_comboBox_printer_currentIndexChanged(const QString &text)
     if (!printer)
         return;
     printer->closePrinterDevice();
-    if (!none)
-        printer->openPrinterDevice(text);
+    // The choice stays stored; the person learns that labels will not print.
+    if (!none && !printer->openPrinterDevice(text))
+        labelToast(this, tr("打印机连接失败"));
 }
 
 void SettingWidget::on_comboBox_printer_type_currentIndexChanged(int index)
