@@ -369,6 +369,8 @@ private:
     void askUpgradeInfo(bool model);
     void initStartupButton();
     void loadCustomLogo();
+    // Save of the logo frame; true when the logo (or its name) was stored.
+    bool saveCustomLogo();
     int barcodeButtonIndex = -1;                      // quick button checked last; -1 none
     QString customBarcodeFormat = QStringLiteral("0: FFC");
     bool barcodeFormatUpdating = false;               // set while a pattern is shown in the editor
