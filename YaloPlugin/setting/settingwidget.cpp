@@ -393,6 +393,8 @@ void SettingWidget::connectReplies()
                 Qt::UniqueConnection);
     connect(client, &YaloHttpThread::syncPrelearnProductList, this, &SettingWidget::on_pushButton_all_clicked,
             Qt::UniqueConnection);
+    connect(client, &YaloHttpThread::syncPrelearnProductList, this, &SettingWidget::scaleTransferStored,
+            Qt::UniqueConnection);
     if (import)
         connect(import, &Fetching::syncData, this, &SettingWidget::on_pushButton_all_clicked, Qt::UniqueConnection);
     if (listener)
@@ -409,6 +411,12 @@ void SettingWidget::connectReplies()
     }
     connectAiReplies();
     client->requestCameraList();
+}
+
+void SettingWidget::scaleTransferStored()
+{
+    // The main window stores the time in its own handler of the same signal.
+    QTimer::singleShot(0, this, [this] { ui->label_scale_data_date->setText(HeaderStrip::transferTime(hubStore())); });
 }
 
 void SettingWidget::disconnectReplies()

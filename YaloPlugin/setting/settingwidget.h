@@ -62,6 +62,9 @@ public:
     void applyWindowIcon();
     void connectReplies();
     void disconnectReplies();
+    // A scale transfer was stored: the header shows its time once the main
+    // window has written it.
+    void scaleTransferStored();
     // Shows the busy overlay over the dimmed window (once).
     void showWaiting(const QString &text);
 
