@@ -1986,6 +1986,10 @@
         <source>标签打印失败：打印机未连接或拒绝了打印任务</source>
         <translation>标签打印失败：打印机未连接或拒绝了打印任务</translation>
     </message>
+    <message>
+        <source>上传模板失败</source>
+        <translation>上传模板失败</translation>
+    </message>
 </context>
 <context>
     <name>LabelSelection</name>
@@ -3615,6 +3619,10 @@
     <message>
         <source>撤销失败：</source>
         <translation>撤销失败：</translation>
+    </message>
+    <message>
+        <source>走纸失败：打印机未连接或拒绝了打印任务</source>
+        <translation>走纸失败：打印机未连接或拒绝了打印任务</translation>
     </message>
 </context>
 <context>
@@ -5430,6 +5438,14 @@
     <message>
         <source>传秤设置失败：</source>
         <translation>传秤设置失败：</translation>
+    </message>
+    <message>
+        <source>摄像头搜索失败：</source>
+        <translation>摄像头搜索失败：</translation>
+    </message>
+    <message>
+        <source>未找到摄像头</source>
+        <translation>未找到摄像头</translation>
     </message>
 </context>
 <context>
