@@ -400,6 +400,8 @@ void SettingWidget::connectReplies()
         connect(listener, &SyncListener::syncData, this, &SettingWidget::productsArrivedSlot, Qt::UniqueConnection);
     connect(client, &YaloHttpThread::syncPrelearnProductList, this, &SettingWidget::productsArrivedSlot,
             Qt::UniqueConnection);
+    connect(client, &YaloHttpThread::syncPrelearnProductList, this, &SettingWidget::scaleTransferStored,
+            Qt::UniqueConnection);
     if (import)
         connect(import, &Fetching::syncData, this, &SettingWidget::productsArrivedSlot, Qt::UniqueConnection);
     if (listener)
@@ -418,6 +420,12 @@ void SettingWidget::connectReplies()
     }
     connectAiReplies();
     client->requestCameraList();
+}
+
+void SettingWidget::scaleTransferStored()
+{
+    // The main window stores the time in its own handler of the same signal.
+    QTimer::singleShot(0, this, [this] { ui->label_scale_data_date->setText(HeaderStrip::transferTime(hubStore())); });
 }
 
 void SettingWidget::disconnectReplies()

@@ -75,6 +75,9 @@ public:
     void hideWaiting(Busy owner);
     void setWaitingText(Busy owner, const QString &text);
     bool isWaitingFor(Busy owner) const;
+    // A scale transfer was stored: the header shows its time once the main
+    // window has written it.
+    void scaleTransferStored();
 
     bool isPageReady() const { return pageReady; }
     // A product or category editor is open with what may have been typed.
@@ -391,6 +394,8 @@ private:
     void askUpgradeInfo(bool model);
     void initStartupButton();
     void loadCustomLogo();
+    // Save of the logo frame; true when the logo (or its name) was stored.
+    bool saveCustomLogo();
     int barcodeButtonIndex = -1;                      // quick button checked last; -1 none
     QString customBarcodeFormat = QStringLiteral("0: FFC");
     bool barcodeFormatUpdating = false;               // set while a pattern is shown in the editor

@@ -318,7 +318,10 @@ void SettingWidget::presetTokenArrived(const QString &reply, QPointer<FetchLabel
 {
     const QJsonObject answer = QJsonDocument::fromJson(reply.toUtf8()).object();
     if (answer.value(QLatin1String("ok")).toBool(false) != true) {
-        new ReminderLabel(answer.value(QLatin1String("msg")).toString(), this, false, 1500, 0);
+        // The cloud's reason when it gave one.
+        const QString reason = answer.value(QLatin1String("msg")).toString();
+        new ReminderLabel(reason.isEmpty() ? QCoreApplication::translate("LabelEdit", "获取token失败") : reason, this,
+                          false, 1500, 0);
         return;
     }
     const QString token = answer.value(QLatin1String("token")).toString();

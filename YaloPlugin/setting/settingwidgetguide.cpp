@@ -9,6 +9,8 @@
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
@@ -18,6 +20,7 @@
 #include "hubinterface.h"
 #include "pricetext.h"
 #include "reminderlabel.h"
+#include "requestkind.h"
 #include "serialthread.h"
 #include "sqlite.h"
 #include "waiting.h"
@@ -296,8 +299,25 @@ void SettingWidget::on_comboBox_guide_camera_activated(int index)
 void SettingWidget::on_pushButton_guide_camera_search_clicked()
 {
     HubInterface *hub = HubInterface::instance();
-    if (YaloHttpThread *client = hub ? hub->serviceClient() : nullptr)
-        client->requestCameraList();
+    YaloHttpThread *client = hub ? hub->serviceClient() : nullptr;
+    if (!client) {
+        new ReminderLabel(tr("摄像头搜索失败：") + YaloHttpThread::failureText(ServiceAnswer()), this, true, 1500, 0);
+        return;
+    }
+    // The list goes to both camera lists through the AI page's reply handler;
+    // a search that failed or found no camera is told here.
+    const quint64 request = client->sendGetRequest(QStringLiteral("cam/list"), KindCameraList);
+    client->whenAnswered(request, this, [this](const ServiceAnswer &answer) {
+        if (!answer.done()) {
+            new ReminderLabel(tr("摄像头搜索失败：") + YaloHttpThread::failureText(answer), this, true, 1500, 0);
+            return;
+        }
+        const QJsonValue cameras = answer.reply.value(QStringLiteral("cameralist"));
+        const bool none = !answer.reply.contains(QStringLiteral("selected"))
+                          && (!cameras.isArray() || cameras.toArray().isEmpty());
+        if (none)
+            new ReminderLabel(tr("未找到摄像头"), this, true, 1500, 0);
+    });
 }
 
 void SettingWidget::on_pushButton_guide_reset_clicked()

@@ -174,8 +174,9 @@ void SettingWidget::on_comboBox_printer_currentIndexChanged(const QString &text)
     if (!printer)
         return;
     printer->closePrinterDevice();
-    if (!none)
-        printer->openPrinterDevice(text);
+    // The choice stays stored; the person learns that labels will not print.
+    if (!none && !printer->openPrinterDevice(text))
+        labelToast(this, tr("打印机连接失败"));
 }
 
 void SettingWidget::on_comboBox_printer_type_currentIndexChanged(int index)
@@ -541,7 +542,8 @@ void SettingWidget::labelDownloadFinished(int result, int total, const QString &
         labelToast(this, tr("未配置云端地址"));
         break;
     case Result::TokenRefused:
-        labelToast(this, message);
+        // The cloud's reason when it gave one.
+        labelToast(this, message.isEmpty() ? QCoreApplication::translate("LabelEdit", "获取token失败") : message);
         break;
     case Result::NotJson:
         labelToast(this, tr("模板数据解析异常"));

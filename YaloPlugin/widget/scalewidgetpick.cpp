@@ -386,8 +386,10 @@ void ScaleWidget::on_pushButton_print_clicked()
 void ScaleWidget::on_pushButton_feed_clicked()
 {
     HubInterface *hub = HubInterface::instance();
-    if (YaloLabelPrinter *printer = hub ? hub->labelPrinter() : nullptr)
-        printer->feed();
+    YaloLabelPrinter *printer = hub ? hub->labelPrinter() : nullptr;
+    // No printer open, or the queue refused the job: the paper did not move.
+    if (!printer || !printer->feed())
+        toast(tr("走纸失败：打印机未连接或拒绝了打印任务"));
 }
 
 void ScaleWidget::on_pushButton_repeal_clicked()

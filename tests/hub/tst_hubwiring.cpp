@@ -344,6 +344,9 @@ void TstHubWiring::arrivingProductsShow()
     auto *shown = child<QLabel>(child<QWidget>(hub->getSettingWidget(), "widget_page"), "label_all");
     QVERIFY(shown);
     shown->clear();
+    // An earlier transfer, shown in the header when the window opens.
+    QVERIFY(hub->getSqLite()->updateSqlValue(QStringLiteral("k = 'scale_time'"), QStringLiteral("v = ?"),
+                                             QStringLiteral("db"), {QStringLiteral("2000-01-01 00:00:00")}));
     SettingWidget *settings = openSettingsFromPanel();
     QVERIFY(settings);
     QTRY_VERIFY(!shown->text().isEmpty());
@@ -366,6 +369,13 @@ void TstHubWiring::arrivingProductsShow()
 
     QTRY_COMPARE(shown->text(), QStringLiteral("共%1条").arg(before + 1));
     QTRY_COMPARE(service.requestCount("/yalo/ai/gallery/prelearn"), preLearnsBefore + 1);
+    if (sender == "service") {
+        // The header's 传秤时间 follows the transfer while the window is open.
+        const QString stored = dbRowValue(hub->getSqLite(), QStringLiteral("scale_time"));
+        QVERIFY(stored != QLatin1String("2000-01-01 00:00:00"));
+        QVERIFY(QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid());
+        QTRY_COMPARE(child<QLabel>(settings, "label_scale_data_date")->text(), stored);
+    }
     hub->getSqLite()->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("preLearn"), QStringLiteral("0"));
 }
 

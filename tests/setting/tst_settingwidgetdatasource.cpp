@@ -473,6 +473,7 @@ void TstSettingWidgetDataSource::cloudFailureLeavesOtherBusyBox_data()
     QTest::addColumn<QString>("flow");
     QTest::addColumn<QString>("toast");
     QTest::newRow("cloud refuses the token") << "refused" << "device unknown";
+    QTest::newRow("cloud refuses the token without a reason") << "refused bare" << "获取token失败";
     QTest::newRow("cloud does not answer") << "silent" << "更新模板失败";
     QTest::newRow("cloud sends no presets document") << "garbage" << "更新模板失败";
 }
@@ -486,6 +487,8 @@ void TstSettingWidgetDataSource::cloudFailureLeavesOtherBusyBox()
     const QByteArray token = "/peloapi/index.php/api/token/get/DEV%207";
     if (flow == QLatin1String("refused")) {
         cloud->setReply(token, 200, R"({"ok":false,"msg":"device unknown"})");
+    } else if (flow == QLatin1String("refused bare")) {
+        cloud->setReply(token, 200, R"({"ok":false})");
     } else if (flow == QLatin1String("silent")) {
         cloud->setSilent(token);
     } else {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -16,6 +17,7 @@
 #include <memory>
 
 #include "comportresolver.h"
+#include "loopbackhttpserver.h"
 #include "dialogprobe.h"
 #include "ptypair.h"
 #include "reminderlabel.h"
@@ -27,7 +29,9 @@
 #include "settingwidget.h"
 #include "sqlite.h"
 #include "tempstore.h"
+#include "toastrecorder.h"
 #include "waiting.h"
+#include "yalohttpthread.h"
 #include "yalomessagebox.h"
 
 namespace {
@@ -161,6 +165,8 @@ private slots:
     void autoConnectAgainAfterBack();
     void autoConnectTimesOut();
     void connectionTestDuringSearch();
+    void cameraSearchTellsWhyItFailed_data();
+    void cameraSearchTellsWhyItFailed();
     void screenshot();
 
 private:
@@ -583,6 +589,30 @@ void TstSettingWidgetGuide::connectionTestDuringSearch()
     hub->onStartSerialThread = nullptr;
     hub->reader = nullptr;
     reader.reset();
+}
+
+void TstSettingWidgetGuide::cameraSearchTellsWhyItFailed_data()
+{
+    QTest::addColumn<bool>("client");
+    QTest::newRow("no service client") << false;
+    QTest::newRow("service not running") << true;
+}
+
+// 搜索 on step 4 that gets no camera list says so, and why.
+void TstSettingWidgetGuide::cameraSearchTellsWhyItFailed()
+{
+    QFETCH(bool, client);
+    YaloHttpThread service;
+    service.setServiceAddress(QStringLiteral("127.0.0.1"), LoopbackHttpServer::closedPort());
+    store->hub()->client = client ? &service : nullptr;
+    const auto unhook = qScopeGuard([this] { store->hub()->client = nullptr; });
+    SettingWidget *w = makeWindow(QStringLiteral("{step1_status:1;step2_status:1;step3_status:1;}"));
+    QVERIFY(w);
+    QVERIFY(openGuide(w));
+    QCOMPARE(guidePage(w), 3);
+    ToastRecorder toasts(w);
+    child<QPushButton>(w, QStringLiteral("pushButton_guide_camera_search"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(QStringLiteral("摄像头搜索失败：识别服务未连接")), 20000);
 }
 
 void TstSettingWidgetGuide::screenshot()

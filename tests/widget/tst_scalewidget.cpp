@@ -52,6 +52,7 @@
 #include "toastrecorder.h"
 #include "waiting.h"
 #include "yalohttpthread.h"
+#include "yalolabelprinter.h"
 
 namespace {
 
@@ -119,6 +120,8 @@ private slots:
     void recognitionPictureKept_data();
     void recognitionPictureKept();
     void printerFailureShown();
+    void feedWithoutPrinterTold_data();
+    void feedWithoutPrinterTold();
     void learnAndUndoFollowTheAnswer_data();
     void learnAndUndoFollowTheAnswer();
     void settingsPassword();
@@ -749,6 +752,26 @@ void TstScaleWidget::printerFailureShown()
     QCOMPARE(lastToast(window), QStringLiteral("标签打印失败"));
     delete window;
     window = nullptr;
+}
+
+void TstScaleWidget::feedWithoutPrinterTold_data()
+{
+    QTest::addColumn<bool>("printerObject");
+    QTest::newRow("no printer at all") << false;
+    QTest::newRow("no printer open") << true;
+}
+
+// 走纸 that moves no paper says so.
+void TstScaleWidget::feedWithoutPrinterTold()
+{
+    QFETCH(bool, printerObject);
+    YaloLabelPrinter printer(QString(), 0, 0, 0, 0);
+    store->hub()->printer = printerObject ? &printer : nullptr;
+    makeWindow();
+    ToastRecorder toasts(window);
+    child<QPushButton>("pushButton_feed")->click();
+    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("走纸失败：打印机未连接或拒绝了打印任务")});
+    store->hub()->printer = nullptr;
 }
 
 void TstScaleWidget::learnAndUndoFollowTheAnswer_data()

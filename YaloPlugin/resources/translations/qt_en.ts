@@ -2014,6 +2014,10 @@ Tips:
         <source>标签打印失败：打印机未连接或拒绝了打印任务</source>
         <translation>Label printing failed: the printer is not connected or refused the job</translation>
     </message>
+    <message>
+        <source>上传模板失败</source>
+        <translation>Template upload failed</translation>
+    </message>
 </context>
 <context>
     <name>LabelSelection</name>
@@ -3675,6 +3679,10 @@ Put your goods on it and the AI will recognise them~  </translation>
     <message>
         <source>识别区域设置失败：</source>
         <translation>Recognition area not set: </translation>
+    </message>
+    <message>
+        <source>走纸失败：打印机未连接或拒绝了打印任务</source>
+        <translation>Paper feed failed: the printer is not connected or refused the job</translation>
     </message>
 </context>
 <context>
@@ -5502,6 +5510,14 @@ To import goods from the POS database, click &quot;Update presets&quot; and look
     <message>
         <source>局域网AI数据自动同步设置失败：</source>
         <translation>LAN sync of AI data not switched: </translation>
+    </message>
+    <message>
+        <source>摄像头搜索失败：</source>
+        <translation>Camera search failed: </translation>
+    </message>
+    <message>
+        <source>未找到摄像头</source>
+        <translation>No camera found</translation>
     </message>
 </context>
 <context>

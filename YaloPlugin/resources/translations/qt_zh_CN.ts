@@ -2014,6 +2014,10 @@
         <source>标签打印失败：打印机未连接或拒绝了打印任务</source>
         <translation>标签打印失败：打印机未连接或拒绝了打印任务</translation>
     </message>
+    <message>
+        <source>上传模板失败</source>
+        <translation>上传模板失败</translation>
+    </message>
 </context>
 <context>
     <name>LabelSelection</name>
@@ -3675,6 +3679,10 @@
     <message>
         <source>识别区域设置失败：</source>
         <translation>识别区域设置失败：</translation>
+    </message>
+    <message>
+        <source>走纸失败：打印机未连接或拒绝了打印任务</source>
+        <translation>走纸失败：打印机未连接或拒绝了打印任务</translation>
     </message>
 </context>
 <context>
@@ -5502,6 +5510,14 @@
     <message>
         <source>局域网AI数据自动同步设置失败：</source>
         <translation>局域网AI数据自动同步设置失败：</translation>
+    </message>
+    <message>
+        <source>摄像头搜索失败：</source>
+        <translation>摄像头搜索失败：</translation>
+    </message>
+    <message>
+        <source>未找到摄像头</source>
+        <translation>未找到摄像头</translation>
     </message>
 </context>
 <context>
