@@ -193,6 +193,35 @@ QString outgoingText(int type, const QString &text)
     return copy;
 }
 
+QString outcomeText(const QList<ItemOutcome> &outcomes)
+{
+    QStringList lines;
+    for (const ItemOutcome &outcome : outcomes) {
+        QString line = QString::number(outcome.type) + (outcome.applied ? QLatin1String(":1") : QLatin1String(":0"));
+        if (!outcome.applied)
+            line += QLatin1Char(':') + outcome.reason;
+        lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QList<ItemOutcome> parseOutcomes(const QString &text)
+{
+    QList<ItemOutcome> outcomes;
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        ItemOutcome outcome;
+        outcome.type = line.section(QLatin1Char(':'), 0, 0).toInt(&ok);
+        if (!ok)
+            continue;
+        outcome.applied = line.section(QLatin1Char(':'), 1, 1) == QLatin1String("1");
+        if (!outcome.applied)
+            outcome.reason = line.section(QLatin1Char(':'), 2);
+        outcomes << outcome;
+    }
+    return outcomes;
+}
+
 QString shopKey()
 {
     return SqLite::getValue(dbRowValue(hubStore(), QStringLiteral("system_set")), QStringLiteral("sync_key"));

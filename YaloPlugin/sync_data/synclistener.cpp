@@ -13,6 +13,7 @@
 #include <QtEndian>
 
 #include "hubinterface.h"
+#include "pricegroups.h"
 #include "sqlite.h"
 #include "stagedextraction.h"
 #include "utils.h"
@@ -63,6 +64,7 @@ bool isKnownFile(int type, const QString &name)
 {
     switch (type) {
     case SyncGoods: return name == QLatin1String("pr.csv");
+    case SyncPriceGroups: return name == QLatin1String("priceGroup.csv");
     case SyncLogo: return name == QLatin1String("logo.zip");
     case SyncAiData: return name == QLatin1String("ai0.zip") || name == QLatin1String("ai1.zip");
     default: return false;
@@ -71,7 +73,7 @@ bool isKnownFile(int type, const QString &name)
 
 bool isFileItem(int type)
 {
-    return type == SyncGoods || type == SyncLogo || type == SyncAiData;
+    return type == SyncGoods || type == SyncLogo || type == SyncAiData || type == SyncPriceGroups;
 }
 
 // What a received archive may hold: exactly the files its item is made of.
@@ -249,21 +251,23 @@ void SyncListener::finishFile()
         written = file.write(chunks.value(i)) == chunks.value(i).size();
     written = written && file.commit();
     const int type = fileType;
+    const QString address = SyncData::deviceAddress(senderAddress);
     resetTransfer();
     if (!written) {
         qDebug() << "open file fail." << staged;
-        emit itemHandled(type, false);
+        record(address, type, false, SyncData::Reason::write);
         return;
     }
-    applyFile(type, staged);
+    applyFile(type, staged, address);
 }
 
-void SyncListener::applyFile(int type, const QString &file)
+void SyncListener::applyFile(int type, const QString &file, const QString &address)
 {
     qDebug() << "sync file received, type:" << type << QFileInfo(file).fileName();
     HubInterface *hub = HubInterface::instance();
     SqLite *store = hub ? hub->store() : nullptr;
     bool applied = false;
+    QString reason;
     switch (type) {
     case SyncAiData:
         if (QFileInfo(file).fileName().contains(QLatin1Char('1'))) {
@@ -275,24 +279,67 @@ void SyncListener::applyFile(int type, const QString &file)
             if (applied)
                 emit serviceExitRequested();
         }
+        if (!applied)
+            reason = SyncData::Reason::archive;
         break;
     case SyncGoods: {
         QStringList codes;
         QStringList names;
         applied = store && store->importCsv(QStringLiteral("pr"), file, codes, names);
+        if (!applied)
+            reason = store ? SyncData::Reason::badFile : SyncData::Reason::store;
+        QFile::remove(file);
+        record(address, type, applied, reason);
+        settleGroups(address, applied);
         if (applied)
             emit syncData(codes, names);
+        return;
+    }
+    case SyncPriceGroups: {
+        QList<PriceGroup> groups;
+        if (readPriceGroupsCsv(file, groups)) {
+            // Taken into use with the products that name them.
+            pendingGroups.insert(address, groups);
+            QFile::remove(file);
+            return;
+        }
+        reason = SyncData::Reason::badFile;
         break;
     }
     case SyncLogo:
         applied = extractArchive(file, rootDir, SyncLogo);
         if (applied)
             emit logoReceived();
+        else
+            reason = SyncData::Reason::archive;
         break;
     default:
+        reason = SyncData::Reason::refused;
         break;
     }
     QFile::remove(file);
+    record(address, type, applied, reason);
+}
+
+void SyncListener::settleGroups(const QString &address, bool productsApplied)
+{
+    if (!pendingGroups.contains(address))
+        return;
+    const QList<PriceGroup> groups = pendingGroups.take(address);
+    if (!productsApplied) {
+        record(address, SyncPriceGroups, false, SyncData::Reason::withoutProducts);
+        return;
+    }
+    const bool replaced = replacePriceGroups(groups);
+    record(address, SyncPriceGroups, replaced, SyncData::Reason::store);
+}
+
+void SyncListener::record(const QString &address, int type, bool applied, const QString &reason)
+{
+    // Bounded: a sender that never ends its sync cannot grow the list.
+    QList<SyncData::ItemOutcome> &list = outcomes[address];
+    if (list.size() < 256)
+        list << SyncData::ItemOutcome{type, applied, applied ? QString() : reason};
     emit itemHandled(type, applied);
 }
 
@@ -308,10 +355,16 @@ void SyncListener::resetTransfer()
 
 void SyncListener::abandon()
 {
+    dropTransfer(SyncData::Reason::incomplete);
+}
+
+void SyncListener::dropTransfer(const QString &reason)
+{
     qDebug() << "sync transfer abandoned:" << fileName;
     const int type = fileType;
+    const QString address = SyncData::deviceAddress(senderAddress);
     resetTransfer();
-    emit itemHandled(type, false);
+    record(address, type, false, reason);
 }
 
 void SyncListener::readHeaderDatagram(const QByteArray &datagram, const QString &address, quint16 port)
@@ -344,7 +397,7 @@ void SyncListener::announce(const SyncHeader &header, const QByteArray &payload,
     if (receivingFile || !isKnownFile(header.type, name) || !ok || size < 0 || size > maxFileSize) {
         qWarning() << "sync file refused:" << text.left(80) << "type" << header.type
                    << (receivingFile ? "(a transfer is under way)" : "");
-        emit itemHandled(header.type, false);
+        record(address, header.type, false, receivingFile ? SyncData::Reason::busy : SyncData::Reason::refused);
         return;
     }
     fileType = header.type;
@@ -444,12 +497,13 @@ void SyncListener::receiveSyncData(const QString &address, quint16 port, int typ
     const QString row = rowOf(type);
     if (!row.isEmpty()) {
         if (!store) {
-            emit itemHandled(type, false);
+            record(address, type, false, SyncData::Reason::store);
             return;
         }
         const QString merged = mergedSettings(type, text, localRow(row));
-        store->updateSqlValue(QStringLiteral("k = ?"), QStringLiteral("v = ?"), QStringLiteral("db"), {merged, row});
-        emit itemHandled(type, true);
+        const bool stored =
+            store->updateSqlValue(QStringLiteral("k = ?"), QStringLiteral("v = ?"), QStringLiteral("db"), {merged, row});
+        record(address, type, stored, SyncData::Reason::store);
         return;
     }
 
@@ -465,15 +519,22 @@ void SyncListener::receiveSyncData(const QString &address, quint16 port, int typ
     case SyncLogo:
         // Never a path from the wire: files come only as a transfer.
         qWarning() << "sync file item without a transfer refused, type" << type;
-        emit itemHandled(type, false);
+        record(address, type, false, SyncData::Reason::refused);
         break;
-    case SyncEnd:
-        answer(address, port, SyncEnd, QString());
+    case SyncEnd: {
+        // The sender's chunks all went out before its end: a transfer of
+        // its own still open now lost some on the way.
+        if (receivingFile && SyncData::deviceAddress(senderAddress) == address)
+            dropTransfer(SyncData::Reason::incomplete);
+        settleGroups(address, false);
+        const QList<SyncData::ItemOutcome> taken = outcomes.take(address);
+        answer(address, port, SyncEnd, SyncData::outcomeText(taken));
         emit itemHandled(type, true);
         emit syncEnded();
         break;
+    }
     default:
-        emit itemHandled(type, false);
+        record(address, type, false, SyncData::Reason::refused);
         break;
     }
 }

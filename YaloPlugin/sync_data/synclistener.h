@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include "pricegroup.h"
 #include "syncdata.h"
 
 class QTimer;
@@ -79,11 +80,16 @@ private:
     void readyReadSlot();
     void btLearnSlot(bool result);
     void abandon();
+    void dropTransfer(const QString &reason);
+    // Notes the outcome of an item from address for its end-of-sync answer.
+    void record(const QString &address, int type, bool applied, const QString &reason = QString());
     void readHeaderDatagram(const QByteArray &datagram, const QString &address, quint16 port);
     bool readChunk(const QByteArray &datagram);
     void announce(const SyncHeader &header, const QByteArray &payload, const QString &address, quint16 port);
     void finishFile();
-    void applyFile(int type, const QString &file);
+    void applyFile(int type, const QString &file, const QString &address);
+    // The held price groups of address after its products were applied or not.
+    void settleGroups(const QString &address, bool productsApplied);
     void refuse(const QByteArray &datagram, const QString &address, const char *why);
     bool isAllowed(const QString &address) const;
     void answer(const QString &address, quint16 port, int type, const QString &text);
@@ -105,4 +111,9 @@ private:
     QHostAddress senderAddress;     // the announcer of the transfer under way
     quint16 senderPort = 0;
     SyncData::ReplayGuard replayGuard;   // started with this listener
+    // By sender address: what its items came to since its last end of sync.
+    QHash<QString, QList<SyncData::ItemOutcome>> outcomes;
+    // By sender address: price groups received, held until their products
+    // are applied (the products name the groups' ids).
+    QHash<QString, QList<PriceGroup>> pendingGroups;
 };

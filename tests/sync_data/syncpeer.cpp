@@ -3,10 +3,12 @@
 // into its sync dialog and saved there), listening for a sync on one loopback
 // address on the sync port (YALO_SYNC_PORT).
 //
-// Arguments: folder, address, key (empty: no key is set). Prints "ready" once
-// it listens, then a line per event: "item <type> <1|0>" for every item taken
-// or refused, "products <rows of pr>" after a received catalogue and "ended"
-// at the end of a sync.
+// Arguments: folder, address, key (empty: no key is set), and optionally how
+// long a transfer may stay silent (ms). The store starts with one product of
+// the device's own ("Z9"). Prints "ready" once it listens, then a line per
+// event: "item <type> <1|0>" for every item taken or refused, "products <rows
+// of pr>" after a received catalogue, and at the end of a sync "catalogue
+// <codes of pr, sorted, joined by ','>" and then "ended".
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -64,6 +66,8 @@ int main(int argc, char *argv[])
     StubHub hub;
     hub.sqLite = &store;
     hub.loadStyleTable();
+    store.insertSqlValue(QStringLiteral("bh,mc"), QVariantList{QStringLiteral("Z9"), QStringLiteral("own")},
+                         QStringLiteral("pr"));
     if (!arguments.at(3).isEmpty() && !setKeyThroughDialog(arguments.at(3))) {
         say(QStringLiteral("key not set"));
         return 3;
@@ -73,13 +77,23 @@ int main(int argc, char *argv[])
     listener.setOwnAddresses({QStringLiteral("192.0.2.1")});   // loopback senders are other devices here
     if (!listener.isListening())
         return 4;
+    if (arguments.size() > 4)
+        listener.setSilenceTimeout(arguments.at(4).toInt());
     QObject::connect(&listener, &SyncListener::itemHandled, [](int type, bool applied) {
         say(QStringLiteral("item %1 %2").arg(type).arg(applied ? 1 : 0));
     });
     QObject::connect(&listener, &SyncListener::syncData, [&store](QStringList &, QStringList &) {
         say(QStringLiteral("products %1").arg(store.countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QString())));
     });
-    QObject::connect(&listener, &SyncListener::syncEnded, [] { say(QStringLiteral("ended")); });
+    QObject::connect(&listener, &SyncListener::syncEnded, [&store] {
+        QStringList codes;
+        for (const QList<QVariant> &row : store.selectSqlValue(QStringLiteral("bh"), QString(), QStringLiteral("pr")))
+            codes << row.value(0).toString();
+        codes.removeAll(QString());
+        codes.sort();
+        say(QStringLiteral("catalogue ") + codes.join(QLatin1Char(',')));
+        say(QStringLiteral("ended"));
+    });
     say(QStringLiteral("ready"));
     return app.exec();
 }

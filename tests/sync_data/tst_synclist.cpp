@@ -71,11 +71,20 @@ bool saveKeyThroughDialog(SyncList &dialog, const QString &key)
 class PeerDevice
 {
 public:
-    PeerDevice(const QString &address, const QString &key)
+    // port: the port it listens on (0: the sync port); silenceMs: how long
+    // a transfer may stay silent there (0: as set up).
+    PeerDevice(const QString &address, const QString &key, quint16 port = 0, int silenceMs = 0)
     {
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/sync_data_syncpeer"),
-                      {folder.path(), address, key});
+        if (port != 0) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("YALO_SYNC_PORT"), QString::number(port));
+            process.setProcessEnvironment(environment);
+        }
+        QStringList arguments{folder.path(), address, key};
+        if (silenceMs > 0)
+            arguments << QString::number(silenceMs);
+        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/sync_data_syncpeer"), arguments);
     }
     ~PeerDevice()
     {
@@ -99,6 +108,63 @@ public:
 private:
     QTemporaryDir folder;
     QProcess process;
+};
+
+// The network between this device and another: takes what is sent to the
+// device's address on the sync port and passes it to the device listening on
+// another port of the same address, and passes the device's answers back.
+// Told to, it loses the first chunk of the next product transfer.
+class LossyLink
+{
+public:
+    LossyLink(const QHostAddress &address, quint16 devicePort)
+        : device(address)
+        , port(devicePort)
+    {
+        bound = front.bind(address, SyncData::port(), QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)
+                && back.bind(QHostAddress(QHostAddress::LocalHost), 0);
+        QObject::connect(&front, &QUdpSocket::readyRead, &front, [this] {
+            while (front.hasPendingDatagrams()) {
+                const QNetworkDatagram datagram = front.receiveDatagram();
+                const QByteArray data = datagram.data();
+                SyncHeader header;
+                if (SyncData::readHeader(data, &header)) {
+                    // Answers go back to whoever asked last.
+                    if (header.flag == 0) {
+                        asker = datagram.senderAddress();
+                        askerPort = quint16(datagram.senderPort());
+                    }
+                    if (header.flag == 1 && data.mid(SyncHeader::size).startsWith("pr.csv:") && loseProducts)
+                        dropNextChunk = true;
+                } else if (dropNextChunk) {
+                    dropNextChunk = false;
+                    loseProducts = false;
+                    ++lost;
+                    continue;
+                }
+                back.writeDatagram(data, device, port);
+            }
+        });
+        QObject::connect(&back, &QUdpSocket::readyRead, &back, [this] {
+            while (back.hasPendingDatagrams()) {
+                const QNetworkDatagram datagram = back.receiveDatagram();
+                front.writeDatagram(datagram.data(), asker, askerPort);
+            }
+        });
+    }
+    bool isBound() const { return bound; }
+    bool loseProducts = false;
+    int lost = 0;
+
+private:
+    QUdpSocket front;   // the device's address on the sync port
+    QUdpSocket back;    // towards the device
+    QHostAddress device;
+    quint16 port;
+    QHostAddress asker;
+    quint16 askerPort = 0;
+    bool dropNextChunk = false;
+    bool bound = false;
 };
 
 const QString kMadeUpKey = QStringLiteral("a shop key of some length");
@@ -183,6 +249,10 @@ private slots:
     void endAnswerMustBeSealed();
     void deviceSetUpThroughItsDialog_data();
     void deviceSetUpThroughItsDialog();
+    void rowTellsWhatTheDeviceApplied_data();
+    void rowTellsWhatTheDeviceApplied();
+    void outcomeToldAfterTheListClosed_data();
+    void outcomeToldAfterTheListClosed();
 
 private:
     // A dialog searching `device`, its row switched on, `item` chosen; null
@@ -421,7 +491,7 @@ void TstSyncList::failedDataRequestFailsOnlyItsDevice()
     QTRY_COMPARE_WITH_TIMEOUT(buttonText(reached), QStringLiteral("完成"), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(buttonText(failing), QStringLiteral("失败"), 20000);
     // Told at once with the service's answer, not after the device's time-out.
-    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("127.0.0.1同步失败：识别服务拒绝了请求")});
+    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("127.0.0.1同步失败：未应用：识别数据（识别服务拒绝了请求）")});
     QCOMPARE(secondEnded.size(), 1);
     QVERIFY(firstEnded.isEmpty());
     QCOMPARE(service.requestCount(path), 2);
@@ -477,7 +547,7 @@ void TstSyncList::learnedDataNotPassedOn()
 
     // The silent service is given up after the device's time-out (5 s here).
     QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), QStringLiteral("失败"), 30000);
-    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("127.0.0.2同步失败：%1").arg(reason)});
+    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("127.0.0.2同步失败：未应用：识别数据（%1）").arg(reason)});
     QVERIFY(row->isIdle());
     saveScreenshot(&dialog, QStringLiteral("synclist_data_") + service);
     if (service == QLatin1String("refusing"))
@@ -619,6 +689,113 @@ void TstSyncList::deviceSetUpThroughItsDialog()
         QVERIFY(!peer.said(QStringLiteral("ended"), 100));
         QVERIFY(!peer.lines.contains(QStringLiteral("item %1 1").arg(SyncGoods)));
     }
+}
+
+// Another device behind a link that can lose a datagram: the row turns to
+// "完成" only when the device applied every item, and otherwise says what it
+// did not apply and why; a catalogue not applied leaves the device's own.
+void TstSyncList::rowTellsWhatTheDeviceApplied_data()
+{
+    QTest::addColumn<QString>("mishap");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QString>("catalogue");
+    QTest::newRow("all applied") << QString() << "完成" << QString() << "A1";
+    QTest::newRow("a chunk lost") << "lost" << "失败" << "商品（传输不完整）" << "Z9";
+    QTest::newRow("another version's columns") << "columns" << "失败" << "商品（文件被拒绝：列、编码或内容不符）"
+                                               << "Z9";
+    QTest::newRow("another device's transfer under way")
+        << "busy" << "失败" << "商品（另一台设备的传输正在进行）" << "Z9";
+}
+
+void TstSyncList::rowTellsWhatTheDeviceApplied()
+{
+    QFETCH(QString, mishap);
+    QFETCH(QString, shown);
+    QFETCH(QString, detail);
+    QFETCH(QString, catalogue);
+    const quint16 devicePort = freeUdpPort();
+    // A transfer under way stays so for the whole test.
+    PeerDevice peer(kSecond.toString(), kMadeUpKey, devicePort, 120000);
+    QVERIFY2(peer.said(QStringLiteral("ready")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    LossyLink link(kSecond, devicePort);
+    QVERIFY(link.isBound());
+    setRow(QStringLiteral("system_set"), QStringLiteral("{cur_scale_no:4;pluginMode:1;sync_key:%1;}").arg(kMadeUpKey));
+    if (mishap == QLatin1String("columns")) {
+        QVERIFY(store->execSqlValues({{QStringLiteral("alter table pr add column extra text"), {}}}));
+    }
+    auto dropColumn = qScopeGuard([&] {
+        if (mishap == QLatin1String("columns"))
+            store->execSqlValues({{QStringLiteral("alter table pr drop column extra"), {}}});
+    });
+    if (mishap == QLatin1String("busy")) {
+        // Another device announces a file and sends nothing more yet.
+        QUdpSocket other;
+        QVERIFY(other.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
+        const QByteArray announcement = "pr.csv:5000";
+        other.writeDatagram(SyncData::seal(makeSyncHeader(SyncGoods, announcement.size(), true) + announcement,
+                                           SyncData::macKey(kMadeUpKey), SyncData::Direction::Request,
+                                           kSecond.toString()),
+                            kSecond, devicePort);
+    }
+
+    auto *dialog = new SyncList(nullptr, {kSecond});
+    auto closeDialog = qScopeGuard([dialog] { dialog->close(); });
+    ToastRecorder toasts(dialog);
+    SyncDevice *row = chooseDevice(*dialog, kSecond, "radioButton_goods");
+    QVERIFY(row);
+    link.loseProducts = mishap == QLatin1String("lost");
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
+
+    QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), shown, 30000);
+    QVERIFY(row->isIdle());
+    QVERIFY2(peer.said(QStringLiteral("catalogue ") + catalogue), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    if (detail.isEmpty()) {
+        QCOMPARE(row->outcomeText(), QString());
+        QVERIFY2(toasts.texts().isEmpty(), qPrintable(toasts.texts().join(QLatin1Char('|'))));
+    } else {
+        QVERIFY2(row->outcomeText().startsWith(QStringLiteral("未应用：")), qPrintable(row->outcomeText()));
+        QVERIFY2(row->outcomeText().contains(detail), qPrintable(row->outcomeText()));
+        QCOMPARE(toasts.texts(), QStringList{QStringLiteral("127.0.0.2同步失败：") + row->outcomeText()});
+        saveScreenshot(dialog, QStringLiteral("synclist_failed_") + mishap);
+    }
+    QCOMPARE(link.lost, mishap == QLatin1String("lost") ? 1 : 0);
+}
+
+// The list closed at once after "同步": each device's outcome is still told,
+// in the window the person is in.
+void TstSyncList::outcomeToldAfterTheListClosed_data()
+{
+    QTest::addColumn<QString>("peerKey");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("applied") << kMadeUpKey << "127.0.0.2同步完成";
+    QTest::newRow("no answer") << QStringLiteral("another shop's key, long enough") << "127.0.0.2同步失败：设备未应答";
+}
+
+void TstSyncList::outcomeToldAfterTheListClosed()
+{
+    QFETCH(QString, peerKey);
+    QFETCH(QString, notice);
+    PeerDevice peer(kSecond.toString(), peerKey);
+    QVERIFY2(peer.said(QStringLiteral("ready")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    setRow(QStringLiteral("system_set"), QStringLiteral("{cur_scale_no:4;pluginMode:1;sync_key:%1;}").arg(kMadeUpKey));
+    QWidget settings;
+    settings.resize(400, 300);
+    settings.show();
+    hub->settings = &settings;
+    auto forgetSettings = qScopeGuard([this] { hub->settings = nullptr; });
+    ToastRecorder toasts(&settings);
+
+    QPointer<SyncList> dialog = new SyncList(&settings, {kSecond});
+    SyncDevice *row = chooseDevice(*dialog, kSecond, "radioButton_goods");
+    QVERIFY(row);
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
+    dialog->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(toasts.contains(notice), qPrintable(toasts.texts().join(QLatin1Char('|'))), 30000);
+    QCOMPARE(toasts.texts().size(), 1);
+    if (peerKey == kMadeUpKey)
+        QVERIFY(peer.said(QStringLiteral("catalogue A1")));
 }
 
 QTEST_MAIN(TstSyncList)

@@ -11,6 +11,7 @@
 #include "sqlite.h"
 #include "stubhub.h"
 #include "syncdata.h"
+#include "pricegroups.h"
 #include "synclistener.h"
 
 namespace {
@@ -171,6 +172,8 @@ private slots:
     void logoExtractedIntoItsFolder();
     void learnedDataOnlyIntoServiceFolder();
     void endOfSyncAnsweredFirst();
+    void endAnswerListsEachOutcome_data();
+    void endAnswerListsEachOutcome();
     void secondReceiver();
 
 private:
@@ -709,7 +712,8 @@ void TstSyncListener::bombsRefusedLeavingNothing()
 }
 
 // The system's own senders to a listener, sealed under the shop's key: every
-// item arrives and the end of sync is answered with a sealed answer.
+// item arrives and the end of sync is answered with a sealed answer that
+// lists each item as applied.
 void TstSyncListener::sendersToListenerEndToEnd()
 {
     const QByteArray csv = exportedCatalogue(5);
@@ -746,7 +750,9 @@ void TstSyncListener::sendersToListenerEndToEnd()
     SyncData::Sealed answer;
     QVERIFY(SyncData::unseal(dialog.answer(), SyncData::macKey(kShopKey), SyncData::Direction::Answer, kLoopback,
                              &answer));
-    QCOMPARE(answer.body, makeSyncHeader(SyncEnd, 0, false));
+    // The answer lists what became of each item.
+    const QByteArray outcomes = "256:1\n32:1\n128:1";
+    QCOMPARE(answer.body, makeSyncHeader(SyncEnd, outcomes.size(), false) + outcomes);
     // Nothing of the transfers stays behind: no staging folder, no archive.
     for (const QString &left : filesUnder(dir.filePath(QStringLiteral("b"))))
         QVERIFY2(left.startsWith(QLatin1String("plugins")), qPrintable(left));
@@ -945,6 +951,109 @@ void TstSyncListener::secondReceiver()
     QVERIFY(transfer(*second, peer, SyncLogo, QStringLiteral("logo.zip"), zipWith(QStringLiteral("plugins/logo/b.png"), "b")));
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("b/plugins/logo/b.png"))));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("a/plugins/logo/b.png"))));
+}
+
+
+// The end-of-sync answer lists what became of every item the asking device
+// sent since its last end; a catalogue not applied leaves the one there was.
+void TstSyncListener::endAnswerListsEachOutcome_data()
+{
+    QTest::addColumn<QString>("mishap");
+    QTest::addColumn<QString>("outcomes");
+    QTest::newRow("products applied") << QString() << "32:1";
+    QTest::newRow("a cut products file") << "cut" << "32:0:file";
+    QTest::newRow("a products file not UTF-8") << "not UTF-8" << "32:0:file";
+    QTest::newRow("another version's columns") << "columns" << "32:0:file";
+    QTest::newRow("a chunk lost") << "lost" << "32:0:incomplete";
+    QTest::newRow("no staging file can be written") << "unwritable" << "32:0:write";
+    QTest::newRow("another device's transfer under way") << "busy" << "32:0:busy";
+    QTest::newRow("a logo archive against the rules") << "logo" << "128:0:archive";
+    QTest::newRow("price groups with their products") << "groups" << "32:1\n65536:1";
+    QTest::newRow("price groups without products") << "groups alone" << "65536:0:products";
+    QTest::newRow("price groups with refused products") << "groups, cut products" << "32:0:file\n65536:0:products";
+}
+
+void TstSyncListener::endAnswerListsEachOutcome()
+{
+    QFETCH(QString, mishap);
+    QFETCH(QString, outcomes);
+    QByteArray csv = exportedCatalogue(40);
+    store->insertSqlValue(QStringLiteral("bh,mc"), QVariantList{QStringLiteral("OWN"), QStringLiteral("own")},
+                          QStringLiteral("pr"));
+    if (mishap.endsWith(QLatin1String("cut")) || mishap.endsWith(QLatin1String("cut products")))
+        csv.chop(10);   // into the last record
+    else if (mishap == QLatin1String("not UTF-8"))
+        csv.replace("product 1", "product \xff");
+    else if (mishap == QLatin1String("columns"))
+        csv.replace("\n", ",extra\n");
+    const QString root = dir.filePath(QStringLiteral("b"));
+    auto restoreRoot = qScopeGuard([root] {
+        QFile::remove(root);
+        QDir().mkpath(root);
+    });
+    if (mishap == QLatin1String("unwritable")) {
+        // Where the staging folder would go there is a file: nothing can be written there.
+        QVERIFY(QDir(root).removeRecursively());
+        QFile blocker(root);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+
+    Peer peer;
+    const quint16 port = second->localPort();
+    QSignalSpy handled(second.get(), &SyncListener::itemHandled);
+    if (mishap.startsWith(QLatin1String("groups"))) {
+        const QByteArray groups = "id,name,price,unit,type,label_id,label_name,code\n5,苹果组,3.5,kg,称重,-1,,07\n";
+        // Held until the products come: nothing is told of them yet.
+        peer.announce(SyncPriceGroups, QStringLiteral("priceGroup.csv"), groups.size(), port);
+        peer.send(fileChunk(groups, 0), port);
+    }
+    if (mishap == QLatin1String("busy")) {
+        // Another device of the shop: another address.
+        setSystemSet(QStringLiteral("{cur_scale_no:7;sync_peers:127.0.0.1,127.0.0.3;sync_key:%1;}").arg(kShopKey));
+        QUdpSocket other;
+        QVERIFY(other.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
+        const QByteArray announcement = "pr.csv:5000";
+        other.writeDatagram(SyncData::seal(makeSyncHeader(SyncGoods, announcement.size(), true) + announcement,
+                                           SyncData::macKey(kShopKey), SyncData::Direction::Request, kLoopback),
+                            QHostAddress::LocalHost, port);
+    }
+    if (mishap == QLatin1String("logo")) {
+        transfer(*second, peer, SyncLogo, QStringLiteral("logo.zip"), zipWith(QStringLiteral("elsewhere/logo.png"), "x"));
+    } else if (mishap == QLatin1String("lost")) {
+        QVERIFY(SyncData::chunkCount(csv.size()) >= 2);
+        peer.announce(SyncGoods, QStringLiteral("pr.csv"), csv.size(), port);
+        for (int i = 1; i < SyncData::chunkCount(csv.size()); ++i)
+            peer.send(fileChunk(csv, i), port);
+    } else if (mishap != QLatin1String("groups alone")) {
+        transfer(*second, peer, SyncGoods, QStringLiteral("pr.csv"), csv);
+    }
+    QSignalSpy ended(second.get(), &SyncListener::syncEnded);
+    peer.send(makeSyncHeader(SyncEnd, 0, false), port);
+    const QByteArray answer = peer.answer();
+    SyncData::Sealed sealed;
+    QVERIFY(SyncData::unseal(answer, SyncData::macKey(kShopKey), SyncData::Direction::Answer, kLoopback, &sealed));
+    SyncHeader header;
+    QVERIFY(SyncData::readHeader(sealed.body, &header));
+    QCOMPARE(header.type, int(SyncEnd));
+    QCOMPARE(QString::fromUtf8(sealed.body.mid(SyncHeader::size)), outcomes);
+    QCOMPARE(header.length, sealed.body.size() - SyncHeader::size);
+    QVERIFY(ended.size() == 1 || ended.wait(10000));
+    const bool productsApplied = outcomes.startsWith(QLatin1String("32:1"));
+    QCOMPARE(store->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QString()), productsApplied ? 40 : 1);
+    const QList<PriceGroup> groups = loadPriceGroups();
+    if (mishap == QLatin1String("groups")) {
+        QCOMPARE(groups.size(), 1);
+        QCOMPARE(groups.first().id, 5);
+        QCOMPARE(groups.first().code, QStringLiteral("07"));
+        QCOMPARE(groups.first().name, QStringLiteral("苹果组"));
+    } else {
+        QVERIFY(groups.isEmpty());
+    }
+    clearPriceGroups();
+    // A second end from the same device lists nothing: each sync its own.
+    peer.send(makeSyncHeader(SyncEnd, 0, false), port);
+    QVERIFY(SyncData::unseal(peer.answer(), SyncData::macKey(kShopKey), SyncData::Direction::Answer, kLoopback, &sealed));
+    QCOMPARE(sealed.body, makeSyncHeader(SyncEnd, 0, false));
 }
 
 QTEST_MAIN(TstSyncListener)
