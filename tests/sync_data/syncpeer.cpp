@@ -8,7 +8,9 @@
 // the device's own ("Z9"). Prints "ready" once it listens, then a line per
 // event: "item <type> <1|0>" for every item taken or refused, "products <rows
 // of pr>" after a received catalogue, and at the end of a sync "catalogue
-// <codes of pr, sorted, joined by ','>" and then "ended".
+// <codes of pr, sorted, joined by ','>", "groups <id:code:name of each price
+// group, joined by ','>", "pick <code> <group code> <group name>" for each
+// product in a group as a pick finds it, and then "ended".
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -19,6 +21,8 @@
 
 #include <cstdio>
 
+#include "catalogue.h"
+#include "pricegroups.h"
 #include "sqlite.h"
 #include "stubhub.h"
 #include "syncdata.h"
@@ -68,6 +72,10 @@ int main(int argc, char *argv[])
     hub.loadStyleTable();
     store.insertSqlValue(QStringLiteral("bh,mc"), QVariantList{QStringLiteral("Z9"), QStringLiteral("own")},
                          QStringLiteral("pr"));
+    PriceGroup own;
+    own.name = QStringLiteral("own group");
+    own.code = QStringLiteral("99");
+    insertPriceGroup(own);
     if (!arguments.at(3).isEmpty() && !setKeyThroughDialog(arguments.at(3))) {
         say(QStringLiteral("key not set"));
         return 3;
@@ -92,6 +100,14 @@ int main(int argc, char *argv[])
         codes.removeAll(QString());
         codes.sort();
         say(QStringLiteral("catalogue ") + codes.join(QLatin1Char(',')));
+        QStringList groups;
+        for (const PriceGroup &group : loadPriceGroups())
+            groups << QStringLiteral("%1:%2:%3").arg(group.id).arg(group.code, group.name);
+        say(QStringLiteral("groups ") + groups.join(QLatin1Char(',')));
+        for (const FLDATA &product : loadCandidates(QString())) {
+            if (product.groupId != -1)
+                say(QStringLiteral("pick %1 %2 %3").arg(product.code, product.group.code, product.group.name));
+        }
         say(QStringLiteral("ended"));
     });
     say(QStringLiteral("ready"));

@@ -253,6 +253,8 @@ private slots:
     void rowTellsWhatTheDeviceApplied();
     void outcomeToldAfterTheListClosed_data();
     void outcomeToldAfterTheListClosed();
+    void learnedDataBesideProducts();
+    void priceGroupGoesWithItsProducts();
 
 private:
     // A dialog searching `device`, its row switched on, `item` chosen; null
@@ -796,6 +798,63 @@ void TstSyncList::outcomeToldAfterTheListClosed()
     QCOMPARE(toasts.texts().size(), 1);
     if (peerKey == kMadeUpKey)
         QVERIFY(peer.said(QStringLiteral("catalogue A1")));
+}
+
+// 识别数据 beside 覆盖商品, and the service refuses: the device still takes
+// the products and is told the sync ended; the row says what was applied.
+void TstSyncList::learnedDataBesideProducts()
+{
+    PeerDevice peer(kSecond.toString(), kMadeUpKey);
+    QVERIFY2(peer.said(QStringLiteral("ready")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    setRow(QStringLiteral("system_set"), QStringLiteral("{cur_scale_no:4;pluginMode:1;sync_key:%1;}").arg(kMadeUpKey));
+    LoopbackHttpServer service;
+    service.setReply(kSyncAllPath, 500, "no way to that device");
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), service.port());
+    hub->client = &client;
+    auto forgetClient = qScopeGuard([this] { hub->client = nullptr; });
+
+    auto *dialog = new SyncList(nullptr, {kSecond});
+    auto closeDialog = qScopeGuard([dialog] { dialog->close(); });
+    SyncDevice *row = chooseDevice(*dialog, kSecond, "radioButton_goods");
+    QVERIFY(row);
+    dialog->findChild<QRadioButton *>(QStringLiteral("radioButton_data"))->setChecked(true);
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
+
+    QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), QStringLiteral("失败"), 30000);
+    QCOMPARE(row->outcomeText(), QStringLiteral("已应用：商品；未应用：识别数据（识别服务拒绝了请求）"));
+    QVERIFY2(peer.said(QStringLiteral("ended")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    QVERIFY(peer.lines.contains(QStringLiteral("catalogue A1")));
+    QCOMPARE(service.requestCount(kSyncAllPath), 1);
+}
+
+// A product of a price group goes over with its group, under the same id:
+// on the other device a pick of it finds the group's code and name.
+void TstSyncList::priceGroupGoesWithItsProducts()
+{
+    PeerDevice peer(kSecond.toString(), kMadeUpKey);
+    QVERIFY2(peer.said(QStringLiteral("ready")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    setRow(QStringLiteral("system_set"), QStringLiteral("{cur_scale_no:4;pluginMode:1;sync_key:%1;}").arg(kMadeUpKey));
+    QVERIFY(store->execSqlValues(
+        {{QStringLiteral("insert into priceGroup (id, name, price, unit, type, label_id, label_name, code) "
+                         "values (5, ?, 3.5, 'kg', ?, -1, '', '07')"),
+          {QStringLiteral("苹果组"), QStringLiteral("称重")}},
+         {QStringLiteral("update pr set groupId = 5 where bh = 'A1'"), {}}}));
+    auto clearGroups = qScopeGuard([this] {
+        store->execSqlValues({{QStringLiteral("delete from priceGroup"), {}},
+                              {QStringLiteral("update pr set groupId = NULL"), {}}});
+    });
+
+    auto *dialog = new SyncList(nullptr, {kSecond});
+    auto closeDialog = qScopeGuard([dialog] { dialog->close(); });
+    SyncDevice *row = chooseDevice(*dialog, kSecond, "radioButton_goods");
+    QVERIFY(row);
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
+
+    QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), QStringLiteral("完成"), 30000);
+    QVERIFY2(peer.said(QStringLiteral("ended")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    QVERIFY2(peer.lines.contains(QStringLiteral("groups 5:07:苹果组")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    QVERIFY(peer.lines.contains(QStringLiteral("pick A1 07 苹果组")));
 }
 
 QTEST_MAIN(TstSyncList)
