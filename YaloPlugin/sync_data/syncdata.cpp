@@ -172,17 +172,29 @@ void dropKey(QString &text, const QString &key)
 
 QStringList unsentSystemKeys()
 {
-    return {QStringLiteral("deviceId"), QStringLiteral("sync_peers"), QStringLiteral("sync_key"),
-            QStringLiteral("updatePublicKey")};
+    return {QStringLiteral("deviceId"),        QStringLiteral("sync_peers"),      QStringLiteral("sync_key"),
+            QStringLiteral("updatePublicKey"), QStringLiteral("pluginMode"),      QStringLiteral("isPassword"),
+            QStringLiteral("settingPassword"), QStringLiteral("presetsKey"),      QStringLiteral("cur_scale_type"),
+            QStringLiteral("cur_scale_port"),  QStringLiteral("cur_scale_baud")};
+}
+
+QStringList unsentKeys(int type)
+{
+    switch (type) {
+    case SyncSystemSet: return unsentSystemKeys();
+    case SyncWeightSet: return {QStringLiteral("virtualPort")};
+    case SyncAiSet: return {QStringLiteral("rec_video")};
+    default: return {};
+    }
 }
 
 QString outgoingText(int type, const QString &text)
 {
     QString copy = text;
+    // Never on the wire: the key itself, and what is this device's alone.
+    for (const QString &key : unsentKeys(type))
+        dropKey(copy, key);
     if (type == SyncSystemSet) {
-        // Never on the wire: the key itself, and what is this device's alone.
-        for (const QString &key : unsentSystemKeys())
-            dropKey(copy, key);
         copy.replace(QLatin1String("cur_scale_no:"), QLatin1String("cur_scale_no_other:"));
     } else if (type == SyncWeightSet) {
         copy.replace(QLatin1String("isVirtualPort:"), QLatin1String("isVirtualPort_other:"));

@@ -83,12 +83,17 @@ int chunkCount(qint64 size);
 void dropKey(QString &text, const QString &key);
 
 // The `system_set` keys that never leave this device: the sync key, the
-// update key, the allow-list and the device id.
+// update key, the allow-list and the device id, and what belongs to the
+// device itself: its mode, its settings password and whether it asks for
+// it, the key of its presets file, and its scale's type, port and speed.
 QStringList unsentSystemKeys();
+// Those keys of the settings row of item `type` (for `weight_set` the name
+// of its virtual port, for `ai_set` its camera).
+QStringList unsentKeys(int type);
 
 // The copy of a settings row that another device receives: this device's own
 // keys renamed with "_other", so that the receiver never takes them over, and
-// the sync key, the update key and this device's own allow-list and id left out.
+// the keys that never leave this device left out.
 QString outgoingText(int type, const QString &text);
 
 // ---- the receiver's outcome of a sync ----

@@ -363,6 +363,7 @@ void SyncList::finishDevice(const QString &ip)
 
 void SyncList::on_pushButton_setting_detail_clicked()
 {
-    new YaloMessageBox(tr("基本设置、称重设置、商品管理以及AI设置的设置项，除了基本设置的秤号。"), 1, 0,
-                       tr("配置信息详情"));
+    new YaloMessageBox(
+        tr("基本设置、称重设置、商品管理以及AI设置的设置项，除了各设备自己的秤号、运行模式、设置密码、秤的类型和串口以及摄像头。"),
+        1, 0, tr("配置信息详情"));
 }

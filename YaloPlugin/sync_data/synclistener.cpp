@@ -50,11 +50,12 @@ QString rowOf(int type)
 QStringList ownKeys(int type)
 {
     switch (type) {
-    case SyncSystemSet:
-        // Those never sent, and the scale number, which is sent only as "_other".
-        return QStringList{QStringLiteral("cur_scale_no")} + SyncData::unsentSystemKeys();
-    case SyncWeightSet: return {QStringLiteral("isVirtualPort")};
-    case SyncAiSet: return {QStringLiteral("extracted_code"), QStringLiteral("ai_data_last_upload_date")};
+    // Those never sent, and those sent only as "_other".
+    case SyncSystemSet: return QStringList{QStringLiteral("cur_scale_no")} + SyncData::unsentKeys(type);
+    case SyncWeightSet: return QStringList{QStringLiteral("isVirtualPort")} + SyncData::unsentKeys(type);
+    case SyncAiSet:
+        return QStringList{QStringLiteral("extracted_code"), QStringLiteral("ai_data_last_upload_date")}
+               + SyncData::unsentKeys(type);
     default: return {};
     }
 }

@@ -81,9 +81,17 @@ public:
             environment.insert(QStringLiteral("YALO_SYNC_PORT"), QString::number(port));
             process.setProcessEnvironment(environment);
         }
-        QStringList arguments{folder.path(), address, key};
+        arguments = QStringList{folder.path(), address, key};
         if (silenceMs > 0)
             arguments << QString::number(silenceMs);
+        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/sync_data_syncpeer"), arguments);
+    }
+    // Ends the program and starts it again on the same folder.
+    void restart()
+    {
+        process.kill();
+        process.waitForFinished(10000);
+        lines.clear();
         process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/sync_data_syncpeer"), arguments);
     }
     ~PeerDevice()
@@ -108,6 +116,7 @@ public:
 private:
     QTemporaryDir folder;
     QProcess process;
+    QStringList arguments;
 };
 
 // The network between this device and another: takes what is sent to the
@@ -255,6 +264,7 @@ private slots:
     void outcomeToldAfterTheListClosed();
     void learnedDataBesideProducts();
     void priceGroupGoesWithItsProducts();
+    void settingsLeaveTheDevicesOwn();
 
 private:
     // A dialog searching `device`, its row switched on, `item` chosen; null
@@ -855,6 +865,46 @@ void TstSyncList::priceGroupGoesWithItsProducts()
     QVERIFY2(peer.said(QStringLiteral("ended")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
     QVERIFY2(peer.lines.contains(QStringLiteral("groups 5:07:苹果组")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
     QVERIFY(peer.lines.contains(QStringLiteral("pick A1 07 苹果组")));
+}
+
+// 配置信息 to a device with settings of its own: its mode, its settings
+// password and whether it asks for it, its presets key (its presets file
+// stays readable after a restart), its scale and its camera stay its own;
+// the shared settings are taken.
+void TstSyncList::settingsLeaveTheDevicesOwn()
+{
+    PeerDevice peer(kSecond.toString(), kMadeUpKey);
+    QVERIFY2(peer.said(QStringLiteral("presets readable")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    QVERIFY(peer.said(QStringLiteral("ready")));
+    const QString weightSet = dbRowValue(store.get(), QStringLiteral("weight_set"));
+    const QString aiSet = dbRowValue(store.get(), QStringLiteral("ai_set"));
+    auto restore = qScopeGuard([&] {
+        setRow(QStringLiteral("weight_set"), weightSet);
+        setRow(QStringLiteral("ai_set"), aiSet);
+    });
+    setRow(QStringLiteral("system_set"),
+           QStringLiteral("{cur_scale_no:4;pluginMode:0;isPassword:0;settingPassword:pbkdf2$1000$aa$bb;"
+                          "presetsKey:sender presets;cur_scale_type:DJ;cur_scale_port:COM9;cur_scale_baud:115200;"
+                          "weighting:1;sync_key:%1;}")
+               .arg(kMadeUpKey));
+    setRow(QStringLiteral("weight_set"), QStringLiteral("{isVirtualPort:1;baud:9600;virtualPort:/dev/pts/1;}"));
+    setRow(QStringLiteral("ai_set"), QStringLiteral("{rec_video:Sender camera;rec_weight:0.05;}"));
+
+    auto *dialog = new SyncList(nullptr, {kSecond});
+    auto closeDialog = qScopeGuard([dialog] { dialog->close(); });
+    SyncDevice *row = chooseDevice(*dialog, kSecond, "radioButton_system");
+    QVERIFY(row);
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), QStringLiteral("完成"), 30000);
+    QVERIFY2(peer.said(QStringLiteral("ended")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    QVERIFY2(peer.lines.contains(QStringLiteral("own pluginMode=1;isPassword=1;presetsKey=peer presets;"
+                                                "cur_scale_type=YT;cur_scale_port=/dev/ttyS3;cur_scale_baud=4800;"
+                                                "virtualPort=/dev/pts/7;rec_video=Peer camera;weighting=1")),
+             qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    QVERIFY(peer.lines.contains(QStringLiteral("password matches")));
+
+    peer.restart();
+    QVERIFY2(peer.said(QStringLiteral("presets readable")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TstSyncList)

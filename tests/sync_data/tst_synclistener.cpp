@@ -289,11 +289,11 @@ void TstSyncListener::settingsMergedKeepingOwnKeys()
 {
     Peer peer;
     QSignalSpy handled(first.get(), &SyncListener::itemHandled);
-    peer.sendText(SyncSystemSet, QStringLiteral("{cur_scale_no_other:3;pluginMode:1;sync_peers:10.0.0.9;}"),
+    peer.sendText(SyncSystemSet, QStringLiteral("{cur_scale_no_other:3;weighting:1;sync_peers:10.0.0.9;}"),
                   first->localPort());
     QVERIFY(handled.wait(10000));
     const QString stored = row(QStringLiteral("system_set"));
-    QCOMPARE(SqLite::getValue(stored, QStringLiteral("pluginMode")), QStringLiteral("1"));
+    QCOMPARE(SqLite::getValue(stored, QStringLiteral("weighting")), QStringLiteral("1"));
     QCOMPARE(SqLite::getValue(stored, QStringLiteral("cur_scale_no")), QStringLiteral("7"));
     QCOMPARE(SqLite::getValue(stored, QStringLiteral("sync_peers")), QStringLiteral("127.0.0.1"));
     QVERIFY(!stored.contains(QLatin1String("_other")));
@@ -311,10 +311,10 @@ void TstSyncListener::mergedSettings_data()
         << int(SyncSystemSet) << "{a:1;cur_scale_no_other:3;}" << "{}" << "{a:1;}";
     QTest::newRow("empty text keeps the own keys")
         << int(SyncSystemSet) << "" << "{cur_scale_no:7;}" << "{cur_scale_no:7;}";
-    QTest::newRow("empty text stays empty") << int(SyncSystemSet) << "" << "{pluginMode:0;}" << "";
+    QTest::newRow("empty text stays empty") << int(SyncSystemSet) << "" << "{weighting:0;}" << "";
     QTest::newRow("unclosed last pair")
-        << int(SyncSystemSet) << "{sync_peers:6.6.6.6;deviceId:x;pluginMode:1}"
-        << "{cur_scale_no:7;deviceId:D1;}" << "{pluginMode:1;cur_scale_no:7;deviceId:D1;}";
+        << int(SyncSystemSet) << "{sync_peers:6.6.6.6;deviceId:x;weighting:1}"
+        << "{cur_scale_no:7;deviceId:D1;}" << "{weighting:1;cur_scale_no:7;deviceId:D1;}";
     QTest::newRow("a key twice: the first, as read")
         << int(SyncSystemSet) << "{a:1;a:2;cur_scale_no:3;}" << "{cur_scale_no:7;}" << "{a:1;cur_scale_no:7;}";
     QTest::newRow("update key stays")
@@ -326,6 +326,22 @@ void TstSyncListener::mergedSettings_data()
     QTest::newRow("ai keys kept")
         << int(SyncAiSet) << "{extracted_code_other:1;x:2;}" << "{extracted_code:5;ai_data_last_upload_date:d;}"
         << "{x:2;extracted_code:5;ai_data_last_upload_date:d;}";
+    QTest::newRow("the device's own mode, password, presets key and scale port")
+        << int(SyncSystemSet)
+        << "{weighting:1;pluginMode:2;isPassword:0;settingPassword:THEIRS;presetsKey:THEIRS;cur_scale_type:DJ;"
+           "cur_scale_port:COM9;cur_scale_baud:115200;}"
+        << "{pluginMode:1;isPassword:1;settingPassword:MINE;presetsKey:MINE;cur_scale_type:YT;"
+           "cur_scale_port:/dev/ttyS3;cur_scale_baud:4800;}"
+        << "{weighting:1;pluginMode:1;isPassword:1;settingPassword:MINE;presetsKey:MINE;cur_scale_type:YT;"
+           "cur_scale_port:/dev/ttyS3;cur_scale_baud:4800;}";
+    QTest::newRow("no password here: none taken")
+        << int(SyncSystemSet) << "{weighting:1;isPassword:1;settingPassword:THEIRS;}" << "{}" << "{weighting:1;}";
+    QTest::newRow("the device's own virtual port")
+        << int(SyncWeightSet) << "{virtualPort:/dev/pts/1;baud:9600;}" << "{virtualPort:/dev/pts/7;}"
+        << "{baud:9600;virtualPort:/dev/pts/7;}";
+    QTest::newRow("the device's own camera")
+        << int(SyncAiSet) << "{rec_video:Their camera;rec_weight:0.1;}" << "{rec_video:My camera;}"
+        << "{rec_weight:0.1;rec_video:My camera;}";
     QTest::newRow("other rows as received") << int(SyncFilterSku) << "{cur_scale_no:3;}" << "{}" << "{cur_scale_no:3;}";
 }
 
@@ -470,6 +486,18 @@ void TstSyncListener::deviceOwnKeysKept_data()
     QTest::newRow("update key of the peer")
         << "{updatePublicKey:MINE;}" << "{updatePublicKey:THEIRS;}" << "updatePublicKey" << "MINE";
     QTest::newRow("update key, none here") << "{}" << "{updatePublicKey:THEIRS;}" << "updatePublicKey" << "";
+    QTest::newRow("mode of the peer") << "{pluginMode:0;}" << "{pluginMode:1;}" << "pluginMode" << "0";
+    QTest::newRow("password switched off by the peer") << "{isPassword:1;}" << "{isPassword:0;}" << "isPassword" << "1";
+    QTest::newRow("password of the peer")
+        << "{settingPassword:MINE;}" << "{settingPassword:THEIRS;}" << "settingPassword" << "MINE";
+    QTest::newRow("presets key of the peer") << "{presetsKey:MINE;}" << "{presetsKey:THEIRS;}" << "presetsKey" << "MINE";
+    QTest::newRow("presets key, none here") << "{}" << "{presetsKey:THEIRS;}" << "presetsKey" << "";
+    QTest::newRow("scale port of the peer")
+        << "{cur_scale_port:/dev/ttyS3;}" << "{cur_scale_port:COM9;}" << "cur_scale_port" << "/dev/ttyS3";
+    QTest::newRow("scale speed of the peer")
+        << "{cur_scale_baud:4800;}" << "{cur_scale_baud:115200;}" << "cur_scale_baud" << "4800";
+    QTest::newRow("scale type of the peer") << "{cur_scale_type:YT;}" << "{cur_scale_type:DJ;}" << "cur_scale_type"
+                                            << "YT";
 }
 
 // However the received row is shaped, every key of this device stays as it
@@ -477,21 +505,21 @@ void TstSyncListener::deviceOwnKeysKept_data()
 void TstSyncListener::everyOwnKeyKept_data()
 {
     QTest::addColumn<QString>("received");
-    QTest::newRow("unclosed last pair") << "{sync_peers:6.6.6.6;deviceId:x;pluginMode:1}";
+    QTest::newRow("unclosed last pair") << "{sync_peers:6.6.6.6;deviceId:x;weighting:1}";
     QTest::newRow("own keys twice")
-        << "{cur_scale_no:1;cur_scale_no:2;pluginMode:1;sync_key:a;sync_key:b;updatePublicKey:P;updatePublicKey:Q;}";
+        << "{cur_scale_no:1;cur_scale_no:2;weighting:1;sync_key:a;sync_key:b;updatePublicKey:P;updatePublicKey:Q;}";
     QTest::newRow("own keys last")
-        << "{pluginMode:1;cur_scale_no:9;deviceId:x;sync_peers:6.6.6.6;sync_key:k;updatePublicKey:P;}";
-    QTest::newRow("own keys last, unclosed") << "{pluginMode:1;deviceId:x;updatePublicKey:P}";
-    QTest::newRow("without braces") << "pluginMode:1;cur_scale_no:9;sync_peers:6.6.6.6";
-    QTest::newRow("brace inside a pair") << "{pluginMode:1;x}cur_scale_no:9;deviceId:{y}z;}";
+        << "{weighting:1;cur_scale_no:9;deviceId:x;sync_peers:6.6.6.6;sync_key:k;updatePublicKey:P;}";
+    QTest::newRow("own keys last, unclosed") << "{weighting:1;deviceId:x;updatePublicKey:P}";
+    QTest::newRow("without braces") << "weighting:1;cur_scale_no:9;sync_peers:6.6.6.6";
+    QTest::newRow("brace inside a pair") << "{weighting:1;x}cur_scale_no:9;deviceId:{y}z;}";
     QTest::newRow("empty") << "";
 }
 
 void TstSyncListener::everyOwnKeyKept()
 {
     QFETCH(QString, received);
-    const QString mine = QStringLiteral("{cur_scale_no:7;deviceId:D1;pluginMode:0;sync_peers:127.0.0.1;"
+    const QString mine = QStringLiteral("{cur_scale_no:7;deviceId:D1;weighting:0;sync_peers:127.0.0.1;"
                                         "sync_key:%1;updatePublicKey:MINE;}").arg(kShopKey);
     setSystemSet(mine);
     Peer peer;
@@ -505,7 +533,7 @@ void TstSyncListener::everyOwnKeyKept()
         QCOMPARE(stored.count(QRegularExpression(QStringLiteral("(^|[{;])%1:").arg(key))), 1);
     }
     if (!received.isEmpty())
-        QCOMPARE(SqLite::getValue(stored, QStringLiteral("pluginMode")), QStringLiteral("1"));
+        QCOMPARE(SqLite::getValue(stored, QStringLiteral("weighting")), QStringLiteral("1"));
 }
 
 // With no allow-list the seal alone decides.
@@ -527,12 +555,12 @@ void TstSyncListener::deviceOwnKeysKept()
     QFETCH(QString, received);
     QFETCH(QString, key);
     QFETCH(QString, kept);
-    QString mine = QStringLiteral("{sync_peers:127.0.0.1;sync_key:%1;pluginMode:0;}").arg(kShopKey);
+    QString mine = QStringLiteral("{sync_peers:127.0.0.1;sync_key:%1;weighting:0;}").arg(kShopKey);
     for (const QString &pair : local.mid(1, local.size() - 2).split(QLatin1Char(';'), Qt::SkipEmptyParts))
         SqLite::setValue(mine, pair.section(QLatin1Char(':'), 0, 0), pair.section(QLatin1Char(':'), 1));
     setSystemSet(mine);
     QString sent = received;
-    sent.insert(1, QStringLiteral("pluginMode:1;"));
+    sent.insert(1, QStringLiteral("weighting:1;"));
 
     Peer peer;
     QSignalSpy handled(first.get(), &SyncListener::itemHandled);
@@ -540,7 +568,7 @@ void TstSyncListener::deviceOwnKeysKept()
     QVERIFY(handled.wait(10000));
     QCOMPARE(handled.first().at(1).toBool(), true);
     const QString stored = row(QStringLiteral("system_set"));
-    QCOMPARE(SqLite::getValue(stored, QStringLiteral("pluginMode")), QStringLiteral("1"));
+    QCOMPARE(SqLite::getValue(stored, QStringLiteral("weighting")), QStringLiteral("1"));
     const QRegularExpression pairs(QStringLiteral("(^|[{;])%1:").arg(QRegularExpression::escape(key)));
     QCOMPARE(stored.count(pairs), kept.isEmpty() ? 0 : 1);
     QCOMPARE(SqLite::getValue(stored, key), kept);
