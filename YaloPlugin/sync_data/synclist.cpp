@@ -174,24 +174,28 @@ void SyncList::readAnswers()
         const QNetworkDatagram datagram = udpSocket->receiveDatagram();
         if (!datagram.isValid())
             break;
-        const QByteArray data = datagram.data();
-        qDebug() << "sync list:::" << datagram.senderAddress() << datagram.senderPort() << data.left(100);
-        SyncHeader header;
-        if (!SyncData::readHeader(data, &header))
-            continue;
+        qDebug() << "sync list:::" << datagram.senderAddress() << datagram.senderPort() << datagram.data().left(100);
         const QString address = SyncData::deviceAddress(datagram.senderAddress());
-        if (header.type == SyncSearch) {
-            if (knownIps.contains(address))
-                continue;
-            knownIps.insert(address);
-            const int length = qBound(0, header.length, qMax(0, data.size() - SyncHeader::size));
-            const QString text = QString::fromUtf8(data.mid(SyncHeader::size, length));
-            qDebug() << "sql:" << text << "len:" << length;
-            auto *row = new SyncDevice(address + QLatin1Char('-') + text.section(QLatin1Char(':'), 0, 0));
-            auto *item = new QListWidgetItem(ui->listWidget_device);
-            item->setSizeHint(kRowSize);
-            ui->listWidget_device->setItemWidget(item, row);
+        // Only a device that holds the shop's key is listed: its answer is
+        // sealed under that key for this device, and taken once.
+        SyncData::Sealed sealed;
+        if (SyncData::openReceived(datagram, *udpSocket, SyncData::Direction::Answer, SyncData::answerGuard(), &sealed)
+            != SyncData::Opened::Taken) {
+            qWarning() << "sync: search answer refused from" << address;
+            continue;
         }
+        const QByteArray data = sealed.body;
+        SyncHeader header;
+        if (!SyncData::readHeader(data, &header) || header.type != SyncSearch || knownIps.contains(address))
+            continue;
+        knownIps.insert(address);
+        const int length = qBound(0, header.length, qMax(0, data.size() - SyncHeader::size));
+        const QString text = QString::fromUtf8(data.mid(SyncHeader::size, length));
+        qDebug() << "sql:" << text << "len:" << length;
+        auto *row = new SyncDevice(address + QLatin1Char('-') + text.section(QLatin1Char(':'), 0, 0));
+        auto *item = new QListWidgetItem(ui->listWidget_device);
+        item->setSizeHint(kRowSize);
+        ui->listWidget_device->setItemWidget(item, row);
     }
 }
 

@@ -417,16 +417,23 @@ void SyncListener::announce(const SyncHeader &header, const QByteArray &payload,
 
 // Answers leave from the listening socket, so that they come from the address
 // the request went to.
-void SyncListener::answer(const QString &address, quint16 port, int type, const QString &text)
+bool SyncListener::answer(const QString &address, quint16 port, int type, const QString &text)
 {
-    const QByteArray payload = text.toUtf8();
-    QByteArray datagram = makeSyncHeader(type, payload.size(), false) + payload;
-    // The search is answered in the open; other answers carry a seal.
+    // Every answer carries a seal: without the shop's key this device does
+    // not answer at all, so that only the shop's devices are listed.
     const QString shopKey = SyncData::shopKey();
-    if (type != SyncSearch && !shopKey.isEmpty())
-        datagram = SyncData::seal(datagram, SyncData::macKey(shopKey), SyncData::Direction::Answer, address);
-    if (listenSocket->writeDatagram(datagram, QHostAddress(address), port) != datagram.size())
+    if (shopKey.isEmpty()) {
+        qDebug() << "sync: not answered, no sync key:" << address << "type" << type;
+        return false;
+    }
+    const QByteArray payload = text.toUtf8();
+    const QByteArray datagram = SyncData::seal(makeSyncHeader(type, payload.size(), false) + payload,
+                                               SyncData::macKey(shopKey), SyncData::Direction::Answer, address);
+    if (listenSocket->writeDatagram(datagram, QHostAddress(address), port) != datagram.size()) {
         qDebug() << "Failed to send datagram!";
+        return false;
+    }
+    return true;
 }
 
 bool SyncListener::isAllowed(const QString &address) const
@@ -511,8 +518,7 @@ void SyncListener::receiveSyncData(const QString &address, quint16 port, int typ
     switch (type) {
     case SyncSearch: {
         const QString scaleNo = SqLite::getValue(localRow(QStringLiteral("system_set")), QStringLiteral("cur_scale_no"));
-        answer(address, port, SyncSearch, scaleNo + QLatin1Char(':') + modelChecksum);
-        emit itemHandled(type, true);
+        emit itemHandled(type, answer(address, port, SyncSearch, scaleNo + QLatin1Char(':') + modelChecksum));
         break;
     }
     case SyncAiData:

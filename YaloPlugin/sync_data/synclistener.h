@@ -19,7 +19,9 @@ class SqLite;
 // received CSV file and unpacks the logo and learned-data archives. Runs in
 // the GUI thread.
 //
-// Apart from the search, a datagram is taken only when it carries a fresh
+// Every answer, the search's among them, is sealed under the shop's key for
+// the asker; without the key this device answers nothing. Apart from the
+// search, a datagram is taken only when it carries a fresh
 // seal under the shop's sync key (the `system_set` key `sync_key`; empty: no
 // sync is taken) that was made for this device. When this device's allow-list
 // (the `system_set` key `sync_peers`, addresses separated by ",") is set, the
@@ -92,7 +94,7 @@ private:
     void settleGroups(const QString &address, bool productsApplied);
     void refuse(const QByteArray &datagram, const QString &address, const char *why);
     bool isAllowed(const QString &address) const;
-    void answer(const QString &address, quint16 port, int type, const QString &text);
+    bool answer(const QString &address, quint16 port, int type, const QString &text);
     QString localRow(const QString &row) const;
     QString path(const QString &relative) const;
     void resetTransfer();

@@ -86,6 +86,7 @@ public:
             arguments << QString::number(silenceMs);
         process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/sync_data_syncpeer"), arguments);
     }
+    qint64 processId() const { return process.processId(); }
     // Ends the program and starts it again on the same folder.
     void restart()
     {
@@ -178,6 +179,14 @@ private:
 
 const QString kMadeUpKey = QStringLiteral("a shop key of some length");
 const QString kShopKey = QStringLiteral("shop key");   // the key init() gives this device
+
+// A device's answer to a search, sealed under the shop's key for the asker.
+QByteArray sealedSearchAnswer(const QByteArray &text, const QString &to = QStringLiteral("127.0.0.1"),
+                              const QString &key = kShopKey)
+{
+    return SyncData::seal(makeSyncHeader(SyncSearch, text.size(), false) + text, SyncData::macKey(key),
+                          SyncData::Direction::Answer, to);
+}
 const QByteArray kSyncAllPath = "/yalo/ai/gallery/syncall";
 
 // A device on the network that answers as the test tells it: the search at
@@ -195,8 +204,8 @@ public:
                 if (!SyncData::readHeader(datagram.data(), &header))
                     continue;
                 if (header.type == SyncSearch)
-                    socket.writeDatagram(makeSyncHeader(SyncSearch, 2, false) + "7:", datagram.senderAddress(),
-                                         quint16(datagram.senderPort()));
+                    socket.writeDatagram(sealedSearchAnswer("7:", SyncData::deviceAddress(datagram.senderAddress())),
+                                         datagram.senderAddress(), quint16(datagram.senderPort()));
                 else if (header.type == SyncEnd)
                     endRequests << datagram;
             }
@@ -258,6 +267,8 @@ private slots:
     void endAnswerMustBeSealed();
     void deviceSetUpThroughItsDialog_data();
     void deviceSetUpThroughItsDialog();
+    void searchAnswerMustBeSealed_data();
+    void searchAnswerMustBeSealed();
     void rowTellsWhatTheDeviceApplied_data();
     void rowTellsWhatTheDeviceApplied();
     void outcomeToldAfterTheListClosed_data();
@@ -400,7 +411,7 @@ void TstSyncList::unaskedEndAnswerIgnored()
     // A search answer sent after it shows that the dialog has read both.
     QUdpSocket marker;
     QVERIFY(marker.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
-    marker.writeDatagram(makeSyncHeader(SyncSearch, 2, false) + "9:", QHostAddress::LocalHost, dialogSocket->localPort());
+    marker.writeDatagram(sealedSearchAnswer("9:"), QHostAddress::LocalHost, dialogSocket->localPort());
     QTRY_COMPARE_WITH_TIMEOUT(list->count(), 2, 10000);
     SyncDevice *row = rowOf(list, kFirst.toString());
     QVERIFY(row);
@@ -445,7 +456,6 @@ void TstSyncList::syncWithoutKeySaysSo()
 {
     SyncListener device(nullptr, SyncData::port(), dir.filePath(QStringLiteral("a")), kFirst);
     device.setOwnAddresses({QStringLiteral("192.0.2.1")});
-    setRow(QStringLiteral("system_set"), QStringLiteral("{cur_scale_no:4;pluginMode:1;}"));
     SyncList dialog(nullptr, {kFirst});
     ToastRecorder toasts(&dialog);
     auto *list = dialog.findChild<QListWidget *>(QStringLiteral("listWidget_device"));
@@ -453,6 +463,8 @@ void TstSyncList::syncWithoutKeySaysSo()
     QTRY_VERIFY_WITH_TIMEOUT(dialog.isEnabled(), 10000);
     SyncDevice *row = rowOf(list, kFirst.toString());
     QVERIFY(row);
+    // The key is gone after the device was listed.
+    setRow(QStringLiteral("system_set"), QStringLiteral("{cur_scale_no:4;pluginMode:1;}"));
     row->findChild<QPushButton *>(QStringLiteral("pushButton_enable"))->setChecked(true);
     dialog.findChild<QRadioButton *>(QStringLiteral("radioButton_goods"))->setChecked(true);
     dialog.findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
@@ -648,7 +660,7 @@ void TstSyncList::endAnswerMustBeSealed()
     QVERIFY(dialogSocket);
     QUdpSocket marker;
     QVERIFY(marker.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
-    marker.writeDatagram(makeSyncHeader(SyncSearch, 2, false) + "9:", QHostAddress::LocalHost, dialogSocket->localPort());
+    marker.writeDatagram(sealedSearchAnswer("9:"), QHostAddress::LocalHost, dialogSocket->localPort());
     QTRY_COMPARE_WITH_TIMEOUT(list->count(), 2, 10000);
     QVERIFY2(buttonText(row) != QStringLiteral("完成"), qPrintable(buttonText(row)));
 
@@ -661,20 +673,20 @@ void TstSyncList::endAnswerMustBeSealed()
 // Two devices set up only through their dialogs: this one, and another in a
 // process of its own with a store of its own. With the same key and no
 // allow-list the catalogue goes over; a device without the key, or with
-// another, shows as failed on this one.
+// another, is not listed.
 void TstSyncList::deviceSetUpThroughItsDialog_data()
 {
     QTest::addColumn<QString>("peerKey");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("same key, no allow-list") << kMadeUpKey << "完成";
-    QTest::newRow("no key on the device") << QString() << "失败";
-    QTest::newRow("another key on the device") << QStringLiteral("another shop's key, long enough") << "失败";
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("same key, no allow-list") << kMadeUpKey << true;
+    QTest::newRow("no key on the device") << QString() << false;
+    QTest::newRow("another key on the device") << QStringLiteral("another shop's key, long enough") << false;
 }
 
 void TstSyncList::deviceSetUpThroughItsDialog()
 {
     QFETCH(QString, peerKey);
-    QFETCH(QString, shown);
+    QFETCH(bool, listed);
     PeerDevice peer(kSecond.toString(), peerKey);
     QVERIFY2(peer.said(QStringLiteral("ready")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
 
@@ -682,25 +694,82 @@ void TstSyncList::deviceSetUpThroughItsDialog()
     SyncList dialog(nullptr, {kSecond});
     QVERIFY(saveKeyThroughDialog(dialog, kMadeUpKey));
     QCOMPARE(syncKey(), kMadeUpKey);
+    // Searched again with the key: only a device of the same key answers so
+    // that it is listed. A search answer sent after the device's shows that
+    // the dialog has read it.
     auto *list = dialog.findChild<QListWidget *>(QStringLiteral("listWidget_device"));
-    // The search is answered by every device, with a key or without.
-    QTRY_COMPARE_WITH_TIMEOUT(list->count(), 1, 10000);
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButton_find"))->click();
+    // A device with a key answers under its key; one without answers nothing.
+    QVERIFY(peer.said(QStringLiteral("item %1 %2").arg(SyncSearch).arg(peerKey.isEmpty() ? 0 : 1)));
+    auto *dialogSocket = dialog.findChild<QUdpSocket *>();
+    QUdpSocket marker;
+    QVERIFY(marker.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
+    marker.writeDatagram(sealedSearchAnswer("9:", QStringLiteral("127.0.0.1"), kMadeUpKey), QHostAddress::LocalHost,
+                         dialogSocket->localPort());
+    QTRY_VERIFY_WITH_TIMEOUT(rowOf(list, QStringLiteral("127.0.0.3")), 10000);
     SyncDevice *row = rowOf(list, kSecond.toString());
-    QVERIFY(row);
+    QCOMPARE(row != nullptr, listed);
+    if (!listed)
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isEnabled(), 10000);
     row->findChild<QPushButton *>(QStringLiteral("pushButton_enable"))->setChecked(true);
     dialog.findChild<QRadioButton *>(QStringLiteral("radioButton_goods"))->setChecked(true);
     dialog.findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
 
-    QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), shown, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), QStringLiteral("完成"), 30000);
     QVERIFY(row->isIdle());
-    if (shown == QStringLiteral("完成")) {
-        QVERIFY2(peer.said(QStringLiteral("products 1")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
-        QVERIFY(peer.said(QStringLiteral("ended")));
-        QVERIFY(peer.lines.contains(QStringLiteral("item %1 1").arg(SyncGoods)));
-    } else {
-        QVERIFY(!peer.said(QStringLiteral("ended"), 100));
-        QVERIFY(!peer.lines.contains(QStringLiteral("item %1 1").arg(SyncGoods)));
-    }
+    QVERIFY2(peer.said(QStringLiteral("products 1")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    QVERIFY(peer.said(QStringLiteral("ended")));
+    QVERIFY(peer.lines.contains(QStringLiteral("item %1 1").arg(SyncGoods)));
+}
+
+// Whatever answers a search without the shop's seal made for this device is
+// not listed; the proper answer that follows is.
+void TstSyncList::searchAnswerMustBeSealed_data()
+{
+    QTest::addColumn<QString>("forgery");
+    for (const char *forgery : {"no seal", "another key's seal", "sealed for another address", "a request's seal",
+                                "seal cut short"})
+        QTest::newRow(forgery) << QString::fromLatin1(forgery);
+}
+
+void TstSyncList::searchAnswerMustBeSealed()
+{
+    QFETCH(QString, forgery);
+    const QHostAddress forger(QStringLiteral("127.0.0.3"));
+    const QHostAddress device(QStringLiteral("127.0.0.4"));
+    QUdpSocket forgerSocket;
+    QUdpSocket deviceSocket;
+    QVERIFY(forgerSocket.bind(forger, SyncData::port(), QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint));
+    QVERIFY(deviceSocket.bind(device, 0));
+    // The forged answer first, then the device's own from another address.
+    connect(&forgerSocket, &QUdpSocket::readyRead, &forgerSocket, [&] {
+        while (forgerSocket.hasPendingDatagrams()) {
+            const QNetworkDatagram search = forgerSocket.receiveDatagram();
+            const QString to = SyncData::deviceAddress(search.senderAddress());
+            const QByteArray text = makeSyncHeader(SyncSearch, 2, false) + "6:";
+            QByteArray forged;
+            if (forgery == QLatin1String("no seal"))
+                forged = text;
+            else if (forgery == QLatin1String("another key's seal"))
+                forged = sealedSearchAnswer("6:", to, QStringLiteral("a guessed key"));
+            else if (forgery == QLatin1String("sealed for another address"))
+                forged = sealedSearchAnswer("6:", QStringLiteral("127.0.0.9"));
+            else if (forgery == QLatin1String("a request's seal"))
+                forged = SyncData::seal(text, SyncData::macKey(kShopKey), SyncData::Direction::Request, to);
+            else
+                forged = sealedSearchAnswer("6:", to).chopped(1);
+            forgerSocket.writeDatagram(forged, search.senderAddress(), quint16(search.senderPort()));
+            deviceSocket.writeDatagram(sealedSearchAnswer("8:", to), search.senderAddress(),
+                                       quint16(search.senderPort()));
+        }
+    });
+
+    SyncList dialog(nullptr, {forger});
+    auto *list = dialog.findChild<QListWidget *>(QStringLiteral("listWidget_device"));
+    QTRY_VERIFY_WITH_TIMEOUT(rowOf(list, device.toString()), 10000);
+    QCOMPARE(list->count(), 1);
+    QVERIFY(!rowOf(list, forger.toString()));
 }
 
 // Another device behind a link that can lose a datagram: the row turns to
@@ -778,17 +847,17 @@ void TstSyncList::rowTellsWhatTheDeviceApplied()
 // in the window the person is in.
 void TstSyncList::outcomeToldAfterTheListClosed_data()
 {
-    QTest::addColumn<QString>("peerKey");
+    QTest::addColumn<bool>("answering");
     QTest::addColumn<QString>("notice");
-    QTest::newRow("applied") << kMadeUpKey << "127.0.0.2同步完成";
-    QTest::newRow("no answer") << QStringLiteral("another shop's key, long enough") << "127.0.0.2同步失败：设备未应答";
+    QTest::newRow("applied") << true << "127.0.0.2同步完成";
+    QTest::newRow("no answer") << false << "127.0.0.2同步失败：设备未应答";
 }
 
 void TstSyncList::outcomeToldAfterTheListClosed()
 {
-    QFETCH(QString, peerKey);
+    QFETCH(bool, answering);
     QFETCH(QString, notice);
-    PeerDevice peer(kSecond.toString(), peerKey);
+    PeerDevice peer(kSecond.toString(), kMadeUpKey);
     QVERIFY2(peer.said(QStringLiteral("ready")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
     setRow(QStringLiteral("system_set"), QStringLiteral("{cur_scale_no:4;pluginMode:1;sync_key:%1;}").arg(kMadeUpKey));
     QWidget settings;
@@ -801,12 +870,15 @@ void TstSyncList::outcomeToldAfterTheListClosed()
     QPointer<SyncList> dialog = new SyncList(&settings, {kSecond});
     SyncDevice *row = chooseDevice(*dialog, kSecond, "radioButton_goods");
     QVERIFY(row);
+    // A device that stops after it was listed never answers its end.
+    if (!answering)
+        ::kill(pid_t(peer.processId()), SIGSTOP);
     dialog->findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
     dialog->close();
     QTRY_VERIFY_WITH_TIMEOUT(!dialog, 10000);
     QTRY_VERIFY2_WITH_TIMEOUT(toasts.contains(notice), qPrintable(toasts.texts().join(QLatin1Char('|'))), 30000);
     QCOMPARE(toasts.texts().size(), 1);
-    if (peerKey == kMadeUpKey)
+    if (answering)
         QVERIFY(peer.said(QStringLiteral("catalogue A1")));
 }
 

@@ -44,6 +44,7 @@ public:
         const QByteArray payload = (name + QLatin1Char(':') + QString::number(size)).toUtf8();
         send(makeSyncHeader(type, payload.size(), true) + payload, to);
     }
+    bool hasAnswer() const { return socket.hasPendingDatagrams(); }
     // The next answer; the listener runs in this thread, so the wait keeps
     // the event loop going.
     QByteArray answer()
@@ -273,16 +274,28 @@ bool TstSyncListener::transfer(SyncListener &listener, Peer &peer, int type, con
     return handled.last().at(0).toInt() == type && handled.last().at(1).toBool();
 }
 
+// The search is answered with a seal under the shop's key made for the
+// asker; a device without the key does not answer.
 void TstSyncListener::searchAnswered()
 {
     Peer peer;
     peer.sendRaw(makeSyncHeader(SyncSearch, 0, false), first->localPort());
-    const QByteArray answer = peer.answer();
+    SyncData::Sealed answer;
+    QVERIFY(SyncData::unseal(peer.answer(), SyncData::macKey(kShopKey), SyncData::Direction::Answer, kLoopback,
+                             &answer));
     SyncHeader header;
-    QVERIFY(SyncData::readHeader(answer, &header));
+    QVERIFY(SyncData::readHeader(answer.body, &header));
     QCOMPARE(header.type, int(SyncSearch));
-    QCOMPARE(answer.mid(SyncHeader::size).left(2), QByteArray("7:"));
-    QCOMPARE(header.length, answer.size() - SyncHeader::size);
+    QCOMPARE(answer.body.mid(SyncHeader::size).left(2), QByteArray("7:"));
+    QCOMPARE(header.length, answer.body.size() - SyncHeader::size);
+
+    setSystemSet(QStringLiteral("{cur_scale_no:7;}"));
+    QSignalSpy handled(first.get(), &SyncListener::itemHandled);
+    peer.sendRaw(makeSyncHeader(SyncSearch, 0, false), first->localPort());
+    QVERIFY(handled.wait(10000) || !handled.isEmpty());
+    QCOMPARE(handled.first().at(1).toBool(), false);
+    // An answer would have been written before the search was handled.
+    QVERIFY(!peer.hasAnswer());
 }
 
 void TstSyncListener::settingsMergedKeepingOwnKeys()
@@ -416,8 +429,15 @@ void TstSyncListener::forgedOrUnsignedRefused()
     QCOMPARE(handled.first().at(1).toBool(), false);
     QCOMPARE(row(QStringLiteral("filter_sku")), QStringLiteral("{kept:1;}"));
     QVERIFY(ended.isEmpty());
-    // No answer came before the answer to a search sent after it.
+    // No answer came before the answer to a search sent after it (without
+    // a key not even that one: an answer is written before its search is
+    // handled).
     peer.sendRaw(makeSyncHeader(SyncSearch, 0, false), first->localPort());
+    if (kind == QLatin1String("no sync key on this device")) {
+        QTRY_COMPARE_WITH_TIMEOUT(handled.size(), 2, 10000);
+        QVERIFY(!peer.hasAnswer());
+        return;
+    }
     SyncHeader header;
     QVERIFY(SyncData::readHeader(peer.answer(), &header));
     QCOMPARE(header.type, int(SyncSearch));
