@@ -275,10 +275,19 @@ void SyncListener::applyFile(int type, const QString &file, const QString &addre
             qDebug() << "relearn!";
         } else {
             qDebug() << "not relearn!";
-            applied = extractArchive(file, rootDir, SyncAiData);
-            // The service lets go of the old files and starts on the new ones.
-            if (applied)
+            // Checked whole now; put in place only once the service has ended,
+            // so that nothing it learns until then is lost.
+            QTemporaryDir probe(path(QStringLiteral(".sync-XXXXXX")));
+            auto held = std::make_unique<QTemporaryDir>(path(QStringLiteral(".sync-XXXXXX")));
+            const QString keep = held->isValid() ? held->filePath(QStringLiteral("ai0.zip")) : QString();
+            if (probe.isValid() && extractArchive(file, probe.path(), SyncAiData) && !keep.isEmpty()
+                && QFile::rename(file, keep)) {
+                heldData = std::move(held);
+                heldArchive = keep;
+                heldFrom = address;
                 emit serviceExitRequested();
+                return;
+            }
         }
         if (!applied)
             reason = SyncData::Reason::archive;
@@ -320,6 +329,18 @@ void SyncListener::applyFile(int type, const QString &file, const QString &addre
     }
     QFile::remove(file);
     record(address, type, applied, reason);
+}
+
+void SyncListener::serviceStopped()
+{
+    if (!heldData)
+        return;
+    const bool applied = extractArchive(heldArchive, rootDir, SyncAiData);
+    const QString from = heldFrom;
+    heldData.reset();
+    heldArchive.clear();
+    heldFrom.clear();
+    record(from, SyncAiData, applied, SyncData::Reason::archive);
 }
 
 void SyncListener::settleGroups(const QString &address, bool productsApplied)

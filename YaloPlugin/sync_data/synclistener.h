@@ -7,9 +7,12 @@
 #include <QObject>
 #include <QStringList>
 
+#include <memory>
+
 #include "pricegroup.h"
 #include "syncdata.h"
 
+class QTemporaryDir;
 class QTimer;
 class QUdpSocket;
 class SqLite;
@@ -68,9 +71,14 @@ public:
     // "YALO_Service_gRPC/yalo.db" and its folders).
     static bool extractArchive(const QString &zipPath, const QString &root, int type);
 
+    // The recognition service has ended: the learned data that waits for it
+    // replaces the service's files (before the service starts again).
+    void serviceStopped();
+
 signals:
     void syncData(QStringList &skuList, QStringList &nameList);
-    // The learned data arrived: the service must let go of its files.
+    // Learned data arrived and was checked: the service must end and let go
+    // of its files; serviceStopped() once it has ended puts the data in place.
     void serviceExitRequested();
     void logoReceived();
     // The sender's end of sync: the front end rebuilds its windows.
@@ -118,4 +126,8 @@ private:
     // By sender address: price groups received, held until their products
     // are applied (the products name the groups' ids).
     QHash<QString, QList<PriceGroup>> pendingGroups;
+    // Learned data that waits for the service to end, and where it came from.
+    std::unique_ptr<QTemporaryDir> heldData;
+    QString heldArchive;
+    QString heldFrom;
 };

@@ -172,6 +172,7 @@ private slots:
     void archiveEntriesChecked();
     void logoExtractedIntoItsFolder();
     void learnedDataOnlyIntoServiceFolder();
+    void learnedDataWaitsForTheService();
     void endOfSyncAnsweredFirst();
     void endAnswerListsEachOutcome_data();
     void endAnswerListsEachOutcome();
@@ -222,6 +223,8 @@ void TstSyncListener::init()
     for (SyncListener *listener : {first.get(), second.get()}) {
         QVERIFY(listener->isListening());
         listener->setOwnAddresses({QStringLiteral("192.0.2.1")});   // loopback peers are others here
+        // No service runs here: it has ended as soon as it is asked to.
+        connect(listener, &SyncListener::serviceExitRequested, listener, &SyncListener::serviceStopped);
     }
     setSystemSet(QStringLiteral("{cur_scale_no:7;sync_peers:127.0.0.1;pluginMode:0;sync_key:%1;}").arg(kShopKey));
     store->deleteSqlValue(QString(), QStringLiteral("pr"));
@@ -974,6 +977,45 @@ void TstSyncListener::learnedDataOnlyIntoServiceFolder()
     // The same archive aimed at the store is refused.
     QVERIFY(!transfer(*first, peer, SyncAiData, QStringLiteral("ai0.zip"), zipWith(QStringLiteral("db/pelo.db"), "x")));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("a/db/pelo.db"))));
+}
+
+// Learned data replaces the service's database only after the service has
+// ended: until then what the service learns stays in the old one.
+void TstSyncListener::learnedDataWaitsForTheService()
+{
+    const QString db = dir.filePath(QStringLiteral("a/YALO_Service_gRPC/yalo.db"));
+    QDir().mkpath(QFileInfo(db).path());
+    QFile old(db);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old gallery");
+    old.close();
+    auto content = [&db] {
+        QFile file(db);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    disconnect(first.get(), &SyncListener::serviceExitRequested, first.get(), nullptr);
+    QSignalSpy exitAsked(first.get(), &SyncListener::serviceExitRequested);
+    QSignalSpy handled(first.get(), &SyncListener::itemHandled);
+    Peer peer;
+    const QByteArray archive = zipWith(QStringLiteral("YALO_Service_gRPC/yalo.db"), "new gallery");
+    peer.announce(SyncAiData, QStringLiteral("ai0.zip"), archive.size(), first->localPort());
+    for (int i = 0; i < SyncData::chunkCount(archive.size()); ++i)
+        peer.send(fileChunk(archive, i), first->localPort());
+    QVERIFY(exitAsked.wait(10000) || !exitAsked.isEmpty());
+    // The service still runs: its database is the old one.
+    QCOMPARE(content(), QByteArray("old gallery"));
+    QVERIFY(handled.isEmpty());
+
+    first->serviceStopped();
+    QCOMPARE(content(), QByteArray("new gallery"));
+    QCOMPARE(handled.size(), 1);
+    QCOMPARE(handled.first().at(0).toInt(), int(SyncAiData));
+    QCOMPARE(handled.first().at(1).toBool(), true);
+    // Nothing waits any more, nothing is left behind.
+    first->serviceStopped();
+    QCOMPARE(handled.size(), 1);
+    QStringList left = filesUnder(dir.filePath(QStringLiteral("a")));
+    QVERIFY2(left.filter(QStringLiteral(".sync-")).isEmpty(), qPrintable(left.join(QLatin1Char(','))));
 }
 
 void TstSyncListener::endOfSyncAnsweredFirst()
