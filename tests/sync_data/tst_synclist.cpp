@@ -274,6 +274,7 @@ private slots:
     void outcomeToldAfterTheListClosed_data();
     void outcomeToldAfterTheListClosed();
     void learnedDataBesideProducts();
+    void timeOutCountsFromTheEndOfTheSends();
     void priceGroupGoesWithItsProducts();
     void settingsLeaveTheDevicesOwn();
 
@@ -908,6 +909,44 @@ void TstSyncList::learnedDataBesideProducts()
     QVERIFY2(peer.said(QStringLiteral("ended")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
     QVERIFY(peer.lines.contains(QStringLiteral("catalogue A1")));
     QCOMPARE(service.requestCount(kSyncAllPath), 1);
+}
+
+// A catalogue that takes longer to send than a device's time-out (5 s
+// here): the time-out counts from the end of the sends, so the device that
+// answers in time is "完成".
+void TstSyncList::timeOutCountsFromTheEndOfTheSends()
+{
+    PeerDevice peer(kSecond.toString(), kMadeUpKey);
+    QVERIFY2(peer.said(QStringLiteral("ready")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    setRow(QStringLiteral("system_set"), QStringLiteral("{cur_scale_no:4;pluginMode:1;sync_key:%1;}").arg(kMadeUpKey));
+    // About 600 chunks of 10 ms each.
+    QVERIFY(store->execSqlValues(
+        {{QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 6000) "
+                         "insert into pr (bh, mc) select 'B' || i, 'a product with a name long enough, number ' || i "
+                         "from n"),
+          {}}}));
+    auto dropProducts = qScopeGuard([this] { store->deleteSqlValue(QStringLiteral("bh like 'B%'"), QStringLiteral("pr")); });
+    {
+        // Each chunk is followed by a 10 ms pause.
+        QFile exported(store->exportCsv(QStringLiteral("pr")));
+        QVERIFY(SyncData::chunkCount(exported.size()) * 10 > SyncList::deviceTimeoutMs());
+        exported.remove();
+    }
+    LoopbackHttpServer service;
+    answerSyncAll(service, R"({"code":1,"msg":"success"})");
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), service.port());
+    hub->client = &client;
+    auto forgetClient = qScopeGuard([this] { hub->client = nullptr; });
+
+    auto *dialog = new SyncList(nullptr, {kSecond});
+    auto closeDialog = qScopeGuard([dialog] { dialog->close(); });
+    SyncDevice *row = chooseDevice(*dialog, kSecond, "radioButton_goods");
+    QVERIFY(row);
+    dialog->findChild<QRadioButton *>(QStringLiteral("radioButton_data"))->setChecked(true);
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), QStringLiteral("完成"), 30000);
+    QVERIFY2(peer.said(QStringLiteral("ended")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
 }
 
 // A product of a price group goes over with its group, under the same id:
