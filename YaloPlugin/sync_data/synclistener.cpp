@@ -530,8 +530,9 @@ void SyncListener::receiveSyncData(const QString &address, quint16 port, int typ
             return;
         }
         const QString merged = mergedSettings(type, text, localRow(row));
-        const bool stored =
-            store->updateSqlValue(QStringLiteral("k = ?"), QStringLiteral("v = ?"), QStringLiteral("db"), {merged, row});
+        // A row that is gone is made again: an update alone would store
+        // nothing and still count as applied.
+        const bool stored = setDbRowValue(store, row, merged);
         record(address, type, stored, SyncData::Reason::store);
         return;
     }

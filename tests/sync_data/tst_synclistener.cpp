@@ -173,6 +173,7 @@ private slots:
     void logoExtractedIntoItsFolder();
     void learnedDataOnlyIntoServiceFolder();
     void learnedDataWaitsForTheService();
+    void goneRowStoredAgain();
     void endOfSyncAnsweredFirst();
     void endAnswerListsEachOutcome_data();
     void endAnswerListsEachOutcome();
@@ -1016,6 +1017,22 @@ void TstSyncListener::learnedDataWaitsForTheService()
     QCOMPARE(handled.size(), 1);
     QStringList left = filesUnder(dir.filePath(QStringLiteral("a")));
     QVERIFY2(left.filter(QStringLiteral(".sync-")).isEmpty(), qPrintable(left.join(QLatin1Char(','))));
+}
+
+// A settings row missing from this device's store is made again with what
+// was received, and the end of sync says so.
+void TstSyncListener::goneRowStoredAgain()
+{
+    store->deleteSqlValue(QStringLiteral("k = 'show_setting'"), QStringLiteral("db"));
+    QVERIFY(row(QStringLiteral("show_setting")).isEmpty());
+    Peer peer;
+    peer.sendText(SyncShowSetting, QStringLiteral("{columns:4;}"), first->localPort());
+    peer.send(makeSyncHeader(SyncEnd, 0, false), first->localPort());
+    SyncData::Sealed answer;
+    QVERIFY(SyncData::unseal(peer.answer(), SyncData::macKey(kShopKey), SyncData::Direction::Answer, kLoopback,
+                             &answer));
+    QCOMPARE(answer.body.mid(SyncHeader::size), QByteArray("16384:1"));
+    QCOMPARE(row(QStringLiteral("show_setting")), QStringLiteral("{columns:4;}"));
 }
 
 void TstSyncListener::endOfSyncAnsweredFirst()
