@@ -1,5 +1,7 @@
 #include "syncrun.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDebug>
 #include <QHostAddress>
@@ -217,7 +219,10 @@ void SyncRun::endAnswered(const QString &ip, const QList<SyncData::ItemOutcome> 
             return tr("商品未应用");
         return tr("被拒绝");
     };
-    for (int type : qAsConst(device.sent)) {
+    // The groups follow their products in what is told: they wait for them.
+    QList<int> told = device.sent;
+    std::stable_partition(told.begin(), told.end(), [](int type) { return type != SyncPriceGroups; });
+    for (int type : qAsConst(told)) {
         int at = -1;
         for (int i = 0; i < left.size() && at < 0; ++i) {
             if (left.at(i).type == type)
