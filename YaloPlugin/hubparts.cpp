@@ -41,7 +41,11 @@ static HubParts makeParts()
     parts.createSyncListener = []() -> QObject * {
         auto *listener = new SyncListener;
         ManagerWidget *hub = ManagerWidget::instance();
-        QObject::connect(listener, &SyncListener::serviceExitRequested, hub, &ManagerWidget::exitService);
+        // Learned data from another device replaces the service's files only
+        // once the service has ended.
+        QObject::connect(listener, &SyncListener::serviceExitRequested, hub, [hub, listener] {
+            hub->stopServiceThen(listener, [listener] { listener->serviceStopped(); });
+        });
         QObject::connect(listener, &SyncListener::logoReceived, hub, &ManagerWidget::newTrayIcon);
         // The end of a sync rebuilds the main windows with the new settings,
         // once an open product or category editor is closed: what was typed

@@ -5874,10 +5874,6 @@ To import goods from the POS database, click &quot;Update presets&quot; and look
         <translation>No device chosen</translation>
     </message>
     <message>
-        <source>基本设置、称重设置、商品管理以及AI设置的设置项，除了基本设置的秤号。</source>
-        <translation>The settings of the System, Scale, Goods and AI pages, except the scale number.</translation>
-    </message>
-    <message>
         <source>配置信息详情</source>
         <translation>Configuration details</translation>
     </message>
@@ -5916,6 +5912,97 @@ To import goods from the POS database, click &quot;Update presets&quot; and look
     <message>
         <source>未设置同步密钥，无法同步</source>
         <translation>No sync key set: nothing can be synced</translation>
+    </message>
+    <message>
+        <source>基本设置、称重设置、商品管理以及AI设置的设置项，除了各设备自己的秤号、运行模式、设置密码、秤的类型和串口以及摄像头。</source>
+        <translation>The settings of the basic, weighing, goods and AI pages, except what belongs to each device: its scale number, mode, settings password, scale type and port, and camera.</translation>
+    </message>
+</context>
+<context>
+    <name>SyncRun</name>
+    <message>
+        <source>未应用：%1</source>
+        <translation>Not applied: %1</translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>识别数据</source>
+        <translation>Recognition data</translation>
+    </message>
+    <message>
+        <source>设备未应答</source>
+        <translation>The device did not answer</translation>
+    </message>
+    <message>
+        <source>商品</source>
+        <translation>Goods</translation>
+    </message>
+    <message>
+        <source>价格组</source>
+        <translation>Price groups</translation>
+    </message>
+    <message>
+        <source>标志图片</source>
+        <translation>Logo</translation>
+    </message>
+    <message>
+        <source>配置信息</source>
+        <translation>Configuration</translation>
+    </message>
+    <message>
+        <source>传输不完整</source>
+        <translation>the transfer was incomplete</translation>
+    </message>
+    <message>
+        <source>文件被拒绝：列、编码或内容不符</source>
+        <translation>file refused: columns, encoding or content do not match</translation>
+    </message>
+    <message>
+        <source>无法写入暂存文件</source>
+        <translation>the staging file could not be written</translation>
+    </message>
+    <message>
+        <source>压缩包内容不允许</source>
+        <translation>the archive holds what it may not</translation>
+    </message>
+    <message>
+        <source>另一台设备的传输正在进行</source>
+        <translation>another device&apos;s transfer was under way</translation>
+    </message>
+    <message>
+        <source>无法保存</source>
+        <translation>could not be saved</translation>
+    </message>
+    <message>
+        <source>商品未应用</source>
+        <translation>the goods were not applied</translation>
+    </message>
+    <message>
+        <source>被拒绝</source>
+        <translation>refused</translation>
+    </message>
+    <message>
+        <source>设备未收到</source>
+        <translation>not received by the device</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>已应用：%1</source>
+        <translation>Applied: %1</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
+    </message>
+    <message>
+        <source>%1同步完成</source>
+        <translation>Sync to %1 finished</translation>
     </message>
     <message>
         <source>%1同步失败：%2</source>

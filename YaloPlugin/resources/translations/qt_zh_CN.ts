@@ -5874,10 +5874,6 @@
         <translation>未选择设备</translation>
     </message>
     <message>
-        <source>基本设置、称重设置、商品管理以及AI设置的设置项，除了基本设置的秤号。</source>
-        <translation>基本设置、称重设置、商品管理以及AI设置的设置项，除了基本设置的秤号。</translation>
-    </message>
-    <message>
         <source>配置信息详情</source>
         <translation>配置信息详情</translation>
     </message>
@@ -5916,6 +5912,97 @@
     <message>
         <source>未设置同步密钥，无法同步</source>
         <translation>未设置同步密钥，无法同步</translation>
+    </message>
+    <message>
+        <source>基本设置、称重设置、商品管理以及AI设置的设置项，除了各设备自己的秤号、运行模式、设置密码、秤的类型和串口以及摄像头。</source>
+        <translation>基本设置、称重设置、商品管理以及AI设置的设置项，除了各设备自己的秤号、运行模式、设置密码、秤的类型和串口以及摄像头。</translation>
+    </message>
+</context>
+<context>
+    <name>SyncRun</name>
+    <message>
+        <source>未应用：%1</source>
+        <translation>未应用：%1</translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1（%2）</translation>
+    </message>
+    <message>
+        <source>识别数据</source>
+        <translation>识别数据</translation>
+    </message>
+    <message>
+        <source>设备未应答</source>
+        <translation>设备未应答</translation>
+    </message>
+    <message>
+        <source>商品</source>
+        <translation>商品</translation>
+    </message>
+    <message>
+        <source>价格组</source>
+        <translation>价格组</translation>
+    </message>
+    <message>
+        <source>标志图片</source>
+        <translation>标志图片</translation>
+    </message>
+    <message>
+        <source>配置信息</source>
+        <translation>配置信息</translation>
+    </message>
+    <message>
+        <source>传输不完整</source>
+        <translation>传输不完整</translation>
+    </message>
+    <message>
+        <source>文件被拒绝：列、编码或内容不符</source>
+        <translation>文件被拒绝：列、编码或内容不符</translation>
+    </message>
+    <message>
+        <source>无法写入暂存文件</source>
+        <translation>无法写入暂存文件</translation>
+    </message>
+    <message>
+        <source>压缩包内容不允许</source>
+        <translation>压缩包内容不允许</translation>
+    </message>
+    <message>
+        <source>另一台设备的传输正在进行</source>
+        <translation>另一台设备的传输正在进行</translation>
+    </message>
+    <message>
+        <source>无法保存</source>
+        <translation>无法保存</translation>
+    </message>
+    <message>
+        <source>商品未应用</source>
+        <translation>商品未应用</translation>
+    </message>
+    <message>
+        <source>被拒绝</source>
+        <translation>被拒绝</translation>
+    </message>
+    <message>
+        <source>设备未收到</source>
+        <translation>设备未收到</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>、</translation>
+    </message>
+    <message>
+        <source>已应用：%1</source>
+        <translation>已应用：%1</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>；</translation>
+    </message>
+    <message>
+        <source>%1同步完成</source>
+        <translation>%1同步完成</translation>
     </message>
     <message>
         <source>%1同步失败：%2</source>
