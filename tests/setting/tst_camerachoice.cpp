@@ -24,6 +24,7 @@
 #include "settingswindow.h"
 #include "settingwidget.h"
 #include "sqlite.h"
+#include "stoppedprocess.h"
 #include "tempstore.h"
 #include "toastrecorder.h"
 #include "yalohttpthread.h"
@@ -42,16 +43,6 @@ QStringList itemTexts(const QComboBox *combo)
     for (int i = 0; i < combo->count(); ++i)
         texts << combo->itemText(i);
     return texts;
-}
-
-// The process is stopped (state "T" in /proc/<pid>/stat).
-bool processStopped(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    return text.mid(text.lastIndexOf(')') + 2, 1) == "T";
 }
 
 bool itemEnabled(const QComboBox *combo, int index)
@@ -382,10 +373,9 @@ void TstCameraChoice::choiceNotOpened()
 
     client->setRequestTimeout(1000);
     const qint64 pid = service->process().process().processId();
-    QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
     auto resume = qScopeGuard([pid] { ::kill(pid_t(pid), SIGCONT); });
     // Stopped before the pick goes out: no thread of it answers any more.
-    QTRY_VERIFY_WITH_TIMEOUT(processStopped(pid), 10000);
+    QVERIFY(Stopped::stopAndWait(pid));
     choose(video, QStringLiteral("cam1"));
     QTRY_COMPARE_WITH_TIMEOUT(toasts.last(), QStringLiteral("摄像头打开失败：识别服务未响应"), 10000);
     QCOMPARE(stored(), QStringLiteral("cam0"));

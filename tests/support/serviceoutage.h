@@ -11,6 +11,7 @@
 #include <signal.h>
 
 #include "servicefixture.h"
+#include "stoppedprocess.h"
 #include "yalohttpthread.h"
 
 inline bool setServiceState(ServiceFixture &service, YaloHttpThread &client, const QString &state)
@@ -18,7 +19,7 @@ inline bool setServiceState(ServiceFixture &service, YaloHttpThread &client, con
     QProcess &process = service.process().process();
     if (state == QLatin1String("silent")) {
         client.setRequestTimeout(800);
-        return kill(pid_t(process.processId()), SIGSTOP) == 0;
+        return Stopped::stopAndWait(process.processId());
     }
     if (state == QLatin1String("ended")) {
         process.kill();

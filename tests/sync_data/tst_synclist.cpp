@@ -16,6 +16,7 @@
 #include "screenshot.h"
 #include "servicefixture.h"
 #include "sqlite.h"
+#include "stoppedprocess.h"
 #include "stubhub.h"
 #include "syncdata.h"
 #include "syncdevice.h"
@@ -556,7 +557,7 @@ void TstSyncList::learnedDataNotPassedOn()
     auto forgetClient = qScopeGuard([this] { hub->client = nullptr; });
     const qint64 servicePid = recognition.process().process().processId();
     if (service == QLatin1String("stopped"))
-        ::kill(pid_t(servicePid), SIGSTOP);
+        QVERIFY(Stopped::stopAndWait(servicePid));
     auto wake = qScopeGuard([&] {
         if (service == QLatin1String("stopped"))
             ::kill(pid_t(servicePid), SIGCONT);
@@ -873,7 +874,7 @@ void TstSyncList::outcomeToldAfterTheListClosed()
     QVERIFY(row);
     // A device that stops after it was listed never answers its end.
     if (!answering)
-        ::kill(pid_t(peer.processId()), SIGSTOP);
+        QVERIFY(Stopped::stopAndWait(peer.processId()));
     dialog->findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
     dialog->close();
     QTRY_VERIFY_WITH_TIMEOUT(!dialog, 10000);
