@@ -111,6 +111,10 @@
         <source>未配置云端地址</source>
         <translation>No cloud address configured</translation>
     </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save failed</translation>
+    </message>
 </context>
 <context>
     <name>AddParagraph</name>
@@ -1111,6 +1115,10 @@ Tips:
     <message>
         <source>失败</source>
         <translation>Failed</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save failed</translation>
     </message>
 </context>
 <context>
@@ -2521,6 +2529,10 @@ in the settings, then restart the program</translation>
         <source>传秤失败：商品未能保存</source>
         <translation>Scale transfer failed: the products were not stored</translation>
     </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save failed</translation>
+    </message>
 </context>
 <context>
     <name>ManagerWidget</name>
@@ -3631,6 +3643,10 @@ Put your goods on it and the AI will recognise them~  </translation>
     <message>
         <source>传秤失败：商品未能保存</source>
         <translation>Scale transfer failed: the products were not stored</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save failed</translation>
     </message>
 </context>
 <context>

@@ -111,6 +111,10 @@
         <source>未配置云端地址</source>
         <translation>未配置云端地址</translation>
     </message>
+    <message>
+        <source>保存失败</source>
+        <translation>保存失败</translation>
+    </message>
 </context>
 <context>
     <name>AddParagraph</name>
@@ -1111,6 +1115,10 @@
     <message>
         <source>失败</source>
         <translation>失败</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>保存失败</translation>
     </message>
 </context>
 <context>
@@ -2521,6 +2529,10 @@
         <source>传秤失败：商品未能保存</source>
         <translation>传秤失败：商品未能保存</translation>
     </message>
+    <message>
+        <source>保存失败</source>
+        <translation>保存失败</translation>
+    </message>
 </context>
 <context>
     <name>ManagerWidget</name>
@@ -3631,6 +3643,10 @@
     <message>
         <source>传秤失败：商品未能保存</source>
         <translation>传秤失败：商品未能保存</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>保存失败</translation>
     </message>
 </context>
 <context>
