@@ -485,6 +485,10 @@
         <source>折扣范围为0~1</source>
         <translation>Discount must be between 0 and 1</translation>
     </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save failed</translation>
+    </message>
 </context>
 <context>
     <name>ClassesLabel</name>
@@ -3767,6 +3771,10 @@ Put your goods on it and the AI will recognise them~  </translation>
     <message>
         <source>焦点定位</source>
         <translation>Focus point</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save failed</translation>
     </message>
 </context>
 <context>

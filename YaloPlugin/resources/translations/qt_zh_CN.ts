@@ -485,6 +485,10 @@
         <source>折扣范围为0~1</source>
         <translation>折扣范围为0~1</translation>
     </message>
+    <message>
+        <source>保存失败</source>
+        <translation>保存失败</translation>
+    </message>
 </context>
 <context>
     <name>ClassesLabel</name>
@@ -3767,6 +3771,10 @@
     <message>
         <source>焦点定位</source>
         <translation>焦点定位</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>保存失败</translation>
     </message>
 </context>
 <context>
