@@ -26,6 +26,7 @@
 #include "storesinformation.h"
 #include "useragreement.h"
 #include "utils.h"
+#include "windowcover.h"
 #include "yalohttpthread.h"
 #include "yalomessagebox.h"
 
@@ -407,11 +408,7 @@ void SettingWidget::on_pushButton_user_ep_clicked()
     lastAgreementClick = second ? 0 : now;
     if (!second)
         return;
-    mask->resize(size());
-    mask->show();
-    mask->raise();
-    auto *agreement = new UserAgreement(this);
-    connect(agreement, &UserAgreement::cancel, mask, &QWidget::hide);
+    mask->coverFor(new UserAgreement(this));
 }
 
 void SettingWidget::scaleConnectSlot(bool succ)

@@ -560,7 +560,7 @@ void SettingWidget::uninstallVirtualPort()
 
 void SettingWidget::startPortCheck(void (SettingWidget::*check)(), const QString &text)
 {
-    showWaiting(text);
+    showWaiting(text, Busy::PortCheck);
     portCheckTicks = 0;
     delete portCheckTimer;
     portCheckTimer = new QTimer(this);
@@ -570,7 +570,7 @@ void SettingWidget::startPortCheck(void (SettingWidget::*check)(), const QString
 
 void SettingWidget::endPortCheck()
 {
-    hideWaiting();
+    hideWaiting(Busy::PortCheck);
     if (portCheckTimer) {
         portCheckTimer->stop();
         portCheckTimer->deleteLater();

@@ -81,6 +81,9 @@ public:
     static ServiceAnswer answerOf(const QByteArray &body);
 
     bool isCameraOpened() const { return cameraOpened; }
+    // The shop's camera (its name), asked at each camera walk: the walk
+    // tries it first.
+    void setStoredCameraSource(std::function<QString()> source) { storedCamera = std::move(source); }
     void setCameraOpened(bool opened) { cameraOpened = opened; }
 
     // sys/
@@ -127,7 +130,7 @@ public:
     Q_INVOKABLE quint64 requestDeleteSku(const QString &skuId, int count);
     Q_INVOKABLE quint64 requestExportGallery(const QString &packPath);
     Q_INVOKABLE quint64 requestRestoreGallery(const QString &unpackPath);
-    Q_INVOKABLE virtual void requestSyncOnLearn(int enable);
+    Q_INVOKABLE virtual quint64 requestSyncOnLearn(int enable);
     Q_INVOKABLE quint64 requestSyncAll(const QString &ip);
     Q_INVOKABLE quint64 requestUploadGallery();
     Q_INVOKABLE quint64 requestDownloadGallery(const QString &excode);
@@ -264,6 +267,7 @@ private:
     bool cameraOpened = false;
     bool cameraWalkActive = false;
     QList<int> cameraIds;
+    std::function<QString()> storedCamera;
     QStringList pendingPictureNames;
     QStringList pendingPictureSearchNames;
     QStringList pendingPictureIds;

@@ -29,9 +29,9 @@ quint64 YaloHttpThread::requestRestoreGallery(const QString &unpackPath)
                           {{QStringLiteral("unpackpath"), unpackPath}});
 }
 
-void YaloHttpThread::requestSyncOnLearn(int enable)
+quint64 YaloHttpThread::requestSyncOnLearn(int enable)
 {
-    sendGetRequest(QStringLiteral("ai/gallery/synconlearn"), KindSyncOnLearn,
+    return sendGetRequest(QStringLiteral("ai/gallery/synconlearn"), KindSyncOnLearn,
                    {{QStringLiteral("enable"), QString::number(enable)}});
 }
 

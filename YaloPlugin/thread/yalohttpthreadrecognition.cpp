@@ -125,8 +125,9 @@ quint64 YaloHttpThread::requestPreLearn(const QStringList &skuList, const QStrin
 
 QString YaloHttpThread::preLearnReplyText(int code, const QString &result)
 {
+    // A refusal without the service's reason still says what happened.
     if (code != 1)
-        return tr("预学习失败：") + result;
+        return tr("预学习失败：") + (result.isEmpty() ? tr("识别服务拒绝了请求") : result);
     // The service gives the number of products as the message; another
     // message is no number to show.
     bool isNumber = false;

@@ -162,7 +162,9 @@ public slots:
     void btProgressSlot(int progress);
     void syncDataCountSlot(int count);
     void scaleTransferNotStoredSlot(int count);
-    void reminderMsgSlot(const QString &text);
+    // A notice of the import engine; it ends the hand import's busy box only
+    // when it ends that import.
+    void reminderMsgSlot(const QString &text, quint64 operation);
     void delistedNoticeSlot();
     void on_pushButton_pause_clicked(bool checked);
     void pushButton_fetch_hand_clicked();
@@ -280,7 +282,9 @@ private:
     // ---- notices, prompts and settings access ----
     QPointer<Waiting> relearnWaiting;
     bool relearnFinished = false;
+    bool relearnDisabled = false;             // the panel is disabled for the relearning
     QPointer<Waiting> fetchWaiting;
+    quint64 fetchOperation = 0;               // the hand import fetchWaiting waits for
     UpgradeInfoRetry upgradeRetry;
     int cameraArea[6] = {0, 0, 0, 0, 0, 0};
 

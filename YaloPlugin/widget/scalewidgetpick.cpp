@@ -163,9 +163,8 @@ void ScaleWidget::openChangePriceFor(int type, bool isZero)
     auto *dialog = new ChangePrice2(type, priceInfo, this);
     if (isZero)
         dialog->setIsZero();
-    connect(dialog, &ChangePrice2::closeSig, this, &ScaleWidget::changePriceCloseSlot);
     connect(dialog, &ChangePrice2::enterSig, this, &ScaleWidget::changePriceEnterSlot);
-    showMask(true);
+    showMask(dialog);
     dialog->show();
     dialog->raise();
 }
@@ -179,7 +178,7 @@ bool ScaleWidget::openChangeDialog(bool piece, bool withPrice)
         if (withPrice)
             window->setPrice(priceInfo.price);
         connect(window, &PrePackWidget::closeSig, this, &ScaleWidget::prePackClosed);
-        showMask(true);
+        showMask(window);
         window->show();
         window->raise();
         return true;
@@ -202,18 +201,11 @@ bool ScaleWidget::openChangeDialog(bool piece, bool withPrice)
 void ScaleWidget::prePackClosed()
 {
     on_pushButton_pre_pack_clicked(false);
-    showMask(false);
-}
-
-void ScaleWidget::changePriceCloseSlot()
-{
-    showMask(false);
 }
 
 void ScaleWidget::changePriceEnterSlot(PriceInfo info, bool isPiece, bool isZero)
 {
     priceInfo = info;
-    showMask(false);
     if (isPiece && openChangeDialog(true, false))
         return;
     if (isZero && openChangeDialog(isPiece, true))
@@ -394,8 +386,10 @@ void ScaleWidget::on_pushButton_print_clicked()
 void ScaleWidget::on_pushButton_feed_clicked()
 {
     HubInterface *hub = HubInterface::instance();
-    if (YaloLabelPrinter *printer = hub ? hub->labelPrinter() : nullptr)
-        printer->feed();
+    YaloLabelPrinter *printer = hub ? hub->labelPrinter() : nullptr;
+    // No printer open, or the queue refused the job: the paper did not move.
+    if (!printer || !printer->feed())
+        toast(tr("走纸失败：打印机未连接或拒绝了打印任务"));
 }
 
 void ScaleWidget::on_pushButton_repeal_clicked()

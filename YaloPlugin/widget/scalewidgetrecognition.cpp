@@ -312,7 +312,6 @@ void ScaleWidget::initSlot(bool success)
         startupWaiting->deleteLater();
         startupWaiting = nullptr;
     }
-    showMask(false);
     if (!success)
         toast(tr("算法初始化失败"));
     else
@@ -332,16 +331,25 @@ void ScaleWidget::getCameraSlot(QList<CameraInfo> info)
     YaloHttpThread *client = service();
     if (!client)
         return;
-    if (const int stored = cameraIndex(info, wanted); stored >= 0)
-        client->requestOpenCamera(info.at(stored).id);
-    else
+    if (const int stored = cameraIndex(info, wanted); stored >= 0) {
+        // A refused camera is told; a picture request then looks for one.
+        client->whenAnswered(client->requestOpenCamera(info.at(stored).id), this, [this](const ServiceAnswer &answer) {
+            if (!answer.done())
+                toast(tr("摄像头打开失败：") + YaloHttpThread::failureText(answer), true);
+        });
+    } else
         client->setCameraOpened(true);   // none chosen or not connected: the camera the service uses stays in use
 }
 
 void ScaleWidget::getAreaSlot(int, int, int, int, int area_w, int area_h)
 {
     const QRectF crop = readCropRect();
-    if (YaloHttpThread *client = service())
-        client->requestSetCropArea(int(area_w * crop.left()), int(area_h * crop.top()), int(area_w * crop.width()),
-                                   int(area_h * crop.height()));
+    if (YaloHttpThread *client = service()) {
+        const quint64 request = client->requestSetCropArea(int(area_w * crop.left()), int(area_h * crop.top()),
+                                                           int(area_w * crop.width()), int(area_h * crop.height()));
+        client->whenAnswered(request, this, [this](const ServiceAnswer &answer) {
+            if (!answer.done())
+                toast(tr("识别区域设置失败：") + YaloHttpThread::failureText(answer), true);
+        });
+    }
 }

@@ -17,6 +17,7 @@
 #include "utils.h"
 #include "versioncompare.h"
 #include "waiting.h"
+#include "windowcover.h"
 #include "yalohttpthread.h"
 
 namespace {
@@ -143,7 +144,7 @@ QStringList ScaleWidget::noLearnKeywords() const
 void ScaleWidget::fruitRightClickSlot(QString id, QString name)
 {
     deleteRecordDialog = new DeleteRecord(id, name, this);
-    showMask(true);
+    showMask(deleteRecordDialog);
     connect(deleteRecordDialog, &DeleteRecord::deleteRecordClosed, this, &ScaleWidget::deleteRecordClosed);
     deleteRecordDialog->show();
     deleteRecordDialog->raise();
@@ -153,7 +154,6 @@ void ScaleWidget::deleteRecordClosed(QString bh)
 {
     updateProductCount();
     deleteRecordDialog = nullptr;
-    showMask(false);
     if (!bh.isEmpty())
         softKeyEditSlot(bh);
 }
@@ -267,14 +267,13 @@ void ScaleWidget::btProgressSlot(int progress)
             relearnWaiting->close();
             relearnWaiting->deleteLater();
             relearnWaiting = nullptr;
-            showMask(false);
         }
         return;
     }
     lastProgress = progress;
     if (!relearnWaiting)
         relearnWaiting = new Waiting(this);
-    showMask(true);
+    showMask(relearnWaiting);
     relearnWaiting->show();
     relearnWaiting->raise();
     relearnWaiting->setText(tr("AI模型已更新，正在自动重新学习中，请稍后……\n%1%").arg(progress));

@@ -13,6 +13,7 @@
 #include "serialthread.h"
 #include "sqlite.h"
 #include "voicebroadcast.h"
+#include "windowcover.h"
 
 namespace {
 

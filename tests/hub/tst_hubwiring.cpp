@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMovie>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -28,6 +29,7 @@
 #include "exitcodeloop.h"
 #include "fetching.h"
 #include "floatingwidget.h"
+#include "goodsnew.h"
 #include "functionmenu.h"
 #include "hubparts.h"
 #include "idlereader.h"
@@ -126,6 +128,7 @@ private slots:
     void settingsPasswordPrompt();
     void settingsClosedFromOutsideShowPanel();
     void syncRebuildEndsInMainWindow();
+    void syncRebuildWaitsForOpenEditor();
     void languageChangeReturnsToSettings();
     void makerChosenInChineseReadInEnglish();
 
@@ -341,6 +344,9 @@ void TstHubWiring::arrivingProductsShow()
     auto *shown = child<QLabel>(child<QWidget>(hub->getSettingWidget(), "widget_page"), "label_all");
     QVERIFY(shown);
     shown->clear();
+    // An earlier transfer, shown in the header when the window opens.
+    QVERIFY(hub->getSqLite()->updateSqlValue(QStringLiteral("k = 'scale_time'"), QStringLiteral("v = ?"),
+                                             QStringLiteral("db"), {QStringLiteral("2000-01-01 00:00:00")}));
     SettingWidget *settings = openSettingsFromPanel();
     QVERIFY(settings);
     QTRY_VERIFY(!shown->text().isEmpty());
@@ -363,6 +369,13 @@ void TstHubWiring::arrivingProductsShow()
 
     QTRY_COMPARE(shown->text(), QStringLiteral("共%1条").arg(before + 1));
     QTRY_COMPARE(service.requestCount("/yalo/ai/gallery/prelearn"), preLearnsBefore + 1);
+    if (sender == "service") {
+        // The header's 传秤时间 follows the transfer while the window is open.
+        const QString stored = dbRowValue(hub->getSqLite(), QStringLiteral("scale_time"));
+        QVERIFY(stored != QLatin1String("2000-01-01 00:00:00"));
+        QVERIFY(QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid());
+        QTRY_COMPARE(child<QLabel>(settings, "label_scale_data_date")->text(), stored);
+    }
     hub->getSqLite()->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("preLearn"), QStringLiteral("0"));
 }
 
@@ -695,6 +708,50 @@ void TstHubWiring::syncRebuildEndsInMainWindow()
     QVERIFY(!hub->getSettingWidget()->isVisible());
     QVERIFY(!hub->isSettingOpen());
     QVERIFY(!hub->isOtherWindowOpen());
+}
+
+// The end of a sync while a product editor is open: the rebuild waits until
+// the editor is closed, so that what was typed there is not lost.
+void TstHubWiring::syncRebuildWaitsForOpenEditor()
+{
+    SettingWidget *settings = openSettingsFromPanel();
+    QVERIFY(settings);
+    click(settings, "pushButton_commodity");
+    auto *products = child<MyTableWidget>(settings, "widget_tablew");
+    // The showing's own load of the list (10 ms after it) is over before the
+    // editor opens: this test is about what comes after.
+    QTest::qWait(100);
+    QTRY_VERIFY(products->count() > 0);
+    QTest::mouseClick(products->widgetAt(0), Qt::LeftButton);
+    QPointer<GoodsNew> editor = settings->findChild<GoodsNew *>();
+    QVERIFY(editor && editor->isVisible());
+    editor->findChild<QLineEdit *>(QStringLiteral("lineEdit_name"))->setText(QStringLiteral("typed"));
+
+    bool keptWhileOpen = false;
+    bool quitWithEditorOpen = false;
+    const QMetaObject::Connection quitting = connect(qApp, &QCoreApplication::aboutToQuit, this, [&] {
+        quitWithEditorOpen = editor && editor->isVisible();
+    });
+    const auto noWatch = qScopeGuard([quitting] { QObject::disconnect(quitting); });
+    QTimer::singleShot(0, hub->deviceSync(), [this] { emit hub->deviceSync()->syncEnded(); });
+    // The person closes the editor some time after the end of sync came:
+    // until then it stays as typed, and only then the windows are rebuilt.
+    QTimer closeLater;   // goes with this test, fired or not
+    closeLater.setSingleShot(true);
+    connect(&closeLater, &QTimer::timeout, this, [&editor, &keptWhileOpen] {
+        keptWhileOpen = editor && editor->isVisible()
+                        && editor->findChild<QLineEdit *>(QStringLiteral("lineEdit_name"))->text()
+                               == QLatin1String("typed");
+        if (editor)
+            QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("pushButton")), Qt::LeftButton);
+    });
+    closeLater.start(300);
+    QCOMPARE(runUntilRebuilt(), 0);
+    QVERIFY(!quitWithEditorOpen);
+    QVERIFY(keptWhileOpen);
+    // The rebuild comes back to the settings window that was open.
+    QTRY_VERIFY(hub->getSettingWidget() && hub->getSettingWidget()->isVisible());
+    leaveSettings();
 }
 
 // A language picked in the settings window rebuilds the windows and comes

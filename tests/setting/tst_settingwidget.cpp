@@ -21,13 +21,20 @@
 #include <QtTest>
 #include <memory>
 
+#include "addparagraph.h"
+#include "aicloudoperate.h"
 #include "barcodeoutput.h"
 #include "comportresolver.h"
+#include "dbinfonet.h"
 #include "dialogprobe.h"
+#include "fetchingpresets.h"
+#include "fetchlabel.h"
+#include "filterkey.h"
 #include "headerstriprows.h"
 #include "loopbackhttpserver.h"
 #include "mytablewidget.h"
 #include "ninekey.h"
+#include "paragraphwidget.h"
 #include "ptypair.h"
 #include "refusedwrites.h"
 #include "reminderlabel.h"
@@ -41,9 +48,11 @@
 #include "settingwidget.h"
 #include "sqlite.h"
 #include "storesinformation.h"
+#include "synclist.h"
 #include "tempstore.h"
 #include "useragreement.h"
 #include "waiting.h"
+#include "windowcover.h"
 #include "yalohttpthread.h"
 #include "yalomessagebox.h"
 
@@ -157,6 +166,8 @@ private slots:
     void languageSwitchesKeepButtonGroups();
     void headerStrip_data();
     void headerStrip();
+    void dialogClosedFromOutside_data();
+    void dialogClosedFromOutside();
     void screenshots();
 
 private:
@@ -874,6 +885,93 @@ void TstSettingWidget::headerStrip()
     w->showSetting();
     QCOMPARE(child<QLabel>(w, "label_scale_num")->text(), shownNo);
     QCOMPARE(child<QLabel>(w, "label_scale_data_date")->text(), shownTime);
+}
+
+void TstSettingWidget::dialogClosedFromOutside_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("paragraph editor") << "AddParagraph";
+    QTest::newRow("paragraph list") << "ParagraphWidget";
+    QTest::newRow("product filter keys") << "FilterKey";
+    QTest::newRow("user agreement") << "UserAgreement";
+    QTest::newRow("AI data upload") << "AICloudOperate";
+    QTest::newRow("device list") << "SyncList";
+    QTest::newRow("data-source connection") << "DbInfoNet";
+}
+
+// However a dialog of the settings window ends, here closed from outside as
+// the window manager does, the cover goes with it: the window is usable and
+// left with back.
+void TstSettingWidget::dialogClosedFromOutside()
+{
+    QFETCH(QString, dialog);
+    applyPresetsText(QStringLiteral(R"({"ok":true,"data":[{"rid":"5","mc":"POS","lx":"Sqlite","database":"a.db"}]})"),
+                     true);
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    auto *cover = w->findChild<WindowCover *>();
+    QVERIFY(cover);
+    QVERIFY(cover->isHidden());
+
+    QPointer<QWidget> open;
+    QPointer<ParagraphWidget> paragraphs;
+    if (dialog == QLatin1String("AddParagraph") || dialog == QLatin1String("ParagraphWidget")) {
+        child<QAbstractButton>(w, "pushButton_label_print")->click();
+        child<QAbstractButton>(w, "pushButton_paragraph")->click();
+        paragraphs = w->findChild<ParagraphWidget *>();
+        QVERIFY(paragraphs);
+        open = paragraphs.data();
+        if (dialog == QLatin1String("AddParagraph")) {
+            paragraphs->findChild<QPushButton *>(QStringLiteral("pushButton_add"))->click();
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (auto *editor = qobject_cast<AddParagraph *>(top); editor && editor->isVisible())
+                    open = editor;
+            }
+            QVERIFY(open != paragraphs.data());
+            QVERIFY(paragraphs->isHidden());
+        }
+    } else if (dialog == QLatin1String("FilterKey")) {
+        child<QAbstractButton>(w, "pushButton_commodity")->click();
+        child<QAbstractButton>(w, "pushButton_filter")->click();
+        open = w->findChild<FilterKey *>();
+    } else if (dialog == QLatin1String("UserAgreement")) {
+        // Two quick presses open the agreement.
+        child<QAbstractButton>(w, "pushButton_user_ep")->click();
+        child<QAbstractButton>(w, "pushButton_user_ep")->click();
+        open = w->findChild<UserAgreement *>();
+    } else if (dialog == QLatin1String("AICloudOperate")) {
+        child<QAbstractButton>(w, "pushButton_ai")->click();
+        child<QAbstractButton>(w, "pushButton_upload_ai_data")->click();
+        open = w->findChild<AICloudOperate *>();
+    } else if (dialog == QLatin1String("SyncList")) {
+        child<QAbstractButton>(w, "pushButton_ai")->click();
+        child<QAbstractButton>(w, "pushButton_sync_data")->click();
+        open = w->findChild<SyncList *>();
+    } else {
+        child<QAbstractButton>(w, "pushButton_normal")->click();
+        auto *tiles = child<MyTableWidget>(w, "widget_temp");
+        QCOMPARE(tiles->count(), 1);
+        tiles->widgetAt(0)->findChild<QPushButton *>(QStringLiteral("pushButton_name"))->click();
+        open = w->findChild<DbInfoNet *>();
+    }
+    QVERIFY2(open, qPrintable(dialog));
+    QVERIFY(!cover->isHidden());
+
+    open->close();
+    if (paragraphs && open != paragraphs.data()) {
+        // The list comes back with the editor gone, and is left by its own button.
+        QTRY_VERIFY(paragraphs && paragraphs->isVisible());
+        QVERIFY(!cover->isHidden());
+        paragraphs->findChild<QPushButton *>(QStringLiteral("pushButton_close"))->click();
+    }
+    QTRY_VERIFY(cover->isHidden());
+    // What a press on back reaches is back itself.
+    auto *back = child<QWidget>(w, "pushButton_back");
+    QWidget *hit = w->childAt(back->mapTo(w, back->rect().center()));
+    QVERIFY(hit == back || back->isAncestorOf(hit));
+    QTest::mouseClick(back, Qt::LeftButton);
+    QVERIFY(!w->isVisible());
 }
 
 void TstSettingWidget::screenshots()

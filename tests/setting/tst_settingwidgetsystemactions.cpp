@@ -66,6 +66,8 @@ private slots:
     void logoOutsideFolderNeverDeleted();
     void logoUnreadableReported();
     void logoNeedsTitleAndPicture();
+    void logoUnchangedWhenSaveFails_data();
+    void logoUnchangedWhenSaveFails();
 
 private:
     SettingWidget *makeWindow();
@@ -469,6 +471,65 @@ void TstSettingWidgetSystemActions::logoNeedsTitleAndPicture()
     child<QPushButton>(w, "pushButton_custom_save")->click();
     QCOMPARE(child<QLineEdit>(w, "lineEdit_custom_title")->styleSheet(), QStringLiteral("border-color: red;"));
     QCOMPARE(row("logo_path"), QString());
+}
+
+void TstSettingWidgetSystemActions::logoUnchangedWhenSaveFails_data()
+{
+    QTest::addColumn<QString>("refused");   // the row the store refuses to change
+    QTest::addColumn<QString>("picture");   // the picture chosen next; empty: 恢复默认
+    QTest::newRow("name refused, picture of the stored name") << "custom_title" << "shop.png";
+    QTest::newRow("name refused, picture of another name") << "custom_title" << "other.png";
+    QTest::newRow("logo refused, picture of the stored name") << "logo_path" << "shop.png";
+    QTest::newRow("back to the built-in logo refused") << "logo_path" << "";
+}
+
+// A save the store refuses says "保存失败" and changes no logo: not the
+// rows, not the stored copy, not the tray, not what the frame shows.
+void TstSettingWidgetSystemActions::logoUnchangedWhenSaveFails()
+{
+    QFETCH(QString, refused);
+    QFETCH(QString, picture);
+    // The shop's logo in use, as an earlier save left it.
+    QVERIFY(QDir().mkpath(QStringLiteral("plugins/logo")));
+    QImage stored(128, 64, QImage::Format_ARGB32);
+    stored.fill(Qt::darkCyan);
+    QVERIFY(stored.save(QStringLiteral("plugins/logo/shop.png")));
+    store->get()->updateSqlValue("k = 'logo_path'", "v = ?", "db", {QStringLiteral("./plugins/logo/shop.png")});
+    store->get()->updateSqlValue("k = 'custom_title'", "v = ?", "db", {QStringLiteral("鲜果店")});
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_custom_title")->text(), QStringLiteral("鲜果店"));
+    const int rebuilds = store->hub()->trayIconRebuilds;
+
+    QVERIFY(store->get()->execSqlValues(
+        {{QStringLiteral("create trigger refuse before update on db when new.k = '%1' "
+                         "begin select raise(abort, 'refused'); end").arg(refused), {}}}));
+    ToastRecorder toasts(w);
+    if (picture.isEmpty()) {
+        child<QPushButton>(w, "pushButton_custom_reset")->click();
+    } else {
+        // Another picture of the same name from another folder would replace the copy.
+        QTemporaryDir elsewhere;
+        QImage next(100, 300, QImage::Format_ARGB32);
+        next.fill(Qt::darkRed);
+        const QString path = QDir(elsewhere.path()).filePath(picture);
+        QVERIFY(next.save(path));
+        answerFileDialog(path);
+        child<QPushButton>(w, "pushButton_custom_logo")->click();
+        child<QLineEdit>(w, "lineEdit_custom_title")->setText(QStringLiteral("新名字"));
+        child<QPushButton>(w, "pushButton_custom_save")->click();
+    }
+    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("保存失败")});
+    QCOMPARE(row("logo_path"), QStringLiteral("./plugins/logo/shop.png"));
+    QCOMPARE(row("custom_title"), QStringLiteral("鲜果店"));
+    QCOMPARE(QImage(QStringLiteral("plugins/logo/shop.png")).size(), QSize(128, 64));
+    QCOMPARE(QDir(QStringLiteral("plugins/logo")).entryList(QDir::Files), QStringList{QStringLiteral("shop.png")});
+    QCOMPARE(store->hub()->trayIconRebuilds, rebuilds);
+    if (picture.isEmpty()) {
+        // The frame still shows the logo and name in use.
+        QCOMPARE(child<QLineEdit>(w, "lineEdit_custom_title")->text(), QStringLiteral("鲜果店"));
+        QCOMPARE(child<QPushButton>(w, "pushButton_custom_logo")->iconSize(), QSize(128, 64));
+    }
 }
 
 QTEST_MAIN(TstSettingWidgetSystemActions)

@@ -5,8 +5,10 @@
 // through the price change and pre-pack dialogs, and the settings password;
 // the learn after a pick and the undo key told as the service answers them.
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -24,9 +26,11 @@
 #include "candidatetile.h"
 #include "changeprice2.h"
 #include "comportresolver.h"
+#include "deleterecord.h"
 #include "dialogprobe.h"
 #include "headerstriprows.h"
 #include "fontsetup.h"
+#include "goodsnew.h"
 #include "labeltemplates.h"
 #include "loopbackhttpserver.h"
 #include "mytablewidget.h"
@@ -49,6 +53,7 @@
 #include "toastrecorder.h"
 #include "waiting.h"
 #include "yalohttpthread.h"
+#include "yalolabelprinter.h"
 
 namespace {
 
@@ -110,11 +115,14 @@ private slots:
     void search_data();
     void search();
     void programClearingDoesNotSearch();
+    void learningRecordsEditShowsEdited();
     void routing_data();
     void routing();
     void recognitionPictureKept_data();
     void recognitionPictureKept();
     void printerFailureShown();
+    void feedWithoutPrinterTold_data();
+    void feedWithoutPrinterTold();
     void learnAndUndoFollowTheAnswer_data();
     void learnAndUndoFollowTheAnswer();
     void settingsPassword();
@@ -517,6 +525,29 @@ void TstScaleWidget::search()
     QCOMPARE(tileCodes(), codes);
 }
 
+// A product edited from a candidate tile's learning-records dialog is shown
+// under the code it has now.
+void TstScaleWidget::learningRecordsEditShowsEdited()
+{
+    addProduct("123", "苹果", 1);
+    addProduct("900", "梨", 2);
+    makeWindow();
+    window->softKeyEditSlot(QStringLiteral("123"));
+    QCOMPARE(tileCodes(), QStringList{"123"});
+    QTest::mouseClick(child<MyTableWidget>("widget_product_table")->widgetAt(0), Qt::RightButton);
+    QPointer<DeleteRecord> records = window->findChild<DeleteRecord *>();
+    QVERIFY(records && records->isVisible());
+    QTest::mouseClick(records->findChild<QPushButton *>(QStringLiteral("pushButton_edit")), Qt::LeftButton);
+    GoodsNew *editor = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        editor = editor ? editor : qobject_cast<GoodsNew *>(top);
+    QVERIFY(editor && editor->isVisible());
+    editor->findChild<QLineEdit *>(QStringLiteral("lineEdit_number"))->setText(QStringLiteral("777"));
+    QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("pushButton_ok")), Qt::LeftButton);
+    QTRY_VERIFY(records.isNull());
+    QCOMPARE(tileCodes(), QStringList{"777"});
+}
+
 void TstScaleWidget::programClearingDoesNotSearch()
 {
     QList<QVariantList> products;
@@ -722,6 +753,26 @@ void TstScaleWidget::printerFailureShown()
     QCOMPARE(lastToast(window), QStringLiteral("标签打印失败"));
     delete window;
     window = nullptr;
+}
+
+void TstScaleWidget::feedWithoutPrinterTold_data()
+{
+    QTest::addColumn<bool>("printerObject");
+    QTest::newRow("no printer at all") << false;
+    QTest::newRow("no printer open") << true;
+}
+
+// 走纸 that moves no paper says so.
+void TstScaleWidget::feedWithoutPrinterTold()
+{
+    QFETCH(bool, printerObject);
+    YaloLabelPrinter printer(QString(), 0, 0, 0, 0);
+    store->hub()->printer = printerObject ? &printer : nullptr;
+    makeWindow();
+    ToastRecorder toasts(window);
+    child<QPushButton>("pushButton_feed")->click();
+    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("走纸失败：打印机未连接或拒绝了打印任务")});
+    store->hub()->printer = nullptr;
 }
 
 void TstScaleWidget::learnAndUndoFollowTheAnswer_data()
