@@ -9,11 +9,11 @@
 #include "changeprice2.h"
 #include "dialogprobe.h"
 #include "fontsetup.h"
+#include "refusedwrites.h"
+#include "reminderlabel.h"
 #include "screenshot.h"
 #include "sqlite.h"
 #include "tempstore.h"
-#include "reminderlabel.h"
-#include "refusedwrites.h"
 
 // The price change dialog of the scale front end: the five change types on
 // what the clerk types, the refusals, the entry mode without a point key

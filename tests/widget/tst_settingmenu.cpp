@@ -6,13 +6,13 @@
 #include "fontsetup.h"
 #include "mastervolume.h"
 #include "panelhub.h"
+#include "refusedwrites.h"
+#include "reminderlabel.h"
 #include "screenshot.h"
 #include "settingmenu.h"
 #include "settingslider.h"
 #include "sqlite.h"
 #include "tempstore.h"
-#include "reminderlabel.h"
-#include "refusedwrites.h"
 #include "voicebroadcast.h"
 
 // A volume backend that remembers what it was told.
