@@ -141,17 +141,21 @@ void AICloudOperate::on_pushButton_ai_cloud_operate_clicked()
 void AICloudOperate::uploadReply(bool success, QString &code, const QString &reason)
 {
     const QString failed = reason.isEmpty() ? tr("上传失败") : QStringLiteral("%1, %2").arg(tr("上传失败"), reason);
-    new ReminderLabel(success ? tr("上传成功，已生成随机提取码") : failed, this, false, 1500, 0);
+    bool stored = true;
     if (!code.isEmpty()) {
         const QString date = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
-        if (SqLite *db = hub() ? hub()->store() : nullptr) {
-            db->setKeyValue(aiSet, QStringLiteral("extracted_code"), code);
-            db->setKeyValue(aiSet, QStringLiteral("ai_data_last_upload_date"), date);
+        SqLite *db = hub() ? hub()->store() : nullptr;
+        // The window shows the code the next opening shows: the stored one.
+        const bool codeStored = db && db->setKeyValue(aiSet, QStringLiteral("extracted_code"), code);
+        if (codeStored) {
+            ui->lineEdit_code->setText(code);
+            ui->lineEdit_code->setStyleSheet(QStringLiteral("color: black; font-size:15px;"));
         }
-        ui->lineEdit_code->setText(code);
-        ui->lineEdit_code->setStyleSheet(QStringLiteral("color: black; font-size:15px;"));
-        ui->label_last_upload_date->setText(tr("最近上传日期：") + date);
+        stored = codeStored && db->setKeyValue(aiSet, QStringLiteral("ai_data_last_upload_date"), date);
+        if (stored)
+            ui->label_last_upload_date->setText(tr("最近上传日期：") + date);
     }
+    new ReminderLabel(!stored ? tr("保存失败") : success ? tr("上传成功，已生成随机提取码") : failed, this, false, 1500, 0);
     ui->pushButton_ai_cloud_operate->setText(tr("上传到云端并生成提取码"));
     replyArrived();
 }

@@ -45,6 +45,11 @@ bool FilterItem::isOn() const
     return pushButton_enable->isChecked();
 }
 
+void FilterItem::setOn(bool on)
+{
+    pushButton_enable->setChecked(on);
+}
+
 void FilterItem::on_pushButton_enable_clicked(bool checked)
 {
     emit chgEventSig(key, checked ? QStringLiteral("1") : QStringLiteral("0"));

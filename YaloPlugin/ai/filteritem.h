@@ -15,6 +15,8 @@ public:
     QString getKey() const { return key; }
     void setKey(const QString &text);
     bool isOn() const;
+    // Shows the switch without reporting it as a change.
+    void setOn(bool on);
 
 signals:
     void chgEventSig(QString key, QString flag);

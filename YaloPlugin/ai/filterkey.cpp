@@ -82,15 +82,30 @@ void FilterKey::addKeySlot(QString text)
         new ReminderLabel(tr("失败"), this, true, 1500, 0);
         return;
     }
+    SqLite *db = hubStore();
+    if (!db || !db->appendKeyValue(condition, text + QStringLiteral(":1;"))) {
+        notStored();
+        return;
+    }
     addItem(text, true);
-    if (SqLite *db = hubStore())
-        db->appendKeyValue(condition, text + QStringLiteral(":1;"));
 }
 
 void FilterKey::enableKeySlot(QString key, QString flag)
 {
-    if (SqLite *db = hubStore())
-        db->setKeyValue(condition, key, flag);
+    SqLite *db = hubStore();
+    if (db && db->setKeyValue(condition, key, flag))
+        return;
+    // The switch shows what the row still has.
+    for (int i = 0; i < rowCount(); ++i) {
+        if (row(i)->getKey() == key)
+            row(i)->setOn(flag.toInt() == 0);
+    }
+    notStored();
+}
+
+void FilterKey::notStored()
+{
+    new ReminderLabel(tr("保存失败"), this, true, 1500, 0);
 }
 
 void FilterKey::chgKeySlot(QString key, QString text)
@@ -99,28 +114,34 @@ void FilterKey::chgKeySlot(QString key, QString text)
         new ReminderLabel(tr("失败"), this, true, 1500, 0);
         return;
     }
+    SqLite *db = hubStore();
+    if (!db || !db->renameKeyValue(condition, key, text)) {
+        notStored();
+        return;
+    }
     for (int i = 0; i < rowCount(); ++i) {
         if (row(i)->getKey() == key) {
             row(i)->setKey(text);
             break;
         }
     }
-    if (SqLite *db = hubStore())
-        db->renameKeyValue(condition, key, text);
 }
 
 void FilterKey::delKeySlot(QString key)
 {
     if (rowCount() == 0)
         return;
+    SqLite *db = hubStore();
+    if (!db || !db->removeKeyValue(condition, key)) {
+        notStored();
+        return;
+    }
     for (int i = 0; i < rowCount(); ++i) {
         if (row(i)->getKey() == key) {
             delete ui->listWidget_keys->takeItem(i);
             break;
         }
     }
-    if (SqLite *db = hubStore())
-        db->removeKeyValue(condition, key);
 }
 
 void FilterKey::on_pushButton_exit_clicked()

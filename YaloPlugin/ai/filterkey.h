@@ -40,6 +40,8 @@ private slots:
 private:
     // A keyword must be usable as a key of the settings text.
     bool isStorableKey(const QString &text) const;
+    // The row refused a change: the list shows what it still has.
+    void notStored();
 
     Ui::FilterKey *ui;
     const QString condition;

@@ -381,13 +381,18 @@ private:
     void searchLabelTempletes(bool isPublic);
     void reloadPrivateTempletes();
     void labelDownloadFinished(int result, int total, const QString &message);
-    void writePrintSetting(const QString &key, const QString &value);
+    // Write one printer setting; false (told, the lists showing the stored
+    // settings again) when not stored.
+    bool writePrintSetting(const QString &key, const QString &value);
+    void showStoredPrintSettings();
 
     // ---- barcode format editor, update offer, backup restore, autostart, logo ----
     QComboBox *barcodeSlotList(const char *name, int slot) const;
     void connectBarcodeEditor();
     void uncheckBarcodeButton();
     void loadBarcodeFormat();
+    // The editor and the quick buttons show the stored format again.
+    void showStoredBarcodeFormat();
     // Asks the service for the program's (or the model's) upgrade; the
     // answer to this question alone comes to upgradeInfoSlot, and no answer
     // is told as such.
@@ -404,7 +409,11 @@ private:
     // ---- end of barcode format editor … logo ----
 
     // ---- weighing page ----
-    void writeWeight(const QString &key, const QString &value);
+    // Write one key of the weighing group; false when not stored (a choice
+    // of the person's is then told).
+    bool writeWeight(const QString &key, const QString &value);
+    // The scale connection lists show the stored maker, port and rate again.
+    void showStoredConnection();
     void showUnitClickedLambda(int id);
     void tareUnitClickedLambda(int id);
     void virtualPortConfirmedLambda();

@@ -8,10 +8,12 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDebug>
 #include <QStackedWidget>
 
 #include "barcodeoutput.h"
 #include "hubinterface.h"
+#include "reminderlabel.h"
 #include "sqlite.h"
 
 namespace {
@@ -115,14 +117,49 @@ void SettingWidget::loadBarcodeFormat()
 void SettingWidget::on_comboBox_barcode_format_currentIndexChanged(const QString &arg1)
 {
     const QString format = ui->comboBox_barcode_format->currentIndex() == 0 ? customBarcodeFormat : arg1;
+    // A format the store refused is neither shown nor used: the stored one stays.
+    if (!writeSystem(QStringLiteral("barcode_format"), format)) {
+        showStoredBarcodeFormat();
+        return;
+    }
     const bool was = barcodeFormatUpdating;
     barcodeFormatUpdating = true;
-    if (SqLite *db = hubStore())
-        db->setKeyValue(systemSet, QStringLiteral("barcode_format"), format);
     const QString pattern = patternOf(format);
     analysisBarcodeFormat(pattern);
     analysisBarcodeFormatUI(pattern);
     barcodeFormatUpdating = was;
+}
+
+void SettingWidget::showStoredBarcodeFormat()
+{
+    SqLite *db = hubStore();
+    const QStringList stored =
+        db ? db->selectKeyValues({QStringLiteral("barcode_format"), QStringLiteral("barcode_button_index")},
+                                 QStringLiteral("v"), systemSet, QStringLiteral("db"))
+           : QStringList();
+    // An empty store shows the first quick format, as the page's fill does.
+    const QString format = stored.value(0).isEmpty() ? QStringLiteral("1: FFWWWWWEEE.EEC") : stored.value(0);
+    const bool was = barcodeFormatUpdating;
+    barcodeFormatUpdating = true;
+    {
+        const QSignalBlocker quiet(ui->comboBox_barcode_format);
+        const int listed = format.startsWith(QLatin1Char('0')) ? -1 : ui->comboBox_barcode_format->findText(format);
+        if (listed < 0)
+            customBarcodeFormat = format;
+        ui->comboBox_barcode_format->setCurrentIndex(qMax(0, listed));
+    }
+    const QString pattern = format.contains(QLatin1Char(' ')) ? patternOf(format) : format;
+    analysisBarcodeFormat(pattern);
+    analysisBarcodeFormatUI(pattern);
+    barcodeFormatUpdating = was;
+    const int button = stored.value(1).isEmpty() ? -1 : stored.value(1).toInt();
+    QAbstractButton *quick = barcodeButtonGroup->button(button);
+    if (quick && quick->whatsThis() == format) {
+        quick->setChecked(true);
+        barcodeButtonIndex = button;
+    } else {
+        uncheckBarcodeButton();
+    }
 }
 
 void SettingWidget::pushButton_barcode_format_clicked(int index)
@@ -130,10 +167,12 @@ void SettingWidget::pushButton_barcode_format_clicked(int index)
     QAbstractButton *button = barcodeButtonGroup->button(index);
     if (!button)
         return;
+    if (!writeSystem(QStringLiteral("barcode_button_index"), QString::number(index))) {
+        showStoredBarcodeFormat();
+        return;
+    }
     button->setChecked(true);
     barcodeButtonIndex = index;
-    if (SqLite *db = hubStore())
-        db->setKeyValue(systemSet, QStringLiteral("barcode_button_index"), QString::number(index));
     ui->comboBox_barcode_format->setCurrentText(button->whatsThis());
 }
 
@@ -152,6 +191,7 @@ void SettingWidget::getCustomBarcodeFormat()
         uncheckBarcodeButton();
 
     QString pattern;
+    bool countsStored = true;
     if (ui->comboBox_F->currentIndex() == 1)
         pattern += QStringLiteral("FF");
     for (int slot = 1; slot <= 3; ++slot) {
@@ -178,9 +218,10 @@ void SettingWidget::getCustomBarcodeFormat()
             if (decimals > 0 && length - decimals >= 0)
                 segment.insert(length - decimals, QLatin1Char('.'));
             if (type == SlotQuantity) {
-                if (SqLite *db = hubStore())
-                    db->setKeyValue(systemSet, QStringLiteral("barcode_count_%1").arg(slot),
-                                    QString::number(barcodeSlotList("comboBox_count_%1", slot)->currentIndex()));
+                SqLite *db = hubStore();
+                countsStored = db && db->setKeyValue(systemSet, QStringLiteral("barcode_count_%1").arg(slot),
+                                                     QString::number(barcodeSlotList("comboBox_count_%1", slot)->currentIndex()))
+                               && countsStored;
             }
             pattern += segment + QLatin1Char('1');
             break;
@@ -193,12 +234,21 @@ void SettingWidget::getCustomBarcodeFormat()
     if (ui->comboBox_check->currentIndex() == 1)
         pattern += QLatin1Char('C');
 
-    customBarcodeFormat = QStringLiteral("0: ") + pattern;
+    // The edited format is used only once the store took it, with its counts.
+    const QString edited = QStringLiteral("0: ") + pattern;
+    if (!countsStored) {
+        qWarning() << "barcode count decimals not stored";
+        new ReminderLabel(tr("保存失败"), this, true, 1500, 0);
+    }
+    if (!countsStored || !writeSystem(QStringLiteral("barcode_format"), edited)) {
+        barcodeFormatUpdating = false;
+        showStoredBarcodeFormat();
+        return;
+    }
+    customBarcodeFormat = edited;
     ui->comboBox_barcode_format->setCurrentIndex(0);
     analysisBarcodeFormat(pattern);
     analysisBarcodeFormatUI(pattern);
-    if (SqLite *db = hubStore())
-        db->setKeyValue(systemSet, QStringLiteral("barcode_format"), customBarcodeFormat);
     barcodeFormatUpdating = false;
 }
 

@@ -117,6 +117,20 @@ void SettingWidget::connectLabelPage()
 
 void SettingWidget::initLabelSetting()
 {
+    showStoredPrintSettings();
+
+    // The two active cards.
+    ui->widget_single_label->setLabelType(0);
+    ui->widget_price_label->setLabelType(2);
+    connect(ui->widget_single_label, &LabelTemplete::reloadSignal, this, &SettingWidget::reloadLabelTemplete,
+            Qt::UniqueConnection);
+    connect(ui->widget_price_label, &LabelTemplete::reloadSignal, this, &SettingWidget::reloadLabelTemplete,
+            Qt::UniqueConnection);
+    deviceId = readSetting(QStringLiteral("system_set"), QStringLiteral("deviceId"));
+}
+
+void SettingWidget::showStoredPrintSettings()
+{
     const int language = ui->comboBox_language->currentIndex() == 0 ? 0 : 1;
     YaloLabelPrinter *printer = labelPrinter();
     QStringList names;
@@ -146,21 +160,21 @@ void SettingWidget::initLabelSetting()
         printer->getPrinterDensityList(language, items);
         fillList(ui->comboBox_printer_density, items, stored.value(4).toInt());
     }
-
-    // The two active cards.
-    ui->widget_single_label->setLabelType(0);
-    ui->widget_price_label->setLabelType(2);
-    connect(ui->widget_single_label, &LabelTemplete::reloadSignal, this, &SettingWidget::reloadLabelTemplete,
-            Qt::UniqueConnection);
-    connect(ui->widget_price_label, &LabelTemplete::reloadSignal, this, &SettingWidget::reloadLabelTemplete,
-            Qt::UniqueConnection);
-    deviceId = readSetting(QStringLiteral("system_set"), QStringLiteral("deviceId"));
 }
 
-void SettingWidget::writePrintSetting(const QString &key, const QString &value)
+bool SettingWidget::writePrintSetting(const QString &key, const QString &value)
 {
-    if (SqLite *db = labelStore())
-        db->setKeyValue(printSet, key, value);
+    SqLite *db = labelStore();
+    if (db && db->setKeyValue(printSet, key, value))
+        return true;
+    // The printer keeps what the store has, and the lists show it again.
+    qWarning() << "printer setting not stored:" << key;
+    labelToast(this, tr("保存失败"));
+    const bool was = pageReady;
+    pageReady = false;
+    showStoredPrintSettings();
+    pageReady = was;
+    return false;
 }
 
 void SettingWidget::on_comboBox_printer_currentIndexChanged(const QString &text)
@@ -169,7 +183,8 @@ void SettingWidget::on_comboBox_printer_currentIndexChanged(const QString &text)
         return;
     // "无" (item 0) is stored as no printer, whatever the interface language.
     const bool none = ui->comboBox_printer->currentIndex() <= 0;
-    writePrintSetting(QStringLiteral("printerName"), none ? QString() : text);
+    if (!writePrintSetting(QStringLiteral("printerName"), none ? QString() : text))
+        return;
     YaloLabelPrinter *printer = labelPrinter();
     if (!printer)
         return;
@@ -183,7 +198,8 @@ void SettingWidget::on_comboBox_printer_type_currentIndexChanged(int index)
 {
     if (!pageReady || index < 0)
         return;
-    writePrintSetting(QStringLiteral("printerType"), QString::number(index));
+    if (!writePrintSetting(QStringLiteral("printerType"), QString::number(index)))
+        return;
     YaloLabelPrinter *printer = labelPrinter();
     if (!printer || !printer->setPrinterType(index))
         labelToast(this, tr("设置失败"));
@@ -193,7 +209,8 @@ void SettingWidget::on_comboBox_printer_command_currentIndexChanged(int index)
 {
     if (!pageReady || index < 0)
         return;
-    writePrintSetting(QStringLiteral("printerMode"), QString::number(index));
+    if (!writePrintSetting(QStringLiteral("printerMode"), QString::number(index)))
+        return;
     YaloLabelPrinter *printer = labelPrinter();
     if (!printer || !printer->setPrinterMode(index)) {
         labelToast(this, tr("设置失败"));
@@ -213,8 +230,9 @@ void SettingWidget::on_comboBox_printer_command_currentIndexChanged(int index)
     fillList(ui->comboBox_printer_speed, speeds, speed);
     fillList(ui->comboBox_printer_density, densities, density);
     pageReady = true;
-    writePrintSetting(QStringLiteral("printerSpeed"), QString::number(speed));
-    writePrintSetting(QStringLiteral("printerDensity"), QString::number(density));
+    if (!writePrintSetting(QStringLiteral("printerSpeed"), QString::number(speed))
+        || !writePrintSetting(QStringLiteral("printerDensity"), QString::number(density)))
+        return;
     const bool speedSet = printer->setPrinterSpeed(speed);
     const bool densitySet = printer->setPrinterDensity(density);
     if (!speedSet || !densitySet)
@@ -225,7 +243,8 @@ void SettingWidget::on_comboBox_printer_speed_currentIndexChanged(int index)
 {
     if (!pageReady || index < 0)
         return;
-    writePrintSetting(QStringLiteral("printerSpeed"), QString::number(index));
+    if (!writePrintSetting(QStringLiteral("printerSpeed"), QString::number(index)))
+        return;
     YaloLabelPrinter *printer = labelPrinter();
     if (!printer || !printer->setPrinterSpeed(index))
         labelToast(this, tr("设置失败"));
@@ -235,7 +254,8 @@ void SettingWidget::on_comboBox_printer_density_currentIndexChanged(int index)
 {
     if (!pageReady || index < 0)
         return;
-    writePrintSetting(QStringLiteral("printerDensity"), QString::number(index));
+    if (!writePrintSetting(QStringLiteral("printerDensity"), QString::number(index)))
+        return;
     YaloLabelPrinter *printer = labelPrinter();
     if (!printer || !printer->setPrinterDensity(index))
         labelToast(this, tr("设置失败"));

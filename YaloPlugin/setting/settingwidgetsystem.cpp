@@ -21,6 +21,7 @@
 #include "reminderlabel.h"
 #include "sendinput.h"
 #include "serialthread.h"
+#include "settingnotice.h"
 #include "sqlite.h"
 #include "storesinformation.h"
 #include "useragreement.h"
@@ -412,12 +413,13 @@ void SettingWidget::on_pushButton_user_ep_clicked()
 
 void SettingWidget::scaleConnectSlot(bool succ)
 {
+    // The test's outcome may come after the window was left.
     if (succ) {
-        new ReminderLabel(tr("秤连接成功"), this, true, 1500, 0);
+        showNotice(this, tr("秤连接成功"), true);
     } else {
         ui->label_guide_weight->setText(tr("无数据"));
         ui->label_weight->setText(tr("无数据"));
-        new ReminderLabel(tr("秤连接失败"), this, true, 1500, 0);
+        showNotice(this, tr("秤连接失败"), true);
     }
     scaleTestRunning = false;
 }

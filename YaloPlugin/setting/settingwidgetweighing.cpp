@@ -13,8 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTimer>
 
 #include "comportresolver.h"
@@ -24,6 +22,7 @@
 #include "reminderlabel.h"
 #include "scalecapacity.h"
 #include "serialthread.h"
+#include "settingnotice.h"
 #include "shellservices.h"
 #include "sqlite.h"
 #include "updatesignature.h"
@@ -60,33 +59,6 @@ QString promptTitle()
     return QCoreApplication::translate("YaloMessageBox", "提示");
 }
 
-// A notice that may come after the person left the settings window is shown
-// where the person is: over the settings window while it is shown, else over
-// the hub's window in front; with only the launcher shown, on its own in the
-// middle of the screen.
-void showNotice(QWidget *window, const QString &text, bool wordWrap = false)
-{
-    QWidget *over = window;
-    bool alone = false;
-    HubInterface *hub = HubInterface::instance();
-    if (!window->isVisible() && hub) {
-        bool found = false;
-        for (QWidget *front : {hub->dialogParent(), hub->mainWidget(), hub->scaleWidget()}) {
-            if (front && front->isVisible()) {
-                over = front;
-                found = true;
-                break;
-            }
-        }
-        alone = !found && hub->floatingWidget() && hub->floatingWidget()->isVisible();
-    }
-    auto *toast = new ReminderLabel(text, alone ? nullptr : over, wordWrap, 1500, 0);
-    if (alone) {
-        if (QScreen *screen = QGuiApplication::primaryScreen())
-            toast->move(screen->availableGeometry().center() - toast->rect().center());
-    }
-}
-
 void tellScaleSettingNotTaken(QWidget *window, const ServiceAnswer &answer)
 {
     showNotice(window, QCoreApplication::translate("SettingWidget", "传秤设置失败：") + YaloHttpThread::failureText(answer),
@@ -107,6 +79,78 @@ void tellWhenNotTaken(QWidget *window, YaloHttpThread *client, quint64 request, 
             return;
         tellScaleSettingNotTaken(window, answer);
     });
+}
+
+// The stored value of a weighing setting; fallback when none is stored.
+int storedWeight(const char *key, int fallback)
+{
+    SqLite *db = hubStore();
+    const QString text = db ? db->selectKeyValues({QLatin1String(key)}, QStringLiteral("v"), weightSet,
+                                                  QStringLiteral("db"))
+                                  .value(0)
+                            : QString();
+    return text.isEmpty() ? fallback : text.toInt();
+}
+
+QString storedSystem(const QString &key)
+{
+    SqLite *db = hubStore();
+    return db ? db->selectKeyValues({key}, QStringLiteral("v"), systemSet, QStringLiteral("db")).value(0) : QString();
+}
+
+// The maker shown for the stored scale type: the reader's own mapping of a
+// short maker name or an item of the list in either language, else the
+// stored list index.
+int storedMakerIndex()
+{
+    const QString current = storedSystem(QStringLiteral("cur_scale_type"));
+    SerialThread *reader = scaleReader();
+    int index = reader ? reader->getSerialType(current) : SerialThread::makerIndex(current);
+    SqLite *db = hubStore();
+    if (index < 0 && db)
+        index = db->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = 'selected_scale_type_index'"),
+                                   QStringLiteral("db"))
+                    .value(0)
+                    .value(0)
+                    .toInt();
+    return qMax(0, index);
+}
+
+// The display unit button for a stored unit: in English the Chinese units
+// show as their English equals.
+int shownUnitId(int stored, bool english)
+{
+    if (!english)
+        return stored;
+    if (stored == 1)
+        return 0;
+    if (stored == 2)
+        return 3;
+    if (stored == 4)
+        return 5;
+    return stored;
+}
+
+// Shows an item of a list, or a button of a group, without taking it as a choice.
+void showIndex(QComboBox *list, int index)
+{
+    const QSignalBlocker quiet(list);
+    list->setCurrentIndex(index);
+}
+
+void showButton(QButtonGroup *group, int id)
+{
+    if (QAbstractButton *button = group ? group->button(id) : nullptr)
+        button->setChecked(true);
+}
+
+// Shows a stored text in a list, added when the list lacks it.
+void showText(QComboBox *list, const QString &text)
+{
+    const QSignalBlocker quiet(list);
+    if (!text.isEmpty() && list->findText(text) < 0)
+        list->addItem(text);
+    list->setCurrentText(text);
 }
 
 QStringList presentPorts()
@@ -172,10 +216,17 @@ QString publishedSha256(const QString &path)
 
 } // namespace
 
-void SettingWidget::writeWeight(const QString &key, const QString &value)
+bool SettingWidget::writeWeight(const QString &key, const QString &value)
 {
-    if (SqLite *db = hubStore())
-        db->setKeyValue(weightSet, key, value);
+    SqLite *db = hubStore();
+    if (db && db->setKeyValue(weightSet, key, value))
+        return true;
+    qWarning() << "weighing setting not stored:" << key;
+    // The page's own fill chooses nothing; a choice of the person's that
+    // the store refused is told, where the person is.
+    if (pageReady)
+        showNotice(this, tr("保存失败"), true);
+    return false;
 }
 
 // ---- page fill ----
@@ -191,16 +242,22 @@ void SettingWidget::initWeightSetting()
         roundedButtonGroup->addButton(ui->radioButton_rb, 1);
         roundedButtonGroup->addButton(ui->radioButton_rc, 2);
         roundedButtonGroup->addButton(ui->radioButton_rd, 3);
-        connect(roundedButtonGroup, &QButtonGroup::idClicked, this,
-                [this](int id) { writeWeight(QStringLiteral("rounded"), QString::number(id)); });
+        connect(roundedButtonGroup, &QButtonGroup::idClicked, this, [this](int id) {
+            if (!writeWeight(QStringLiteral("rounded"), QString::number(id)))
+                showButton(roundedButtonGroup, storedWeight("rounded", 0));
+        });
         unitButtonGroup = new QButtonGroup(this);
         unitButtonGroup->addButton(ui->radioButton_kg, 0);
         unitButtonGroup->addButton(ui->radioButton_g, 1);
         connect(unitButtonGroup, &QButtonGroup::idClicked, this, [this](int id) {
+            // The service is asked only for a unit the store took.
+            if (!writeWeight(QStringLiteral("scale_unit"), QString::number(id))) {
+                showButton(unitButtonGroup, storedWeight("scale_unit", 0));
+                return;
+            }
             YaloHttpThread *client = serviceClient();
             const QString unit = id == 1 ? QStringLiteral("500g") : QStringLiteral("kg");
             tellWhenNotTaken(this, client, client ? client->requestScaleOpen(unit) : 0);
-            writeWeight(QStringLiteral("scale_unit"), QString::number(id));
         });
     }
 
@@ -211,24 +268,10 @@ void SettingWidget::initWeightSetting()
     // The maker list of the serial scale library, in the interface's language.
     SqLite *db = hubStore();
     {
-        const QString current = db ? db->selectKeyValues({QStringLiteral("cur_scale_type")}, QStringLiteral("v"),
-                                                         systemSet, QStringLiteral("db"))
-                                         .value(0)
-                                   : QString();
         const QSignalBlocker quiet(ui->comboBox_stype);
         ui->comboBox_stype->clear();
         ui->comboBox_stype->addItems(SerialThread::scaleTypeList(ui->comboBox_language->currentIndex()));
-        // The reader's own mapping: a short maker name ("DJ", the reader's
-        // default) or an item of the list in either language.
-        SerialThread *reader = scaleReader();
-        int index = reader ? reader->getSerialType(current) : SerialThread::makerIndex(current);
-        if (index < 0 && db)
-            index = db->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = 'selected_scale_type_index'"),
-                                       QStringLiteral("db"))
-                        .value(0)
-                        .value(0)
-                        .toInt();
-        ui->comboBox_stype->setCurrentIndex(qMax(0, index));
+        ui->comboBox_stype->setCurrentIndex(storedMakerIndex());
     }
 
     static const QStringList keys{"digit",        "scale_type",    "scale_unit",      "decimal_type",
@@ -278,17 +321,8 @@ void SettingWidget::initWeightSetting()
         connect(tareUnitButtonGroup, &QButtonGroup::idClicked, this, &SettingWidget::tareUnitClickedLambda);
     }
 
-    int showUnit = number("show_unit", 0);
     const bool english = ui->comboBox_language->currentIndex() > 0;
-    if (english) {
-        // The Chinese units show as their English equals.
-        if (showUnit == 1)
-            showUnit = 0;
-        else if (showUnit == 2)
-            showUnit = 3;
-        else if (showUnit == 4)
-            showUnit = 5;
-    }
+    const int showUnit = shownUnitId(number("show_unit", 0), english);
     for (QAbstractButton *button : {ui->radioButton_unit_gj, ui->radioButton_unit_j, ui->radioButton_unit_k,
                                     ui->radioButton_unit_gj_2, ui->radioButton_unit_j_2, ui->radioButton_unit_k_2})
         button->setVisible(!english);
@@ -339,75 +373,117 @@ void SettingWidget::initWeightSetting()
 
 void SettingWidget::showUnitClickedLambda(int id)
 {
-    writeWeight(QStringLiteral("show_unit"), QString::number(id));
-    if (QAbstractButton *button = showUnitButtonGroup->button(id))
-        writeWeight(QStringLiteral("show_unit_text"), button->text());
+    QAbstractButton *button = showUnitButtonGroup->button(id);
+    if (!writeWeight(QStringLiteral("show_unit"), QString::number(id))
+        || (button && !writeWeight(QStringLiteral("show_unit_text"), button->text()))) {
+        showButton(showUnitButtonGroup,
+                   shownUnitId(storedWeight("show_unit", 0), ui->comboBox_language->currentIndex() > 0));
+        return;
+    }
     if (SerialThread *reader = scaleReader())
         reader->setDecimalType(id == 4 || id == 5 ? 0 : ui->comboBox_decimal_type->currentText().toInt());
 }
 
 void SettingWidget::tareUnitClickedLambda(int id)
 {
-    writeWeight(QStringLiteral("tare_input_unit"), QString::number(id));
-    if (QAbstractButton *button = tareUnitButtonGroup->button(id))
-        writeWeight(QStringLiteral("tare_input_unit_text"), button->text());
+    QAbstractButton *button = tareUnitButtonGroup->button(id);
+    if (!writeWeight(QStringLiteral("tare_input_unit"), QString::number(id))
+        || (button && !writeWeight(QStringLiteral("tare_input_unit_text"), button->text())))
+        showButton(tareUnitButtonGroup, storedWeight("tare_input_unit", 0));
 }
 
 // ---- simple settings ----
+// A choice the store refused goes back to the stored one; the page's own
+// fill shows the stored value already.
 
 void SettingWidget::on_comboBox_digit_currentIndexChanged(int index)
 {
-    writeWeight(QStringLiteral("digit"), QString::number(index));
+    if (!writeWeight(QStringLiteral("digit"), QString::number(index)) && pageReady)
+        showIndex(ui->comboBox_digit, storedWeight("digit", 2));
 }
 
 void SettingWidget::on_comboBox_decimal_type_currentIndexChanged(const QString &text)
 {
-    writeWeight(QStringLiteral("decimal_type"), text);
+    if (!writeWeight(QStringLiteral("decimal_type"), text) && pageReady) {
+        showText(ui->comboBox_decimal_type, QString::number(storedWeight("decimal_type", 3)));
+        return;
+    }
     if (SerialThread *reader = scaleReader())
         reader->setDecimalType(text.toInt());
 }
 
 void SettingWidget::on_comboBox_tts_type_currentIndexChanged(int index)
 {
-    writeWeight(QStringLiteral("speech"), QString::number(index));
-    if (index > 0) {
-        if (SqLite *db = hubStore())
-            db->updateSqlValue(QStringLiteral("k = 'tts_status'"), QStringLiteral("v = '1'"), QStringLiteral("db"));
+    if (!writeWeight(QStringLiteral("speech"), QString::number(index))) {
+        if (pageReady)
+            showIndex(ui->comboBox_tts_type, storedWeight("speech", 1));
+        return;
+    }
+    // Speech chosen again lifts the block a failed start of the speech engine set.
+    if (index > 0 && !setDbRowValue(hubStore(), QStringLiteral("tts_status"), QStringLiteral("1"))) {
+        qWarning() << "speech status not stored";
+        if (pageReady)
+            showNotice(this, tr("保存失败"), true);
     }
 }
 
 void SettingWidget::on_comboBox_steady_type_currentIndexChanged(int index)
 {
-    writeWeight(QStringLiteral("steady"), QString::number(index));
+    if (!writeWeight(QStringLiteral("steady"), QString::number(index)) && pageReady)
+        showIndex(ui->comboBox_steady_type, storedWeight("steady", 0));
 }
 
 void SettingWidget::on_comboBox_stype_currentIndexChanged(const QString &text)
 {
-    if (SqLite *db = hubStore()) {
-        db->updateSqlValue(QStringLiteral("k = 'selected_scale_type_index'"), QStringLiteral("v = ?"),
-                           QStringLiteral("db"), {QString::number(ui->comboBox_stype->currentIndex())});
-        db->setKeyValue(systemSet, QStringLiteral("cur_scale_type"), text);
+    if (writeSystem(QStringLiteral("cur_scale_type"), text)) {
+        if (setDbRowValue(hubStore(), QStringLiteral("selected_scale_type_index"),
+                          QString::number(ui->comboBox_stype->currentIndex())))
+            return;
+        qWarning() << "scale maker index not stored";
+        showNotice(this, tr("保存失败"), true);
     }
+    showStoredConnection();
 }
 
 void SettingWidget::on_comboBox_port_currentIndexChanged(const QString &text)
 {
-    if (SqLite *db = hubStore())
-        db->setKeyValue(systemSet, QStringLiteral("cur_scale_port"), text);
+    if (!writeSystem(QStringLiteral("cur_scale_port"), text))
+        showStoredConnection();
 }
 
 void SettingWidget::on_comboBox_brate_currentIndexChanged(const QString &text)
 {
-    if (SqLite *db = hubStore())
-        db->setKeyValue(systemSet, QStringLiteral("cur_scale_baud"), text);
+    if (!writeSystem(QStringLiteral("cur_scale_baud"), text))
+        showStoredConnection();
+}
+
+void SettingWidget::showStoredConnection()
+{
+    showIndex(ui->comboBox_stype, storedMakerIndex());
+    // With nothing stored, what the page's fill shows.
+    const QString port = storedSystem(QStringLiteral("cur_scale_port"));
+    showText(ui->comboBox_port, port.isEmpty() ? QStringLiteral("COM2") : port);
+    const QString rate = storedSystem(QStringLiteral("cur_scale_baud"));
+    showText(ui->comboBox_brate, rate.isEmpty() ? QStringLiteral("9600") : rate);
+    // The setup guide's lists show the same connection.
+    const QList<QPair<QComboBox *, QComboBox *>> twins{{ui->comboBox_stype, ui->comboBox_guide_scale_type},
+                                                       {ui->comboBox_port, ui->comboBox_guide_serial_port},
+                                                       {ui->comboBox_brate, ui->comboBox_guide_baud_rate}};
+    for (const auto &twin : twins) {
+        if (twin.second->findText(twin.first->currentText()) >= 0)
+            showText(twin.second, twin.first->currentText());
+    }
 }
 
 void SettingWidget::on_lineEdit_scale_textChanged(const QString &text)
 {
     if (!pageReady)
         return;
-    if (SqLite *db = hubStore())
-        db->setKeyValue(systemSet, QStringLiteral("cur_scale_no"), text);
+    if (!writeSystem(QStringLiteral("cur_scale_no"), text)) {
+        const QSignalBlocker quiet(ui->lineEdit_scale);
+        ui->lineEdit_scale->setText(ui->label_scale_num->text());
+        return;
+    }
     ui->label_scale_num->setText(text);
 }
 
@@ -428,9 +504,16 @@ void SettingWidget::on_lineEdit_preset_tare_textChanged(const QString &text)
         const QSignalBlocker quiet(ui->lineEdit_preset_tare);
         ui->lineEdit_preset_tare->setText(plain);
     }
+    if (!writeWeight(QStringLiteral("preset_tare"), text)) {
+        const QString stored = QString::number(storedWeight("preset_tare", 0));
+        const QSignalBlocker quiet(ui->lineEdit_preset_tare);
+        ui->lineEdit_preset_tare->setText(stored);
+        if (nineKey)
+            nineKey->setText(stored);
+        return;
+    }
     if (nineKey)
         nineKey->setText(plain);
-    writeWeight(QStringLiteral("preset_tare"), text);
     if (SerialThread *reader = scaleReader())
         reader->setPresetTare(text.toDouble() * 0.001);
 }
@@ -439,8 +522,11 @@ void SettingWidget::on_comboBox_max_weight_currentIndexChanged(int index)
 {
     if (!pageReady)
         return;
+    if (!writeWeight(QStringLiteral("max_weight"), QString::number(index))) {
+        showIndex(ui->comboBox_max_weight, storedWeight("max_weight", 0));
+        return;
+    }
     ui->label_head_max_weight->setText(tr("MAX:%1").arg(ui->comboBox_max_weight->currentText()));
-    writeWeight(QStringLiteral("max_weight"), QString::number(index));
     maxWeightGrams = ScaleCapacity::at(index).grams;
 }
 
@@ -821,6 +907,11 @@ void SettingWidget::on_comboBox_scale_type_currentIndexChanged(int index)
 {
     if (!pageReady)
         return;
+    // The service is asked only for a unit type the store took.
+    if (!writeWeight(QStringLiteral("scale_type"), QString::number(index))) {
+        showIndex(ui->comboBox_scale_type, storedWeight("scale_type", 0));
+        return;
+    }
     const bool forced = index != 0;
     const QString unit = forced && unitButtonGroup && unitButtonGroup->checkedId() == 1 ? QStringLiteral("500g")
                                                                                        : QStringLiteral("kg");
@@ -830,14 +921,16 @@ void SettingWidget::on_comboBox_scale_type_currentIndexChanged(int index)
         for (QAbstractButton *button : unitButtonGroup->buttons())
             button->setVisible(forced);
     }
-    writeWeight(QStringLiteral("scale_type"), QString::number(index));
 }
 
 void SettingWidget::on_comboBox_scale_trans_type_currentIndexChanged(int index)
 {
     if (!pageReady)
         return;
-    writeWeight(QStringLiteral("scale_trans_type"), QString::number(index));
+    if (!writeWeight(QStringLiteral("scale_trans_type"), QString::number(index))) {
+        showIndex(ui->comboBox_scale_trans_type, storedWeight("scale_trans_type", 0));
+        return;
+    }
     // The protocol is switched once its adaptations are known (scaleTransAdaptSlot).
     YaloHttpThread *client = serviceClient();
     const QString lang = ui->comboBox_language->currentIndex() != 0 ? QStringLiteral("en") : QStringLiteral("zh");
@@ -900,7 +993,10 @@ void SettingWidget::on_comboBox_scale_trans_type_type_currentIndexChanged(int in
 {
     if (!pageReady)
         return;
-    writeWeight(QStringLiteral("scale_trans_protocol"), QString::number(index));
+    if (!writeWeight(QStringLiteral("scale_trans_protocol"), QString::number(index))) {
+        showIndex(ui->comboBox_scale_trans_type_type, storedWeight("scale_trans_protocol", 0));
+        return;
+    }
     YaloHttpThread *client = serviceClient();
     tellWhenNotTaken(this, client,
                      client ? client->requestSwitchScaleProtocol(ui->comboBox_scale_trans_type->currentIndex(), index)

@@ -119,6 +119,14 @@ void ChangePrice2::keyboard_pushButton_clicked()
 
 void ChangePrice2::on_pushButton_not_need_point_clicked(bool checked)
 {
+    // The entry mode is the stored one: a switch the store refused stays as it was.
+    SqLite *store = hubStore();
+    if (!store || !store->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("isNotNeedPoint"),
+                                      checked ? QStringLiteral("1") : QStringLiteral("0"))) {
+        ui->pushButton_not_need_point->setChecked(!checked);
+        toast(tr("保存失败"));
+        return;
+    }
     if (checked) {
         ui->pushButton_point->setText(QStringLiteral("00"));
         showEntry();
@@ -127,9 +135,6 @@ void ChangePrice2::on_pushButton_not_need_point_clicked(bool checked)
         entry.clear();
         ui->lineEdit->clear();
     }
-    if (SqLite *store = hubStore())
-        store->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("isNotNeedPoint"),
-                           checked ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 bool ChangePrice2::storePermanentPrice(double price)

@@ -269,11 +269,11 @@ void MainWidget::preLearnDone(int code, QString &result)
 void MainWidget::updateSacleTimeSlot(QStringList &skuList, QStringList &nameList)
 {
     const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (store()) {
-        store()->updateSqlValue(QStringLiteral("k = 'scale_time'"), QStringLiteral("v = ?"), QStringLiteral("db"),
-                                QVariantList{now});
-    }
-    ui->label_edittime->setText(now);
+    // The time shown is the stored one: a time the store refused is not shown.
+    if (setDbRowValue(store(), QStringLiteral("scale_time"), now))
+        ui->label_edittime->setText(now);
+    else
+        new ReminderLabel(tr("保存失败"), this, true, 1500, 80);
     fetchSyncDataSlot();
     if ((hub() && hub()->isOtherWindowOpen()) || skuList.isEmpty())
         return;

@@ -4,7 +4,6 @@
 #include "mainwidget.h"
 
 #include <QScrollBar>
-#include <QThread>
 #include <QTimer>
 #include <cmath>
 
@@ -210,10 +209,13 @@ void MainWidget::pushButton_peel_clicked()
     auto reset = [this] {
         new ReminderLabel(tr("提示：当前重量为负数，去皮重量要求大于等于0，皮重和毛重均已归零。"), this, true, 3000);
         pushButton_zero_clicked();
-        QThread::msleep(200);
-        if (SerialThread *reader = scaleReader())
-            reader->peel();
-        ui->label_gross->setText(tr("毛重"));
+        // The tare follows the zero after a pause the scale needs; the
+        // screen goes on meanwhile.
+        QTimer::singleShot(200, this, [this] {
+            if (SerialThread *reader = scaleReader())
+                reader->peel();
+            ui->label_gross->setText(tr("毛重"));
+        });
     };
     if (std::fabs(total) < 0.0001) {
         reset();

@@ -168,9 +168,11 @@ void ScaleWidget::updateProductCount()
 void ScaleWidget::updateSacleTimeSlot(QStringList &skuList, QStringList &nameList)
 {
     const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (SqLite *db = store())
-        db->updateSqlValue(QStringLiteral("k = 'scale_time'"), QStringLiteral("v = ?"), QStringLiteral("db"), {now});
-    ui->label_edittime->setText(now);
+    // The time shown is the stored one: a time the store refused is not shown.
+    if (setDbRowValue(store(), QStringLiteral("scale_time"), now))
+        ui->label_edittime->setText(now);
+    else
+        toast(tr("保存失败"), true, 1500, 80);
     updateProductCount();
 
     HubInterface *hub = HubInterface::instance();

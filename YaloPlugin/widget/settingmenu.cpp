@@ -6,6 +6,7 @@
 #include "candidatetile.h"
 #include "dropshadow.h"
 #include "hubinterface.h"
+#include "reminderlabel.h"
 #include "settingslider.h"
 #include "sqlite.h"
 #include "systemvolume.h"
@@ -52,16 +53,19 @@ SettingMenu::~SettingMenu()
 
 void SettingMenu::on_pushButton_tts_clicked()
 {
-    if (ui->pushButton_tts->isChecked()) {
-        if (lastSpeechMode == 0)
-            lastSpeechMode = 1;
-        g_speechMode = lastSpeechMode;
-    } else {
-        g_speechMode = 0;
-    }
+    const bool on = ui->pushButton_tts->isChecked();
+    const int mode = on ? (lastSpeechMode == 0 ? 1 : lastSpeechMode) : 0;
     HubInterface *hub = HubInterface::instance();
-    if (SqLite *store = hub ? hub->store() : nullptr)
-        store->setKeyValue(QStringLiteral("k = 'weight_set'"), QStringLiteral("speech"), QString::number(g_speechMode));
+    SqLite *store = hub ? hub->store() : nullptr;
+    // Speech follows the stored switch: one the store refused stays as it was.
+    if (!store || !store->setKeyValue(QStringLiteral("k = 'weight_set'"), QStringLiteral("speech"), QString::number(mode))) {
+        ui->pushButton_tts->setChecked(!on);
+        new ReminderLabel(tr("保存失败"), this, true, 1500, 0);
+        return;
+    }
+    if (on)
+        lastSpeechMode = mode;
+    g_speechMode = mode;
 }
 
 void SettingMenu::on_pushButton_position_clicked()

@@ -12,6 +12,7 @@
 #include "aicloudoperate.h"
 #include "fontsetup.h"
 #include "loopbackhttpserver.h"
+#include "refusedwrites.h"
 #include "reminderlabel.h"
 #include "screenshot.h"
 #include "servicefixture.h"
@@ -41,6 +42,7 @@ private slots:
     void uploadWindowTexts();
     void uploadStoresCode();
     void uploadRefusedByService();
+    void uploadCodeNotStored();
     void downloadResults_data();
     void downloadResults();
     void otherWindowsAnswerNotShown();
@@ -161,6 +163,22 @@ void TstAICloudOperate::uploadStoresCode()
     auto *third = new AICloudOperate(settings.get(), 0);
     QVERIFY(pressAndWait(third));
     QCOMPARE(aiValue("extracted_code"), code);
+}
+
+// An upload whose code the store refused says so, and the window shows what
+// the next opening shows.
+void TstAICloudOperate::uploadCodeNotStored()
+{
+    useLoopback();
+    loopback->setReply("/yalo/ai/gallery/upload", 200, R"({"code":1,"msg":"success","excode":"AB12"})",
+                       "application/json");
+    QVERIFY(refuseWrites(store->get(), "db", "ai_set"));
+    auto *w = new AICloudOperate(settings.get(), 0);
+    QVERIFY(pressAndWait(w));
+    QCOMPARE(lastToast(w), QStringLiteral("保存失败"));
+    QCOMPARE(aiValue("extracted_code"), QString());
+    QCOMPARE(w->findChild<QLineEdit *>("lineEdit_code")->text(), QStringLiteral("未生成提取码"));
+    QCOMPARE(w->findChild<QLabel *>("label_last_upload_date")->text(), QStringLiteral("最近上传日期：暂无数据"));
 }
 
 void TstAICloudOperate::uploadRefusedByService()

@@ -16,6 +16,7 @@
 #include "filteritem.h"
 #include "filterkey.h"
 #include "fontsetup.h"
+#include "refusedwrites.h"
 #include "reminderlabel.h"
 #include "screenshot.h"
 #include "tempstore.h"
@@ -119,28 +120,37 @@ void TstFilterKey::edits_data()
     QTest::addColumn<QString>("after");
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<bool>("refused");
+    QTest::addColumn<bool>("storeRefuses");   // the keyword row is read-only
 
     QTest::newRow("add after the others") << "{特惠:0;}" << "add" << "苹果" << "" << "{特惠:0;苹果:1;}"
-                                          << QStringList{"特惠-", "苹果+"} << false;
+                                          << QStringList{"特惠-", "苹果+"} << false << false;
     QTest::newRow("add listed, switched off") << "{特惠:0;}" << "add" << "特惠" << "" << "{特惠:0;}"
-                                              << QStringList{"特惠-"} << true;
+                                              << QStringList{"特惠-"} << true << false;
     QTest::newRow("add with separator") << "{特惠:0;}" << "add" << "a;b" << "" << "{特惠:0;}"
-                                        << QStringList{"特惠-"} << true;
-    QTest::newRow("add empty") << "{特惠:0;}" << "add" << "" << "" << "{特惠:0;}" << QStringList{"特惠-"} << true;
-    QTest::newRow("add with quote") << "{}" << "add" << "o'k" << "" << "{o'k:1;}" << QStringList{"o'k+"} << false;
+                                        << QStringList{"特惠-"} << true << false;
+    QTest::newRow("add empty") << "{特惠:0;}" << "add" << "" << "" << "{特惠:0;}" << QStringList{"特惠-"} << true << false;
+    QTest::newRow("add with quote") << "{}" << "add" << "o'k" << "" << "{o'k:1;}" << QStringList{"o'k+"} << false << false;
     QTest::newRow("flag 2 reads on") << "{特:2;特价:x;}" << "none" << "" << "" << "{特:2;特价:x;}"
-                                     << QStringList{"特+", "特价-"} << false;
+                                     << QStringList{"特+", "特价-"} << false << false;
     QTest::newRow("switch off") << "{特价:1;特:1;}" << "switch" << "特" << "0" << "{特价:1;特:0;}"
-                                << QStringList{"特价+", "特-"} << false;
+                                << QStringList{"特价+", "特-"} << false << false;
     QTest::newRow("rename whole key") << "{特价:1;特:0;}" << "rename" << "特" << "惠" << "{特价:1;惠:0;}"
-                                      << QStringList{"特价+", "惠-"} << false;
+                                      << QStringList{"特价+", "惠-"} << false << false;
     QTest::newRow("rename to itself") << "{特:0;}" << "rename" << "特" << "特" << "{特:0;}" << QStringList{"特-"}
-                                      << false;
+                                      << false << false;
     QTest::newRow("rename with quote") << "{特:1;}" << "rename" << "特" << "o'k" << "{o'k:1;}"
-                                       << QStringList{"o'k+"} << false;
+                                       << QStringList{"o'k+"} << false << false;
     QTest::newRow("delete whole key") << "{特价:1;特:0;半价:1;}" << "delete" << "特" << ""
-                                      << "{特价:1;半价:1;}" << QStringList{"特价+", "半价+"} << false;
-    QTest::newRow("delete from empty list") << "{}" << "delete" << "特" << "" << "{}" << QStringList{} << false;
+                                      << "{特价:1;半价:1;}" << QStringList{"特价+", "半价+"} << false << false;
+    QTest::newRow("delete from empty list") << "{}" << "delete" << "特" << "" << "{}" << QStringList{} << false << false;
+
+    // The row refuses: the list shows what it still has.
+    const QString kept = QStringLiteral("{特价:1;特:0;}");
+    const QStringList keptRows{"特价+", "特-"};
+    QTest::newRow("add, row refuses") << kept << "add" << "苹果" << "" << kept << keptRows << true << true;
+    QTest::newRow("switch, row refuses") << kept << "switch" << "特" << "" << kept << keptRows << true << true;
+    QTest::newRow("rename, row refuses") << kept << "rename" << "特" << "惠" << kept << keptRows << true << true;
+    QTest::newRow("delete, row refuses") << kept << "delete" << "特" << "" << kept << keptRows << true << true;
 }
 
 void TstFilterKey::edits()
@@ -152,10 +162,13 @@ void TstFilterKey::edits()
     QFETCH(QString, after);
     QFETCH(QStringList, rows);
     QFETCH(bool, refused);
+    QFETCH(bool, storeRefuses);
 
     setRowText("nolearn_key", before);
     const QString other = rowText("filter_key");
     list = new FilterKey(opener.get(), noLearn);
+    if (storeRefuses)
+        QVERIFY(refuseWrites(store->get(), "db", "nolearn_key"));
     if (operation == "add") {
         list->addKeySlot(a);
     } else if (operation == "switch") {
@@ -172,7 +185,7 @@ void TstFilterKey::edits()
     const auto toasts = list->findChildren<ReminderLabel *>();
     QCOMPARE(!toasts.isEmpty(), refused);
     if (refused)
-        QCOMPARE(toasts.first()->text(), QStringLiteral("失败"));
+        QCOMPARE(toasts.first()->text(), storeRefuses ? QStringLiteral("保存失败") : QStringLiteral("失败"));
     QCOMPARE(rowText("filter_key"), other);
 }
 

@@ -36,6 +36,7 @@
 #include "ninekey.h"
 #include "paragraphwidget.h"
 #include "ptypair.h"
+#include "refusedwrites.h"
 #include "reminderlabel.h"
 #include "scaleframes.h"
 #include "scalesimulator.h"
@@ -660,10 +661,7 @@ void TstSettingWidget::systemWriteRefusedIsTold()
     QCOMPARE(lastToast(w), QString());
 
     // The store file turns read-only for the page's settings row.
-    QVERIFY(store->get()->execSqlValues({{QStringLiteral("create trigger readOnly before update on db "
-                                                         "when old.k = 'system_set' begin "
-                                                         "select raise(abort, 'read-only'); end"),
-                                          {}}}));
+    QVERIFY(refuseWrites(store->get(), "db", "system_set"));
     QTest::mouseClick(floating, Qt::LeftButton);
     QCOMPARE(stored(store->get(), "isfloat"), QString(before ? "0" : "1"));
     QCOMPARE(lastToast(w), QStringLiteral("保存失败"));

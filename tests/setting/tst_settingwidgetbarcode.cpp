@@ -13,11 +13,13 @@
 #include <memory>
 
 #include "barcodeoutput.h"
+#include "refusedwrites.h"
 #include "screenshot.h"
 #include "settingswindow.h"
 #include "settingwidget.h"
 #include "sqlite.h"
 #include "tempstore.h"
+#include "toastrecorder.h"
 
 namespace {
 
@@ -71,6 +73,8 @@ private slots:
     void quickButtons();
     void builderExample();
     void customEditUnchecksButton();
+    void refusedFormatKeepsStored_data();
+    void refusedFormatKeepsStored();
     void customPatternReopens();
     void unknownStoredFormatKept();
     void posText_data();
@@ -192,6 +196,55 @@ void TstSettingWidgetBarcode::customEditUnchecksButton()
     child<QComboBox>(w, "comboBox_barcode_format")->setCurrentIndex(0);
     QCOMPARE(stored("barcode_format"), QStringLiteral("0: FFC"));
     QCOMPARE(shownSlots(w), (QStringList{"0:0:0", "0:0:0", "0:0:0"}));
+}
+
+void TstSettingWidgetBarcode::refusedFormatKeepsStored_data()
+{
+    QTest::addColumn<QString>("start");    // quick button pressed before the store refuses
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("index");        // the item chosen in a list
+    QTest::newRow("quick button") << "pushButton_a" << "pushButton_b" << -1;
+    QTest::newRow("pattern list") << "pushButton_a" << "comboBox_barcode_format" << 3;
+    QTest::newRow("custom slot") << "pushButton_a" << "comboBox_barcode_3" << 2;
+    QTest::newRow("count decimals") << "pushButton_b" << "comboBox_count_2" << 1;
+}
+
+// A format the store refuses is told, and neither shown nor used: the editor,
+// the quick buttons and the POS text keep the stored one.
+void TstSettingWidgetBarcode::refusedFormatKeepsStored()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, control);
+    QFETCH(int, index);
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    child<QPushButton>(w, start)->click();
+    const QStringList buttons{"pushButton_a", "pushButton_b", "pushButton_c", "pushButton_d",
+                              "pushButton_e", "pushButton_f", "pushButton_g"};
+    auto state = [&] {
+        QStringList shown{child<QComboBox>(w, "comboBox_barcode_format")->currentText()};
+        shown << shownSlots(w);
+        for (const QString &name : buttons)
+            shown << name + (child<QPushButton>(w, name)->isChecked() ? "+" : "-");
+        shown << QString::number(g_barcodeHasFlag) << QString::number(g_barcodeCheckDigit);
+        for (int i = 0; i < 3; ++i)
+            shown << QStringLiteral("%1.%2").arg(g_barcodeFieldKind[i]).arg(g_barcodeFieldDecimals[i]);
+        return shown;
+    };
+    const QStringList before = state();
+    const QString row = store->get()->selectSqlValue("v", "k = 'system_set'", "db").value(0).value(0).toString();
+
+    QVERIFY(refuseWrites(store->get(), "db", "system_set"));
+    ToastRecorder toasts(w);
+    if (index < 0) {
+        child<QPushButton>(w, control)->click();
+    } else {
+        QVERIFY(child<QComboBox>(w, control)->currentIndex() != index);
+        child<QComboBox>(w, control)->setCurrentIndex(index);
+    }
+    QVERIFY(toasts.contains(QStringLiteral("保存失败")));
+    QCOMPARE(state(), before);
+    QCOMPARE(store->get()->selectSqlValue("v", "k = 'system_set'", "db").value(0).value(0).toString(), row);
 }
 
 void TstSettingWidgetBarcode::customPatternReopens()

@@ -36,6 +36,7 @@
 #include "loopbackhttpserver.h"
 #include "mytablewidget.h"
 #include "printercommands.h"
+#include "refusedwrites.h"
 #include "screenshot.h"
 #include "sendinput.h"
 #include "settingswindow.h"
@@ -133,6 +134,8 @@ private slots:
 
     void printerSettingsReachPrinter();
     void storedPrinterSettingsFill();
+    void refusedPrinterSettingKeepsStored_data();
+    void refusedPrinterSettingKeepsStored();
     void activeCardsFollowApply();
     void clearFindsAppliedRowsInStore();
     void clearingOwnKeepsEditedShared();
@@ -319,6 +322,47 @@ void TstSettingWidgetLabels::storedPrinterSettingsFill()
     QCOMPARE(child<QComboBox>(w, QStringLiteral("comboBox_printer_speed"))->currentIndex(), 0);
     QCOMPARE(child<QComboBox>(w, QStringLiteral("comboBox_printer_density"))->currentIndex(), 0);
     QCOMPARE(printSet(db), before);
+}
+
+void TstSettingWidgetLabels::refusedPrinterSettingKeepsStored_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::newRow("type") << "comboBox_printer_type";
+    QTest::newRow("command set") << "comboBox_printer_command";
+    QTest::newRow("speed") << "comboBox_printer_speed";
+    QTest::newRow("density") << "comboBox_printer_density";
+}
+
+// A printer setting the store refuses is told, and the lists show the stored
+// settings again.
+void TstSettingWidgetLabels::refusedPrinterSettingKeepsStored()
+{
+    QFETCH(QString, list);
+    SqLite *db = store->get();
+    QVERIFY(db->setKeyValue(QStringLiteral("k = 'print_set'"), QStringLiteral("printerSpeed"), QStringLiteral("2")));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    const QStringList lists{"comboBox_printer", "comboBox_printer_type", "comboBox_printer_command",
+                            "comboBox_printer_speed", "comboBox_printer_density"};
+    auto shown = [&] {
+        QStringList items;
+        for (const QString &name : lists) {
+            auto *box = child<QComboBox>(w, name);
+            items << QStringLiteral("%1/%2").arg(box->currentIndex()).arg(box->count());
+        }
+        return items;
+    };
+    const QStringList before = shown();
+    const QString row = printSet(db);
+
+    QVERIFY(refuseWrites(db, "db", "print_set"));
+    ToastRecorder toasts(w);
+    auto *box = child<QComboBox>(w, list);
+    QVERIFY(box->count() > 1);
+    box->setCurrentIndex(box->currentIndex() == 0 ? 1 : 0);
+    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("保存失败")});
+    QCOMPARE(shown(), before);
+    QCOMPARE(printSet(db), row);
 }
 
 void TstSettingWidgetLabels::activeCardsFollowApply()

@@ -23,6 +23,7 @@
 #include "filebytes.h"
 #include "loopbackhttpserver.h"
 #include "ptypair.h"
+#include "refusedwrites.h"
 #include "scaleframes.h"
 #include "scalesimulator.h"
 #include "screenshot.h"
@@ -98,6 +99,8 @@ private slots:
     void displayUnitSetsDecimals();
     void presetTare_data();
     void presetTare();
+    void refusedChoiceShowsStored_data();
+    void refusedChoiceShowsStored();
     void virtualPortPair();
     void virtualPortWithoutReading();
     void virtualPortNeverAppears();
@@ -110,6 +113,7 @@ private slots:
     void libraryUpdateWithoutKey();
     void signedLibraryRunsFromProgramFolder();
     void scaleTest();
+    void silentScaleTestTimesOut_data();
     void silentScaleTestTimesOut();
     void refreshScaleTransTypes_data();
     void refreshScaleTransTypes();
@@ -349,6 +353,77 @@ void TstSettingWidgetWeighing::presetTare()
     QCOMPARE(weightKey("preset_tare"), stored);
     QCOMPARE(tare->tare, kilograms);
     QCOMPARE(lastToast(w), toast);
+}
+
+void TstSettingWidgetWeighing::refusedChoiceShowsStored_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("typed");   // for a line: the text typed; else another item or a click
+    QTest::newRow("digits") << "comboBox_digit" << QString();
+    QTest::newRow("decimals") << "comboBox_decimal_type" << QString();
+    QTest::newRow("speech") << "comboBox_tts_type" << QString();
+    QTest::newRow("steadiness") << "comboBox_steady_type" << QString();
+    QTest::newRow("capacity") << "comboBox_max_weight" << QString();
+    QTest::newRow("unit type") << "comboBox_scale_type" << QString();
+    QTest::newRow("scale maker") << "comboBox_stype" << QString();
+    QTest::newRow("scale port") << "comboBox_port" << QString();
+    QTest::newRow("baud rate") << "comboBox_brate" << QString();
+    QTest::newRow("rounding") << "radioButton_rc" << QString();
+    QTest::newRow("display unit") << "radioButton_unit_g" << QString();
+    QTest::newRow("tare unit") << "radioButton_unit_g_2" << QString();
+    QTest::newRow("preset tare") << "lineEdit_preset_tare" << "100";
+    QTest::newRow("scale number") << "lineEdit_scale" << "07";
+}
+
+// A choice on the weighing page that the store refuses is told, and the page
+// shows what is stored, as the next opening would.
+void TstSettingWidgetWeighing::refusedChoiceShowsStored()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, typed);
+    SqLite *db = store->get();
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    child<QAbstractButton>(w, "pushButton_scales")->click();
+    auto shown = [](QWidget *widget) {
+        if (auto *list = qobject_cast<QComboBox *>(widget))
+            return list->currentText();
+        if (auto *line = qobject_cast<QLineEdit *>(widget))
+            return line->text();
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            return label->text();
+        return QString(qobject_cast<QAbstractButton *>(widget)->isChecked() ? "on" : "off");
+    };
+    QWidget *widget = child(w, control.toLatin1().constData());
+    QVERIFY(widget);
+    const QString before = shown(widget);
+    const QStringList related{"label_head_max_weight", "label_scale_num"};
+    QStringList relatedBefore;
+    for (const QString &name : related)
+        relatedBefore << shown(child(w, name.toLatin1().constData()));
+    const SqlRows rows = db->selectSqlValue("k, v", QString(), "db");
+    const int capacity = w->maxWeight();
+
+    QVERIFY(refuseWrites(db, "db"));
+    ToastRecorder toasts(w);
+    if (auto *list = qobject_cast<QComboBox *>(widget)) {
+        QVERIFY(list->count() > 1);
+        list->setCurrentIndex((list->currentIndex() + 1) % list->count());
+    } else if (auto *line = qobject_cast<QLineEdit *>(widget)) {
+        QVERIFY(line->text() != typed);
+        line->setText(typed);
+    } else {
+        QVERIFY(!qobject_cast<QAbstractButton *>(widget)->isChecked());
+        qobject_cast<QAbstractButton *>(widget)->click();
+    }
+    QCOMPARE(toasts.last(), QStringLiteral("保存失败"));
+    QCOMPARE(shown(widget), before);
+    QStringList relatedAfter;
+    for (const QString &name : related)
+        relatedAfter << shown(child(w, name.toLatin1().constData()));
+    QCOMPARE(relatedAfter, relatedBefore);
+    QCOMPARE(w->maxWeight(), capacity);
+    QCOMPARE(db->selectSqlValue("k, v", QString(), "db"), rows);
 }
 
 void TstSettingWidgetWeighing::virtualPortPair()
@@ -842,19 +917,44 @@ void TstSettingWidgetWeighing::scaleTest()
     stopReader(reader.get());
 }
 
+void TstSettingWidgetWeighing::silentScaleTestTimesOut_data()
+{
+    QTest::addColumn<bool>("leftMeanwhile");   // the window is left before the outcome
+    QTest::newRow("window shown") << false;
+    QTest::newRow("window left") << true;
+}
+
 void TstSettingWidgetWeighing::silentScaleTestTimesOut()
 {
+    QFETCH(bool, leftMeanwhile);
     StubHub *hub = store->hub();
     // A rebuilt reader that never reports.
     hub->onStartSerialThread = [this, hub] {
         reader = std::make_unique<SerialThread>(QStringLiteral("DJ"), QStringLiteral("COM9"), 9600);
         hub->reader = reader.get();
     };
+    QWidget panel;
+    panel.resize(800, 600);
+    hub->panel = &panel;
+    const auto release = qScopeGuard([this, hub] {
+        delete window.data();
+        hub->panel = nullptr;
+    });
     SettingWidget *w = makeWindow();
     QVERIFY(w);
+    w->show();
+    ToastRecorder onSettings(w);
+    ToastRecorder onPanel(&panel);
     w->setScaleTestTimeout(100);
     child<QPushButton>(w, "pushButton_ctest")->click();
-    QTRY_COMPARE_WITH_TIMEOUT(lastToast(w), QStringLiteral("秤连接失败"), 10000);
+    // The outcome is shown where the person is.
+    if (leftMeanwhile) {
+        w->hide();
+        panel.show();
+    }
+    ToastRecorder &seen = leftMeanwhile ? onPanel : onSettings;
+    QTRY_COMPARE_WITH_TIMEOUT(seen.last(), QStringLiteral("秤连接失败"), 10000);
+    QCOMPARE((leftMeanwhile ? onSettings : onPanel).texts(), QStringList());
     QCOMPARE(child<QLabel>(w, "label_weight")->text(), QStringLiteral("无数据"));
     child<QPushButton>(w, "pushButton_ctest")->click();
     QCOMPARE(hub->serialThreadStarts, 2);

@@ -9,6 +9,8 @@
 #include "changeprice2.h"
 #include "dialogprobe.h"
 #include "fontsetup.h"
+#include "refusedwrites.h"
+#include "reminderlabel.h"
 #include "screenshot.h"
 #include "sqlite.h"
 #include "tempstore.h"
@@ -346,6 +348,21 @@ void TstChangePrice2::toggleSwitchesEntryMode()
     // The next dialog opens in the stored mode.
     dialog = open(1);
     QVERIFY(!part<QPushButton>(dialog, "pushButton_not_need_point")->isChecked());
+
+    delete dialog;
+
+    // A switch the store refuses is told and leaves the entry as it was.
+    dialog = open(0);
+    QVERIFY(refuseWrites(store->get(), "db", "system_set"));
+    type(dialog, QStringLiteral("125"));
+    part<QPushButton>(dialog, "pushButton_not_need_point")->click();
+    QVERIFY(!part<QPushButton>(dialog, "pushButton_not_need_point")->isChecked());
+    QCOMPARE(part<QLineEdit>(dialog, "lineEdit")->text(), QStringLiteral("125"));
+    QCOMPARE(part<QPushButton>(dialog, "pushButton_point")->text(), QStringLiteral("."));
+    QCOMPARE(stored(), QStringLiteral("0"));
+    const auto toasts = dialog->findChildren<ReminderLabel *>();
+    QVERIFY(!toasts.isEmpty());
+    QCOMPARE(toasts.last()->text(), QStringLiteral("保存失败"));
     delete dialog;
 }
 

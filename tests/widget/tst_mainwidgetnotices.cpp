@@ -9,10 +9,13 @@
 #include "fontsetup.h"
 #include "mainwidget.h"
 #include "ninekey.h"
+#include "refusedwrites.h"
+#include "reminderlabel.h"
 #include "sqlite.h"
 #include "tempstore.h"
 #include "toastrecorder.h"
 #include "waiting.h"
+#include "yalohttpthread.h"
 
 namespace {
 
@@ -53,6 +56,8 @@ private slots:
     void pauseAsksFirst_data();
     void pauseAsksFirst();
     void productCount();
+    void transferTimeFollowsStore_data();
+    void transferTimeFollowsStore();
     void relearnProgress();
     void preLearnResult_data();
     void preLearnResult();
@@ -90,6 +95,37 @@ void TstMainWidgetNotices::cleanup()
             delete top;
     }
     store.reset();
+}
+
+void TstMainWidgetNotices::transferTimeFollowsStore_data()
+{
+    QTest::addColumn<bool>("refused");   // the transfer time's row is read-only
+    QTest::newRow("stored") << false;
+    QTest::newRow("refused") << true;
+}
+
+// A scale transfer the product table took: the panel shows its time only when
+// the store took it too.
+void TstMainWidgetNotices::transferTimeFollowsStore()
+{
+    QFETCH(bool, refused);
+    YaloHttpThread client;
+    store->hub()->client = &client;
+    const auto release = qScopeGuard([this] { store->hub()->client = nullptr; });
+    delete panel;
+    panel = new MainWidget(false, false);
+    auto *shown = panel->findChild<QLabel *>(QStringLiteral("label_edittime"));
+    const QString before = shown->text();
+    if (refused)
+        QVERIFY(refuseWrites(store->get(), "db", "scale_time"));
+    QStringList codes;
+    QStringList names;
+    emit client.syncPrelearnProductList(codes, names);
+    const QString stored = dbRowValue(store->get(), QStringLiteral("scale_time"));
+    QCOMPARE(stored.isEmpty(), refused);
+    QCOMPARE(shown->text(), refused ? before : stored);
+    const auto toasts = panel->findChildren<ReminderLabel *>();
+    QCOMPARE(!toasts.isEmpty() && toasts.last()->text() == QStringLiteral("保存失败"), refused);
 }
 
 void TstMainWidgetNotices::settingsWithoutPassword()

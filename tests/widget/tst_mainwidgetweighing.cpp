@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QAbstractButton>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -56,6 +57,7 @@ private slots:
     void scaleRange_data();
     void scaleRange();
     void tareAndZeroReachScale();
+    void negativeTareResetLeavesScreenFree();
     void tareKeypad();
     void underWeightNoticeOncePerPlacement();
     void watchdogRestartsScaleThread();
@@ -200,6 +202,42 @@ void TstMainWidgetWeighing::tareAndZeroReachScale()
     thread.setRunRet(0);
     QVERIFY(thread.wait(10000));
     store->hub()->reader = nullptr;
+}
+
+// Tare pressed on a negative weight zeroes the scale and tares it after a
+// pause, during which the screen goes on: a command sent right after the
+// press reaches the scale before the tare.
+void TstMainWidgetWeighing::negativeTareResetLeavesScreenFree()
+{
+    PtyPair pair(ports.path(), QStringLiteral("COM6"), QStringLiteral("SIM6"));
+    QVERIFY2(pair.isReady(), qPrintable(pair.errorString()));
+    ScaleSimulator scale(pair.secondPath());
+    QVERIFY(scale.start());
+    scale.repeat(dingjiangFrame("-0.200"));
+
+    SerialThread thread(QStringLiteral("DJ"), QStringLiteral("COM6"), 9600);
+    thread.setRecWeight(20000);
+    store->hub()->reader = &thread;
+    const auto release = qScopeGuard([this, &thread] {
+        thread.setRunRet(0);
+        thread.wait(10000);
+        store->hub()->reader = nullptr;
+    });
+    panel = new MainWidget(false, false);
+    panel->loadWeightSettings();
+    connect(&thread, &SerialThread::serialData1, panel, &MainWidget::serialData1Slot);
+    thread.start();
+    QTRY_COMPARE_WITH_TIMEOUT(label("label_gweight"), QStringLiteral("-0.200"), 10000);
+
+    scale.clearReceived();
+    auto *tare = panel->findChild<QAbstractButton *>(QStringLiteral("pushButton_peel"));
+    QVERIFY(tare);
+    tare->click();
+    thread.zero();
+    QTRY_VERIFY_WITH_TIMEOUT(scale.received().contains("<TK>"), 10000);
+    QCOMPARE(scale.received(), QByteArray("<ZK>\t<ZK>\t<TK>\t"));
+    QCOMPARE(label("label_gross"), QStringLiteral("毛重"));
+    QCOMPARE(label("label_tare_weight"), QStringLiteral("(0)(kg)"));
 }
 
 void TstMainWidgetWeighing::tareKeypad()

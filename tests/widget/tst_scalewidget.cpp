@@ -37,6 +37,7 @@
 #include "ninekey.h"
 #include "prepackwidget.h"
 #include "ptypair.h"
+#include "refusedwrites.h"
 #include "scaleframes.h"
 #include "scalesimulator.h"
 #include "scalewidget.h"
@@ -992,18 +993,24 @@ void TstScaleWidget::scaleTransferStored()
 
 void TstScaleWidget::scaleTransferThroughLink_data()
 {
-    QTest::addColumn<bool>("refused");   // the product table refuses every write
-    QTest::newRow("stored") << false;
-    QTest::newRow("product table refuses") << true;
+    QTest::addColumn<bool>("refused");       // the product table refuses every write
+    QTest::addColumn<bool>("timeRefused");   // the transfer time's row is read-only
+    QTest::newRow("stored") << false << false;
+    QTest::newRow("product table refuses") << true << false;
+    QTest::newRow("transfer time refused") << false << true;
 }
 
 // Products sent over the scale-transfer link: stored, the window counts them,
 // times the transfer and asks for pre-learning; refused, it says the transfer
-// failed and does none of these.
+// failed and does none of these. A transfer time the store refused is not
+// shown.
 void TstScaleWidget::scaleTransferThroughLink()
 {
     QFETCH(bool, refused);
+    QFETCH(bool, timeRefused);
     setSetting("ai_set", "preLearn", "1");
+    if (timeRefused)
+        QVERIFY(refuseWrites(store->get(), "db", "scale_time"));
     if (refused)
         QVERIFY((*store)->execSqlValues({{QStringLiteral("create trigger refuse before insert on pr begin "
                                                          "select raise(abort, 'disk full'); end"), {}}}));
@@ -1056,8 +1063,10 @@ void TstScaleWidget::scaleTransferThroughLink()
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(toasts->contains(QStringLiteral("已接收商品数量：2")), 10000);
         QVERIFY(!toasts->contains(QStringLiteral("传秤失败：商品未能保存")));
-        QCOMPARE(child<QLabel>("label_edittime")->text(),
-                 (*store)->selectSqlValue("v", scaleTime, "db").value(0).value(0).toString());
+        const QString storedTime = (*store)->selectSqlValue("v", scaleTime, "db").value(0).value(0).toString();
+        QCOMPARE(child<QLabel>("label_edittime")->text(), timeRefused ? shownTime : storedTime);
+        QCOMPARE(storedTime.isEmpty(), timeRefused);
+        QCOMPARE(toasts->contains(QStringLiteral("保存失败")), timeRefused);
         QCOMPARE((*store)->countSqlValue("pr", "bh", QString()), 2);
         QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/yalo/ai/gallery/prelearn"), 1, 10000);
     }

@@ -6,6 +6,8 @@
 #include "fontsetup.h"
 #include "mastervolume.h"
 #include "panelhub.h"
+#include "refusedwrites.h"
+#include "reminderlabel.h"
 #include "screenshot.h"
 #include "settingmenu.h"
 #include "settingslider.h"
@@ -85,16 +87,25 @@ void TstSettingMenu::speechSwitch_data()
 {
     QTest::addColumn<int>("modeAtOpen");
     QTest::addColumn<QStringList>("storedAfterClicks");
-    QTest::newRow("mode 3: off, then back to 3") << 3 << QStringList{"0", "3"};
-    QTest::newRow("mode 0: on means 1") << 0 << QStringList{"1", "0"};
-    QTest::newRow("mode 6 kept") << 6 << QStringList{"0", "6"};
+    QTest::addColumn<bool>("refused");   // the store refuses the switch
+    QTest::newRow("mode 3: off, then back to 3") << 3 << QStringList{"0", "3"} << false;
+    QTest::newRow("mode 0: on means 1") << 0 << QStringList{"1", "0"} << false;
+    QTest::newRow("mode 6 kept") << 6 << QStringList{"0", "6"} << false;
+    QTest::newRow("refused: stays on") << 3 << QStringList{"3", "3"} << true;
+    QTest::newRow("refused: stays off") << 0 << QStringList{"0"} << true;
 }
 
 void TstSettingMenu::speechSwitch()
 {
     QFETCH(int, modeAtOpen);
     QFETCH(QStringList, storedAfterClicks);
+    QFETCH(bool, refused);
     g_speechMode = modeAtOpen;
+    if (refused) {
+        QVERIFY(store->get()->setKeyValue(QStringLiteral("k = 'weight_set'"), QStringLiteral("speech"),
+                                          QString::number(modeAtOpen)));
+        QVERIFY(refuseWrites(store->get(), "db", "weight_set"));
+    }
     SettingMenu menu(nullptr, false);
     menu.show();
     auto *toggle = menu.findChild<QPushButton *>(QStringLiteral("pushButton_tts"));
@@ -104,6 +115,8 @@ void TstSettingMenu::speechSwitch()
         QCOMPARE(storedSpeech(), expected);
         QCOMPARE(g_speechMode, expected.toInt());
         QCOMPARE(toggle->isChecked(), expected != QStringLiteral("0"));
+        const auto toasts = menu.findChildren<ReminderLabel *>();
+        QCOMPARE(!toasts.isEmpty() && toasts.last()->text() == QStringLiteral("保存失败"), refused);
     }
 }
 

@@ -111,6 +111,10 @@
         <source>未配置云端地址</source>
         <translation>No cloud address configured</translation>
     </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save failed</translation>
+    </message>
 </context>
 <context>
     <name>AddParagraph</name>
@@ -484,6 +488,10 @@
     <message>
         <source>折扣范围为0~1</source>
         <translation>Discount must be between 0 and 1</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save failed</translation>
     </message>
 </context>
 <context>
@@ -1127,6 +1135,10 @@ Tips:
     <message>
         <source>失败</source>
         <translation>Failed</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save failed</translation>
     </message>
 </context>
 <context>
@@ -2561,6 +2573,10 @@ in the settings, then restart the program</translation>
         <source>摄像头打开失败：</source>
         <translation>Camera could not be opened: </translation>
     </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save failed</translation>
+    </message>
 </context>
 <context>
     <name>ManagerWidget</name>
@@ -3684,6 +3700,10 @@ Put your goods on it and the AI will recognise them~  </translation>
         <source>走纸失败：打印机未连接或拒绝了打印任务</source>
         <translation>Paper feed failed: the printer is not connected or refused the job</translation>
     </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save failed</translation>
+    </message>
 </context>
 <context>
     <name>SelectCommodity</name>
@@ -3803,6 +3823,10 @@ Put your goods on it and the AI will recognise them~  </translation>
     <message>
         <source>焦点定位</source>
         <translation>Focus point</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save failed</translation>
     </message>
 </context>
 <context>

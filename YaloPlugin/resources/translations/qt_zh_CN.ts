@@ -111,6 +111,10 @@
         <source>未配置云端地址</source>
         <translation>未配置云端地址</translation>
     </message>
+    <message>
+        <source>保存失败</source>
+        <translation>保存失败</translation>
+    </message>
 </context>
 <context>
     <name>AddParagraph</name>
@@ -484,6 +488,10 @@
     <message>
         <source>折扣范围为0~1</source>
         <translation>折扣范围为0~1</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>保存失败</translation>
     </message>
 </context>
 <context>
@@ -1127,6 +1135,10 @@
     <message>
         <source>失败</source>
         <translation>失败</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>保存失败</translation>
     </message>
 </context>
 <context>
@@ -2561,6 +2573,10 @@
         <source>摄像头打开失败：</source>
         <translation>摄像头打开失败：</translation>
     </message>
+    <message>
+        <source>保存失败</source>
+        <translation>保存失败</translation>
+    </message>
 </context>
 <context>
     <name>ManagerWidget</name>
@@ -3684,6 +3700,10 @@
         <source>走纸失败：打印机未连接或拒绝了打印任务</source>
         <translation>走纸失败：打印机未连接或拒绝了打印任务</translation>
     </message>
+    <message>
+        <source>保存失败</source>
+        <translation>保存失败</translation>
+    </message>
 </context>
 <context>
     <name>SelectCommodity</name>
@@ -3803,6 +3823,10 @@
     <message>
         <source>焦点定位</source>
         <translation>焦点定位</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>保存失败</translation>
     </message>
 </context>
 <context>
