@@ -120,8 +120,22 @@ void learn(const httplib::Request &request, httplib::Response &response)
             return;
         }
     }
-    const int added = Gallery::instance().learn(code, textParam(request, "productname"), ids);
-    replyCode(response, added > 0 ? 1 : 0, added > 0 ? "success" : "no recognition to learn");
+    std::vector<std::int64_t> sampleIds;
+    const int added = Gallery::instance().learn(code, textParam(request, "productname"), ids, &sampleIds);
+    if (added <= 0) {
+        replyCode(response, 0, "no recognition to learn");
+        return;
+    }
+    // The samples made, so that an undo can forget exactly these.
+    rapidjson::Document document(rapidjson::kObjectType);
+    auto &allocator = document.GetAllocator();
+    document.AddMember("code", 1, allocator);
+    document.AddMember("msg", "success", allocator);
+    rapidjson::Value made(rapidjson::kArrayType);
+    for (const std::int64_t id : sampleIds)
+        made.PushBack(int64_t(id), allocator);
+    document.AddMember("sample_ids", made, allocator);
+    replyJson(response, document);
 }
 
 // How many samples went; a gallery that could not be changed is a failure.
@@ -144,6 +158,16 @@ void deleteSku(const httplib::Request &request, httplib::Response &response)
     const std::string code = textParam(request, "sku_id");
     if (code.empty()) {
         replyCode(response, 0, "sku_id missing");
+        return;
+    }
+    // "sample_ids": only these samples of the code (what one learn made).
+    if (request.has_param("sample_ids")) {
+        const std::vector<std::int64_t> ids = idList(textParam(request, "sample_ids"));
+        if (ids.empty()) {
+            replyCode(response, 0, "sample_ids empty");
+            return;
+        }
+        replyRemoved(response, Gallery::instance().deleteSamples(code, ids));
         return;
     }
     // "*" with count 0 is every code's learning (the settings page's clear).

@@ -155,7 +155,8 @@ bool Gallery::recognise(const cv::Mat &picture, std::string jpeg, size_t top, Re
     return true;
 }
 
-int Gallery::learn(const std::string &code, const std::string &name, const std::vector<std::int64_t> &ids)
+int Gallery::learn(const std::string &code, const std::string &name, const std::vector<std::int64_t> &ids,
+                   std::vector<std::int64_t> *added)
 {
     std::lock_guard<std::mutex> lock(mutex);
     if (code.empty() || !openDatabase())
@@ -181,7 +182,7 @@ int Gallery::learn(const std::string &code, const std::string &name, const std::
     if (sqlite3_prepare_v2(db, "insert into sample (sku, name, feature, image, created) values (?, ?, ?, ?, ?)", -1,
                            &statement, nullptr) != SQLITE_OK)
         return -1;
-    int added = 0;
+    int count = 0;
     const std::string created = now();
     for (size_t i = 0; i < chosen.size(); ++i) {
         const Recognition *recognition = chosen[i];
@@ -194,11 +195,14 @@ int Gallery::learn(const std::string &code, const std::string &name, const std::
         sqlite3_bind_text(statement, 5, created.c_str(), -1, SQLITE_TRANSIENT);
         if (sqlite3_step(statement) != SQLITE_DONE)
             continue;
-        samples.append(sqlite3_last_insert_rowid(db), code, recognition->feature.data(), recognition->feature.size());
-        ++added;
+        const std::int64_t rowId = sqlite3_last_insert_rowid(db);
+        samples.append(rowId, code, recognition->feature.data(), recognition->feature.size());
+        if (added)
+            added->push_back(rowId);
+        ++count;
     }
     sqlite3_finalize(statement);
-    return added;
+    return count;
 }
 
 int Gallery::deleteSku(const std::string &code, int count)
@@ -218,6 +222,33 @@ int Gallery::deleteSku(const std::string &code, int count)
     const int removed = done ? sqlite3_changes(db) : -1;
     loadSamples();
     return removed;
+}
+
+int Gallery::deleteSamples(const std::string &code, const std::vector<std::int64_t> &ids)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!openDatabase())
+        return -1;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, "delete from sample where id = ? and sku = ?", -1, &statement, nullptr) != SQLITE_OK)
+        return -1;
+    int removed = 0;
+    bool failed = false;
+    exec("begin");
+    for (const std::int64_t id : ids) {
+        sqlite3_reset(statement);
+        sqlite3_bind_int64(statement, 1, id);
+        sqlite3_bind_text(statement, 2, code.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(statement) != SQLITE_DONE) {
+            failed = true;
+            break;
+        }
+        removed += sqlite3_changes(db);
+    }
+    sqlite3_finalize(statement);
+    failed = failed || !exec(failed ? "rollback" : "commit");
+    loadSamples();
+    return failed ? -1 : removed;
 }
 
 int Gallery::keepOnly(const std::vector<std::string> &codes)

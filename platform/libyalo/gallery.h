@@ -42,11 +42,16 @@ public:
     bool recognise(const cv::Mat &picture, std::string jpeg, size_t top, Recognition &result, std::string &error);
 
     // Learns `code` from the given recognitions (the latest one when `ids`
-    // is empty). Returns the number of samples added, -1 when none matched.
-    int learn(const std::string &code, const std::string &name, const std::vector<std::int64_t> &ids);
+    // is empty). Returns the number of samples added, -1 when none matched;
+    // `added` (when given) gets the new samples' ids.
+    int learn(const std::string &code, const std::string &name, const std::vector<std::int64_t> &ids,
+              std::vector<std::int64_t> *added = nullptr);
     // count 1: the newest sample of the code; 0: all of them. Returns how
     // many went, -1 when the gallery could not be changed.
     int deleteSku(const std::string &code, int count);
+    // The samples of `code` among `ids` (what a learn answered); others stay.
+    // Returns how many went, -1 when the gallery could not be changed.
+    int deleteSamples(const std::string &code, const std::vector<std::int64_t> &ids);
     // Only the samples of these codes stay; how many went, -1 on failure.
     int keepOnly(const std::vector<std::string> &codes);
     // Every sample; how many went, -1 when the gallery could not be changed.
