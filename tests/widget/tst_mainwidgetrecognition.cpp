@@ -42,6 +42,7 @@
 #include "sendinputblock.h"
 #include "servicefixture.h"
 #include "serviceoutage.h"
+#include "stoppedprocess.h"
 #include "tempstore.h"
 #include "toastrecorder.h"
 #include "yalohttpthread.h"
@@ -111,6 +112,10 @@ private slots:
     void learnAfterPickNotDoneIsTold();
     void undoFollowsTheAnswer_data();
     void undoFollowsTheAnswer();
+    void undoForgetsWhatThePickTaught_data();
+    void undoForgetsWhatThePickTaught();
+    void pickOfMissingPriceGroupSendsNothing();
+    void ownPreLearnAnswersOnly();
 
 private:
     QJsonObject recognise(const QString &learnCode, const QString &learnName);
@@ -849,6 +854,126 @@ void TstMainWidgetRecognition::undoFollowsTheAnswer()
     QTRY_VERIFY_WITH_TIMEOUT(resultPage(panel) != 2, 15000);
     if (state == QLatin1String("ended"))
         QCOMPARE(gallerySamples(service->workingDirectory(), code), samples);
+}
+
+void TstMainWidgetRecognition::undoForgetsWhatThePickTaught_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("rule");   // learn, recognise only, keyword, excluded, refused
+    QTest::addColumn<bool>("paused");
+    QTest::addColumn<bool>("early");     // the undo is pressed before the learn is answered
+    QTest::addColumn<bool>("learned");
+    QTest::newRow("learned") << "1001" << "learn" << false << false << true;
+    QTest::newRow("learned, undone before the learn's answer") << "1001" << "learn" << false << true << true;
+    QTest::newRow("paused, learned") << "1001" << "learn" << true << false << true;
+    QTest::newRow("paused, undone before the learn's answer") << "1001" << "learn" << true << true << true;
+    QTest::newRow("recognise only") << "1001" << "recognise only" << false << false << false;
+    QTest::newRow("recognise only, paused") << "1001" << "recognise only" << true << false << false;
+    QTest::newRow("no-learn keyword") << "1001" << "keyword" << false << false << false;
+    QTest::newRow("excluded code") << "1004" << "excluded" << false << false << false;
+    QTest::newRow("learn refused") << "1001" << "refused" << false << false << false;
+    QTest::newRow("learn refused, undone before its answer") << "1001" << "refused" << false << true << false;
+}
+
+void TstMainWidgetRecognition::undoForgetsWhatThePickTaught()
+{
+    if (!serviceUp)
+        QSKIP("YALOService is not running");
+    QFETCH(QString, code);
+    QFETCH(QString, rule);
+    QFETCH(bool, paused);
+    QFETCH(bool, early);
+    QFETCH(bool, learned);
+    const QString learnRoute = QStringLiteral("GET /yalo/ai/gallery/learn");
+    const QString deleteRoute = QStringLiteral("GET /yalo/ai/gallery/deletesku");
+    if (rule == QLatin1String("recognise only"))
+        (*store)->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("rec_learn"), QStringLiteral("1"));
+    if (rule == QLatin1String("keyword"))
+        (*store)->updateSqlValue(QStringLiteral("k = 'nolearn_key'"), QStringLiteral("v = '{苹:1;}'"),
+                                 QStringLiteral("db"));
+    // A restarted service has no recognition to learn from: it refuses.
+    if (rule == QLatin1String("refused"))
+        QVERIFY(setServiceState(*service, *client, QStringLiteral("restarted")));
+    else if (!paused)
+        QCOMPARE(QJsonDocument::fromJson(service->process().get(QStringLiteral("ai/recognition?top=5")).body)
+                     .object()
+                     .value(QStringLiteral("code"))
+                     .toInt(),
+                 1);
+    const QList<qint64> before = gallerySampleIds(service->workingDirectory());
+    QVERIFY(!gallerySampleIds(service->workingDirectory(), code).isEmpty());   // older samples to keep
+    const int learns = service->requestCount(learnRoute);
+    const int deletes = service->requestCount(deleteRoute);
+
+    if (paused) {
+        auto *pause = panel->findChild<QPushButton *>(QStringLiteral("pushButton_pause"));
+        pause->click();
+        QVERIFY(answerMessageBox(true));
+        QVERIFY(pause->isChecked());
+    }
+    auto *toasts = new ToastRecorder(panel);
+    auto *undo = panel->findChild<QPushButton *>(QStringLiteral("pushButton_repeal"));
+    std::unique_ptr<Stopped> stopped;
+    if (early)
+        stopped = std::make_unique<Stopped>(service->process().process().processId());
+    panel->updateWeightDisplay(reading("0.500"));
+    pickTile(code);
+    readPos();
+    QCOMPARE(resultPage(panel), 2);
+    undo->click();
+    if (early) {
+        // The undo waits for the learn's answer; the pick stays meanwhile.
+        QTest::qWait(300);
+        QCOMPARE(resultPage(panel), 2);
+        QVERIFY(!undo->isEnabled());
+        stopped.reset();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(resultPage(panel) != 2, 20000);
+    QVERIFY(undo->isEnabled());
+    QVERIFY2(toasts->texts().filter(QStringLiteral("撤销失败")).isEmpty(), qPrintable(toasts->texts().join(", ")));
+    // Every sample there before is there still, and nothing else is.
+    QCOMPARE(gallerySampleIds(service->workingDirectory()), before);
+    if (learned) {
+        QCOMPARE(service->requestCount(learnRoute), learns + 1);
+        QCOMPARE(service->requestCount(deleteRoute), deletes + 1);
+    } else {
+        // Nothing taught, nothing to forget: the service is not asked.
+        QCOMPARE(service->requestCount(deleteRoute), deletes);
+    }
+    if (rule == QLatin1String("refused"))
+        QVERIFY(toasts->contains(QStringLiteral("学习失败：no recognition to learn")));
+    (*store)->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("rec_learn"), QStringLiteral("0"));
+    (*store)->updateSqlValue(QStringLiteral("k = 'nolearn_key'"), QStringLiteral("v = '{}'"), QStringLiteral("db"));
+}
+
+void TstMainWidgetRecognition::pickOfMissingPriceGroupSendsNothing()
+{
+    // A product whose price group is not in the catalogue (as a sync of the
+    // products alone leaves it).
+    QVERIFY((*store)->insertSqlValue(QStringLiteral("bh,plu,mc,lsj,dw,jzfs,groupId"),
+                                     {"3001", "31", "葡萄", "20", "kg", "称重", 77}, QStringLiteral("pr"))
+            >= 0);
+    auto *toasts = new ToastRecorder(panel);
+    panel->updateWeightDisplay(reading("0.500"));
+    pickTile(QStringLiteral("3001"));
+    QVERIFY2(toasts->contains(priceGroupMissingText()), qPrintable(toasts->texts().join(", ")));
+    QVERIFY(posQuiet());
+    QVERIFY(resultPage(panel) != 2);
+    (*store)->deleteSqlValue(QStringLiteral("bh = '3001'"), QStringLiteral("pr"));
+}
+
+void TstMainWidgetRecognition::ownPreLearnAnswersOnly()
+{
+    if (!serviceUp)
+        QSKIP("YALOService is not running");
+    // Another window's pre-learning: its answer is not the panel's to show.
+    auto *toasts = new ToastRecorder(panel);
+    const quint64 request = client->requestPreLearn({QStringLiteral("1001")}, {QStringLiteral("苹果")}, 1);
+    bool answered = false;
+    client->whenAnswered(request, this, [&answered](const ServiceAnswer &) { answered = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 20000);
+    QTest::qWait(200);
+    QVERIFY2(toasts->texts().filter(QStringLiteral("预学习")).isEmpty(), qPrintable(toasts->texts().join(", ")));
 }
 
 QTEST_MAIN(TstMainWidgetRecognition)
