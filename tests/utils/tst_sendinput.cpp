@@ -329,10 +329,11 @@ void TstSendInput::hungProgramGetsNoHandOff()
     QVERIFY(!reason.isEmpty());
     // Going on, it types neither late; the next pick is handed over.
     ::kill(static_cast<pid_t>(program.processId()), SIGCONT);
-    QTRY_VERIFY(sendInput.sendText(QStringLiteral("after")));
+    reason.clear();
+    QVERIFY2(sendInput.sendText(QStringLiteral("after"), &reason), qPrintable(reason));
     sendInput.sendQuitCommand();
     QVERIFY(program.waitForFinished(5000));
-    QCOMPARE(typedLines(), (QStringList{"text 0 0 1 before", "text 0 0 1 after", "quit"}));
+    QCOMPARE(typedLines().join(QLatin1Char('|')), QStringLiteral("text 0 0 1 before|text 0 0 1 after|quit"));
 }
 
 void TstSendInput::quitChangesOnlyTheCommand()

@@ -96,6 +96,7 @@ private slots:
     void failedHandOffKeepsPick_data();
     void failedHandOffKeepsPick();
     void doublePrintPrintsOneLabel();
+    void doublePrintRetryPrintsOnce();
     void pieceCount_data();
     void pieceCount();
     void zeroPriceQuestion();
@@ -435,8 +436,10 @@ void TstMainWidgetRecognition::failedHandOffKeepsPick_data()
 {
     QTest::addColumn<int>("outputType");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("no POS connected") << int(TcpOutput) << "收银机未连接，商品未发送";
-    QTest::newRow("keyboard-input program down") << int(StringOutput) << "键盘输入程序未运行，商品未输出";
+    QTest::addColumn<bool>("hung");   // a keyboard-input program runs but takes nothing
+    QTest::newRow("no POS connected") << int(TcpOutput) << "收银机未连接，商品未发送" << false;
+    QTest::newRow("keyboard-input program down") << int(StringOutput) << "键盘输入程序未运行，商品未输出" << false;
+    QTest::newRow("keyboard-input program hung") << int(StringOutput) << "键盘输入程序未响应，商品未输出" << true;
 }
 
 void TstMainWidgetRecognition::failedHandOffKeepsPick()
@@ -445,8 +448,31 @@ void TstMainWidgetRecognition::failedHandOffKeepsPick()
         QSKIP("YALOService is not running");
     QFETCH(int, outputType);
     QFETCH(QString, reason);
+    QFETCH(bool, hung);
     g_outputType = outputType;
-    // The POS has gone; no keyboard-input program runs (none is started here).
+    QProcess typist;
+    if (hung) {
+        const QString program = programFile(QStringLiteral("sendinput"));
+        if (!QFileInfo::exists(program))
+            QSKIP("sendinput is not built");
+        qputenv("YALO_SENDINPUT_LOG", QDir(store->path()).filePath(QStringLiteral("hung.log")).toLocal8Bit());
+        typist.setProgram(program);
+        typist.setProcessChannelMode(QProcess::ForwardedChannels);
+        typist.start();
+        QVERIFY(typist.waitForStarted(5000));
+        QSharedMemory observer(SendInputLink::memoryKey());
+        QVERIFY(SendInputLink::attachBlock(observer));
+        const auto running = [&observer] {
+            observer.lock();
+            const bool yes = SendInputLink::isProgramRunning();
+            observer.unlock();
+            return yes;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(running(), 10000);
+        ::kill(pid_t(typist.processId()), SIGSTOP);
+    }
+    // The POS has gone; no keyboard-input program runs (none is started here)
+    // or the one that runs hangs.
     pos->disconnectFromHost();
     QTRY_VERIFY(!posLink->isTcpClientConnected());
     QSignalSpy replies(client, &YaloHttpThread::recReplyFor);
@@ -467,6 +493,15 @@ void TstMainWidgetRecognition::failedHandOffKeepsPick()
     QVERIFY(store->hub()->mainWidgetHides.isEmpty());
     QCOMPARE(tileCodes(panel), tiles);
     QCOMPARE(resultPage(panel), 0);
+    if (hung) {
+        // A second touch while the program still hangs is not handed over either.
+        QTest::mouseClick(table->widgetAt(tiles.indexOf("1001")), Qt::LeftButton, {}, QPoint(30, 30));
+        QCOMPARE(toasts.texts().filter(reason).size(), 2);
+        QVERIFY(store->hub()->mainWidgetHides.isEmpty());
+        QCOMPARE(resultPage(panel), 0);
+        typist.kill();
+        QVERIFY(typist.waitForFinished(5000));
+    }
 
     // The POS is back: the same touch hands the pick over and it is learned,
     // once, so the failed touch was not.
@@ -526,6 +561,45 @@ void TstMainWidgetRecognition::doublePrintPrintsOneLabel()
     QCOMPARE(printerDevice->job(jobsBefore), printerDevice->job(jobsBefore + 1));
     QTest::qWait(300);
     QCOMPARE(printerDevice->jobCount(), jobsBefore + 2);
+    posLink->clearLabelTemplateType0();
+}
+
+void TstMainWidgetRecognition::doublePrintRetryPrintsOnce()
+{
+    if (!printer)
+        QSKIP("no private CUPS scheduler here");
+    LabelPrintItem code;
+    code.type = QStringLiteral("txt");
+    code.field = QStringLiteral("tm");
+    code.font_size = 8;
+    code.width = 200;
+    LabelPrint label;
+    label.id = 1;
+    label.width = 40;
+    label.height = 30;
+    label.items = {code};
+    posLink->setLabelTemplateType0(label);
+    store->hub()->mode = 2;
+
+    // The POS has gone: the touch hands nothing over and prints nothing.
+    pos->disconnectFromHost();
+    QTRY_VERIFY(!posLink->isTcpClientConnected());
+    const int jobsBefore = printerDevice->jobCount();
+    ToastRecorder toasts(panel);
+    panel->updateWeightDisplay(reading("0.500"));
+    pickTile(QStringLiteral("1001"));
+    QVERIFY2(toasts.contains(QStringLiteral("收银机未连接，商品未发送")), qPrintable(toasts.texts().join('|')));
+    QVERIFY(resultPage(panel) != 2);
+
+    // The retry with the POS back: one pick reached it, one label.
+    pos->connectToHost(QHostAddress::LocalHost, YaloSendInput::listenPort());
+    QVERIFY(pos->waitForConnected(5000));
+    QTRY_VERIFY(posLink->isTcpClientConnected());
+    pickTile(QStringLiteral("1001"));
+    QCOMPARE(readPos(), YaloSendInput::replyBytes(expectedText(), 0));
+    QVERIFY(printerDevice->waitForJobs(jobsBefore + 1));
+    QTest::qWait(300);
+    QCOMPARE(printerDevice->jobCount(), jobsBefore + 1);
     posLink->clearLabelTemplateType0();
 }
 

@@ -703,14 +703,24 @@ void TstScaleWidget::learnAndUndoFollowTheAnswer_data()
 {
     QTest::addColumn<QByteArray>("learnReply");   // empty: no answer
     QTest::addColumn<QString>("learnToast");      // empty: nothing told
-    QTest::addColumn<QByteArray>("undoReply");
+    QTest::addColumn<QByteArray>("undoReply");    // empty: no answer
     QTest::addColumn<QString>("undoToast");
-    QTest::newRow("learned, undone") << QByteArray(R"({"code":1})") << "" << QByteArray(R"({"code":1})") << "";
-    QTest::newRow("both refused") << QByteArray(R"({"code":0,"msg":"no recognition to learn"})")
-                                  << "学习失败：no recognition to learn"
-                                  << QByteArray(R"({"code":0,"msg":"sku not found"})") << "撤销失败：sku not found";
-    QTest::newRow("no answer") << QByteArray() << "学习失败：识别服务未响应" << QByteArray()
-                               << "撤销失败：识别服务未响应";
+    QTest::addColumn<QString>("forgets");         // what the undo asks to forget; empty: nothing
+    QTest::newRow("learned, undone") << QByteArray(R"({"code":1})") << "" << QByteArray(R"({"code":1})") << ""
+                                     << "count=1";
+    QTest::newRow("learned sample named, undone") << QByteArray(R"({"code":1,"sample_ids":[42]})") << ""
+                                                  << QByteArray(R"({"code":1})") << "" << "sample_ids=[42]";
+    QTest::newRow("learned, undo refused") << QByteArray(R"({"code":1})") << ""
+                                           << QByteArray(R"({"code":0,"msg":"sku not found"})")
+                                           << "撤销失败：sku not found" << "count=1";
+    QTest::newRow("learned, undo unanswered") << QByteArray(R"({"code":1})") << "" << QByteArray()
+                                              << "撤销失败：识别服务未响应" << "count=1";
+    // A pick that taught nothing: its undo only clears the screen.
+    QTest::newRow("learn refused") << QByteArray(R"({"code":0,"msg":"no recognition to learn"})")
+                                   << "学习失败：no recognition to learn" << QByteArray(R"({"code":1})") << ""
+                                   << "";
+    QTest::newRow("learn unanswered") << QByteArray() << "学习失败：识别服务未响应" << QByteArray(R"({"code":1})")
+                                      << "" << "";
 }
 
 void TstScaleWidget::learnAndUndoFollowTheAnswer()
@@ -719,6 +729,7 @@ void TstScaleWidget::learnAndUndoFollowTheAnswer()
     QFETCH(QString, learnToast);
     QFETCH(QByteArray, undoReply);
     QFETCH(QString, undoToast);
+    QFETCH(QString, forgets);
     LoopbackHttpServer server;
     QVERIFY(server.isListening());
     for (const auto &[path, reply] : {std::pair{QByteArray("/yalo/ai/gallery/learn"), learnReply},
@@ -730,7 +741,7 @@ void TstScaleWidget::learnAndUndoFollowTheAnswer()
     }
     YaloHttpThread client;
     client.setServiceAddress(QStringLiteral("127.0.0.1"), server.port());
-    client.setRequestTimeout(learnReply.isEmpty() ? 500 : 60000);
+    client.setRequestTimeout(learnReply.isEmpty() || undoReply.isEmpty() ? 500 : 60000);
     store->hub()->client = &client;
     addProduct("1001", "苹果", 10);
     makeWindow();
@@ -755,12 +766,21 @@ void TstScaleWidget::learnAndUndoFollowTheAnswer()
 
     auto *undo = child<QPushButton>("pushButton_repeal");
     undo->click();
+    if (forgets.isEmpty()) {
+        // Nothing was learned: nothing to forget, the pick simply goes.
+        QTRY_COMPARE_WITH_TIMEOUT(page->currentIndex(), 0, 10000);
+        QTest::qWait(300);
+        QCOMPARE(server.requestCount("/yalo/ai/gallery/deletesku"), 0);
+        QVERIFY(toasts->texts().filter(QStringLiteral("撤销失败")).isEmpty());
+        return;
+    }
     if (undoReply.isEmpty())
         QVERIFY(!undo->isEnabled());   // one undo at a time
     QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/yalo/ai/gallery/deletesku"), 1, 10000);
     const QUrlQuery query(QString::fromUtf8(server.requests().last().query));
     QCOMPARE(query.queryItemValue(QStringLiteral("sku_id")), QStringLiteral("1001"));
-    QCOMPARE(query.queryItemValue(QStringLiteral("count")), QStringLiteral("1"));
+    const QString forgotten = forgets.section(QLatin1Char('='), 0, 0);
+    QCOMPARE(query.queryItemValue(forgotten), forgets.section(QLatin1Char('='), 1));
     if (undoToast.isEmpty()) {
         QTRY_COMPARE_WITH_TIMEOUT(page->currentIndex(), 0, 10000);
         QCOMPARE(child<QLabel>("label_amount")->text(), QStringLiteral("0.00"));
@@ -769,7 +789,7 @@ void TstScaleWidget::learnAndUndoFollowTheAnswer()
     QTRY_VERIFY2_WITH_TIMEOUT(toasts->contains(undoToast), qPrintable(toasts->texts().join(", ")), 10000);
     QCOMPARE(page->currentIndex(), 2);
     QVERIFY(undo->isEnabled());
-    if (QByteArray(QTest::currentDataTag()) == "both refused") {
+    if (QByteArray(QTest::currentDataTag()) == "learned, undo refused") {
         window->resize(1024, 768);
         QVERIFY(!saveScreenshot(window, QStringLiteral("scalewidget_undo_refused")).isEmpty());
     }
