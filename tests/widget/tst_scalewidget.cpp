@@ -107,6 +107,8 @@ private slots:
     void printerFailureShown();
     void learnAndUndoFollowTheAnswer_data();
     void learnAndUndoFollowTheAnswer();
+    void undoBeforeTheLearnAnswers_data();
+    void undoBeforeTheLearnAnswers();
     void settingsPassword();
     void upgradeOffer_data();
     void upgradeOffer();
@@ -798,6 +800,78 @@ void TstScaleWidget::learnAndUndoFollowTheAnswer()
     undo->click();
     QTRY_COMPARE_WITH_TIMEOUT(page->currentIndex(), 0, 10000);
     QCOMPARE(server.requestCount("/yalo/ai/gallery/deletesku"), 2);
+}
+
+void TstScaleWidget::undoBeforeTheLearnAnswers_data()
+{
+    QTest::addColumn<bool>("paused");
+    QTest::addColumn<QByteArray>("learnReply");
+    QTest::addColumn<QString>("forgets");   // empty: nothing asked
+    QTest::newRow("learned") << false << QByteArray(R"({"code":1,"sample_ids":[9]})") << "[9]";
+    QTest::newRow("refused") << false << QByteArray(R"({"code":0,"msg":"no recognition to learn"})") << "";
+    QTest::newRow("paused, learned") << true << QByteArray(R"({"code":1,"sample_ids":[9]})") << "[9]";
+    QTest::newRow("paused, refused") << true << QByteArray(R"({"code":0,"msg":"no recognition to learn"})") << "";
+}
+
+void TstScaleWidget::undoBeforeTheLearnAnswers()
+{
+    QFETCH(bool, paused);
+    QFETCH(QByteArray, learnReply);
+    QFETCH(QString, forgets);
+    LoopbackHttpServer server;
+    QVERIFY(server.isListening());
+    // Paused, the learn's own recognition takes the picture; otherwise the
+    // window recognises nothing here.
+    if (paused)
+        server.setReply("/yalo/ai/recognition", 200, R"({"code":1,"sku_ids":["1001"],"id":3})", "application/json");
+    server.setReply("/yalo/ai/gallery/learn", 200, learnReply, "application/json");
+    server.setReply("/yalo/ai/gallery/deletesku", 200, R"({"code":1,"result":1})", "application/json");
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), server.port());
+    client.setRequestTimeout(60000);
+    store->hub()->client = &client;
+    addProduct("1001", "苹果", 10);
+    makeWindow();
+    auto *toasts = new ToastRecorder(window);
+    auto *page = child<QStackedWidget>("stackedWidget");
+    if (paused) {
+        child<QPushButton>("pushButton_pause")->click();
+        QTRY_VERIFY(openMessageBox());
+        QVERIFY(answerMessageBox(true));
+        QVERIFY(child<QPushButton>("pushButton_pause")->isChecked());
+    }
+    feed(reading("1.000"), true);
+    FLDATA record;
+    record.code = QStringLiteral("1001");
+    record.name = QStringLiteral("苹果");
+    record.unit = QStringLiteral("kg");
+    window->fruitClickSlot("1001", record, 10, 1, false);
+    QCOMPARE(page->currentIndex(), 2);
+    // Pressed before the learn could be answered: the undo waits for it.
+    auto *undo = child<QPushButton>("pushButton_repeal");
+    undo->click();
+    QVERIFY(!undo->isEnabled());
+    QCOMPARE(page->currentIndex(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(page->currentIndex(), 0, 10000);
+    QVERIFY(undo->isEnabled());
+    QCOMPARE(server.requestCount("/yalo/ai/gallery/learn"), 1);
+    if (forgets.isEmpty()) {
+        QCOMPARE(server.requestCount("/yalo/ai/gallery/deletesku"), 0);
+        QVERIFY2(toasts->contains(QStringLiteral("学习失败：no recognition to learn")),
+                 qPrintable(toasts->texts().join(", ")));
+        return;
+    }
+    QCOMPARE(server.requestCount("/yalo/ai/gallery/deletesku"), 1);
+    LoopbackHttpRequest undone;
+    for (const LoopbackHttpRequest &request : server.requests()) {
+        if (request.path == "/yalo/ai/gallery/deletesku")
+            undone = request;
+    }
+    const QUrlQuery query(QString::fromUtf8(undone.query));
+    QCOMPARE(query.queryItemValue(QStringLiteral("sku_id")), QStringLiteral("1001"));
+    QCOMPARE(query.queryItemValue(QStringLiteral("sample_ids")), forgets);
+    QVERIFY2(toasts->texts().filter(QRegularExpression(QStringLiteral("学习失败|撤销失败"))).isEmpty(),
+             qPrintable(toasts->texts().join(", ")));
 }
 
 void TstScaleWidget::settingsPassword()
