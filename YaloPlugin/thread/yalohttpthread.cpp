@@ -178,6 +178,7 @@ ServiceAnswer YaloHttpThread::answerOf(const QByteArray &body)
     answer.code = intMember(answer.reply, QStringLiteral("code"));
     answer.message = jsonTextMember(answer.reply, QStringLiteral("msg"));
     answer.state = answer.code == 1 ? ServiceAnswer::Done : ServiceAnswer::Refused;
+    answer.reached = true;
     return answer;
 }
 
@@ -226,6 +227,8 @@ void YaloHttpThread::httpFinishedSlot(QNetworkReply *reply)
         const bool refused = !timedOut && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() > 0;
         ServiceAnswer none = refused ? answerOf(reply->readAll()) : ServiceAnswer();
         none.state = timedOut ? ServiceAnswer::TimedOut : refused ? ServiceAnswer::Refused : ServiceAnswer::Unreachable;
+        none.reached = reply->error() != QNetworkReply::ConnectionRefusedError
+                       && reply->error() != QNetworkReply::HostNotFoundError;
         // A learn pair whose recognition failed has no picture to learn from.
         if (kind == KindRecognition)
             learnPairFailed(reply->request().attribute(learnSerialAttribute).toULongLong(), none);

@@ -109,7 +109,8 @@ public:
     quint64 lastRecognitionRequest() const { return lastRecognitionSerial; }
     // A recognition (top 1) whose picture is learned as `code` once it is
     // answered. Returns the number whose answer (whenAnswered) is the
-    // learn's; a recognition that failed answers it as not learned.
+    // learn's; a recognition that failed answers it as refused (not
+    // learned) with the recognition's reason.
     quint64 requestLearnByRecognition(int needRecImg, const QString &code, const QString &name);
     quint64 recognitionReplying() const { return replyingSerial; }
     // The device details asked for last, and (while storeInfoReply is

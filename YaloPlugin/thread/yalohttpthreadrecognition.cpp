@@ -58,7 +58,12 @@ void YaloHttpThread::learnPairFailed(quint64 recognition, const ServiceAnswer &w
         return;
     const quint64 learnAnswer = pair->answer;
     learnPairs.erase(pair);
-    answer(learnAnswer, why);
+    // The learn never went out: whatever became of the recognition, nothing
+    // was learned, and the reason is the recognition's.
+    ServiceAnswer notLearned = why;
+    notLearned.state = ServiceAnswer::Refused;
+    notLearned.message = failureText(why);
+    answer(learnAnswer, notLearned);
 }
 
 quint64 YaloHttpThread::requestStudyRecognition()

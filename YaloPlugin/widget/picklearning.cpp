@@ -42,9 +42,12 @@ void PickLearning::pickLearning(YaloHttpThread *client, const QString &code, qui
             pick->state = Pick::Learned;
             pick->samples = YaloHttpThread::learnedSamples(answer);
         } else {
-            // Refused or unanswered: the clerk is told the pick was not
-            // learned, and its undo has nothing to forget.
-            pick->state = Pick::Nothing;
+            // Refused, or the service was not there: nothing was learned and
+            // the undo has nothing to forget. A learn cut off or left
+            // unanswered may still have been made: its undo forgets the
+            // code's newest sample, all that can be named then.
+            const bool mayBeLearned = answer.state != ServiceAnswer::Refused && answer.reached;
+            pick->state = mayBeLearned ? Pick::Learned : Pick::Nothing;
             if (learnFailed)
                 learnFailed(answer);
         }
@@ -63,7 +66,7 @@ void PickLearning::undo(YaloHttpThread *client, Handler done)
     const std::shared_ptr<Pick> pick = latest;
     if (!pick || pick->undoing) {
         if (!pick && done)
-            done(ServiceAnswer{ServiceAnswer::Done, 1, QString(), {}});
+            done(ServiceAnswer{ServiceAnswer::Done, 1, QString(), {}, true});
         return;
     }
     pick->undoing = true;
@@ -83,7 +86,7 @@ void PickLearning::forget(const std::shared_ptr<Pick> &pick, YaloHttpThread *cli
             done(answer);
     };
     if (pick->state == Pick::Nothing) {
-        finish(ServiceAnswer{ServiceAnswer::Done, 1, QString(), {}});
+        finish(ServiceAnswer{ServiceAnswer::Done, 1, QString(), {}, true});
         return;
     }
     if (!client) {

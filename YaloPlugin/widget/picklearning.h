@@ -12,7 +12,9 @@ class YaloHttpThread;
 // What the latest pick of a screen taught the recognition service, so that
 // its undo forgets exactly that: nothing when the pick was not learned, the
 // samples the learn answered with when it was, and, while the learn is not
-// answered yet, whatever that answer turns out to be.
+// answered yet, whatever that answer turns out to be. A service that names
+// no samples (or a learn cut off or left unanswered) leaves only its newest
+// sample of the code to forget.
 class PickLearning : public QObject
 {
     Q_OBJECT

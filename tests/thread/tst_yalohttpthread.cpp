@@ -486,7 +486,7 @@ void TstYaloHttpThread::learnByRecognitionAnswersTheLearn_data()
     // Nothing seen, nothing to learn from: no learn goes out.
     QTest::newRow("recognition refused") << QByteArray(R"({"code":3006,"msg":"nothing seen"})")
                                          << int(ServiceAnswer::Refused) << 0 << QList<qint64>{};
-    QTest::newRow("recognition unanswered") << QByteArray() << int(ServiceAnswer::TimedOut) << 0
+    QTest::newRow("recognition unanswered") << QByteArray() << int(ServiceAnswer::Refused) << 0
                                             << QList<qint64>{};
 }
 
@@ -513,6 +513,8 @@ void TstYaloHttpThread::learnByRecognitionAnswersTheLearn()
                         });
     QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
     QCOMPARE(int(learned.state), state);
+    if (recognitionReply.isEmpty())
+        QCOMPARE(YaloHttpThread::failureText(learned), QStringLiteral("识别服务未响应"));
     QCOMPARE(YaloHttpThread::learnedSamples(learned), samples);
     QTest::qWait(200);
     QCOMPARE(server->requestCount("/yalo/ai/gallery/learn"), learns);

@@ -914,10 +914,11 @@ void TstMainWidgetRecognition::undoFollowsTheAnswer()
         QVERIFY(toasts->texts().filter(QStringLiteral("撤销失败")).isEmpty());
         return;
     }
-    // Not undone: the pick stays shown, for another press.
+    // Not undone: the pick stays shown, for another press. (When the learn's
+    // answer was still on its way, the undo first waits out the learn.)
     if (state == QLatin1String("silent"))
         QVERIFY(!undo->isEnabled());
-    QTRY_VERIFY2_WITH_TIMEOUT(toasts->contains(toast), qPrintable(toasts->texts().join(", ")), 15000);
+    QTRY_VERIFY2_WITH_TIMEOUT(toasts->contains(toast), qPrintable(toasts->texts().join(", ")), 40000);
     QCOMPARE(resultPage(panel), 2);
     QVERIFY(undo->isEnabled());
     if (state == QLatin1String("ended"))

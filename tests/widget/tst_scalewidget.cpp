@@ -721,8 +721,9 @@ void TstScaleWidget::learnAndUndoFollowTheAnswer_data()
     QTest::newRow("learn refused") << QByteArray(R"({"code":0,"msg":"no recognition to learn"})")
                                    << "学习失败：no recognition to learn" << QByteArray(R"({"code":1})") << ""
                                    << "";
+    // Unanswered in time, it may still be learned: the newest sample goes.
     QTest::newRow("learn unanswered") << QByteArray() << "学习失败：识别服务未响应" << QByteArray(R"({"code":1})")
-                                      << "" << "";
+                                      << "" << "count=1";
 }
 
 void TstScaleWidget::learnAndUndoFollowTheAnswer()
