@@ -81,12 +81,9 @@ QImage BarcodeImage::ean13(const QString &text, int width, int height, int hri, 
         band = hri == 3 ? 2 * (fontSize + 2) : fontSize + 2;
         left = fontSize;
     }
-    // Whole pixels per module. The writer runs first so that a text it refuses
-    // throws (and is drawn as Code 128) even where the width is too small.
+    // Whole pixels per module; a width below 95 gives the narrowest symbol,
+    // one dot per module, which still scans.
     const ZXing::BitMatrix matrix = encode(text, BarcodeType::EAN13, (width / 95) * 95, total - band);
-    // A symbol that does not fit at one dot per module is not drawn.
-    if (width > 0 && width < 95)
-        return QImage();
     if (matrix.width() <= 0 || matrix.height() <= 0)
         return QImage();
     if (hri == 0)
@@ -150,12 +147,12 @@ QImage BarcodeImage::other(const QString &text, BarcodeType format, int width, i
             image = image.scaled(width, total, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     } else {
         // A linear symbol is drawn at a whole number of dots per module, the most that fit in the
-        // width: stretching by a fraction makes bars of unequal width that scanners misread.
+        // width: stretching by a fraction makes bars of unequal width that scanners misread. A
+        // width below one dot per module keeps the narrowest symbol, wider than asked, so that
+        // what prints still scans.
         if (width > 0) {
             const int modules = matrix.width();   // the narrowest symbol has one dot per module
-            const int dotsPerModule = width / modules;
-            if (dotsPerModule < 1)
-                return QImage();
+            const int dotsPerModule = qMax(1, width / modules);
             if (dotsPerModule > 1)
                 matrix = encode(text, format, dotsPerModule * modules, total);
             if (matrix.width() != dotsPerModule * modules)

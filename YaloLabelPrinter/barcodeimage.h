@@ -13,9 +13,9 @@ public:
     // Null image when the text is empty or cannot be encoded. An EAN-13 text
     // the writer refuses (letters, length, check digit) is drawn as Code 128.
     // Linear codes get a whole number of dots per module (width / modules,
-    // rounded down), so their image may be narrower than width; a positive
-    // width below one dot per module gives a null image. Width 0 draws the
-    // narrowest symbol.
+    // rounded down), so their image may be narrower than width; a width
+    // below one dot per module (or 0) draws the narrowest symbol, one dot per
+    // module, which is then wider than asked.
     static QImage draw(const QString &text, BarcodeType format, int width, int height, int hri, int fontSize);
 
     // The kind a label element draws: its tmlx, and EAN only for 12 or 13 characters.

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <memory>
 
 #include "catalogue.h"
 #include "catalogueservice.h"
@@ -17,6 +18,7 @@
 #include "serialthread.h"
 #include "synclistener.h"
 #include "settingwidget.h"
+#include "sqlite.h"
 #include "yalohttpthread.h"
 
 // Each part's creation point; an empty entry means the hub runs without
@@ -27,17 +29,45 @@ static HubParts makeParts()
     parts.createHttpThread = [] {
         auto *client = new YaloHttpThread;
         attachCatalogueToService(client);
+        client->setStoredCameraSource([] {
+            SqLite *db = HubInterface::instance() ? HubInterface::instance()->store() : nullptr;
+            return db ? db->selectKeyValues({QStringLiteral("rec_video")}, QStringLiteral("v"),
+                                            QStringLiteral("k = 'ai_set'"), QStringLiteral("db"))
+                            .value(0)
+                      : QString();
+        });
         return client;
     };
     parts.createSyncListener = []() -> QObject * {
         auto *listener = new SyncListener;
         ManagerWidget *hub = ManagerWidget::instance();
-        QObject::connect(listener, &SyncListener::serviceExitRequested, hub, &ManagerWidget::exitService);
+        // Learned data from another device replaces the service's files only
+        // once the service has ended.
+        QObject::connect(listener, &SyncListener::serviceExitRequested, hub, [hub, listener] {
+            hub->stopServiceThen(listener, [listener] { listener->serviceStopped(); });
+        });
         QObject::connect(listener, &SyncListener::logoReceived, hub, &ManagerWidget::newTrayIcon);
-        // The end of a sync rebuilds the main windows with the new settings.
-        QObject::connect(listener, &SyncListener::syncEnded, hub, [hub] {
+        // The end of a sync rebuilds the main windows with the new settings,
+        // once an open product or category editor is closed: what was typed
+        // there is not lost.
+        auto rebuild = [hub] {
             hub->loadLanguage();
             QCoreApplication::exit(888);
+        };
+        auto waiting = std::make_shared<QMetaObject::Connection>();
+        QObject::connect(listener, &SyncListener::syncEnded, hub, [hub, rebuild, waiting] {
+            SettingWidget *settings = hub->getSettingWidget();
+            if (!settings || !settings->hasOpenEditor()) {
+                rebuild();
+                return;
+            }
+            if (*waiting)
+                return;
+            *waiting = QObject::connect(settings, &SettingWidget::editorsClosed, hub, [rebuild, waiting] {
+                QObject::disconnect(*waiting);
+                *waiting = QMetaObject::Connection();
+                rebuild();
+            });
         });
         return listener;
     };

@@ -33,6 +33,8 @@ const QString systemRow = QStringLiteral("k = 'system_set'");
 
 // How long shut-down waits for the scale reader to finish its read loop.
 constexpr int serialStopWaitMs = 5000;
+// How long the recognition service may take to exit when asked to.
+constexpr int serviceStopMs = 10000;
 
 
 // The service's address on loopback.
@@ -275,6 +277,26 @@ void ManagerWidget::removeOldDll()
 
 void ManagerWidget::exitService()
 {
+    if (httpThread)
+        httpThread->requestExit();
+}
+
+void ManagerWidget::stopServiceThen(QObject *context, const std::function<void()> &then)
+{
+    if (!serviceProcess || serviceProcess->state() == QProcess::NotRunning) {
+        then();
+        return;
+    }
+    QProcess *process = serviceProcess;
+    // Called from the process's end (a process ends once), before the
+    // restart that follows it.
+    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), context,
+            [then](int, QProcess::ExitStatus) { then(); });
+    // A service that does not leave is ended: its files must be let go.
+    QTimer::singleShot(serviceStopMs, process, [process] {
+        if (process->state() != QProcess::NotRunning)
+            process->kill();
+    });
     if (httpThread)
         httpThread->requestExit();
 }

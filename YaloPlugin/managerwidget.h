@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
+
+#include <functional>
 #include <QString>
 #include <QWidget>
 
@@ -101,6 +103,10 @@ public:
     void applyOutputDelay();
     void removeOldDll();
     void exitService();
+    // Asks the recognition service to exit (ends it when it has not within a
+    // few seconds) and calls `then` once it has ended, before its restart;
+    // at once when it is not running. Nothing is called once context is gone.
+    void stopServiceThen(QObject *context, const std::function<void()> &then);
     void newTrayIcon() override;
     void checkImageDir();
 

@@ -58,8 +58,17 @@ void ManagerWidget::sendFollowUpRequests()
     httpThread->requestCropArea();
     httpThread->requestUpgradeInfo(false);
     httpThread->requestBatchLearnProgress();
-    if (followUp.syncOnLearn)
-        httpThread->requestSyncOnLearn(1);
+    if (followUp.syncOnLearn) {
+        // A service that refuses to pass learned data on does not: the
+        // setting then says what it does. No answer changes nothing.
+        httpThread->whenAnswered(httpThread->requestSyncOnLearn(1), this, [this](const ServiceAnswer &answer) {
+            if (answer.state != ServiceAnswer::Refused)
+                return;
+            qWarning() << "LAN sync of learned data refused by the service:" << YaloHttpThread::failureText(answer);
+            if (sqLite)
+                sqLite->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("lan_sycn"), QStringLiteral("0"));
+        });
+    }
     httpThread->requestScaleOpen(followUp.scaleOpenUnit);
 }
 

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 
 #include "catalogue.h"
 #include "filterkey.h"
@@ -12,6 +13,7 @@
 #include "nolearnlabel.h"
 #include "selectcommodity.h"
 #include "sqlite.h"
+#include "windowcover.h"
 #include "yalomessagebox.h"
 
 namespace {
@@ -38,8 +40,19 @@ AiNoLearn::AiNoLearn(QWidget *parent)
     const QString stored =
         db ? db->selectSqlValue(QStringLiteral("v"), rowCondition, QStringLiteral("db")).value(0).value(0).toString()
            : QString();
-    for (const FLDATA &product : productsOfCodes(stored))
-        addChip(NoLearnLabel::productText(product), product.code);
+    // A code whose product is not in the catalogue now (before the first
+    // import, after a partial one) stays excluded until someone removes it.
+    const QList<FLDATA> products = loadCandidates(QString());
+    for (const QString &code : stored.split(QLatin1Char(';'))) {
+        if (code.isEmpty())
+            continue;
+        const auto product = std::find_if(products.begin(), products.end(),
+                                          [&code](const FLDATA &candidate) { return candidate.code == code; });
+        if (product != products.end())
+            addChip(NoLearnLabel::productText(*product), code);
+        else
+            addChip(tr("商品库中无此商品") + QLatin1Char('\n') + code, code);
+    }
 
     show();
     HubInterface *hub = HubInterface::instance();
@@ -54,11 +67,7 @@ AiNoLearn::AiNoLearn(QWidget *parent)
         FullScreen::fit(this);
     fitScrollContent();
 
-    mask = new QWidget(this);
-    mask->resize(size());
-    mask->move(0, 0);
-    mask->setStyleSheet(QStringLiteral("background-color:rgba(0, 0, 0,80%);"));
-    mask->hide();
+    mask = new WindowCover(this);
 }
 
 AiNoLearn::~AiNoLearn()
@@ -86,13 +95,10 @@ void AiNoLearn::on_pushButton_goods_clicked()
 {
     auto *picker = new SelectCommodity(codes);
     picker->setCloseOnSelect(false);
-    mask->resize(size());
-    mask->show();
-    mask->raise();
+    mask->coverFor(picker);
     connect(picker, &SelectCommodity::select, picker,
             [this](const QString &name, const QString &, const QString &sku) { addPicked(name, sku); },
             Qt::DirectConnection);
-    connect(picker, &SelectCommodity::closeSig, picker, [this] { mask->hide(); }, Qt::DirectConnection);
 }
 
 void AiNoLearn::addPicked(const QString &name, const QString &sku)

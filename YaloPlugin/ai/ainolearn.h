@@ -7,6 +7,8 @@ namespace Ui {
 class AiNoLearn;
 }
 
+class WindowCover;
+
 // The products kept out of learning and recognition: one chip per product,
 // picked in the product picker; "返回" stores the codes in the settings row
 // `filter_sku` ("a;b;c"). Shows itself and deletes itself when closed.
@@ -34,5 +36,5 @@ private:
 
     Ui::AiNoLearn *ui;
     QStringList codes;      // code i belongs to the chip at index i of the grid
-    QWidget *mask = nullptr;
+    WindowCover *mask = nullptr;   // over the list while the picker is open
 };

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScreen>
@@ -16,6 +17,7 @@
 #include "requestkind.h"
 #include "selectcommodity.h"
 #include "sqlite.h"
+#include "windowcover.h"
 #include "yalohttpthread.h"
 #include "yalomessagebox.h"
 
@@ -77,11 +79,7 @@ FastLearning::FastLearning(QWidget *parent)
         FullScreen::show(this);
     else
         FullScreen::fit(this);
-    maskWidget = new QWidget(this);
-    maskWidget->move(0, 0);
-    maskWidget->resize(size());
-    maskWidget->setStyleSheet(QStringLiteral("background-color:rgba(0, 0, 0,80%);"));
-    maskWidget->hide();
+    maskWidget = new WindowCover(this);
 }
 
 FastLearning::~FastLearning()
@@ -161,13 +159,10 @@ void FastLearning::on_toolButton_select_clicked()
     auto *picker = new SelectCommodity(QStringList{skuId});
     if (panelStyle)
         picker->initStyle();
-    maskWidget->resize(size());
-    maskWidget->show();
-    maskWidget->raise();
+    maskWidget->coverFor(picker);
     connect(picker, &SelectCommodity::select, picker,
             [this](const QString &name, const QString &image, const QString &sku) { productPicked(name, image, sku); },
             Qt::DirectConnection);
-    connect(picker, &SelectCommodity::closeSig, picker, [this] { maskWidget->hide(); }, Qt::DirectConnection);
 }
 
 void FastLearning::on_pushButton_edit_clicked()
@@ -198,19 +193,37 @@ void FastLearning::on_pushButton_rec_clicked()
         toast(tr("未打开摄像头"));
         return;
     }
+    // One photo at a time: the tile is the preview held for it.
+    if (studyPending)
+        return;
     previewTimer->stop();
-    service->requestStudyRecognition();
+    studyPending = true;
+    const quint64 request = service->requestStudyRecognition();
+    // A reply reaches studyReply; a request that got none is told here, and
+    // the preview goes on.
+    service->whenAnswered(request, this, [this](const ServiceAnswer &answer) {
+        if (!studyPending)
+            return;
+        studyPending = false;
+        previewTimer->start(100);
+        toast(tr("拍照学习失败：") + YaloHttpThread::failureText(answer), true);
+    });
 }
 
 void FastLearning::studyReply(QString &reply)
 {
+    studyPending = false;
     ui->label_remind->hide();
     previewTimer->start(100);
     const QJsonObject object = QJsonDocument::fromJson(reply.toUtf8()).object();
     // Only a stored recognition has an id to learn from: anything else
     // makes no tile, so tiles and ids stay at the same positions.
-    if (object.value(QStringLiteral("code")).toVariant().toInt() != 1)
+    if (object.value(QStringLiteral("code")).toVariant().toInt() != 1) {
+        ServiceAnswer refused = YaloHttpThread::answerOf(reply.toUtf8());
+        refused.state = ServiceAnswer::Refused;
+        toast(tr("拍照学习失败：") + YaloHttpThread::failureText(refused), true);
         return;
+    }
     recIds.append(object.value(QStringLiteral("id")).toVariant().toInt());
     const QPixmap shown = ui->label_img->pixmap() ? *ui->label_img->pixmap() : QPixmap();
     auto *tile = new Image(shown, ui->scroll_widget);
@@ -295,12 +308,28 @@ void FastLearning::on_pushButton_save_clicked()
 void FastLearning::learnAnswered(const ServiceAnswer &answer, const QVector<int> &learned)
 {
     ui->pushButton_save->setEnabled(true);
-    if (!answer.done()) {
-        toast(tr("学习失败：") + YaloHttpThread::failureText(answer), true);
+    if (answer.done()) {
+        dropLearnedPhotos(learned);
+        toast(tr("学习完成"), true);
         return;
     }
-    dropLearnedPhotos(learned);
-    toast(tr("学习完成"), true);
+    // A refusal may name the photos it did learn: those go, the others stay
+    // with the reason.
+    QVector<int> some;
+    for (const QJsonValue &id : answer.reply.value(QStringLiteral("learned")).toArray()) {
+        const int value = id.toVariant().toInt();
+        if (learned.contains(value) && !some.contains(value))
+            some << value;
+    }
+    dropLearnedPhotos(some);
+    if (some.isEmpty())
+        toast(tr("学习失败：") + YaloHttpThread::failureText(answer), true);
+    else
+        toast(tr("已学习%1张，%2张未学习：%3")
+                  .arg(some.size())
+                  .arg(learned.size() - some.size())
+                  .arg(YaloHttpThread::failureText(answer)),
+              true);
 }
 
 void FastLearning::on_pushButton_clearlearn_clicked()

@@ -11,6 +11,7 @@ class FastLearning;
 }
 
 class QTimer;
+class WindowCover;
 class YaloHttpThread;
 
 // Teaches the recognition service a product from photographs taken on the
@@ -62,9 +63,10 @@ private:
     QTimer *previewTimer = nullptr;   // child; 100 ms preview tick
     QVector<int> recIds;              // id i belongs to the tile at index i
     QString skuId;
-    QWidget *maskWidget = nullptr;
+    WindowCover *maskWidget = nullptr;   // over the window while the picker is open
     bool panelStyle = false;
     bool frameReceived = true;        // no picture request in flight: answered, empty or failed
     bool normalModeSent = false;
     bool fastModeSet = false;         // the service confirmed the learn mode "fast"
+    bool studyPending = false;        // a photo asked for and not answered yet
 };

@@ -68,57 +68,81 @@ void DbInfoNet::resetData(FetchingData &values)
     new ReminderLabel(tr("恢复默认值成功"), this, true, 1500, 0);
 }
 
-void DbInfoNet::readRecord()
+FetchingData DbInfoNet::readRecord() const
 {
-    data->lx = ui->comboBox_sqtype->currentText();
-    data->ip = ui->lineEdit_ip->text();
-    data->port = ui->lineEdit_port->text();
-    data->account = ui->lineEdit_account->text();
-    data->pwd = ui->lineEdit_pswd->text();
-    data->database = ui->lineEdit_database->text();
-    data->frequ = ui->comboBox_frequency->currentIndex();
+    FetchingData record = *data;
+    record.lx = ui->comboBox_sqtype->currentText();
+    record.ip = ui->lineEdit_ip->text();
+    record.port = ui->lineEdit_port->text();
+    record.account = ui->lineEdit_account->text();
+    record.pwd = ui->lineEdit_pswd->text();
+    record.database = ui->lineEdit_database->text();
+    record.frequ = ui->comboBox_frequency->currentIndex();
+    return record;
 }
 
-void DbInfoNet::save()
+bool DbInfoNet::save()
 {
-    readRecord();
-    writePreset(*data);
-    if (SqLite *db = hubStore())
-        db->setKeyValue(QStringLiteral("k = 'db_set'"), QStringLiteral("sqpostype"), QStringLiteral("0"));
+    const FetchingData record = readRecord();
+    FetchingDataList stored;
+    if (writePreset(record))
+        findPresets(record.rid, stored);   // a preset the document lacks was not stored
+    if (stored.isEmpty())
+        return false;
+    *data = record;   // the tiles show what the presets file holds
+    SqLite *db = hubStore();
+    return db && db->setKeyValue(QStringLiteral("k = 'db_set'"), QStringLiteral("sqpostype"), QStringLiteral("0"));
 }
 
 void DbInfoNet::on_pushButton_enter_clicked()
 {
-    save();
+    if (!save()) {
+        new ReminderLabel(tr("保存失败，设置未写入"), this, true, 1500, 0);
+        return;
+    }
     new ReminderLabel(tr("设置完成，请核查设置参数后，\n点击【测试】按钮，查看测试结果。"), this, false, 1500, 0);
 }
 
 void DbInfoNet::on_pushButton_test_clicked()
 {
-    save();
+    // Only what is stored is tested: the import would use nothing else.
+    if (!save()) {
+        new ReminderLabel(tr("保存失败，设置未写入"), this, true, 1500, 0);
+        return;
+    }
     HubInterface *hub = HubInterface::instance();
-    if (Fetching *fetching = hub ? hub->posImport() : nullptr)
-        fetching->testConnection(*data);
+    Fetching *fetching = hub ? hub->posImport() : nullptr;
+    if (!fetching)
+        return;
+    test = fetching->testConnection(*data);
     ui->pushButton_test->setText(tr("测试中..."));
     ui->pushButton_test->setEnabled(false);
 }
 
-void DbInfoNet::testResSlot(bool succ)
+void DbInfoNet::testResSlot(bool succ, quint64 test)
 {
+    if (this->test == 0 || test != this->test)
+        return;   // another dialog's test, or the hand-made connection's
     if (succ) {
         // The id is bound, so any text is stored as it is.
-        if (SqLite *db = hubStore())
-            db->updateSqlValue(QStringLiteral("k = 'select_temp'"), QStringLiteral("v = ?"), QStringLiteral("db"),
-                               {data->rid});
-        emit doneSig();
+        SqLite *db = hubStore();
+        if (db && db->updateSqlValue(QStringLiteral("k = 'select_temp'"), QStringLiteral("v = ?"),
+                                     QStringLiteral("db"), {data->rid}))
+            emit doneSig();
     }
-    emit closeSig();
     close();
+}
+
+void DbInfoNet::closeEvent(QCloseEvent *event)
+{
+    // A closed dialog waits for no result: its test no longer selects anything.
+    test = 0;
+    emit closeSig();
+    QWidget::closeEvent(event);
 }
 
 void DbInfoNet::on_pushButton_cancel_clicked()
 {
-    emit closeSig();
     close();
 }
 

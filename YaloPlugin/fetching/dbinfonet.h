@@ -12,7 +12,8 @@ class DbInfoNet;
 // and port, account, password, database name (or SQLite file) and refresh
 // frequency. Edits the record of the tile that opened it, saves it into the
 // presets file, tests it through the import engine and makes a preset that
-// passed the test the selected data source. Deletes itself when it closes.
+// passed the test the selected data source. Deletes itself when it closes,
+// and says so (closeSig) however it is closed.
 class DbInfoNet : public QWidget
 {
     Q_OBJECT
@@ -23,6 +24,8 @@ public:
 
     // New values for the record (a restore of the defaults), shown at once.
     void resetData(FetchingData &values);
+    // The connection test this dialog started; 0 before Test.
+    quint64 testNumber() const { return test; }
 
 signals:
     void doneSig();
@@ -30,7 +33,11 @@ signals:
     void closeSig();
 
 public slots:
-    void testResSlot(bool succ);
+    // Takes the result of this dialog's own test only.
+    void testResSlot(bool succ, quint64 test);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private slots:
     void on_pushButton_enter_clicked();
@@ -42,9 +49,11 @@ private slots:
 
 private:
     void showRecord();
-    void readRecord();
-    void save();
+    FetchingData readRecord() const;
+    // Stores what the fields hold; the record takes it only once stored.
+    bool save();
 
     Ui::DbInfoNet *ui;
-    FetchingData *data;   // the tile's record; not owned
+    FetchingData *data;   // the tiles' shared record of the preset; not owned
+    quint64 test = 0;     // the connection test started here
 };

@@ -39,6 +39,7 @@ struct ImportJob
     std::atomic_bool stopping{false};    // set by the destructor; the worker gives up at its next row
     QSemaphore finished;                 // released once, when the worker ends
     int readTimeout = posReadTimeoutSeconds;
+    quint64 import = 0;                  // the number of the import this worker runs
 };
 
 Fetching::Fetching(QObject *parent)
@@ -88,12 +89,12 @@ Fetching::~Fetching()
     }
 }
 
-bool Fetching::startFetch(int quiet)
+quint64 Fetching::startFetch(int quiet)
 {
     if (busy || paused) {
         if (quiet == 0)
-            emit reminderMsg(busy ? tr("正在取数，请稍后再试") : tr("取数已暂停"));
-        return false;
+            emit reminderMsg(busy ? tr("正在取数，请稍后再试") : tr("取数已暂停"), 0);
+        return 0;
     }
     this->quiet = quiet != 0;
     busy = true;
@@ -101,11 +102,13 @@ bool Fetching::startFetch(int quiet)
     if (!readDataSource(source)) {
         busy = false;
         if (quiet == 0)
-            emit reminderMsg(tr("所选取数模板不存在"));
-        return false;
+            emit reminderMsg(tr("所选取数模板不存在"), 0);
+        return 0;
     }
+    // The import is known by the number of its connection test.
     importTest = startTest(source, true);
-    return true;
+    runningImport = importTest;
+    return runningImport;
 }
 
 void Fetching::setPaused(bool paused)
@@ -113,11 +116,11 @@ void Fetching::setPaused(bool paused)
     this->paused = paused;
 }
 
-void Fetching::testConnection(const FetchingData &source)
+quint64 Fetching::testConnection(const FetchingData &source)
 {
     const QStringList values = dbSetValues({QStringLiteral("sqmodel"), QStringLiteral("sqautomodel")});
     const bool timed = (selectedPresetId().isEmpty() && values.at(0).toInt() != 0) || values.at(1).toInt() != 0;
-    startTest(source, timed);
+    return startTest(source, timed);
 }
 
 quint64 Fetching::startTest(const FetchingData &source, bool watched)
@@ -160,13 +163,13 @@ void Fetching::onTestResult(quint64 test, bool ok)
             beginFetch();
         } else {
             busy = false;
-            emit reminderMsg(tr("取数失败"));
+            emit reminderMsg(tr("取数失败"), runningImport);
         }
         return;
     }
     // A plain test.
-    emit reminderMsg(ok ? tr("测试成功") : tr("测试失败"));
-    emit testRes(ok);
+    emit reminderMsg(ok ? tr("测试成功") : tr("测试失败"), test);
+    emit testRes(ok, test);
     if (ok)
         applyTimedFetchSwitch();
 }
@@ -187,12 +190,13 @@ void Fetching::beginFetch()
     if (!readDataSource(source)) {
         busy = false;
         if (!quiet)
-            emit reminderMsg(tr("所选取数模板不存在"));
+            emit reminderMsg(tr("所选取数模板不存在"), runningImport);
         return;
     }
     job = std::make_shared<ImportJob>();
     job->owner = this;
     job->readTimeout = readTimeout;
+    job->import = runningImport;
     QtConcurrent::run(&Fetching::syncThread, source.sqls, source, job);
 }
 
@@ -283,10 +287,10 @@ void Fetching::syncThread(QString sql, FData source, std::shared_ptr<ImportJob> 
         return;
     if (!opened) {
         qDebug() << "open db fail!";
-        emit owner->reminderMsg(tr("数据库打开失败"));
+        emit owner->reminderMsg(tr("数据库打开失败"), job->import);
         owner->busy = false;
     } else if (!done) {
-        emit owner->reminderMsg(tr("取数失败"));
+        emit owner->reminderMsg(tr("取数失败"), job->import);
         owner->busy = false;
     } else {
         emit owner->fetchFinish(fields, fieldMap, values, skuList, nameList);
@@ -300,7 +304,7 @@ void Fetching::onFetchFinish(QStringList fields, QHash<QString, int> fieldMap, Q
     SqLite *store = hubStore();
     if (!store) {
         busy = false;
-        emit reminderMsg(tr("取数失败"));
+        emit reminderMsg(tr("取数失败"), runningImport);
         return;
     }
 
@@ -322,13 +326,13 @@ void Fetching::onFetchFinish(QStringList fields, QHash<QString, int> fieldMap, Q
     const int written = values.isEmpty() ? 0 : writeProducts(fields, values);
     busy = false;
     if (written < 0) {
-        emit reminderMsg(tr("取数失败"));
+        emit reminderMsg(tr("取数失败"), runningImport);
         return;
     }
 
     if (!quiet || newCodes.size() > 10) {
         quiet = true;
-        emit reminderMsg(tr("已接收商品数量：") + QString::number(written));
+        emit reminderMsg(tr("已接收商品数量：") + QString::number(written), runningImport);
     }
     requestMissingPictures();
     emit syncData(newCodes, newNames);

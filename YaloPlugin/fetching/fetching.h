@@ -34,14 +34,15 @@ public:
     ~Fetching() override;
 
     // Starts an import cycle unless one is under way or imports are paused;
-    // `quiet` 0 announces the number of products received. False when the
-    // import did not start (under way, paused, no data source); an import
-    // asked for by hand (`quiet` 0) then gets the reason as its notice.
-    bool startFetch(int quiet);
+    // `quiet` 0 announces the number of products received. The import's
+    // number, which its notices carry; 0 when it did not start (under way,
+    // paused, no data source): an import asked for by hand (`quiet` 0) then
+    // gets the reason as a notice of no operation.
+    quint64 startFetch(int quiet);
     void setPaused(bool paused);
-    // A connection test; its result comes as testRes unless it belongs to
-    // an import.
-    void testConnection(const FetchingData &source);
+    // A connection test; its result comes as testRes (and its notice) with
+    // the number returned here.
+    quint64 testConnection(const FetchingData &source);
     // 1 switches timed fetching on, anything else off.
     void setAutoFetch(int mode);
     void resetRefreshTimer(bool unchanged);
@@ -54,8 +55,10 @@ public:
     void setReadTimeout(int seconds);
 
 signals:
-    void reminderMsg(QString msg);
-    void testRes(bool succ);
+    // A notice for the person; `operation` is the number of the import or
+    // test that it ends, 0 when it ends none that was asked for.
+    void reminderMsg(QString msg, quint64 operation);
+    void testRes(bool succ, quint64 test);
     void syncData(QStringList &skuList, QStringList &nameList);
     // From the worker: the result's column names in order, the index of
     // "mc", "zjf", "tp", "jzfs" and "dw" (-1 when missing), the rows as lists
@@ -86,6 +89,7 @@ private:
 
     quint64 lastTest = 0;               // tests are numbered from 1
     quint64 importTest = 0;             // the test that belongs to the running import; 0 when none
+    quint64 runningImport = 0;          // the number of the import under way; 0 when none
     quint64 watchedTest = 0;            // the test testTimer watches; 0 when none
     QSet<quint64> expiredTests;         // answered by the watchdog: their own result comes too late
     QList<QPointer<DbTestThread>> tests;

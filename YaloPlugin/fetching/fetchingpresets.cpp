@@ -31,14 +31,16 @@ bool readDocument(QJsonObject &object)
     return ok.isBool() && ok.toBool();
 }
 
-void writePresetsFile()
+bool writePresetsFile()
 {
+    const QByteArray cipher = encryptPresets(g_presetsText.toUtf8());
     QFile file(presetsFileName());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qDebug() << "presets: cannot write" << presetsFileName();
-        return;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(cipher) != cipher.size()
+        || !file.flush()) {
+        qDebug() << "presets: cannot write" << presetsFileName() << file.errorString();
+        return false;
     }
-    file.write(encryptPresets(g_presetsText.toUtf8()));
+    return true;
 }
 
 QAESEncryption presetsCipher()
@@ -112,11 +114,11 @@ void findPresets(const QString &rid, FetchingDataList &output)
     }
 }
 
-void writePreset(const FetchingData &record)
+bool writePreset(const FetchingData &record)
 {
     QJsonObject object;
     if (!readDocument(object))
-        return;
+        return false;
     QJsonArray data = object.value(QStringLiteral("data")).toArray();
     for (int i = 0; i < data.size(); ++i) {
         QJsonObject item = data.at(i).toObject();
@@ -136,13 +138,21 @@ void writePreset(const FetchingData &record)
         data.replace(i, item);
     }
     object.insert(QStringLiteral("data"), data);
+    const QString previousText = g_presetsText;
+    const FetchingDataList previousList = g_presetList;
     g_presetsText = QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
     g_presetList = parsePresets();
-    writePresetsFile();
+    if (writePresetsFile())
+        return true;
+    // What the program uses is what the file holds.
+    g_presetsText = previousText;
+    g_presetList = previousList;
+    return false;
 }
 
-void applyPresetsText(const QString &text, bool silent)
+bool applyPresetsText(const QString &text, bool silent)
 {
+    const QString previousText = g_presetsText;
     g_presetsText = text;
     FetchingDataList previous;
     // Only a selected preset keeps its values (an empty id would find every preset).
@@ -154,7 +164,10 @@ void applyPresetsText(const QString &text, bool silent)
         placeholder.rid = QStringLiteral("-1");
         previous << placeholder;
     }
-    writePreset(previous.first());
+    if (writePreset(previous.first()))
+        return true;
+    g_presetsText = previousText;
+    return false;
 }
 
 QByteArray encryptPresets(const QByteArray &plain)

@@ -29,10 +29,13 @@ void findPresets(const QString &rid, FetchingDataList &output);
 // Updates every preset with the record's id in the document, gives presets
 // without "frequ" the code 5, and rewrites the list and the file. Changes
 // nothing unless the document's "ok" is true; never adds or removes presets.
-void writePreset(const FetchingData &record);
+// False when the file could not be written: text and list then stay as the
+// file holds them.
+bool writePreset(const FetchingData &record);
 // Takes a whole new document, keeping the values of the selected preset that
-// were entered on this device unless `silent`.
-void applyPresetsText(const QString &text, bool silent);
+// were entered on this device unless `silent`. False, with the previous
+// presets kept, when the file could not be written.
+bool applyPresetsText(const QString &text, bool silent);
 
 QByteArray encryptPresets(const QByteArray &plain);
 // Empty for a cipher text that is not whole blocks or not UTF-8 after unpadding.

@@ -4,13 +4,18 @@
 #include "dbinfonet.h"
 
 FetchLabel::FetchLabel(FetchingData data, QWidget *parent)
+    : FetchLabel(std::make_shared<FetchingData>(std::move(data)), parent)
+{
+}
+
+FetchLabel::FetchLabel(std::shared_ptr<FetchingData> shared, QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::FetchLabel)
-    , data(std::move(data))
+    , data(std::move(shared))
     , owner(parent)
 {
     ui->setupUi(this);
-    ui->pushButton_name->setText(this->data.mc);
+    ui->pushButton_name->setText(data->mc);
 }
 
 FetchLabel::~FetchLabel()
@@ -22,7 +27,7 @@ void FetchLabel::on_pushButton_name_clicked()
 {
     // A touch opens the dialog; only setSelected changes the selection.
     ui->pushButton_name->setChecked(!ui->pushButton_name->isChecked());
-    dialog = new DbInfoNet(&data, owner);
+    dialog = new DbInfoNet(data.get(), owner);
     connect(dialog, &DbInfoNet::doneSig, this, &FetchLabel::doneSlot);
     connect(dialog, &DbInfoNet::resetTemplete, this, &FetchLabel::resetTempleteSlot);
     connect(dialog, &DbInfoNet::closeSig, this, &FetchLabel::closeSlot);
@@ -31,15 +36,22 @@ void FetchLabel::on_pushButton_name_clicked()
 
 QString FetchLabel::getDataBh()
 {
-    return data.rid;
+    return data->rid;
 }
 
 void FetchLabel::setData(FetchingData &record)
 {
-    data = record;
-    ui->pushButton_name->setText(data.mc);
-    if (dialog)
-        dialog->resetData(data);
+    *data = record;
+    ui->pushButton_name->setText(data->mc);
+}
+
+void FetchLabel::restoreDefaults(const FetchingData &defaults)
+{
+    *data = defaults;
+    ui->pushButton_name->setText(data->mc);
+    if (restoring && restoring == dialog)
+        dialog->resetData(*data);
+    restoring = nullptr;
 }
 
 void FetchLabel::setSelected(bool isSelected)
@@ -54,6 +66,7 @@ void FetchLabel::doneSlot()
 
 void FetchLabel::resetTempleteSlot(QString bh)
 {
+    restoring = qobject_cast<DbInfoNet *>(sender());
     emit resetTemplete(bh);
 }
 

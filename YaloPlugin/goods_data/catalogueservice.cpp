@@ -18,5 +18,10 @@ void attachCatalogueToService(YaloHttpThread *client)
     };
     // Connected directly: the new codes are filled in before the client
     // reports the transfer.
-    QObject::connect(client, &YaloHttpThread::scaleProductsReceived, client, &saveProductList, Qt::DirectConnection);
+    QObject::connect(
+        client, &YaloHttpThread::scaleProductsReceived, client,
+        [](const QList<GoodsLabelData> &products, QStringList &newCodes, QStringList &newNames, bool &stored) {
+            stored = saveProductList(products, newCodes, newNames);
+        },
+        Qt::DirectConnection);
 }

@@ -92,14 +92,24 @@ void ClassesNew::on_pushButton_ok_clicked()
     data.mc = name;
     data.px = ui->spinBox_sort->text().toInt();
     data.bz = ui->lineEdit_note->text();
+    storeRefused = false;
     if (label) {
         QString before = label->data().bh;
         emit updateEventSig(before, data);
-        label->setData(data);
     } else {
         emit enterEventSig(data);
     }
+    // The receiver said why; the form and the tile stay as they are.
+    if (storeRefused)
+        return;
+    if (label)
+        label->setData(data);
     emit closeEventSig();
+}
+
+void ClassesNew::storeFailed()
+{
+    storeRefused = true;
 }
 
 void ClassesNew::on_pushButton_del_clicked()

@@ -19,6 +19,11 @@ public:
     ClassesNew(QWidget *parent, ClassesLabel *label);
     ~ClassesNew() override;
 
+    // Called by the receiver of enterEventSig or updateEventSig, while it
+    // handles the signal, when the store did not take the category: the
+    // editor stays open as typed and the tile keeps what is stored.
+    void storeFailed();
+
 signals:
     void enterEventSig(CLDATA &data);
     void closeEventSig();
@@ -40,4 +45,5 @@ private:
     int maxX = 0;   // largest position that keeps the dialog inside its parent
     int maxY = 0;
     ClassesLabel *label = nullptr;   // edited tile; null when adding
+    bool storeRefused = false;       // set by storeFailed() while a save is handed on
 };

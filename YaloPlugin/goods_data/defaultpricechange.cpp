@@ -117,7 +117,8 @@ void DefaultPriceChange::on_pushButton_back_clicked()
     const QString text = codes().join(QLatin1Char(';'));
     SqLite *store = hubStore();
     // The value is bound, so any code is stored exactly as it is.
-    const bool saved = store && store->execSqlValues({{QStringLiteral("update db set v = ? where ") + rowCondition, {text}}});
+    const bool saved = store && store->execSqlValues({{QStringLiteral("update db set v = ? where ") + rowCondition, {text}}},
+                                                     SqLite::FirstChangesRow);
     if (!saved) {
         new ReminderLabel(tr("保存失败"), this, false, 1500, 0);
         return;

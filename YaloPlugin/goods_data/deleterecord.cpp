@@ -134,12 +134,14 @@ void DeleteRecord::on_pushButton_edit_clicked()
         // Codes from the editor are bound, never spliced into the statement.
         const bool saved = updateProduct(data, QStringLiteral("bh = ?"), {before});
         new ReminderLabel(saved ? tr("成功") : tr("失败"), toastParent(), true, 1500, 0);
-        saved ? finish(code) : editor->storeFailed();
+        // The creator shows the product under the code it has now.
+        saved ? finish(data.bh) : editor->storeFailed();
     });
     connect(editor, &GoodsNew::deleteEventSig, this, [this](GoodsLabel *label) {
         SqLite *store = hubStore();
         const bool deleted = store && store->execSqlValues({{QStringLiteral("delete from pr where bh = ?"),
-                                                              {label->data()->bh}}});
+                                                              {label->data()->bh}}},
+                                                            SqLite::FirstChangesRow);
         new ReminderLabel(deleted ? tr("成功") : tr("失败"), toastParent(), true, 1500, 0);
         finish(deleted ? code : QString());
     });

@@ -13,7 +13,7 @@ class DeleteRecord;
 // learning records in the recognition service (success is told only when the
 // service answers so), or edit the product. Tells its
 // creator once, on closing, whether the product row was changed (its code) or
-// not (an empty text).
+// not (an empty text); after an edit, the code the product has now.
 class DeleteRecord : public QWidget
 {
     Q_OBJECT

@@ -8,6 +8,7 @@
 #include "fullscreen.h"
 #include "hubinterface.h"
 #include "sqlite.h"
+#include "windowcover.h"
 
 void showAsFullPage(QWidget *page)
 {
@@ -23,13 +24,9 @@ void showAsFullPage(QWidget *page)
         FullScreen::show(page);
 }
 
-QWidget *createPageMask(QWidget *page)
+WindowCover *createPageMask(QWidget *page)
 {
-    auto *mask = new QWidget(page);
+    auto *mask = new WindowCover(page);
     mask->setObjectName(QStringLiteral("pageMask"));
-    mask->setAttribute(Qt::WA_StyledBackground);
-    mask->setStyleSheet(QStringLiteral("background-color:rgba(0, 0, 0,80%);"));
-    mask->setGeometry(0, 0, page->width(), page->height());
-    mask->hide();
     return mask;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 class QWidget;
+class WindowCover;
 
 // Pages that cover the screen (the price group page and its picker): the
 // first screen's available area, or full screen when the setting
@@ -8,5 +9,5 @@ class QWidget;
 void showAsFullPage(QWidget *page);
 
 // The darkening mask a page shows while one of its dialogs is open: a hidden
-// child of the page's size.
-QWidget *createPageMask(QWidget *page);
+// child of the page's size that goes with the dialog, however it closes.
+WindowCover *createPageMask(QWidget *page);

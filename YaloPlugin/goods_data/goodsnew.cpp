@@ -1,12 +1,15 @@
 #include "goodsnew.h"
 #include "ui_goodsnew.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
+#include <QSaveFile>
 
 #include "catalogue.h"
 #include "dropshadow.h"
@@ -40,6 +43,16 @@ void ensureFolder(const QString &path)
         qDebug() << "Folder created successfully.";
 }
 
+// Writes `bytes` as the whole file `path`, or leaves no file there: a full
+// disk or an unwritable folder answers false.
+bool writeWholeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return false;
+    return file.commit();
+}
+
 } // namespace
 
 GoodsNew::GoodsNew(QWidget *parent, GoodsLabel *tile)
@@ -62,13 +75,15 @@ GoodsNew::GoodsNew(QWidget *parent, GoodsLabel *tile)
         }, Qt::DirectConnection);
     }
 
+    // Each entry keeps its category's code: two categories may share a name.
+    ui->comboBox_category->setItemData(0, QString());
     if (SqLite *store = hubStore()) {
-        const SqlRows rows = store->selectSqlValue(QStringLiteral("mc"), QString(), QStringLiteral("lb"));
+        const SqlRows rows = store->selectSqlValue(QStringLiteral("bh, mc"), QString(), QStringLiteral("lb"));
         for (const QList<QVariant> &row : rows) {
             // One empty row stands for "no rows".
-            if (rows.size() == 1 && row.value(0).toString().isEmpty())
-                break;
-            ui->comboBox_category->addItem(row.value(0).toString());
+            if (row.value(0).toString().isEmpty())
+                continue;
+            ui->comboBox_category->addItem(row.value(1).toString(), row.value(0).toString());
         }
     }
     showDefaultPicture();
@@ -133,14 +148,13 @@ void GoodsNew::fillFromTile()
     ui->lineEdit_number->setText(d.bh);
     ui->lineEdit_name->setText(d.mc);
 
-    QString category;
-    if (SqLite *store = hubStore())
-        category = store->selectSqlValue(QStringLiteral("mc"), QStringLiteral("bh = ?"), QStringLiteral("lb"),
-                                         {d.lbbh})
-                       .value(0)
-                       .value(0)
-                       .toString();
-    ui->comboBox_category->setCurrentText(category);
+    // A code without a category row stays the product's: shown as itself.
+    int category = ui->comboBox_category->findData(d.lbbh);
+    if (category < 0) {
+        ui->comboBox_category->addItem(d.lbbh, d.lbbh);
+        category = ui->comboBox_category->count() - 1;
+    }
+    ui->comboBox_category->setCurrentIndex(category);
 
     ui->lineEdit_mnemonic->setText(d.zjf);
     ui->lineEdit_plu->setText(d.plu);
@@ -158,16 +172,9 @@ void GoodsNew::fillFromTile()
         ui->comboBox_units->setCurrentIndex(0);
 
     pictureName = d.tp;
-    if (!pictureName.isEmpty()) {
-        if (QFile::exists(QStringLiteral("img/") + pictureName)) {
-            showPicture(QStringLiteral("img/") + pictureName);
-        } else if (QFile::exists(pictureName)) {
-            showPicture(pictureName);
-        } else {
-            pictureName.clear();
-            showDefaultPicture();
-        }
-    }
+    if (!pictureName.isEmpty() && storedPicturePath().isEmpty())
+        pictureName.clear();
+    showStoredPicture();
 
     if (!paragraphList.isEmpty()) {
         int index = 0;
@@ -189,6 +196,42 @@ void GoodsNew::showPicture(const QString &path)
 void GoodsNew::showDefaultPicture()
 {
     ui->label_add->setStyleSheet(defaultPictureStyle);
+}
+
+QString GoodsNew::storedPicturePath() const
+{
+    if (pictureName.isEmpty())
+        return QString();
+    if (QFile::exists(QStringLiteral("img/") + pictureName))
+        return QStringLiteral("img/") + pictureName;
+    return QFile::exists(pictureName) ? pictureName : QString();
+}
+
+void GoodsNew::showStoredPicture()
+{
+    const QString path = pictureDeleted ? QString() : storedPicturePath();
+    if (path.isEmpty())
+        showDefaultPicture();
+    else
+        showPicture(path);
+}
+
+bool GoodsNew::keepNewPicture(const QString &suffix, const QByteArray &bytes)
+{
+    const QString path = saveCustomPic(suffix);
+    if (!bytes.isEmpty() && writeWholeFile(path, bytes)) {
+        pictureDeleted = false;
+        showPicture(QStringLiteral("img/") + tempPicture);
+        return true;
+    }
+    qDebug() << "Failed to keep the picture" << path;
+    // The product keeps the picture it had.
+    QFile::remove(path);
+    tempPicture.clear();
+    customPicture.clear();
+    showStoredPicture();
+    toast(tr("图片保存失败"));
+    return false;
 }
 
 void GoodsNew::toast(const QString &text)
@@ -232,11 +275,12 @@ void GoodsNew::takePictureSlot()
 
 void GoodsNew::savePictureSlot(QPixmap pixmap)
 {
-    pictureDeleted = false;
-    const QString path = saveCustomPic(QStringLiteral(".jpg"));
-    if (!pixmap.save(path))
-        qDebug() << "Failed to save the picture" << path;
-    showPicture(QStringLiteral("img/") + tempPicture);
+    // Encoded in memory first, so that a full disk shows as a failed write.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (pixmap.isNull() || !buffer.open(QIODevice::WriteOnly) || !pixmap.save(&buffer, "JPG"))
+        bytes.clear();
+    keepNewPicture(QStringLiteral(".jpg"), bytes);
 }
 
 void GoodsNew::selectFile()
@@ -254,17 +298,21 @@ void GoodsNew::useLocalFile(const QString &path)
     if (!info.isFile())
         return;
     const QString suffix = pictureSuffix(info.fileName());
-    if (suffix.isEmpty()) {
-        qDebug() << "Picture file without a usable suffix:" << info.fileName();
-        return;
-    }
-    const QString destination = saveCustomPic(suffix);
     // The chosen file is only read; its permissions stay as they are.
     QFile source(path);
-    const bool copied = source.copy(destination);
-    qDebug() << source.error() << ":" << (copied ? QStringLiteral("copied") : source.errorString());
-    pictureDeleted = false;
-    showPicture(QStringLiteral("img/") + tempPicture);
+    if (!source.open(QIODevice::ReadOnly)) {
+        qDebug() << "Picture file not readable:" << path << source.errorString();
+        toast(tr("图片保存失败"));
+        return;
+    }
+    const QByteArray bytes = source.readAll();
+    // Only what decodes as a picture is a product's picture, whatever its name says.
+    if (suffix.isEmpty() || QImage::fromData(bytes).isNull()) {
+        qDebug() << "Not a picture file:" << info.fileName();
+        toast(tr("请选择图片文件"));
+        return;
+    }
+    keepNewPicture(suffix, bytes);
 }
 
 QString GoodsNew::saveCustomPic(const QString &suffix)
@@ -309,6 +357,42 @@ void GoodsNew::deleteGoodPic()
     pictureName.clear();
 }
 
+bool GoodsNew::placeNewPicture(const QString &target)
+{
+    const QString temp = QStringLiteral("img/") + tempPicture;
+    replacedPicture.clear();
+    bool placed = !tempPicture.isEmpty() && QFile::exists(temp);
+    ensureFolder(QFileInfo(target).path());
+    // A file already at the place (the product's own older picture) is set
+    // aside, not deleted, until the row names the new one.
+    if (placed && QFile::exists(target)) {
+        const QString aside = temp + QStringLiteral(".replaced");
+        QFile::remove(aside);
+        placed = QFile::rename(target, aside);
+        if (placed)
+            replacedPicture = aside;
+    }
+    if (placed && !QFile::rename(temp, target)) {
+        placed = false;
+        if (!replacedPicture.isEmpty())
+            QFile::rename(replacedPicture, target);
+        replacedPicture.clear();
+    }
+    if (!placed) {
+        qDebug() << "The new picture could not be put in its place:" << target;
+        toast(tr("图片保存失败"));
+    }
+    return placed;
+}
+
+void GoodsNew::undoNewPicture(const QString &target)
+{
+    QFile::rename(target, QStringLiteral("img/") + tempPicture);
+    if (!replacedPicture.isEmpty())
+        QFile::rename(replacedPicture, target);
+    replacedPicture.clear();
+}
+
 void GoodsNew::storeFailed()
 {
     storeRefused = true;
@@ -339,6 +423,10 @@ void GoodsNew::on_pushButton_ok_clicked()
         toast(tr("保质期必须是整数！"));
         return;
     }
+    if (ui->lineEdit_ddl->text().toInt() < 0) {
+        toast(tr("保质期不能为负数！"));
+        return;
+    }
     SqLite *store = hubStore();
     if (!(label && code == label->data()->bh)) {
         // Codes are compared as texts: "7" and "007" are different products.
@@ -354,12 +442,7 @@ void GoodsNew::on_pushButton_ok_clicked()
     GoodsLabelData data;
     data.bh = code;
     data.mc = name;
-    if (store)
-        data.lbbh = store->selectSqlValue(QStringLiteral("bh"), QStringLiteral("mc = ?"), QStringLiteral("lb"),
-                                          {ui->comboBox_category->currentText()})
-                        .value(0)
-                        .value(0)
-                        .toString();
+    data.lbbh = ui->comboBox_category->currentData().toString();
     data.zjf = ui->lineEdit_mnemonic->text();
     data.plu = ui->lineEdit_plu->text();
     data.bz = ui->lineEdit_note->text();
@@ -375,7 +458,8 @@ void GoodsNew::on_pushButton_ok_clicked()
     data.paragraphId = paragraph <= 0 ? -1 : paragraphList.value(paragraph - 1).id;
 
     // Named after the code as saved, which may differ from what was typed
-    // when the picture was taken. The file moves once the row is stored.
+    // when the picture was taken. The file is in its place before the row
+    // names it, and goes back when the row is not stored.
     const QString newPicture =
         customPicture.isEmpty() ? QString() : customPicturePath(code, pictureSuffix(customPicture));
     if (!newPicture.isEmpty())
@@ -384,6 +468,9 @@ void GoodsNew::on_pushButton_ok_clicked()
         data.tp = pictureDeleted ? QString() : pictureName;
 
     data.cjrq = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QString target = newPicture.isEmpty() ? QString() : QStringLiteral("img/") + newPicture;
+    if (!target.isEmpty() && !placeNewPicture(target))
+        return;
     storeRefused = false;
     if (label) {
         data.cjrq = label->data()->cjrq;
@@ -393,20 +480,21 @@ void GoodsNew::on_pushButton_ok_clicked()
         emit enterEventSig(data);
     }
     // The receiver said why; the form, the pictures and the tile stay as they are.
-    if (storeRefused)
+    if (storeRefused) {
+        if (!target.isEmpty())
+            undoNewPicture(target);
         return;
+    }
 
     if (pictureDeleted)
         deleteGoodPic();
-    if (!newPicture.isEmpty()) {
+    if (!target.isEmpty()) {
         customPicture = newPicture;
-        const QString target = QStringLiteral("img/") + customPicture;
-        if (QFile::exists(target))
-            QFile::remove(target);
-        if (QFile::rename(QStringLiteral("img/") + tempPicture, target)) {
-            if (uploadPicture)
-                uploadPicture(target);
-        }
+        if (!replacedPicture.isEmpty())
+            QFile::remove(replacedPicture);
+        replacedPicture.clear();
+        if (uploadPicture)
+            uploadPicture(target);
     }
     if (label && !standalone)
         label->setData(data);

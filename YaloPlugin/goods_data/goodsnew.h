@@ -17,8 +17,8 @@ class GoodsLabel;
 // The product editor: adds a product (no tile) or edits a tile's product.
 // It writes no row; the receiver of its signals stores the record. It does
 // manage the product's picture files: a new picture waits in "img/temp"
-// while the dialog is open and moves into "img/CustomPic" once the record
-// is stored.
+// while the dialog is open and moves into "img/CustomPic" as the record is
+// stored; a record the store refuses leaves the pictures as they were.
 class GoodsNew : public QWidget
 {
     Q_OBJECT
@@ -81,6 +81,18 @@ private:
     void fillFromTile();
     void showPicture(const QString &path);
     void showDefaultPicture();
+    // The product's stored picture as a path to show; empty when it has none on disk.
+    QString storedPicturePath() const;
+    // The stored picture, or the default one when it was removed in the form.
+    void showStoredPicture();
+    // Writes a new picture to its temporary file; a failed write keeps the
+    // picture the product had and says so.
+    bool keepNewPicture(const QString &suffix, const QByteArray &bytes);
+    // Puts the new picture in its place before the record is handed on;
+    // false (told) when it could not be put there.
+    bool placeNewPicture(const QString &target);
+    // Puts back what placeNewPicture replaced.
+    void undoNewPicture(const QString &target);
     void toast(const QString &text);
     void finish();
 
@@ -92,6 +104,7 @@ private:
     bool pictureDeleted = false;
     QString customPicture;           // "CustomPic/<code>.<ext>", relative to "img/"
     QString tempPicture;             // "temp/<code>.<ext>", relative to "img/"
+    QString replacedPicture;         // where a file at the new picture's place waits until the record is stored
     bool storeRefused = false;       // set by storeFailed() while a save is handed on
     bool standalone;
     QList<Paragraph> paragraphList;

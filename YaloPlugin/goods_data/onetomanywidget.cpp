@@ -18,6 +18,7 @@
 #include "productlist.h"
 #include "reminderlabel.h"
 #include "selectproduct.h"
+#include "windowcover.h"
 #include "yalomessagebox.h"
 
 namespace {
@@ -70,10 +71,7 @@ void OneToManyWidget::toast(const QString &text)
 void OneToManyWidget::confirm(const QString &content, const std::function<void()> &onOk)
 {
     auto *box = new YaloMessageBox(content, 3, 0, tr("提示"));
-    mask->setGeometry(0, 0, width(), height());
-    mask->show();
-    mask->raise();
-    connect(box, &YaloMessageBox::cancelSig, mask, &QWidget::hide);
+    mask->coverFor(box);
     connect(box, &YaloMessageBox::enterSig, this, onOk);
 }
 
@@ -205,41 +203,32 @@ void OneToManyWidget::on_pushButton_search_clicked()
 void OneToManyWidget::pushButton_add_group_clicked()
 {
     auto *dialog = new AddPriceGroup(this);
-    mask->setGeometry(0, 0, width(), height());
-    mask->show();
-    dialog->raise();
-    connect(dialog, &AddPriceGroup::signal_cancel, mask, &QWidget::hide);
+    mask->coverFor(dialog);
     connect(dialog, &AddPriceGroup::signal_add, this, &OneToManyWidget::groupAdded);
 }
 
 void OneToManyWidget::on_pushButton_edit_group_clicked()
 {
     auto *dialog = new AddPriceGroup(chosenGroup(), this);
-    mask->setGeometry(0, 0, width(), height());
-    mask->show();
-    dialog->raise();
-    connect(dialog, &AddPriceGroup::signal_cancel, mask, &QWidget::hide);
+    mask->coverFor(dialog);
     connect(dialog, &AddPriceGroup::signal_update, this, &OneToManyWidget::groupUpdated);
     connect(dialog, &AddPriceGroup::signal_delete, this, &OneToManyWidget::groupDeleted);
 }
 
 void OneToManyWidget::groupAdded()
 {
-    mask->hide();
     toast(tr("成功添加价格组"));
     loadGroups();
 }
 
 void OneToManyWidget::groupUpdated(PriceGroup &price_group)
 {
-    mask->hide();
     toast(tr("成功更新价格组：“%1”").arg(price_group.name));
     loadGroups();
 }
 
 void OneToManyWidget::groupDeleted(QString &name)
 {
-    mask->hide();
     toast(tr("成功删除价格组：“%1”").arg(name));
     loadGroups();
 }
@@ -249,7 +238,6 @@ void OneToManyWidget::on_pushButton_remove_group_clicked()
     const PriceGroup group = chosenGroup();
     confirm(tr("确认删除价格组“%1”？").arg(group.name), [this, group] {
         if (!deletePriceGroup(group.id)) {
-            mask->hide();
             toast(tr("删除失败"));
             return;
         }
@@ -262,7 +250,6 @@ void OneToManyWidget::on_pushButton_clear_group_clicked()
 {
     confirm(tr("确认清空价格组？"), [this] {
         const bool cleared = clearPriceGroups();
-        mask->hide();
         if (!cleared)
             toast(tr("清空失败"));
         loadGroups();
@@ -285,7 +272,6 @@ void OneToManyWidget::on_pushButton_remove_selected_clicked()
     confirm(tr("确认移除选中商品？"), [this] {
         const bool removed = removeProductsFromGroups(selected);
         on_pushButton_search_clicked();
-        mask->hide();
         if (!removed)
             toast(tr("移除失败"));
     });

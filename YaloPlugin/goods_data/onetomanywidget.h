@@ -16,6 +16,7 @@ class OneToManyWidget;
 
 class CusFlowLayout;
 class QButtonGroup;
+class WindowCover;
 
 // The price groups page "一价多品": one button per group, the chosen group's
 // products as tiles (twenty at a time while the list scrolls) and the group
@@ -65,7 +66,7 @@ private:
     void toast(const QString &text);
 
     Ui::OneToManyWidget *ui;
-    QWidget *mask = nullptr;
+    WindowCover *mask = nullptr;
     CusFlowLayout *groupRow = nullptr;
     QButtonGroup *buttonGroup = nullptr;
     QList<PriceGroup> groupList;

@@ -1,8 +1,11 @@
 #include "pricegroups.h"
 
+#include <QFile>
+#include <QSet>
 #include <QVariant>
 
 #include "catalogue.h"
+#include "csvtext.h"
 #include "hubinterface.h"
 #include "sqlite.h"
 
@@ -73,7 +76,8 @@ bool updatePriceGroup(const PriceGroup &group)
     return store
            && store->execSqlValues({{QStringLiteral("update priceGroup set name = ?, price = ?, unit = ?, type = ?, "
                                                     "label_id = ?, label_name = ?, code = ? where id = ?"),
-                                     binds}});
+                                     binds}},
+                                   SqLite::FirstChangesRow);
 }
 
 bool deletePriceGroup(int id)
@@ -81,7 +85,8 @@ bool deletePriceGroup(int id)
     SqLite *store = hubStore();
     return store
            && store->execSqlValues({{QStringLiteral("delete from priceGroup where id = ?"), {id}},
-                                    {QStringLiteral("update pr set groupId = NULL where groupId = ?"), {id}}});
+                                    {QStringLiteral("update pr set groupId = NULL where groupId = ?"), {id}}},
+                                   SqLite::FirstChangesRow);
 }
 
 bool clearPriceGroups()
@@ -104,6 +109,77 @@ bool removeProductsFromGroups(const QStringList &codes)
     SqLite *store = hubStore();
     return store && store->updateSqlValues(QStringLiteral("bh = ?"), QStringLiteral("groupId = NULL"),
                                            QStringLiteral("pr"), codeRows(codes));
+}
+
+QString exportPriceGroupsCsv()
+{
+    SqLite *store = hubStore();
+    return store ? store->exportCsv(QStringLiteral("priceGroup")) : QString();
+}
+
+bool readPriceGroupsCsv(const QString &path, QList<PriceGroup> &groups)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    const QString text = QString::fromUtf8(bytes);
+    // Every record ends with a line break: a file without one was cut.
+    if (text.toUtf8() != bytes || !text.endsWith(QLatin1Char('\n')))
+        return false;
+    QList<QStringList> records;
+    if (!CsvText::parse(text, records) || records.isEmpty())
+        return false;
+    const QStringList header = records.takeFirst();
+    const QStringList names{QStringLiteral("id"),   QStringLiteral("name"),     QStringLiteral("price"),
+                            QStringLiteral("unit"), QStringLiteral("type"),     QStringLiteral("label_id"),
+                            QStringLiteral("label_name"), QStringLiteral("code")};
+    QList<int> at;
+    for (const QString &name : names) {
+        at << header.indexOf(name);
+        if (at.last() < 0)
+            return false;
+    }
+    QList<PriceGroup> read;
+    QSet<int> ids;
+    for (const QStringList &record : qAsConst(records)) {
+        if (record.size() == 1 && record.first().isEmpty())
+            continue;   // a blank line
+        if (record.size() != header.size())
+            return false;
+        PriceGroup group;
+        bool ok = false;
+        group.id = record.at(at[0]).toInt(&ok);
+        if (!ok || group.id <= 0 || ids.contains(group.id))
+            return false;
+        ids.insert(group.id);
+        group.name = record.at(at[1]);
+        group.price = record.at(at[2]).toDouble();
+        group.unit = record.at(at[3]);
+        group.type = record.at(at[4]);
+        group.label_id = record.at(at[5]).isEmpty() ? -1 : record.at(at[5]).toInt();
+        group.label_name = record.at(at[6]);
+        group.code = record.at(at[7]);
+        read << group;
+    }
+    groups = read;
+    return true;
+}
+
+bool replacePriceGroups(const QList<PriceGroup> &groups)
+{
+    SqLite *store = hubStore();
+    if (!store)
+        return false;
+    QList<QPair<QString, QVariantList>> statements{{QStringLiteral("delete from priceGroup"), {}}};
+    for (const PriceGroup &group : groups) {
+        QVariantList values{group.id};
+        values << groupValues(group);
+        statements << qMakePair(QStringLiteral("insert into priceGroup (id, ") + groupColumns
+                                    + QStringLiteral(") values (?, ?, ?, ?, ?, ?, ?, ?)"),
+                                values);
+    }
+    return store->execSqlValues(statements);
 }
 
 QList<QPair<int, QString>> priceGroupLabelTemplates()

@@ -30,6 +30,17 @@ bool addProductsToGroup(int id, const QStringList &codes);
 // Takes the products out of their group: one transaction for all codes.
 bool removeProductsFromGroups(const QStringList &codes);
 
+// ---- the groups that travel with a device sync's products ----
+// Writes every group to "priceGroup.csv" in the working folder and returns
+// that name; empty when it could not be written.
+QString exportPriceGroupsCsv();
+// Reads such a file whole, columns found by name; false (groups untouched)
+// when it is not UTF-8, cut, or lacks a column or a valid id.
+bool readPriceGroupsCsv(const QString &path, QList<PriceGroup> &groups);
+// Puts these groups in place of all groups, ids kept (the products that
+// came with them name those ids): one transaction, all or nothing.
+bool replacePriceGroups(const QList<PriceGroup> &groups);
+
 // Label templates of type 0 (single items): id and name, in table order.
 QList<QPair<int, QString>> priceGroupLabelTemplates();
 

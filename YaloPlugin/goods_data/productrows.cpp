@@ -191,11 +191,13 @@ void completeProductRows(const QStringList &columns, QList<QVariantList> &rows)
     }
 }
 
-void saveProductList(const QList<GoodsLabelData> &products, QStringList &newCodes, QStringList &newNames)
+bool saveProductList(const QList<GoodsLabelData> &products, QStringList &newCodes, QStringList &newNames)
 {
     SqLite *store = hubStore();
-    if (!store || products.isEmpty())
-        return;
+    if (!store)
+        return false;
+    if (products.isEmpty())
+        return true;
 
     QStringList codes;
     codes.reserve(products.size());
@@ -214,7 +216,7 @@ void saveProductList(const QList<GoodsLabelData> &products, QStringList &newCode
     // thousand products is never copied into one list of values. A product
     // already there takes only what the transfer carries.
     const RowCompleter completer;
-    store->upsertSqlRows(
+    const bool stored = store->upsertSqlRows(
         g_productColumns, QStringLiteral("bh"), transferColumns, products.size(),
         [&](int i, QVariantList &values) {
             GoodsLabelData product = products.at(i);
@@ -232,6 +234,11 @@ void saveProductList(const QList<GoodsLabelData> &products, QStringList &newCode
             return !values.isEmpty();
         },
         QStringLiteral("pr"));
+    if (!stored) {
+        newCodes.clear();
+        newNames.clear();
+    }
+    return stored;
 }
 
 QString storedUnitName(const QString &shown)

@@ -31,8 +31,9 @@ void completeProductRows(const QStringList &columns, QList<QVariantList> &rows);
 // not hold yet. A product already there keeps the columns the transfer does
 // not carry (picture, barcode, multiple, category, remark, sort order,
 // creation date, listed state, label paragraph, price group) and those the
-// record leaves empty; a new product is inserted whole.
-void saveProductList(const QList<GoodsLabelData> &products, QStringList &newCodes, QStringList &newNames);
+// record leaves empty; a new product is inserted whole. Returns whether `pr`
+// took them all (all or none are written).
+bool saveProductList(const QList<GoodsLabelData> &products, QStringList &newCodes, QStringList &newNames);
 
 QString storedUnitName(const QString &shown);
 QString displayUnitName(const QString &unit);

@@ -109,6 +109,8 @@ void LabelTemplateUpload::uploadReply(const QString &reply)
     const QJsonObject answer = QJsonDocument::fromJson(reply.toUtf8()).object();
     if (answer.value(QLatin1String("ok")).toBool() == true)
         emit finished(true, QCoreApplication::translate("LabelEdit", "上传成功"));
+    else if (const QString reason = answer.value(QLatin1String("msg")).toString(); !reason.isEmpty())
+        fail(QCoreApplication::translate("LabelEdit", "上传模板失败: %1").arg(reason));
     else
-        fail(QCoreApplication::translate("LabelEdit", "上传模板失败: %1").arg(answer.value(QLatin1String("msg")).toString()));
+        fail(QCoreApplication::translate("LabelEdit", "上传模板失败"));
 }

@@ -7,6 +7,7 @@
 #include "hubinterface.h"
 #include "labeledit.h"
 #include "labelselection.h"
+#include "reminderlabel.h"
 #include "sendinput.h"
 #include "sqlite.h"
 
@@ -104,16 +105,20 @@ void LabelTemplete::setApply(bool apply)
     ui->pushButton_apply->setChecked(apply);
     ui->pushButton_apply->setStyleSheet(englishUi() && apply ? QStringLiteral("font-size: 14px;")
                                                              : QStringLiteral("font-size: 16px;"));
-    if (!apply)
-        return;
+}
+
+bool LabelTemplete::storeApplied()
+{
     HubInterface *hub = HubInterface::instance();
-    if (SqLite *store = hub ? hub->store() : nullptr) {
-        // Both updates in one transaction: the type never ends with two
-        // applied rows, nor with none when the second update fails.
-        store->execSqlValues(
-            {{QStringLiteral("update labelTemplete set apply = 0 where apply = 1 and type = ?"), {label.type}},
-             {QStringLiteral("update labelTemplete set apply = ? where id = ?"), {1, label.id}}});
-    }
+    SqLite *store = hub ? hub->store() : nullptr;
+    // Both updates in one transaction: the type never ends with two applied
+    // rows, nor with none; a template no longer in the store applies nothing.
+    return store
+           && store->execSqlValues(
+               {{QStringLiteral("update labelTemplete set apply = 1 where id = ?"), {label.id}},
+                {QStringLiteral("update labelTemplete set apply = 0 where apply = 1 and type = ? and id != ?"),
+                 {label.type, label.id}}},
+               SqLite::FirstChangesRow);
 }
 
 void LabelTemplete::setEmptyPage()
@@ -136,6 +141,11 @@ void LabelTemplete::on_pushButton_apply_clicked()
 {
     if (isApply()) {
         ui->pushButton_apply->setChecked(true);   // a click never un-applies
+        return;
+    }
+    if (!storeApplied()) {
+        ui->pushButton_apply->setChecked(false);
+        new ReminderLabel(tr("保存失败"), window(), true, 1500, 0);
         return;
     }
     emit applySignal(this);

@@ -24,8 +24,7 @@ public:
 
     void setLabelPrint(LabelPrint label, bool hideApply);
     LabelPrint getLabelPrint() const { return label; }
-    // True also writes the store: the type's applied rows lose the flag,
-    // this row gains it. False changes the card only.
+    // The card's look only; a press of 应用 writes the store first.
     void setApply(bool apply);
     bool isApply() const { return label.apply != 0; }
     void setEmptyPage();
@@ -55,6 +54,9 @@ protected:
     bool event(QEvent *e) override;
 
 private:
+    // This row gains the applied flag, the type's others lose it; false
+    // when the store did not take it.
+    bool storeApplied();
     void showScaledPreview();
     void cacheForPrinting(const LabelPrint &applied);
     void editorSaved(const LabelPrint &saved);

@@ -77,6 +77,8 @@ void ParagraphWidget::openEditor(const Paragraph *paragraph)
         loadParagraphs();
         show();
     });
+    // Back however the editor ends, also when closed from outside.
+    connect(editor, &QObject::destroyed, this, &QWidget::show);
 }
 
 void ParagraphWidget::on_tableWidget_cellPressed(int row, int column)
@@ -95,12 +97,16 @@ void ParagraphWidget::on_pushButton_add_clicked()
 
 void ParagraphWidget::on_pushButton_exit_clicked()
 {
-    emit closeSig();
     close();
 }
 
 void ParagraphWidget::on_pushButton_close_clicked()
 {
-    emit closeSig();
     close();
+}
+
+void ParagraphWidget::closeEvent(QCloseEvent *event)
+{
+    emit closeSig();
+    QWidget::closeEvent(event);
 }

@@ -19,7 +19,10 @@ public:
     ~ParagraphWidget() override;
 
 signals:
-    void closeSig();
+    void closeSig();   // however it is closed
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 public slots:
     void loadParagraphs();

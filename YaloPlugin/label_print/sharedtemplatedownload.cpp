@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QJsonArray>
@@ -187,7 +189,6 @@ void SharedTemplateDownload::listReply(const QString &body)
         emit finished(Result::Refused, 0, QString());
         return;
     }
-    const int total = answer.value(QLatin1String("total")).toInt(0);
     // Only a proper list replaces the shared templates: an array of objects.
     const QJsonValue list = answer.value(QLatin1String("data"));
     const QJsonArray data = list.toArray();
@@ -197,12 +198,18 @@ void SharedTemplateDownload::listReply(const QString &body)
         return;
     }
     QList<LabelPrint> templates;
+    QHash<QString, int> sameRid;   // templates read so far under each rid
     for (const QJsonValue &value : data) {
         LabelPrint label;
-        if (readTemplate(value.toObject(), label))
-            templates << label;
-        else
+        if (!readTemplate(value.toObject(), label)) {
             qWarning() << "shared label template without a usable rid left out";
+            continue;
+        }
+        // A rid sent again gets a preview of its own ("." is never part of a rid).
+        const int seen = ++sameRid[label.rid];
+        if (seen > 1)
+            label.image_path = QStringLiteral("img/label_public/label_%1.%2.png").arg(label.rid).arg(seen);
+        templates << label;
     }
     if (!store(templates)) {
         emit finished(Result::StoreFailed, 0, QString());
@@ -211,10 +218,15 @@ void SharedTemplateDownload::listReply(const QString &body)
     QDir().mkpath(pictureFolder());
     for (const LabelPrint &label : qAsConst(templates)) {
         QImage picture;
-        if (decodePicture(label.image_base64, picture) && !picture.save(label.image_path, "PNG"))
+        if (!decodePicture(label.image_base64, picture)) {
+            // A preview left by an earlier download is not this template's.
+            QFile::remove(label.image_path);
+            continue;
+        }
+        if (!picture.save(label.image_path, "PNG"))
             qWarning() << "shared label preview not written:" << label.image_path;
     }
-    emit finished(Result::Stored, total, QString());
+    emit finished(Result::Stored, templates.size(), QString());
 }
 
 bool SharedTemplateDownload::store(const QList<LabelPrint> &templates)

@@ -16,6 +16,8 @@ class Http;
 // it. The cloud's base address is the `system_set` key `cloudAddress`. The
 // stored shared templates change only when a whole list arrived and was
 // written in one transaction; the device's own templates are never touched.
+// Each stored template has a preview file of its own: a rid repeated in one
+// list names "label_<rid>.<n>.png" from its second template on.
 // Every outcome ends in finished(); a second start drops the answers of the
 // first. GUI thread only.
 class SharedTemplateDownload : public QObject
@@ -23,7 +25,7 @@ class SharedTemplateDownload : public QObject
     Q_OBJECT
 public:
     enum class Result {
-        Stored,          // the list replaced the shared templates; `total` as sent
+        Stored,          // the list replaced the shared templates; `total`: how many were stored
         NotConfigured,   // no cloud address
         NetworkError,    // the token request failed or timed out
         ListNetworkError, // the list request failed or timed out
@@ -58,7 +60,8 @@ public:
     static bool decodePicture(const QString &base64, QImage &image);
 
 signals:
-    // total: the reply's "total" (Stored); message: the token reply's "msg".
+    // total: the number of templates stored (Stored); message: the token
+    // reply's "msg", which may be empty.
     void finished(SharedTemplateDownload::Result result, int total, const QString &message);
 
 private:

@@ -1,9 +1,11 @@
 #include "customlogo.h"
 
+#include <QBuffer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include "hubinterface.h"
 #include "sqlite.h"
@@ -66,24 +68,48 @@ bool writeTitle(const QString &title)
 SaveResult save(const QString &chosen, bool useDefault, const QString &title, QString *newPath)
 {
     const QString stored = storedPath();
+    SqLite *store = hubStore();
     if (!QDir().mkpath(QFileInfo(logoFolder).absoluteFilePath())) {
         qWarning() << "logo folder cannot be made:" << QFileInfo(logoFolder).absoluteFilePath();
         return SaveResult::NoFolder;
     }
-    bool saved = false;
-    QString copy;
-    if (!useDefault) {
-        // The new copy is made first; the previous one goes only after it.
-        copy = logoFolder + QLatin1Char('/') + QFileInfo(chosen).fileName();
-        const QImage logo = scaled(chosen);
-        const QByteArray format = QFileInfo(chosen).suffix().toUpper().toLatin1();
-        saved = !logo.isNull() && logo.save(copy, format.constData(), 100)
-                && setDbRowValue(hubStore(), QStringLiteral("logo_path"), copy) && writeTitle(title);
-    } else {
-        saved = setDbRowValue(hubStore(), QStringLiteral("logo_path"), QString());
+    if (useDefault) {
+        if (!setDbRowValue(store, QStringLiteral("logo_path"), QString()))
+            return SaveResult::Failed;
+        if (insideLogoFolder(stored))
+            QFile::remove(stored);
+        if (newPath)
+            newPath->clear();
+        return SaveResult::Saved;
     }
-    if (!saved)
+
+    // The logo changes only as a whole: the reduced picture is made in
+    // memory, both rows are written in one transaction, and only then does
+    // the copy take its place (atomically, as it may replace the stored one
+    // of the same name). A failure leaves the stored logo and rows as they were.
+    const QString copy = logoFolder + QLatin1Char('/') + QFileInfo(chosen).fileName();
+    const QImage logo = scaled(chosen);
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        const QByteArray format = QFileInfo(chosen).suffix().toUpper().toLatin1();
+        if (logo.isNull() || !buffer.open(QIODevice::WriteOnly) || !logo.save(&buffer, format.constData(), 100))
+            return SaveResult::Failed;
+    }
+    const QString upsert = QStringLiteral("insert into db (k, v) values (?, ?) on conflict(k) do update set v = excluded.v");
+    const QString previousTitle = storedTitle();
+    if (!store
+        || !store->execSqlValues({{upsert, {QStringLiteral("logo_path"), copy}},
+                                  {upsert, {QStringLiteral("custom_title"), title}}}))
         return SaveResult::Failed;
+    QSaveFile file(copy);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        qWarning() << "logo copy not written:" << copy;
+        if (!store->execSqlValues({{upsert, {QStringLiteral("logo_path"), stored}},
+                                   {upsert, {QStringLiteral("custom_title"), previousTitle}}}))
+            qWarning() << "logo rows not put back";
+        return SaveResult::Failed;
+    }
     if (insideLogoFolder(stored) && QFileInfo(stored).canonicalFilePath() != QFileInfo(copy).canonicalFilePath())
         QFile::remove(stored);
     if (newPath)

@@ -41,6 +41,7 @@
 #include "useragreement.h"
 #include "utils.h"
 #include "waiting.h"
+#include "windowcover.h"
 #include "yalohttpthread.h"
 #include "yalomessagebox.h"
 
@@ -82,14 +83,8 @@ SettingWidget::SettingWidget(QWidget *parent)
     QTimer::singleShot(10, this, &SettingWidget::initSettingSlot);
 
     httpList << new Http << new Http;
-    mask = new QWidget(this);
-    mask->resize(size());
-    mask->move(0, 0);
-    mask->setStyleSheet(QStringLiteral("background-color:rgba(0, 0, 0,80%);"));
-    mask->hide();
+    mask = new WindowCover(this);
     hide();
-    for (Http *client : qAsConst(httpList))
-        connect(client, &Http::requestError, this, &SettingWidget::hideWaiting);
 }
 
 SettingWidget::~SettingWidget()
@@ -186,7 +181,6 @@ void SettingWidget::prepareWindow()
     ui->widget_temp->setColumnCount(5);   // data-source page
     ui->verticalLayout_94->insertWidget(0, ui->frame_barcode);
     fitLabelPage();
-    mask->resize(size());
 }
 
 // The label page on the window's height: under 900 px of width the two
@@ -242,6 +236,7 @@ void SettingWidget::switchPage(int index)
         break;
     case 2:
         loadCategoryLabels();   // product page
+        fillGoodsView();
         goodsListResizeLambda();
         break;
     case 3:
@@ -279,6 +274,11 @@ void SettingWidget::startGuideMovie(QLabel *label)
     guideMovie->start();
 }
 
+bool SettingWidget::hasOpenEditor() const
+{
+    return goodsEditor || categoryEditor;
+}
+
 void SettingWidget::closeSubWindows()
 {
     if (nineKey) {
@@ -290,6 +290,7 @@ void SettingWidget::closeSubWindows()
         storesInformation = nullptr;
     }
     // product page: the open editors; imports resume once the product editor is gone
+    const bool editorOpen = hasOpenEditor();
     if (categoryEditor) {
         categoryEditor->close();
         categoryEditor = nullptr;
@@ -299,6 +300,12 @@ void SettingWidget::closeSubWindows()
         goodsEditor = nullptr;
         pauseFetching(false);
     }
+    // Products that arrived while an editor was open, once whatever opens
+    // next (another editor) is in place.
+    if (goodsRefreshPending)
+        QTimer::singleShot(0, this, &SettingWidget::refreshArrivedProducts);
+    if (editorOpen)
+        emit editorsClosed();
     // A device list still sending stays open (it says so itself). Forgotten
     // before it closes: its close signal comes back here.
     if (syncList && syncList->isSyncFinished()) {
@@ -317,6 +324,7 @@ void SettingWidget::on_pushButton_back_clicked()
     // loads them again.
     pending_goods_.clear();
     add_goods_label_ = nullptr;
+    goodsRefreshPending = false;   // the next showing lists every product
     ui->widget_tablew->clear();
     ui->widget_public_label->clear();
     ui->widget_private_label->clear();
@@ -389,15 +397,18 @@ void SettingWidget::connectReplies()
     SyncListener *listener = hub ? hub->deviceSync() : nullptr;
     Fetching *import = hub ? hub->posImport() : nullptr;
     if (listener)
-        connect(listener, &SyncListener::syncData, this, &SettingWidget::on_pushButton_all_clicked,
-                Qt::UniqueConnection);
-    connect(client, &YaloHttpThread::syncPrelearnProductList, this, &SettingWidget::on_pushButton_all_clicked,
+        connect(listener, &SyncListener::syncData, this, &SettingWidget::productsArrivedSlot, Qt::UniqueConnection);
+    connect(client, &YaloHttpThread::syncPrelearnProductList, this, &SettingWidget::productsArrivedSlot,
+            Qt::UniqueConnection);
+    connect(client, &YaloHttpThread::syncPrelearnProductList, this, &SettingWidget::scaleTransferStored,
             Qt::UniqueConnection);
     if (import)
-        connect(import, &Fetching::syncData, this, &SettingWidget::on_pushButton_all_clicked, Qt::UniqueConnection);
+        connect(import, &Fetching::syncData, this, &SettingWidget::productsArrivedSlot, Qt::UniqueConnection);
     if (listener)
         connect(listener, &SyncListener::syncData, this, &SettingWidget::slot_pre_learn, Qt::UniqueConnection);
     connect(client, &YaloHttpThread::syncProductsCount, this, &SettingWidget::syncDataCountSlot,
+            Qt::UniqueConnection);
+    connect(client, &YaloHttpThread::scaleTransferNotStored, this, &SettingWidget::scaleTransferNotStoredSlot,
             Qt::UniqueConnection);
     if (import)
         connect(import, &Fetching::syncData, this, &SettingWidget::slot_pre_learn, Qt::UniqueConnection);
@@ -409,6 +420,12 @@ void SettingWidget::connectReplies()
     }
     connectAiReplies();
     client->requestCameraList();
+}
+
+void SettingWidget::scaleTransferStored()
+{
+    // The main window stores the time in its own handler of the same signal.
+    QTimer::singleShot(0, this, [this] { ui->label_scale_data_date->setText(HeaderStrip::transferTime(hubStore())); });
 }
 
 void SettingWidget::disconnectReplies()
@@ -428,6 +445,7 @@ void SettingWidget::disconnectReplies()
         disconnect(client, &YaloHttpThread::restoreAiDataReply, this, nullptr);
         disconnect(client, &YaloHttpThread::syncPrelearnProductList, this, nullptr);
         disconnect(client, &YaloHttpThread::syncProductsCount, this, nullptr);
+        disconnect(client, &YaloHttpThread::scaleTransferNotStored, this, nullptr);
     }
     disconnectAiReplies();
     HubInterface *hub = HubInterface::instance();
@@ -444,28 +462,57 @@ void SettingWidget::disconnectReplies()
     }
 }
 
-void SettingWidget::showWaiting(const QString &text)
-{
-    if (waiting)
-        return;
-    waiting = new Waiting(this);
-    waiting->setText(text);
-    mask->resize(size());
-    mask->show();
-    mask->raise();
-    waiting->show();
-    waiting->raise();
-    waiting->move(width() / 2 - waiting->width() / 2, height() / 2 - waiting->height() / 2);
-}
-
-void SettingWidget::hideWaiting()
+void SettingWidget::showWaiting(const QString &text, Busy owner)
 {
     QMutexLocker lock(&waitMutex);
+    if (isWaitingFor(owner))
+        return;
+    waitingHolders.append({owner, text});
+    if (!waiting) {
+        waiting = new Waiting(this);
+        mask->coverFor(waiting);
+        waiting->show();
+        waiting->raise();
+        waiting->move(width() / 2 - waiting->width() / 2, height() / 2 - waiting->height() / 2);
+    }
+    waiting->setText(text);
+}
+
+void SettingWidget::hideWaiting(Busy owner)
+{
+    QMutexLocker lock(&waitMutex);
+    for (int i = waitingHolders.size() - 1; i >= 0; --i) {
+        if (waitingHolders.at(i).first == owner)
+            waitingHolders.removeAt(i);
+    }
     if (!waiting)
         return;
-    mask->hide();
+    if (!waitingHolders.isEmpty()) {
+        waiting->setText(waitingHolders.last().second);
+        return;
+    }
+    // The cover goes with the box.
     waiting->close();
     waiting = nullptr;
+}
+
+void SettingWidget::setWaitingText(Busy owner, const QString &text)
+{
+    for (auto &holder : waitingHolders) {
+        if (holder.first == owner)
+            holder.second = text;
+    }
+    if (waiting && !waitingHolders.isEmpty() && waitingHolders.last().first == owner)
+        waiting->setText(text);
+}
+
+bool SettingWidget::isWaitingFor(Busy owner) const
+{
+    for (const auto &holder : waitingHolders) {
+        if (holder.first == owner)
+            return true;
+    }
+    return false;
 }
 
 void SettingWidget::openCameraFailedSlot()
@@ -484,6 +531,12 @@ void SettingWidget::cameraIsBusySlot()
 void SettingWidget::syncDataCountSlot(int count)
 {
     toast(this, QStringLiteral("%1%2").arg(tr("已接收商品数量："), QString::number(count)), false);
+}
+
+void SettingWidget::scaleTransferNotStoredSlot(int count)
+{
+    Q_UNUSED(count)
+    toast(this, tr("传秤失败：商品未能保存"), false);
 }
 
 // ---- keypad and presses ----
@@ -538,7 +591,7 @@ void SettingWidget::on_comboBox_language_currentIndexChanged(int index)
     writeSystem(QStringLiteral("language"), g_languageFiles.at(index));
     if (!pageReady)
         return;
-    showWaiting(tr("语言切换中"));
+    showWaiting(tr("语言切换中"), Busy::Language);
     if (HubInterface *hub = HubInterface::instance())
         hub->loadLanguage();
     disconnectReplies();
@@ -565,7 +618,7 @@ void SettingWidget::retranslate()
         ui->widget_single_label->retranslateUi();   // label page
         ui->widget_price_label->retranslateUi();
         initLabelSetting();
-        hideWaiting();
+        hideWaiting(Busy::Language);
         pageReady = true;
     });
 }

@@ -34,6 +34,8 @@ class QTimer;
 class StoresInformation;
 class SyncList;
 class Waiting;
+class WindowCover;
+class FetchLabel;
 class GoodsLabel;
 class ClassesLabel;
 class GoodsNew;
@@ -62,10 +64,24 @@ public:
     void applyWindowIcon();
     void connectReplies();
     void disconnectReplies();
-    // Shows the busy overlay over the dimmed window (once).
-    void showWaiting(const QString &text);
+    // The operations that put the busy overlay up: each takes it down for
+    // itself only, so one ending never uncovers another that still runs.
+    enum class Busy { Language, DataSource, LabelDownload, PortCheck, ScaleSearch, PreLearn, BatchLearning,
+                      ModelUpdate };
+    // Shows the busy overlay over the dimmed window for `owner`; an owner
+    // already holding it keeps its text. The box shows the latest holder's text.
+    void showWaiting(const QString &text, Busy owner);
+    // Ends `owner`'s hold; the box goes with the last holder.
+    void hideWaiting(Busy owner);
+    void setWaitingText(Busy owner, const QString &text);
+    bool isWaitingFor(Busy owner) const;
+    // A scale transfer was stored: the header shows its time once the main
+    // window has written it.
+    void scaleTransferStored();
 
     bool isPageReady() const { return pageReady; }
+    // A product or category editor is open with what may have been typed.
+    bool hasOpenEditor() const;
 
     // ---- setup guide ----
     void guide_refresh();
@@ -86,6 +102,10 @@ public:
     void createFetchLabels();
     // ---- end of data-source page ----
     Waiting *waitingBox() const;
+
+signals:
+    // The open product and category editors were closed.
+    void editorsClosed();
 
 protected:
     bool event(QEvent *e) override;
@@ -121,12 +141,12 @@ public slots:
 
     void initSettingSlot();
     void switchPage(int index);
-    void hideWaiting();
     void storeInfoSlot(const QString &name, const QString &contact, const QString &tel);
     void scaleConnectSlot(bool succ);
     void openCameraFailedSlot();
     void cameraIsBusySlot();
     void syncDataCountSlot(int count);
+    void scaleTransferNotStoredSlot(int count);
 
     // ---- setup guide ----
     void step_pushButton_init();
@@ -181,8 +201,10 @@ public slots:
     void deleteGoodsSlot(GoodsLabel *tile);
     void clearGoodsLambda();
     void showSettingDoneSlot();
-    void filterKeyClosedLambda();
     void goodsListResizeLambda();
+    // Products arrived (device sync, scale transfer, POS import): the grid
+    // is rebuilt now, or once the open editor is closed.
+    void productsArrivedSlot();
     // category list
     void on_pushButton_add1_clicked();
     void editCategorySlot();
@@ -201,7 +223,9 @@ public slots:
     void on_pushButton_upd_temp_clicked();
     void on_pushButton_temp_sycn_clicked();
     void on_comboBox_fetching_mode_currentIndexChanged(int index);
-    void reminderMsgSlot(QString msg);
+    // A notice of the import engine; it ends the page's busy box only when
+    // it ends the operation the box waits for.
+    void reminderMsgSlot(const QString &msg, quint64 operation);
     void getTokenSlot(QString reply);
     void getFreqSlot(QString &reply);
     void resetFetchTempleteSlot(QString bh);
@@ -346,8 +370,9 @@ private:
     void applyModeFrames(int mode);
     void applyTriggerControls(int trigger);
     void allowOutputTypes(int trigger);
-    void writeSystem(const QString &key, const QString &value);
-    void writeSwitch(const QString &key, bool on);
+    // Write one key of the system group; false (and told) when not stored.
+    bool writeSystem(const QString &key, const QString &value);
+    bool writeSwitch(const QString &key, bool on);
     void setFullScreen(bool on);
     // ---- label page ----
     void connectLabelPage();
@@ -369,6 +394,8 @@ private:
     void askUpgradeInfo(bool model);
     void initStartupButton();
     void loadCustomLogo();
+    // Save of the logo frame; true when the logo (or its name) was stored.
+    bool saveCustomLogo();
     int barcodeButtonIndex = -1;                      // quick button checked last; -1 none
     QString customBarcodeFormat = QStringLiteral("0: FFC");
     bool barcodeFormatUpdating = false;               // set while a pattern is shown in the editor
@@ -383,6 +410,7 @@ private:
     void virtualPortConfirmedLambda();
     void virtualPortCreatedCheck();
     void virtualPortRemovedCheck();
+    void virtualPortMirrored(bool opened);
     void startPortCheck(void (SettingWidget::*check)(), const QString &text);
     void endPortCheck();
     void updateScaleConfirmedLambda();
@@ -399,6 +427,8 @@ private:
     int portCheckTicks = 0;
     QTimer *portCheckTimer = nullptr;                 // the running check; deleted when it ends
     int portCheckInterval = 1000;                     // ms per tick
+    QList<QMetaObject::Connection> mirrorWait;        // the reader's answer to a new pair, while awaited
+    QTimer *mirrorTimer = nullptr;                    // ends a wait for the reader that gets no answer
     bool transferLibraryReady = false;                // YaloScale downloaded and checked
     bool serialLibraryReady = false;                  // scaleserial downloaded and checked
     QTimer *scaleTestTimer = nullptr;                 // ends a test that gets no answer
@@ -418,8 +448,9 @@ private:
     QList<Http *> httpList;                          // owned
     bool pageReady = false;                          // false while the pages are filled
     QPointer<Waiting> waiting;                       // the shown busy overlay
+    QList<QPair<Busy, QString>> waitingHolders;      // who holds it, with its text, oldest first
     bool scaleTestRunning = false;
-    QWidget *mask = nullptr;                         // dims the window under the overlay
+    WindowCover *mask = nullptr;                     // dims the window under the overlay and dialogs
     QMovie *guideMovie = nullptr;                    // owned
     QMutex waitMutex;
     int openedPluginMode = 0;                        // mode the main windows were built for
@@ -452,15 +483,25 @@ private:
     int goods_batch_ = 0;
     QPointer<GoodsNew> goodsEditor;                  // the open product editor
     QPointer<ClassesNew> categoryEditor;             // the open category editor
+    bool goodsRefreshPending = false;                // products arrived while an editor was open
+    // Rebuilds the grid for products that arrived, unless an editor is open.
+    void refreshArrivedProducts();
+    // Loads tiles until the visible part of the grid is covered.
+    void fillGoodsView();
     QList<ClassesLabel *> classes_labels_;
     // ---- end of product page ----
 
     // ---- data-source page ----
     void confirmImport();
     void startImport();
+    // Downloads the preset list; for `restoring`, the tile whose dialog asked
+    // for its defaults, the list is taken as it comes and the dialog shown them.
+    void downloadPresets(QPointer<FetchLabel> restoring);
+    void presetTokenArrived(const QString &reply, QPointer<FetchLabel> restoring);
+    void presetsArrived(const QString &reply, QPointer<FetchLabel> restoring);
     void cloudFailed();
     bool fetchingLoading = false;                    // set while loadFetchingSetting fills the widgets
-    bool silentTempleteUpdate = false;               // a restore of defaults downloads the presets
+    quint64 fetchingOperation = 0;                   // the test or import the page's busy box waits for
     // ---- end of data-source page ----
     // ---- label page ----
     LabelTemplateGrid *publicLabelGrid = nullptr;    // shared templates (public = 1)
@@ -488,5 +529,12 @@ private:
     int modelUpdating = 0;                           // 1 while a model update's progress is polled
     bool batchLearning = false;                      // true while batch learning's progress is polled
     quint64 batchRequest = 0;                        // the batch request whose answer is awaited; 0: none
+    int lanSyncInService = -1;                       // what the service last said it does; -1: not known
+    quint64 lanSyncRequest = 0;                      // the latest switch sent; only its answer counts
+    bool aiDataMoving = false;                       // an export or import of learned data runs
+    void setAiDataMoving(bool moving);
+    // The camera choice was refused: the list shows the stored camera again
+    // and that camera is opened again.
+    void keepStoredCamera(const QString &stored);
     // ---- end AI page ----
 };

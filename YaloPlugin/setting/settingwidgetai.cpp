@@ -23,6 +23,7 @@
 #include "synclist.h"
 #include "utils.h"
 #include "waiting.h"
+#include "windowcover.h"
 #include "yalohttpthread.h"
 #include "yalomessagebox.h"
 
@@ -198,9 +199,36 @@ void SettingWidget::on_comboBox_prelearn_currentIndexChanged(int index)
 
 void SettingWidget::on_comboBox_LAN_sync_currentIndexChanged(int index)
 {
+    // What was shown before: the service's state when known, else the store.
+    const int before = lanSyncInService >= 0
+        ? lanSyncInService
+        : (db() ? db()->selectKeyValues({QStringLiteral("lan_sycn")}, QStringLiteral("v"), aiSet,
+                                        QStringLiteral("db"))
+                       .value(0)
+                       .toInt()
+                : 0);
     writeAi(QStringLiteral("lan_sycn"), QString::number(index));
-    if (YaloHttpThread *service = client())
-        service->requestSyncOnLearn(index);
+    YaloHttpThread *service = client();
+    const quint64 request = service ? service->requestSyncOnLearn(index) : 0;
+    lanSyncRequest = request;
+    whenAnswered(request, this, [this, request, index, before](const ServiceAnswer &answer) {
+        if (request != lanSyncRequest)
+            return;   // a later switch decides
+        lanSyncRequest = 0;
+        if (answer.done()) {
+            lanSyncInService = index;
+            return;
+        }
+        // Not switched: the page and the store say what the service does.
+        const int kept = answer.state == ServiceAnswer::Refused && index != 0 ? 0 : before;
+        lanSyncInService = answer.state == ServiceAnswer::Refused ? kept : lanSyncInService;
+        writeAi(QStringLiteral("lan_sycn"), QString::number(kept));
+        {
+            const QSignalBlocker quiet(ui->comboBox_LAN_sync);
+            ui->comboBox_LAN_sync->setCurrentIndex(kept);
+        }
+        toast(this, tr("局域网AI数据自动同步设置失败：") + YaloHttpThread::failureText(answer), true);
+    });
 }
 
 void SettingWidget::on_comboBox_zero_rec_currentIndexChanged(int index)
@@ -244,17 +272,42 @@ void SettingWidget::on_comboBox_video_activated(int index)
     if (index < 0 || index >= cameraList.size())
         return;   // the entry of a camera that is not connected
     const CameraInfo camera = cameraList.at(index);
-    writeAi(QStringLiteral("rec_video"), camera.name);
+    SqLite *store = db();
+    const QString stored =
+        store ? store->selectKeyValues({QStringLiteral("rec_video")}, QStringLiteral("v"), aiSet, QStringLiteral("db"))
+                    .value(0)
+              : QString();
     YaloHttpThread *service = client();
     if (!service) {
         toast(this, tr("摄像头打开失败：") + YaloHttpThread::failureText(ServiceAnswer()), true);
+        keepStoredCamera(stored);
         return;
     }
+    // The shop's camera changes only once the service has opened the new one.
     const quint64 request = service->requestOpenCamera(camera.id);
-    service->whenAnswered(request, this, [this](const ServiceAnswer &answer) {
-        if (answer.state != ServiceAnswer::Done)
-            toast(this, tr("摄像头打开失败：") + YaloHttpThread::failureText(answer), true);
+    service->whenAnswered(request, this, [this, camera, stored](const ServiceAnswer &answer) {
+        if (answer.done()) {
+            writeAi(QStringLiteral("rec_video"), camera.name);
+            return;
+        }
+        toast(this, tr("摄像头打开失败：") + YaloHttpThread::failureText(answer), true);
+        keepStoredCamera(stored);
     });
+}
+
+void SettingWidget::keepStoredCamera(const QString &stored)
+{
+    // As the refill shows it: the stored camera, else the service's own.
+    const int current = stored.isEmpty() ? 0 : cameraIndex(cameraList, stored);
+    const QList<QComboBox *> lists{ui->comboBox_video, ui->comboBox_guide_camera};
+    for (QComboBox *combo : lists) {
+        const QSignalBlocker quiet(combo);
+        combo->setCurrentIndex(current < 0 ? combo->count() - 1 : current);
+    }
+    // A service that closed its camera for the refused one opens it again.
+    YaloHttpThread *service = client();
+    if (service && current >= 0 && current < cameraList.size())
+        service->requestOpenCamera(cameraList.at(current).id);
 }
 
 // ---- service wiring ----
@@ -287,7 +340,7 @@ void SettingWidget::on_pushButton_prelearn_clicked()
     SqLite *store = db();
     if (!store)
         return;
-    showWaiting(tr("预学习中"));
+    showWaiting(tr("预学习中"), Busy::PreLearn);
     QStringList skuList, nameList;
     for (const QList<QVariant> &row : store->selectSqlValue(QStringLiteral("bh,mc"), QString(), QStringLiteral("pr"))) {
         // An empty table reads as one empty row.
@@ -305,7 +358,7 @@ void SettingWidget::slot_pre_learn(QStringList &skuList, QStringList &nameList)
         return;
     const int rule = storedPreLearnRule();
     if (rule != 0) {
-        showWaiting(tr("预学习中"));
+        showWaiting(tr("预学习中"), Busy::PreLearn);
         sendPreLearn(skuList, nameList, rule);
     }
     if (HubInterface *h = hub())
@@ -316,7 +369,7 @@ void SettingWidget::pre_learn_new_goods(QString productName, QString sku)
 {
     const int rule = storedPreLearnRule();
     if (rule != 0) {
-        showWaiting(tr("预学习中"));
+        showWaiting(tr("预学习中"), Busy::PreLearn);
         sendPreLearn({sku}, {productName}, rule);
     }
     if (HubInterface *h = hub())
@@ -328,14 +381,14 @@ void SettingWidget::sendPreLearn(const QStringList &skuList, const QStringList &
     YaloHttpThread *service = client();
     const quint64 request = service ? service->requestPreLearn(skuList, nameList, rule) : 0;
     whenAnswered(request, this, [this](const ServiceAnswer &answer) {
-        hideWaiting();
+        hideWaiting(Busy::PreLearn);
         toast(this, YaloHttpThread::preLearnAnswerText(answer), false, 80);
     });
 }
 
 void SettingWidget::preLearnDone(int code, QString &result)
 {
-    hideWaiting();
+    hideWaiting(Busy::PreLearn);
     toast(this, YaloHttpThread::preLearnReplyText(code, result), false, 80);
 }
 
@@ -354,7 +407,7 @@ void SettingWidget::on_pushButton_folder_clicked()
 void SettingWidget::on_pushButton_start_batch_clicked()
 {
     if (!waiting) {
-        showWaiting(QString());
+        showWaiting(QString(), Busy::BatchLearning);
         batchLearning = true;
         YaloHttpThread *service = client();
         const quint64 request = service ? service->requestBatchLearn(ui->lineEdit_nokey_batch->text()) : 0;
@@ -400,7 +453,7 @@ void SettingWidget::endBatchLearning(const QString &text)
 {
     batchLearning = false;
     batchRequest = 0;
-    hideWaiting();
+    hideWaiting(Busy::BatchLearning);
     setEnabled(true);
     toast(this, text, true);
 }
@@ -414,8 +467,7 @@ void SettingWidget::btProgressSlot(int progress, QString estimate)
         endBatchLearning(progress == 100 ? tr("成功") : tr("失败"));
         return;
     }
-    if (waiting)
-        waiting->setText(QStringLiteral("%1: %2%").arg(tr("正在学习")).arg(progress));
+    setWaitingText(Busy::BatchLearning, QStringLiteral("%1: %2%").arg(tr("正在学习")).arg(progress));
     QTimer::singleShot(1000, this, [this] { askBatchProgress(); });
 }
 
@@ -475,7 +527,7 @@ void SettingWidget::endModelCheck()
 void SettingWidget::modelUpdateSlot(int result)
 {
     if (result == 1) {
-        showWaiting(tr("模型升级"));
+        showWaiting(tr("模型升级"), Busy::ModelUpdate);
         modelUpdating = 1;
         askModelUpdateProgress();
         return;
@@ -511,7 +563,7 @@ void SettingWidget::askModelUpdateProgress()
 void SettingWidget::endModelUpdate()
 {
     modelUpdating = 0;
-    hideWaiting();
+    hideWaiting(Busy::ModelUpdate);
     setEnabled(true);
     ui->widget_image->startPreview(100);
 }
@@ -520,8 +572,8 @@ void SettingWidget::modelUpdateProgressSlot(int progress, QString estimate)
 {
     if (modelUpdating != 1)
         return;
-    if (progress != -1 && waiting)
-        waiting->setText(QStringLiteral("%1 %2% %3").arg(tr("模型升级")).arg(progress).arg(estimate));
+    if (progress != -1)
+        setWaitingText(Busy::ModelUpdate, QStringLiteral("%1 %2% %3").arg(tr("模型升级")).arg(progress).arg(estimate));
     if (progress > 99) {
         endModelUpdate();
         toast(this, tr("更新成功"), true);
@@ -532,14 +584,26 @@ void SettingWidget::modelUpdateProgressSlot(int progress, QString estimate)
 
 // ---- export, import, clearing ----
 
+void SettingWidget::setAiDataMoving(bool moving)
+{
+    aiDataMoving = moving;
+    ui->pushButton_output_ai_data->setEnabled(!moving);
+    ui->pushButton_input_ai_data->setEnabled(!moving);
+}
+
 void SettingWidget::on_pushButton_output_ai_data_clicked()
 {
+    // One export or import at a time.
+    if (aiDataMoving)
+        return;
     const QString folder = QFileDialog::getExistingDirectory(this, tr("选择导出目录"), QString(),
                                                              QFileDialog::ShowDirsOnly);
-    if (folder.isEmpty())
+    if (folder.isEmpty() || aiDataMoving)
         return;
+    setAiDataMoving(true);
     YaloHttpThread *service = client();
     whenAnswered(service ? service->requestExportGallery(folder) : 0, this, [this](const ServiceAnswer &answer) {
+        setAiDataMoving(false);
         if (answer.done())
             exportAiDataSlot(true);
         else
@@ -554,12 +618,17 @@ void SettingWidget::exportAiDataSlot(bool success)
 
 void SettingWidget::on_pushButton_input_ai_data_clicked()
 {
-    const QString file =
-        QFileDialog::getOpenFileName(this, tr("选择导入文件"), QString(), QStringLiteral("*.zip"));
-    if (file.isEmpty())
+    if (aiDataMoving)
         return;
+    // What the export writes: the service's learned data as one database file.
+    const QString file =
+        QFileDialog::getOpenFileName(this, tr("选择导入文件"), QString(), QStringLiteral("*.db"));
+    if (file.isEmpty() || aiDataMoving)
+        return;
+    setAiDataMoving(true);
     YaloHttpThread *service = client();
     whenAnswered(service ? service->requestRestoreGallery(file) : 0, this, [this](const ServiceAnswer &answer) {
+        setAiDataMoving(false);
         if (answer.done()) {
             restoreAiDataSlot(true, resultOf(answer));
             return;
@@ -631,14 +700,8 @@ void SettingWidget::on_pushButton_sync_data_clicked()
         return;
     }
     syncList = new SyncList(this);
-    mask->resize(size());
-    mask->show();
-    mask->raise();
-    syncList->raise();
-    connect(syncList, &SyncList::closeSignal, this, [this] {
-        closeSubWindows();
-        mask->hide();
-    });
+    mask->coverFor(syncList);
+    connect(syncList, &SyncList::closeSignal, this, &SettingWidget::closeSubWindows);
 }
 
 void SettingWidget::on_pushButton_nlearn_clicked()
@@ -648,18 +711,10 @@ void SettingWidget::on_pushButton_nlearn_clicked()
 
 void SettingWidget::on_pushButton_upload_ai_data_clicked()
 {
-    mask->resize(size());
-    mask->show();
-    mask->raise();
-    auto *cloud = new AICloudOperate(this, 0);
-    connect(cloud, &AICloudOperate::cancel, mask, &QWidget::hide);
+    mask->coverFor(new AICloudOperate(this, 0));
 }
 
 void SettingWidget::on_pushButton_download_ai_data_clicked()
 {
-    mask->resize(size());
-    mask->show();
-    mask->raise();
-    auto *cloud = new AICloudOperate(this, 1);
-    connect(cloud, &AICloudOperate::cancel, mask, &QWidget::hide);
+    mask->coverFor(new AICloudOperate(this, 1));
 }

@@ -23,6 +23,7 @@
 #include "reminderlabel.h"
 #include "sqlite.h"
 #include "utils.h"
+#include "windowcover.h"
 #include "yalomessagebox.h"
 
 namespace {
@@ -65,7 +66,6 @@ void SettingWidget::initFetchingSetting()
         ui->page_fetching->setStyleSheet(hub->styleSheet(QStringLiteral("SettingFetching")));
     if (Fetching *fetching = posImport())
         connect(fetching, &Fetching::reminderMsg, this, &SettingWidget::reminderMsgSlot, Qt::UniqueConnection);
-    silentTempleteUpdate = false;
     fetchingLoading = true;
     loadFetchingSetting();
     fetchingLoading = false;
@@ -179,33 +179,28 @@ void SettingWidget::createFetchLabels()
         }
         if (matched)
             continue;
-        for (MyTableWidget *grid : {ui->widget_temp, ui->widget_guide_template}) {
-            auto *tile = new FetchLabel(preset, this);
+        // The page's tile and the guide's tile of a preset share its one record.
+        auto *pageTile = new FetchLabel(preset, this);
+        auto *guideTile = new FetchLabel(pageTile->record(), this);
+        for (FetchLabel *tile : {pageTile, guideTile}) {
             connect(tile, &FetchLabel::resetTemplete, this, &SettingWidget::resetFetchTempleteSlot);
             connect(tile, &FetchLabel::doneSig, this, [this] {
                 createFetchLabels();
                 saveFetchingSetting(true);
             });
-            connect(tile, &FetchLabel::clickedSig, this, [this] {
-                mask->resize(size());
-                mask->show();
-                mask->raise();
-                // The dialog the tile has just opened stays above the cover.
-                for (DbInfoNet *dialog : findChildren<DbInfoNet *>(QString(), Qt::FindDirectChildrenOnly))
-                    dialog->raise();
-            });
-            connect(tile, &FetchLabel::closeSig, mask, &QWidget::hide);
-            grid->addWidget(tile, 0.618);
+            // The cover goes with the dialog, however it closes.
+            connect(tile, &FetchLabel::clickedSig, this, [this, tile] { mask->coverFor(tile->openDialog()); });
             if (isSelected)
                 tile->setSelected(true);
         }
+        ui->widget_temp->addWidget(pageTile, 0.618);
+        ui->widget_guide_template->addWidget(guideTile, 0.618);
     }
 
     if (ui->widget_temp->height() > 0)
         ui->scrollAreaWidget_pos_hand->setFixedHeight(ui->widget_temp->y() + ui->widget_temp->height());
     if (ui->pushButton_guide_sql->isChecked())
         ui->widget_guide_templete_bg->setFixedHeight(ui->widget_guide_template->height());
-    silentTempleteUpdate = false;
 }
 
 void SettingWidget::on_pushButton_save_clicked()
@@ -231,13 +226,11 @@ void SettingWidget::on_pushButton_test_clicked()
     // The connection just saved, as the import would use it.
     const FetchingData source = customDataSource();
 
-    showWaiting(tr("测试中"));
     Fetching *fetching = posImport();
-    if (!fetching) {
-        hideWaiting();
+    if (!fetching)
         return;
-    }
-    fetching->testConnection(source);
+    showWaiting(tr("测试中"), Busy::DataSource);
+    fetchingOperation = fetching->testConnection(source);
 }
 
 // ---- import at once ----
@@ -269,32 +262,41 @@ void SettingWidget::confirmImport()
 
 void SettingWidget::startImport()
 {
-    showWaiting(tr("取数中"));
     saveFetchingSetting(false);
-    // An import asked for by hand always ends with a notice, also when it
-    // does not start; without the engine the box closes here.
     Fetching *fetching = posImport();
     if (!fetching) {
-        hideWaiting();
         new ReminderLabel(tr("取数失败"), this, false, 1500, 0);
         return;
     }
-    fetching->startFetch(0);
+    showWaiting(tr("取数中"), Busy::DataSource);
+    // An import that does not start has told why already; its box goes here.
+    fetchingOperation = fetching->startFetch(0);
+    if (fetchingOperation == 0)
+        hideWaiting(Busy::DataSource);
 }
 
-void SettingWidget::reminderMsgSlot(QString msg)
+void SettingWidget::reminderMsgSlot(const QString &msg, quint64 operation)
 {
-    hideWaiting();
-    new ReminderLabel(msg, this, false, 1500, 0);
+    if (operation != 0 && operation == fetchingOperation) {
+        fetchingOperation = 0;
+        hideWaiting(Busy::DataSource);
+    }
+    // While the window is hidden the window in front tells it.
+    if (isVisible())
+        new ReminderLabel(msg, this, false, 1500, 0);
 }
 
 // ---- preset list from the vendor cloud ----
 
 void SettingWidget::on_pushButton_upd_temp_clicked()
 {
+    downloadPresets(nullptr);
+}
+
+void SettingWidget::downloadPresets(QPointer<FetchLabel> restoring)
+{
     const QString base = cloudBase();
     if (base.isEmpty()) {
-        silentTempleteUpdate = false;
         new ReminderLabel(QCoreApplication::translate("LabelEdit", "未配置云端地址"), this, true, 1500, 0);
         return;
     }
@@ -302,17 +304,24 @@ void SettingWidget::on_pushButton_upd_temp_clicked()
     const QString url = base + QStringLiteral("/peloapi/index.php/api/token/get/")
         + QString::fromLatin1(QUrl::toPercentEncoding(device)) + QStringLiteral("?code=")
         + LabelTemplateUpload::tokenCode(device, QDate::currentDate());
+    // The download shows no busy box, so it closes none.
     httpList.at(0)->get(
-        url, [this](QString reply) { getTokenSlot(reply); }, [this] { cloudFailed(); });
+        url, [this, restoring](QString reply) { presetTokenArrived(reply, restoring); }, [this] { cloudFailed(); });
 }
 
 void SettingWidget::getTokenSlot(QString reply)
 {
+    presetTokenArrived(reply, nullptr);
+}
+
+void SettingWidget::presetTokenArrived(const QString &reply, QPointer<FetchLabel> restoring)
+{
     const QJsonObject answer = QJsonDocument::fromJson(reply.toUtf8()).object();
     if (answer.value(QLatin1String("ok")).toBool(false) != true) {
-        hideWaiting();
-        silentTempleteUpdate = false;
-        new ReminderLabel(answer.value(QLatin1String("msg")).toString(), this, false, 1500, 0);
+        // The cloud's reason when it gave one.
+        const QString reason = answer.value(QLatin1String("msg")).toString();
+        new ReminderLabel(reason.isEmpty() ? QCoreApplication::translate("LabelEdit", "获取token失败") : reason, this,
+                          false, 1500, 0);
         return;
     }
     const QString token = answer.value(QLatin1String("token")).toString();
@@ -320,10 +329,15 @@ void SettingWidget::getTokenSlot(QString reply)
         + QString::fromLatin1(QUrl::toPercentEncoding(token));
     httpList.at(1)->post(
         url, {QStringLiteral("wr|oslx='win'")},
-        [this](QString presets) { getFreqSlot(presets); }, [this] { cloudFailed(); });
+        [this, restoring](QString presets) { presetsArrived(presets, restoring); }, [this] { cloudFailed(); });
 }
 
 void SettingWidget::getFreqSlot(QString &reply)
+{
+    presetsArrived(reply, nullptr);
+}
+
+void SettingWidget::presetsArrived(const QString &reply, QPointer<FetchLabel> restoring)
 {
     // Only a presets document ({"ok":true,…}) replaces the list.
     const QJsonObject document = QJsonDocument::fromJson(reply.toUtf8()).object();
@@ -331,23 +345,31 @@ void SettingWidget::getFreqSlot(QString &reply)
         cloudFailed();
         return;
     }
-    if (!silentTempleteUpdate)
-        new ReminderLabel(tr("成功"), this, true, 1500, 0);
-    applyPresetsText(reply, silentTempleteUpdate);
+    // A restore takes the list as it comes; an update keeps the values of
+    // the selected preset entered here.
+    if (!applyPresetsText(reply, !restoring.isNull())) {
+        cloudFailed();
+        return;
+    }
     createFetchLabels();
+    if (!restoring) {
+        new ReminderLabel(tr("成功"), this, true, 1500, 0);
+        return;
+    }
+    FetchingDataList defaults;
+    findPresets(restoring->getDataBh(), defaults);
+    if (!defaults.isEmpty())
+        restoring->restoreDefaults(defaults.first());
 }
 
 void SettingWidget::cloudFailed()
 {
-    hideWaiting();
-    silentTempleteUpdate = false;
     new ReminderLabel(tr("更新模板失败"), this, true, 1500, 0);
 }
 
 void SettingWidget::resetFetchTempleteSlot(QString)
 {
-    silentTempleteUpdate = true;
-    on_pushButton_upd_temp_clicked();
+    downloadPresets(qobject_cast<FetchLabel *>(sender()));
 }
 
 // ---- setup guide, step 5 ----

@@ -9,6 +9,8 @@
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
@@ -18,9 +20,11 @@
 #include "hubinterface.h"
 #include "pricetext.h"
 #include "reminderlabel.h"
+#include "requestkind.h"
 #include "serialthread.h"
 #include "sqlite.h"
 #include "waiting.h"
+#include "windowcover.h"
 #include "yalohttpthread.h"
 #include "yalomessagebox.h"
 
@@ -295,8 +299,25 @@ void SettingWidget::on_comboBox_guide_camera_activated(int index)
 void SettingWidget::on_pushButton_guide_camera_search_clicked()
 {
     HubInterface *hub = HubInterface::instance();
-    if (YaloHttpThread *client = hub ? hub->serviceClient() : nullptr)
-        client->requestCameraList();
+    YaloHttpThread *client = hub ? hub->serviceClient() : nullptr;
+    if (!client) {
+        new ReminderLabel(tr("摄像头搜索失败：") + YaloHttpThread::failureText(ServiceAnswer()), this, true, 1500, 0);
+        return;
+    }
+    // The list goes to both camera lists through the AI page's reply handler;
+    // a search that failed or found no camera is told here.
+    const quint64 request = client->sendGetRequest(QStringLiteral("cam/list"), KindCameraList);
+    client->whenAnswered(request, this, [this](const ServiceAnswer &answer) {
+        if (!answer.done()) {
+            new ReminderLabel(tr("摄像头搜索失败：") + YaloHttpThread::failureText(answer), this, true, 1500, 0);
+            return;
+        }
+        const QJsonValue cameras = answer.reply.value(QStringLiteral("cameralist"));
+        const bool none = !answer.reply.contains(QStringLiteral("selected"))
+                          && (!cameras.isArray() || cameras.toArray().isEmpty());
+        if (none)
+            new ReminderLabel(tr("未找到摄像头"), this, true, 1500, 0);
+    });
 }
 
 void SettingWidget::on_pushButton_guide_reset_clicked()
@@ -466,16 +487,7 @@ void SettingWidget::on_pushButton_scale_connect_test_clicked()
 
 void SettingWidget::on_pushButton_auto_scale_connect_clicked()
 {
-    if (!waiting) {
-        mask->resize(size());
-        mask->show();
-        mask->raise();
-        waiting = new Waiting(this);
-        waiting->setText(tr("正在自动连接秤"));
-        waiting->show();
-        waiting->raise();
-        waiting->move((width() - waiting->width()) / 2, (height() - waiting->height()) / 2);
-    }
+    showWaiting(tr("正在自动连接秤"), Busy::ScaleSearch);
     // One search at a time: its outcome or its time-out closes the box.
     if (guideSearch)
         return;
@@ -531,12 +543,17 @@ void SettingWidget::guideScaleFound(int type, int baud, const QString &port)
         on_comboBox_stype_currentIndexChanged(ui->comboBox_stype->currentText());
     }
     const int baudIndex = ui->comboBox_guide_baud_rate->findText(QString::number(baud));
-    if (baudIndex >= 0)
+    if (baudIndex >= 0) {
         ui->comboBox_guide_baud_rate->setCurrentIndex(baudIndex);
+        // Stored also when the page showed this rate already.
+        on_comboBox_brate_currentIndexChanged(ui->comboBox_brate->currentText());
+    }
     const int portIndex = ui->comboBox_guide_serial_port->findText(port);
-    if (portIndex >= 0)
+    if (portIndex >= 0) {
         ui->comboBox_guide_serial_port->setCurrentIndex(portIndex);
-    hideWaiting();
+        on_comboBox_port_currentIndexChanged(ui->comboBox_port->currentText());
+    }
+    hideWaiting(Busy::ScaleSearch);
     setEnabled(true);
     new ReminderLabel(tr("自动连接秤成功"), this, true, 1500, 0);
 
@@ -549,7 +566,7 @@ void SettingWidget::guideScaleFound(int type, int baud, const QString &port)
 
 void SettingWidget::guideScaleNotFound()
 {
-    hideWaiting();
+    hideWaiting(Busy::ScaleSearch);
     setEnabled(true);
     new ReminderLabel(tr("自动连接秤失败，请手动连接秤"), this, true, 1500, 0);
 }

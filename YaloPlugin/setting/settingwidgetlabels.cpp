@@ -24,6 +24,7 @@
 #include "sqlite.h"
 #include "utils.h"
 #include "waiting.h"
+#include "windowcover.h"
 #include "yalolabelprinter.h"
 #include "yalomessagebox.h"
 
@@ -173,8 +174,9 @@ void SettingWidget::on_comboBox_printer_currentIndexChanged(const QString &text)
     if (!printer)
         return;
     printer->closePrinterDevice();
-    if (!none)
-        printer->openPrinterDevice(text);
+    // The choice stays stored; the person learns that labels will not print.
+    if (!none && !printer->openPrinterDevice(text))
+        labelToast(this, tr("打印机连接失败"));
 }
 
 void SettingWidget::on_comboBox_printer_type_currentIndexChanged(int index)
@@ -431,12 +433,7 @@ void SettingWidget::clearLabelTempletes()
 
 void SettingWidget::on_pushButton_paragraph_clicked()
 {
-    auto *paragraphs = new ParagraphWidget(this);
-    mask->resize(size());
-    mask->show();
-    mask->raise();
-    paragraphs->raise();
-    connect(paragraphs, &ParagraphWidget::closeSig, mask, &QWidget::hide);
+    mask->coverFor(new ParagraphWidget(this));
 }
 
 void SettingWidget::openTempleteEditor()
@@ -521,7 +518,7 @@ void SettingWidget::updatePublicTemplete()
 {
     if (!labelDownload)
         return;
-    showWaiting(tr("模板更新中"));
+    showWaiting(tr("模板更新中"), Busy::LabelDownload);
     ui->scrollArea_public_label->verticalScrollBar()->setValue(0);
     labelDownload->start(deviceId);
 }
@@ -529,7 +526,7 @@ void SettingWidget::updatePublicTemplete()
 void SettingWidget::labelDownloadFinished(int result, int total, const QString &message)
 {
     using Result = SharedTemplateDownload::Result;
-    hideWaiting();
+    hideWaiting(Busy::LabelDownload);
     switch (Result(result)) {
     case Result::Stored:
         ui->widget_single_label->setEmptyPage();
@@ -545,7 +542,8 @@ void SettingWidget::labelDownloadFinished(int result, int total, const QString &
         labelToast(this, tr("未配置云端地址"));
         break;
     case Result::TokenRefused:
-        labelToast(this, message);
+        // The cloud's reason when it gave one.
+        labelToast(this, message.isEmpty() ? QCoreApplication::translate("LabelEdit", "获取token失败") : message);
         break;
     case Result::NotJson:
         labelToast(this, tr("模板数据解析异常"));

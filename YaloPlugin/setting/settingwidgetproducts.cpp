@@ -25,6 +25,7 @@
 #include "reminderlabel.h"
 #include "showsetting.h"
 #include "sqlite.h"
+#include "windowcover.h"
 #include "yalomessagebox.h"
 
 namespace {
@@ -75,6 +76,7 @@ void SettingWidget::initGoodsSetting()
 
 void SettingWidget::createGoodsLabel(int)
 {
+    goodsRefreshPending = false;   // this build lists them
     closeSubWindows();
     ui->scrollArea_goods->verticalScrollBar()->setValue(0);
     ui->widget_tablew->clear();
@@ -92,12 +94,21 @@ void SettingWidget::createGoodsLabel(int)
     goods_rows_ = (goods_total_num_ + columns) / columns;
     qDebug() << "goods_total_num_: " << goods_total_num_;
 
-    while (!pending_goods_.isEmpty() && ui->widget_tablew->height() < ui->widget_bg->height())
-        appendGoodsTiles(10);
+    fillGoodsView();
 
     if (QWidget *first = ui->widget_tablew->widgetAt(0))
         ui->scrollAreaWidgetContents->setFixedHeight(goods_rows_ * first->height() + 10);
     QTimer::singleShot(10, this, &SettingWidget::goodsListResizeLambda);
+}
+
+void SettingWidget::fillGoodsView()
+{
+    // A page that was never shown has no laid-out size yet: the first
+    // batch comes whatever the sizes say, the rest as they ask.
+    if (ui->widget_tablew->count() <= 1)
+        appendGoodsTiles(10);
+    while (!pending_goods_.isEmpty() && ui->widget_tablew->height() < ui->widget_bg->height())
+        appendGoodsTiles(10);
 }
 
 void SettingWidget::goodsListResizeLambda()
@@ -176,6 +187,25 @@ void SettingWidget::on_pushButton_all_clicked()
     ui->pushButton_all->setChecked(true);
 }
 
+void SettingWidget::productsArrivedSlot()
+{
+    goodsRefreshPending = true;
+    refreshArrivedProducts();
+}
+
+void SettingWidget::refreshArrivedProducts()
+{
+    // An open editor keeps what was typed (and its tile): the grid follows
+    // once it is closed.
+    if (!goodsRefreshPending || hasOpenEditor())
+        return;
+    if (!isVisible()) {
+        goodsRefreshPending = false;   // the next showing lists every product
+        return;
+    }
+    on_pushButton_all_clicked();
+}
+
 // ---- add, edit, delete, clear ----
 
 void SettingWidget::newGoodsLambda()
@@ -236,7 +266,8 @@ void SettingWidget::deleteGoodsSlot(GoodsLabel *tile)
     const QString code = tile->data()->bh;
     SqLite *db = hubStore();
     // Only the tile's own product: its code compared as the text it is.
-    const bool ok = db && db->execSqlValues({{QStringLiteral("delete from pr where bh = ?"), {code}}});
+    const bool ok = db && db->execSqlValues({{QStringLiteral("delete from pr where bh = ?"), {code}}},
+                                                SqLite::FirstChangesRow);
     ui->widget_page->reloadPage();
     ui->widget_tablew->clear();
     createGoodsLabel(1);
@@ -264,16 +295,7 @@ void SettingWidget::clearGoodsLambda()
 void SettingWidget::on_pushButton_filter_clicked()
 {
     auto *filter = new FilterKey(this, QStringLiteral("k = 'filter_key'"));
-    mask->resize(size());
-    mask->show();
-    mask->raise();
-    filter->raise();
-    connect(filter, &FilterKey::closeEventSig, this, &SettingWidget::filterKeyClosedLambda);
-}
-
-void SettingWidget::filterKeyClosedLambda()
-{
-    mask->hide();
+    mask->coverFor(filter);
 }
 
 void SettingWidget::on_pushButton_show_clicked()
@@ -400,6 +422,9 @@ void SettingWidget::on_pushButton_add1_clicked()
 void SettingWidget::addCategorySlot(CLDATA &data)
 {
     if (!insertCategory(data)) {
+        // The editor stays open with what was typed.
+        if (categoryEditor)
+            categoryEditor->storeFailed();
         goodsToast(tr("保存失败"));
         return;
     }
@@ -428,7 +453,10 @@ void SettingWidget::updateCategorySlot(QString &code, CLDATA &data)
          {data.bh, data.mc, QString::number(data.px), data.bz, code}}};
     if (data.bh != code)
         statements.append({QStringLiteral("update pr set lbbh = ? where lbbh = ?"), {data.bh, code}});
-    const bool ok = db && db->execSqlValues(statements);
+    const bool ok = db && db->execSqlValues(statements, SqLite::FirstChangesRow);
+    // Refused, the editor stays open as typed and the tile as stored.
+    if (!ok && categoryEditor)
+        categoryEditor->storeFailed();
     goodsToast(ok ? tr("成功") : tr("保存失败"));
 }
 
@@ -456,7 +484,7 @@ void SettingWidget::deleteClassesLabel(ClassesLabel *label)
     const int i = classes_labels_.indexOf(label);
     if (i < 0)
         return;
-    if (!db->execSqlValues({{QStringLiteral("delete from lb where bh = ?"), {code}}})) {
+    if (!db->execSqlValues({{QStringLiteral("delete from lb where bh = ?"), {code}}}, SqLite::FirstChangesRow)) {
         goodsToast(tr("删除失败"));
         return;
     }

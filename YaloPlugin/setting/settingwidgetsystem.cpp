@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGridLayout>
@@ -24,6 +25,7 @@
 #include "storesinformation.h"
 #include "useragreement.h"
 #include "utils.h"
+#include "windowcover.h"
 #include "yalohttpthread.h"
 #include "yalomessagebox.h"
 
@@ -75,16 +77,22 @@ void tellStoreInfoNotSaved(QWidget *window, const ServiceAnswer &answer)
 
 } // namespace
 
-void SettingWidget::writeSystem(const QString &key, const QString &value)
+bool SettingWidget::writeSystem(const QString &key, const QString &value)
 {
     HubInterface *hub = HubInterface::instance();
-    if (SqLite *db = hub ? hub->store() : nullptr)
-        db->setKeyValue(systemSet, key, value);
+    SqLite *db = hub ? hub->store() : nullptr;
+    // A change the store refused is told at once: the page would show it as
+    // taken, and the next start would not have it.
+    if (db && db->setKeyValue(systemSet, key, value))
+        return true;
+    qWarning() << "system setting not stored:" << key;
+    new ReminderLabel(tr("保存失败"), this, true, 1500, 0);
+    return false;
 }
 
-void SettingWidget::writeSwitch(const QString &key, bool on)
+bool SettingWidget::writeSwitch(const QString &key, bool on)
 {
-    writeSystem(key, on ? QStringLiteral("1") : QStringLiteral("0"));
+    return writeSystem(key, on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void SettingWidget::initSystemSetting()
@@ -153,12 +161,23 @@ void SettingWidget::initSystemSetting()
                                           .value(0)
                                           .toString()
                                 : QString();
-    ui->comboBox_port->clear();
-    ui->comboBox_port->addItems(portList.split(QLatin1Char(',')));
-    ui->comboBox_port->setCurrentText(value("cur_scale_port").isEmpty() ? QStringLiteral("COM2")
-                                                                        : value("cur_scale_port"));
-    ui->comboBox_brate->setCurrentText(value("cur_scale_baud").isEmpty() ? QStringLiteral("9600")
-                                                                         : value("cur_scale_baud"));
+    {
+        // A refill shows the stored connection and stores nothing: only a
+        // person's choice changes it. A stored port or rate missing from
+        // today's list is added, not replaced by the list's first entry.
+        const QSignalBlocker quietPort(ui->comboBox_port);
+        const QSignalBlocker quietRate(ui->comboBox_brate);
+        ui->comboBox_port->clear();
+        ui->comboBox_port->addItems(portList.split(QLatin1Char(',')));
+        const QString port = value("cur_scale_port").isEmpty() ? QStringLiteral("COM2") : value("cur_scale_port");
+        if (ui->comboBox_port->findText(port) < 0)
+            ui->comboBox_port->addItem(port);
+        ui->comboBox_port->setCurrentText(port);
+        const QString rate = value("cur_scale_baud").isEmpty() ? QStringLiteral("9600") : value("cur_scale_baud");
+        if (ui->comboBox_brate->findText(rate) < 0)
+            ui->comboBox_brate->addItem(rate);
+        ui->comboBox_brate->setCurrentText(rate);
+    }
     ui->lineEdit_scale->setText(value("cur_scale_no").isEmpty() ? QStringLiteral("01") : value("cur_scale_no"));
     ui->label_scale_num->setText(ui->lineEdit_scale->text());
 
@@ -388,11 +407,7 @@ void SettingWidget::on_pushButton_user_ep_clicked()
     lastAgreementClick = second ? 0 : now;
     if (!second)
         return;
-    mask->resize(size());
-    mask->show();
-    mask->raise();
-    auto *agreement = new UserAgreement(this);
-    connect(agreement, &UserAgreement::cancel, mask, &QWidget::hide);
+    mask->coverFor(new UserAgreement(this));
 }
 
 void SettingWidget::scaleConnectSlot(bool succ)

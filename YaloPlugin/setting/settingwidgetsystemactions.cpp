@@ -68,7 +68,13 @@ void SettingWidget::upgradeInfoSlot(QString &ver, QString &url, QString &mode)
     qDebug() << "upgradeInfoSlot" << ver << url << mode;
     HubInterface *hub = HubInterface::instance();
     const QString current = hub ? hub->version() : QString();
-    if (!isNewerVersion(ver, current) || url.isEmpty()) {
+    // No version or no address: there is no update source to ask (no updater
+    // is bundled), so whether this is the newest version is not known.
+    if (ver.isEmpty() || (url.isEmpty() && isNewerVersion(ver, current))) {
+        new ReminderLabel(tr("无法检查更新：未配置更新来源"), this, true, 1500, 0);
+        return;
+    }
+    if (!isNewerVersion(ver, current)) {
         new ReminderLabel(tr("当前已经是最新版本!"), this, true, 1500, 0);
         return;
     }
@@ -156,35 +162,38 @@ void SettingWidget::on_pushButton_custom_logo_clicked()
 
 void SettingWidget::on_pushButton_custom_save_clicked()
 {
+    saveCustomLogo();
+}
+
+bool SettingWidget::saveCustomLogo()
+{
     const QString title = ui->lineEdit_custom_title->text();
     if (title.isEmpty() && !defaultLogo) {
         ui->lineEdit_custom_title->setStyleSheet(QStringLiteral("border-color: red;"));
-        return;
+        return false;
     }
     ui->lineEdit_custom_title->setStyleSheet(QString());
     if (customLogoPath.isEmpty()) {
         ui->pushButton_custom_logo->setStyleSheet(QStringLiteral("border-color: red;"));
-        return;
+        return false;
     }
     ui->pushButton_custom_logo->setStyleSheet(QString());
 
     if (CustomLogo::storedPath() == customLogoPath) {
-        if (!title.isEmpty()) {
-            if (CustomLogo::writeTitle(title))
-                new ReminderLabel(tr("保存成功"), this, true, 1500, 0);
-            else
-                new ReminderLabel(tr("保存失败"), this, true, 1500, 0);
-        }
-        return;
+        if (title.isEmpty())
+            return true;
+        const bool written = CustomLogo::writeTitle(title);
+        new ReminderLabel(written ? tr("保存成功") : tr("保存失败"), this, true, 1500, 0);
+        return written;
     }
 
     QString newPath;
     const CustomLogo::SaveResult result = CustomLogo::save(customLogoPath, defaultLogo, title, &newPath);
     if (result == CustomLogo::SaveResult::NoFolder)
-        return;
+        return false;
     if (result == CustomLogo::SaveResult::Failed) {
         new ReminderLabel(tr("保存失败"), this, true, 1500, 0);
-        return;
+        return false;
     }
     if (defaultLogo) {
         new ReminderLabel(tr("恢复默认成功"), this, true, 1500, 0);
@@ -196,13 +205,26 @@ void SettingWidget::on_pushButton_custom_save_clicked()
     applyWindowIcon();
     if (HubInterface *hub = HubInterface::instance())
         hub->newTrayIcon();
+    return true;
 }
 
 void SettingWidget::on_pushButton_custom_reset_clicked()
 {
+    const bool wasDefault = defaultLogo;
+    const QString pending = customLogoPath;
+    const QIcon icon = ui->pushButton_custom_logo->icon();
+    const QSize iconSize = ui->pushButton_custom_logo->iconSize();
+    const QString title = ui->lineEdit_custom_title->text();
     defaultLogo = true;
     ui->pushButton_custom_logo->setIcon(QIcon(QStringLiteral(":/image/setting/add2.png")));
     customLogoPath = CustomLogo::builtInLogo();
     ui->lineEdit_custom_title->clear();
-    on_pushButton_custom_save_clicked();
+    // A reset the store refused leaves the frame showing the logo still in use.
+    if (!saveCustomLogo()) {
+        defaultLogo = wasDefault;
+        customLogoPath = pending;
+        ui->pushButton_custom_logo->setIcon(icon);
+        ui->pushButton_custom_logo->setIconSize(iconSize);
+        ui->lineEdit_custom_title->setText(title);
+    }
 }

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include "comportresolver.h"
@@ -58,10 +60,37 @@ QString promptTitle()
     return QCoreApplication::translate("YaloMessageBox", "提示");
 }
 
+// A notice that may come after the person left the settings window is shown
+// where the person is: over the settings window while it is shown, else over
+// the hub's window in front; with only the launcher shown, on its own in the
+// middle of the screen.
+void showNotice(QWidget *window, const QString &text, bool wordWrap = false)
+{
+    QWidget *over = window;
+    bool alone = false;
+    HubInterface *hub = HubInterface::instance();
+    if (!window->isVisible() && hub) {
+        bool found = false;
+        for (QWidget *front : {hub->dialogParent(), hub->mainWidget(), hub->scaleWidget()}) {
+            if (front && front->isVisible()) {
+                over = front;
+                found = true;
+                break;
+            }
+        }
+        alone = !found && hub->floatingWidget() && hub->floatingWidget()->isVisible();
+    }
+    auto *toast = new ReminderLabel(text, alone ? nullptr : over, wordWrap, 1500, 0);
+    if (alone) {
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            toast->move(screen->availableGeometry().center() - toast->rect().center());
+    }
+}
+
 void tellScaleSettingNotTaken(QWidget *window, const ServiceAnswer &answer)
 {
-    new ReminderLabel(QCoreApplication::translate("SettingWidget", "传秤设置失败：") + YaloHttpThread::failureText(answer),
-                      window, true, 1500, 0);
+    showNotice(window, QCoreApplication::translate("SettingWidget", "传秤设置失败：") + YaloHttpThread::failureText(answer),
+               true);
 }
 
 // A scale transfer setting sent to the service: the page shows it as chosen,
@@ -190,9 +219,9 @@ void SettingWidget::initWeightSetting()
         ui->comboBox_stype->clear();
         ui->comboBox_stype->addItems(SerialThread::scaleTypeList(ui->comboBox_language->currentIndex()));
         // The reader's own mapping: a short maker name ("DJ", the reader's
-        // default) or an item of the list.
+        // default) or an item of the list in either language.
         SerialThread *reader = scaleReader();
-        int index = reader ? reader->getSerialType(current) : ui->comboBox_stype->findText(current);
+        int index = reader ? reader->getSerialType(current) : SerialThread::makerIndex(current);
         if (index < 0 && db)
             index = db->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = 'selected_scale_type_index'"),
                                        QStringLiteral("db"))
@@ -445,7 +474,7 @@ void SettingWidget::uninstallVirtualPort()
 
 void SettingWidget::startPortCheck(void (SettingWidget::*check)(), const QString &text)
 {
-    showWaiting(text);
+    showWaiting(text, Busy::PortCheck);
     portCheckTicks = 0;
     delete portCheckTimer;
     portCheckTimer = new QTimer(this);
@@ -455,7 +484,7 @@ void SettingWidget::startPortCheck(void (SettingWidget::*check)(), const QString
 
 void SettingWidget::endPortCheck()
 {
-    hideWaiting();
+    hideWaiting(Busy::PortCheck);
     if (portCheckTimer) {
         portCheckTimer->stop();
         portCheckTimer->deleteLater();
@@ -493,16 +522,27 @@ void SettingWidget::virtualPortConfirmedLambda()
 void SettingWidget::virtualPortCreatedCheck()
 {
     if (presentPorts().contains(virtualPortName)) {
-        endPortCheck();
-        ui->widget_virtual_port->show();
-        ui->label_virtual_port->setText(virtualPortName);
-        ui->pushButton_create_port->setText(tr("卸载双取重虚拟端口"));
-        writeWeight(QStringLiteral("virtualPort"), virtualPortName);
-        if (SerialThread *reader = scaleReader())
-            reader->setVirtualPort(true);
-        new ReminderLabel(tr("双取重虚拟端口创建成功"), this, false, 1500, 0);
-        ui->pushButton_create_port->setChecked(true);
-        writeWeight(QStringLiteral("isVirtualPort"), QStringLiteral("1"));
+        // The pair is there; it works once the reader has opened its end.
+        // The busy overlay stays until the reader answers.
+        if (portCheckTimer) {
+            portCheckTimer->stop();
+            portCheckTimer->deleteLater();
+            portCheckTimer = nullptr;
+        }
+        SerialThread *reader = scaleReader();
+        if (!reader || !reader->isRunning()) {
+            virtualPortMirrored(false);   // no reading, so nothing to pass on
+            return;
+        }
+        mirrorWait << connect(reader, &SerialThread::virtualPortOpened, this, &SettingWidget::virtualPortMirrored);
+        mirrorWait << connect(reader, &QThread::finished, this, [this] { virtualPortMirrored(false); });
+        delete mirrorTimer;
+        mirrorTimer = new QTimer(this);
+        mirrorTimer->setSingleShot(true);
+        connect(mirrorTimer, &QTimer::timeout, this, [this] { virtualPortMirrored(false); });
+        // The reader opens it at its next read, after at most its open attempts.
+        mirrorTimer->start(15000);
+        reader->setVirtualPort(true);
         return;
     }
     if (++portCheckTicks > 60) {
@@ -510,8 +550,37 @@ void SettingWidget::virtualPortCreatedCheck()
         uninstallVirtualPort();   // a pair that never showed is not left running
         ui->pushButton_create_port->setChecked(false);
         writeWeight(QStringLiteral("isVirtualPort"), QStringLiteral("0"));
-        new ReminderLabel(tr("双取重虚拟端口创建失败"), this, false, 1500, 0);
+        showNotice(this, tr("双取重虚拟端口创建失败"));
     }
+}
+
+void SettingWidget::virtualPortMirrored(bool opened)
+{
+    for (const QMetaObject::Connection &connection : qAsConst(mirrorWait))
+        disconnect(connection);
+    mirrorWait.clear();
+    if (mirrorTimer) {
+        mirrorTimer->stop();
+        mirrorTimer->deleteLater();
+        mirrorTimer = nullptr;
+    }
+    endPortCheck();
+    if (!opened) {
+        if (SerialThread *reader = scaleReader())
+            reader->setVirtualPort(false);
+        uninstallVirtualPort();   // a pair that passes nothing on is not left running
+        ui->pushButton_create_port->setChecked(false);
+        writeWeight(QStringLiteral("isVirtualPort"), QStringLiteral("0"));
+        showNotice(this, tr("双取重虚拟端口创建失败"));
+        return;
+    }
+    ui->widget_virtual_port->show();
+    ui->label_virtual_port->setText(virtualPortName);
+    ui->pushButton_create_port->setText(tr("卸载双取重虚拟端口"));
+    writeWeight(QStringLiteral("virtualPort"), virtualPortName);
+    showNotice(this, tr("双取重虚拟端口创建成功"));
+    ui->pushButton_create_port->setChecked(true);
+    writeWeight(QStringLiteral("isVirtualPort"), QStringLiteral("1"));
 }
 
 void SettingWidget::virtualPortRemovedCheck()
@@ -533,7 +602,7 @@ void SettingWidget::virtualPortRemovedCheck()
     ui->widget_virtual_port->hide();
     ui->label_virtual_port->setText(tr("未知"));
     ui->pushButton_create_port->setText(tr("创建双取重虚拟端口"));
-    new ReminderLabel(tr("双取重虚拟端口卸载成功"), this, false, 1500, 0);
+    showNotice(this, tr("双取重虚拟端口卸载成功"));
     ui->pushButton_create_port->setChecked(false);
     writeWeight(QStringLiteral("isVirtualPort"), QStringLiteral("0"));
 }

@@ -172,17 +172,29 @@ void dropKey(QString &text, const QString &key)
 
 QStringList unsentSystemKeys()
 {
-    return {QStringLiteral("deviceId"), QStringLiteral("sync_peers"), QStringLiteral("sync_key"),
-            QStringLiteral("updatePublicKey")};
+    return {QStringLiteral("deviceId"),        QStringLiteral("sync_peers"),      QStringLiteral("sync_key"),
+            QStringLiteral("updatePublicKey"), QStringLiteral("pluginMode"),      QStringLiteral("isPassword"),
+            QStringLiteral("settingPassword"), QStringLiteral("presetsKey"),      QStringLiteral("cur_scale_type"),
+            QStringLiteral("cur_scale_port"),  QStringLiteral("cur_scale_baud")};
+}
+
+QStringList unsentKeys(int type)
+{
+    switch (type) {
+    case SyncSystemSet: return unsentSystemKeys();
+    case SyncWeightSet: return {QStringLiteral("virtualPort")};
+    case SyncAiSet: return {QStringLiteral("rec_video")};
+    default: return {};
+    }
 }
 
 QString outgoingText(int type, const QString &text)
 {
     QString copy = text;
+    // Never on the wire: the key itself, and what is this device's alone.
+    for (const QString &key : unsentKeys(type))
+        dropKey(copy, key);
     if (type == SyncSystemSet) {
-        // Never on the wire: the key itself, and what is this device's alone.
-        for (const QString &key : unsentSystemKeys())
-            dropKey(copy, key);
         copy.replace(QLatin1String("cur_scale_no:"), QLatin1String("cur_scale_no_other:"));
     } else if (type == SyncWeightSet) {
         copy.replace(QLatin1String("isVirtualPort:"), QLatin1String("isVirtualPort_other:"));
@@ -191,6 +203,35 @@ QString outgoingText(int type, const QString &text)
         copy.replace(QLatin1String("ai_data_last_upload_date:"), QLatin1String("ai_data_last_upload_date_other:"));
     }
     return copy;
+}
+
+QString outcomeText(const QList<ItemOutcome> &outcomes)
+{
+    QStringList lines;
+    for (const ItemOutcome &outcome : outcomes) {
+        QString line = QString::number(outcome.type) + (outcome.applied ? QLatin1String(":1") : QLatin1String(":0"));
+        if (!outcome.applied)
+            line += QLatin1Char(':') + outcome.reason;
+        lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QList<ItemOutcome> parseOutcomes(const QString &text)
+{
+    QList<ItemOutcome> outcomes;
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        ItemOutcome outcome;
+        outcome.type = line.section(QLatin1Char(':'), 0, 0).toInt(&ok);
+        if (!ok)
+            continue;
+        outcome.applied = line.section(QLatin1Char(':'), 1, 1) == QLatin1String("1");
+        if (!outcome.applied)
+            outcome.reason = line.section(QLatin1Char(':'), 2);
+        outcomes << outcome;
+    }
+    return outcomes;
 }
 
 QString shopKey()

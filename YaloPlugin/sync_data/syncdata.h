@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
+#include <QStringList>
 #include <QString>
 
 class QAbstractSocket;
@@ -45,6 +47,7 @@ enum SyncDataType {
     SyncDefaultPriceChangeSku = 8192,
     SyncShowSetting = 16384,
     SyncSelectedScaleTypeIndex = 32768,
+    SyncPriceGroups = 65536,   // file transfer of "priceGroup.csv", sent before the products
     SyncEnd = 0x100000
 };
 
@@ -80,13 +83,44 @@ int chunkCount(qint64 size);
 void dropKey(QString &text, const QString &key);
 
 // The `system_set` keys that never leave this device: the sync key, the
-// update key, the allow-list and the device id.
+// update key, the allow-list and the device id, and what belongs to the
+// device itself: its mode, its settings password and whether it asks for
+// it, the key of its presets file, and its scale's type, port and speed.
 QStringList unsentSystemKeys();
+// Those keys of the settings row of item `type` (for `weight_set` the name
+// of its virtual port, for `ai_set` its camera).
+QStringList unsentKeys(int type);
 
 // The copy of a settings row that another device receives: this device's own
 // keys renamed with "_other", so that the receiver never takes them over, and
-// the sync key, the update key and this device's own allow-list and id left out.
+// the keys that never leave this device left out.
 QString outgoingText(int type, const QString &text);
+
+// ---- the receiver's outcome of a sync ----
+// The end-of-sync answer lists every item the device received from the
+// asking device since its last end of sync, one line each: the type, ":",
+// 1 (applied) or 0, and for an item not applied ":" and one of the reasons
+// below. An item the sender sent and the answer does not list never arrived.
+namespace Reason {
+const QString incomplete = QStringLiteral("incomplete");   // a chunk or the whole transfer was lost
+const QString badFile = QStringLiteral("file");            // the file was refused (columns, cut, not UTF-8)
+const QString write = QStringLiteral("write");             // the staging file could not be written
+const QString archive = QStringLiteral("archive");         // the archive holds what it may not
+const QString busy = QStringLiteral("busy");               // another device's transfer was under way
+const QString store = QStringLiteral("store");             // the store did not take it
+const QString refused = QStringLiteral("refused");         // not a file this device takes
+const QString withoutProducts = QStringLiteral("products");  // price groups wait for products that were not applied
+} // namespace Reason
+
+struct ItemOutcome
+{
+    int type = 0;
+    bool applied = false;
+    QString reason;   // empty when applied
+};
+
+QString outcomeText(const QList<ItemOutcome> &outcomes);
+QList<ItemOutcome> parseOutcomes(const QString &text);
 
 // ---- the seal ----
 const int stampBytes = 8;

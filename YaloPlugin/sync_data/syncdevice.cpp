@@ -14,6 +14,7 @@ SyncDevice::SyncDevice(const QString &text, QWidget *parent)
 {
     ui->setupUi(this);
     ui->label_device->setText(text);
+    ui->label_outcome->hide();
     connect(timer, &QTimer::timeout, this, &SyncDevice::step);
 }
 
@@ -26,6 +27,7 @@ void SyncDevice::startProgress()
 {
     progress = 0;
     awaiting = true;
+    showOutcome(QString());
     ui->pushButton_enable->setText(QStringLiteral("0%"));
     timer->start(kStepMs);
     repaint();   // the sends that follow keep the GUI thread busy
@@ -61,15 +63,30 @@ bool SyncDevice::finishIfIp(const QString &ip)
     timer->stop();
     awaiting = false;
     ui->pushButton_enable->setText(tr("完成"));
+    showOutcome(QString());
     return true;
 }
 
-bool SyncDevice::failIfIp(const QString &ip)
+bool SyncDevice::failIfIp(const QString &ip, const QString &reason)
 {
     if (address() != ip || !awaiting)
         return false;
     timer->stop();
     awaiting = false;
     ui->pushButton_enable->setText(tr("失败"));
+    showOutcome(reason);
     return true;
+}
+
+QString SyncDevice::outcomeText() const
+{
+    return ui->label_outcome->toolTip();
+}
+
+void SyncDevice::showOutcome(const QString &text)
+{
+    // One line under the address; the whole text as the tip.
+    ui->label_outcome->setToolTip(text);
+    ui->label_outcome->setText(ui->label_outcome->fontMetrics().elidedText(text, Qt::ElideRight, width() - 12));
+    ui->label_outcome->setVisible(!text.isEmpty());
 }

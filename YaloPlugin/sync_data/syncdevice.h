@@ -10,7 +10,7 @@ class QTimer;
 
 // One device of the sync list: "address-scale number" and a switch that says
 // whether the device receives the next sync; while the sync runs the switch
-// shows a percentage, then "完成".
+// shows a percentage, then "完成" or "失败" with what was not applied.
 class SyncDevice : public QWidget
 {
     Q_OBJECT
@@ -24,11 +24,14 @@ public:
     QString selectedIp() const;
     // Marks the row done when it is the row of ip.
     bool finishIfIp(const QString &ip);
-    // Marks the row failed when it is a row of ip still awaiting its device.
-    bool failIfIp(const QString &ip);
+    // Marks the row failed when it is a row of ip still awaiting its device;
+    // the row shows why.
+    bool failIfIp(const QString &ip, const QString &reason);
+    QString outcomeText() const;
 
 private:
     void step();
+    void showOutcome(const QString &text);
     QString address() const;
 
     Ui::SyncDevice *ui;

@@ -14,12 +14,13 @@
 
 #include "dropshadow.h"
 #include "hubinterface.h"
+#include "pricegroups.h"
 #include "reminderlabel.h"
 #include "sqlite.h"
 #include "syncdata.h"
 #include "syncdevice.h"
+#include "syncrun.h"
 #include "waiting.h"
-#include "yalohttpthread.h"
 #include "yalomessagebox.h"
 
 namespace {
@@ -163,8 +164,9 @@ void SyncList::endSearchPause()
     if (waiting) {
         waiting->close();
         waiting = nullptr;
-        setEnabled(true);
     }
+    // Also when the box was closed from outside during the pause.
+    setEnabled(true);
 }
 
 void SyncList::readAnswers()
@@ -173,37 +175,28 @@ void SyncList::readAnswers()
         const QNetworkDatagram datagram = udpSocket->receiveDatagram();
         if (!datagram.isValid())
             break;
-        const QByteArray data = datagram.data();
-        qDebug() << "sync list:::" << datagram.senderAddress() << datagram.senderPort() << data.left(100);
-        SyncHeader header;
-        if (!SyncData::readHeader(data, &header))
-            continue;
+        qDebug() << "sync list:::" << datagram.senderAddress() << datagram.senderPort() << datagram.data().left(100);
         const QString address = SyncData::deviceAddress(datagram.senderAddress());
-        if (header.type == SyncSearch) {
-            if (knownIps.contains(address))
-                continue;
-            knownIps.insert(address);
-            const int length = qBound(0, header.length, qMax(0, data.size() - SyncHeader::size));
-            const QString text = QString::fromUtf8(data.mid(SyncHeader::size, length));
-            qDebug() << "sql:" << text << "len:" << length;
-            auto *row = new SyncDevice(address + QLatin1Char('-') + text.section(QLatin1Char(':'), 0, 0));
-            auto *item = new QListWidgetItem(ui->listWidget_device);
-            item->setSizeHint(kRowSize);
-            ui->listWidget_device->setItemWidget(item, row);
-        } else if (header.type == SyncEnd) {
-            // Only the device itself, sealed under the shop's key for this
-            // device, and once: anyone can send a datagram from its address.
-            SyncData::Sealed sealed;
-            if (SyncData::openReceived(datagram, *udpSocket, SyncData::Direction::Answer, SyncData::answerGuard(),
-                                       &sealed)
-                != SyncData::Opened::Taken) {
-                qWarning() << "sync: end-of-sync answer refused from" << address;
-                continue;
-            }
-            // Only a device this dialog asked answers for itself.
-            if (syncStarted && endsSent.removeOne(address))
-                finishDevice(address);
+        // Only a device that holds the shop's key is listed: its answer is
+        // sealed under that key for this device, and taken once.
+        SyncData::Sealed sealed;
+        if (SyncData::openReceived(datagram, *udpSocket, SyncData::Direction::Answer, SyncData::answerGuard(), &sealed)
+            != SyncData::Opened::Taken) {
+            qWarning() << "sync: search answer refused from" << address;
+            continue;
         }
+        const QByteArray data = sealed.body;
+        SyncHeader header;
+        if (!SyncData::readHeader(data, &header) || header.type != SyncSearch || knownIps.contains(address))
+            continue;
+        knownIps.insert(address);
+        const int length = qBound(0, header.length, qMax(0, data.size() - SyncHeader::size));
+        const QString text = QString::fromUtf8(data.mid(SyncHeader::size, length));
+        qDebug() << "sql:" << text << "len:" << length;
+        auto *row = new SyncDevice(address + QLatin1Char('-') + text.section(QLatin1Char(':'), 0, 0));
+        auto *item = new QListWidgetItem(ui->listWidget_device);
+        item->setSizeHint(kRowSize);
+        ui->listWidget_device->setItemWidget(item, row);
     }
 }
 
@@ -250,65 +243,15 @@ void SyncList::saveKey()
     toast(this, tr("同步密钥已保存"));
 }
 
-void SyncList::awaitDevice(const QString &ip)
-{
-    QTimer *&timer = deviceTimers[ip];
-    if (!timer) {
-        timer = new QTimer(this);
-        timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, this, [this, ip] { deviceTimedOut(ip); });
-    }
-    timer->start(deviceTimeoutMs());
-}
-
 void SyncList::failDevice(const QString &ip, const QString &reason)
 {
-    if (QTimer *timer = deviceTimers.value(ip))
-        timer->stop();
     bool failed = false;
     for (int i = 0; i < ui->listWidget_device->count(); ++i) {
         if (auto *row = qobject_cast<SyncDevice *>(ui->listWidget_device->itemWidget(ui->listWidget_device->item(i))))
-            failed = row->failIfIp(ip) || failed;
+            failed = row->failIfIp(ip, reason) || failed;
     }
-    qWarning() << "sync to" << ip << "failed:" << (reason.isEmpty() ? QStringLiteral("no end of sync") : reason);
-    if (failed && !reason.isEmpty())
-        toast(this, tr("%1同步失败：%2").arg(ip, reason), kFailureToastMs);
-}
-
-void SyncList::deviceTimedOut(const QString &ip)
-{
-    // Still waiting for the service, the device was never asked to end.
-    ServiceAnswer silent;
-    silent.state = ServiceAnswer::TimedOut;
-    failDevice(ip, dataPending.contains(ip) ? YaloHttpThread::failureText(silent) : QString());
-}
-
-void SyncList::requestLearnedData(const QStringList &devices)
-{
-    YaloHttpThread *client = YaloHttpThread::current();
-    for (const QString &device : devices) {
-        ++dataPending[device];
-        const quint64 request = client ? client->requestSyncAll(device) : 0;
-        // Each answer is tied to the device its request named.
-        if (client)
-            client->whenAnswered(request, this, [this, device](const ServiceAnswer &answer) {
-                learnedDataAnswered(device, answer);
-            });
-        else
-            learnedDataAnswered(device, ServiceAnswer());
-    }
-}
-
-void SyncList::learnedDataAnswered(const QString &ip, const ServiceAnswer &answer)
-{
-    if (--dataPending[ip] <= 0)
-        dataPending.remove(ip);
-    // The device takes the new data into use only when the service says it
-    // passed it on.
-    if (answer.done())
-        sendSyncEnd(ip);
-    else
-        failDevice(ip, YaloHttpThread::failureText(answer));
+    if (failed)
+        toast(this, SyncRun::noticeText(ip, false, reason), kFailureToastMs);
 }
 
 void SyncList::on_pushButton_sync_clicked()
@@ -318,7 +261,6 @@ void SyncList::on_pushButton_sync_clicked()
         toast(this, tr("未设置同步密钥，无法同步"));
         return;
     }
-    syncStarted = true;
     QStringList devices;
     for (int i = 0; i < ui->listWidget_device->count(); ++i) {
         auto *row = qobject_cast<SyncDevice *>(ui->listWidget_device->itemWidget(ui->listWidget_device->item(i)));
@@ -332,32 +274,35 @@ void SyncList::on_pushButton_sync_clicked()
         toast(this, tr("未选择设备"));
         return;
     }
-    aiDataRequested = false;
     const bool system = ui->radioButton_system->isChecked();
     const bool goods = ui->radioButton_goods->isChecked();
     const bool data = ui->radioButton_data->isChecked();
-    if (system || goods || data) {
-        for (const QString &device : qAsConst(devices))
-            awaitDevice(device);
-    }
-    if (system)
-        sendConfiguration(devices);
-    if (goods)
-        sendProducts(devices);
-    if (data) {
-        aiDataRequested = true;
-        requestLearnedData(devices);
-    }
     if (!system && !goods && !data) {
         for (const QString &device : qAsConst(devices))
             finishDevice(device);
-    } else if (!aiDataRequested) {
-        for (const QString &device : qAsConst(devices))
-            sendSyncEnd(device);
+        return;
     }
+    // What this press awaits outlives the list: its owner is the application.
+    auto *run = new SyncRun((system ? SyncRun::Configuration : 0) | (goods ? SyncRun::Products : 0)
+                                | (data ? SyncRun::LearnedData : 0),
+                            QCoreApplication::instance());
+    run->setViewer(this);
+    connect(run, &SyncRun::deviceFinished, this, [this](const QString &ip, bool done, const QString &detail) {
+        if (done)
+            finishDevice(ip);
+        else
+            failDevice(ip, detail);
+    });
+    for (const QString &device : qAsConst(devices))
+        run->addDevice(device);
+    if (system)
+        sendConfiguration(devices, run);
+    if (goods)
+        sendProducts(devices, run);
+    run->start();
 }
 
-void SyncList::sendConfiguration(const QStringList &devices)
+void SyncList::sendConfiguration(const QStringList &devices, SyncRun *run)
 {
     const QString systemSet = SyncData::outgoingText(SyncSystemSet, settingsRow(QStringLiteral("system_set")));
     const QString customTitle = settingsRow(QStringLiteral("custom_title"));
@@ -373,48 +318,47 @@ void SyncList::sendConfiguration(const QStringList &devices)
     const bool logoExists = !logoPath.isEmpty() && QFile::exists(logoPath);
     const quint16 port = SyncData::port();
     for (const QString &device : devices) {
-        sendSqlData(device, port, SyncSystemSet, systemSet);
+        auto send = [&](int type, const QString &text) {
+            sendSqlData(device, port, type, text);
+            run->noteSent(device, type);
+        };
+        send(SyncSystemSet, systemSet);
         if (logoExists) {
-            sendSqlData(device, port, SyncLogoPath, logoPath);
-            sendSqlData(device, port, SyncCustomTitle, customTitle);
+            send(SyncLogoPath, logoPath);
+            send(SyncCustomTitle, customTitle);
             sendLogoData(device, port, SyncLogo, logoPath.mid(2));   // "./plugins/logo/…" without "./"
+            run->noteSent(device, SyncLogo);
         }
-        sendSqlData(device, port, SyncWeightSet, weightSet);
-        sendSqlData(device, port, SyncAiSet, aiSet);
-        sendSqlData(device, port, SyncCropImagePos, cropImagePos);
-        sendSqlData(device, port, SyncFilterSku, filterSku);
-        sendSqlData(device, port, SyncNolearnKey, nolearnKey);
-        sendSqlData(device, port, SyncDefaultPriceChangeSku, priceChangeSku);
-        sendSqlData(device, port, SyncShowSetting, showSetting);
-        sendSqlData(device, port, SyncSelectedScaleTypeIndex, scaleTypeIndex);
+        send(SyncWeightSet, weightSet);
+        send(SyncAiSet, aiSet);
+        send(SyncCropImagePos, cropImagePos);
+        send(SyncFilterSku, filterSku);
+        send(SyncNolearnKey, nolearnKey);
+        send(SyncDefaultPriceChangeSku, priceChangeSku);
+        send(SyncShowSetting, showSetting);
+        send(SyncSelectedScaleTypeIndex, scaleTypeIndex);
     }
 }
 
-void SyncList::sendProducts(const QStringList &devices)
+void SyncList::sendProducts(const QStringList &devices, SyncRun *run)
 {
     const QString filterKey = settingsRow(QStringLiteral("filter_key"));
     HubInterface *hub = HubInterface::instance();
     SqLite *store = hub ? hub->store() : nullptr;
     for (const QString &device : devices) {
         sendSqlData(device, SyncData::port(), SyncFilterKey, filterKey);
+        run->noteSent(device, SyncFilterKey);
+        // The groups go first: the products name them by id.
+        sendGoodsData(device, SyncData::port(), SyncPriceGroups, exportPriceGroupsCsv());
+        run->noteSent(device, SyncPriceGroups);
         const QString csv = store ? store->exportCsv(QStringLiteral("pr")) : QString();
         sendGoodsData(device, SyncData::port(), SyncGoods, csv);
+        run->noteSent(device, SyncGoods);
     }
-}
-
-void SyncList::sendSyncEnd(const QString &ip)
-{
-    endsSent << ip;
-    awaitDevice(ip);
-    const QByteArray request = SyncData::sealedRequest(makeSyncHeader(SyncEnd, 0, false), ip);
-    if (!request.isEmpty())
-        udpSocket->writeDatagram(request, QHostAddress(ip), SyncData::port());
 }
 
 void SyncList::finishDevice(const QString &ip)
 {
-    if (QTimer *timer = deviceTimers.value(ip))
-        timer->stop();
     for (int i = 0; i < ui->listWidget_device->count(); ++i) {
         auto *row = qobject_cast<SyncDevice *>(ui->listWidget_device->itemWidget(ui->listWidget_device->item(i)));
         if (row && row->finishIfIp(ip))
@@ -424,6 +368,7 @@ void SyncList::finishDevice(const QString &ip)
 
 void SyncList::on_pushButton_setting_detail_clicked()
 {
-    new YaloMessageBox(tr("基本设置、称重设置、商品管理以及AI设置的设置项，除了基本设置的秤号。"), 1, 0,
-                       tr("配置信息详情"));
+    new YaloMessageBox(
+        tr("基本设置、称重设置、商品管理以及AI设置的设置项，除了各设备自己的秤号、运行模式、设置密码、秤的类型和串口以及摄像头。"),
+        1, 0, tr("配置信息详情"));
 }

@@ -14,14 +14,15 @@ class SyncList;
 
 class QTimer;
 class QUdpSocket;
+class SyncRun;
 class Waiting;
-struct ServiceAnswer;
 
 // The device list of device sync: finds the other devices on the network,
 // lists each with a switch, and sends the chosen items (configuration,
 // catalogue, recognition data) to the switched-on ones. It also takes the
 // shop's sync key, without which nothing is sent. A child of the settings
-// window; deletes itself when closed.
+// window; deletes itself when closed. What a press of "同步" awaits lives on
+// in a SyncRun, which tells the outcomes after the list is closed.
 class SyncList : public QWidget
 {
     Q_OBJECT
@@ -32,11 +33,10 @@ public:
     ~SyncList() override;
 
     bool isSyncFinished();
-    void sendSyncEnd(const QString &ip);
     void finishDevice(const QString &ip);
     // Marks the rows of a device still awaiting it as failed, and tells the
-    // reason when there is one.
-    void failDevice(const QString &ip, const QString &reason = QString());
+    // reason.
+    void failDevice(const QString &ip, const QString &reason);
 
     // How long a device may take to answer its end of sync (and the service
     // to pass the learned data on) before its row shows the failure: 60 s,
@@ -59,12 +59,8 @@ private:
     void readAnswers();
     void endSearchPause();
     bool anyAnimating() const;
-    void sendConfiguration(const QStringList &devices);
-    void sendProducts(const QStringList &devices);
-    void awaitDevice(const QString &ip);
-    void deviceTimedOut(const QString &ip);
-    void requestLearnedData(const QStringList &devices);
-    void learnedDataAnswered(const QString &ip, const ServiceAnswer &answer);
+    void sendConfiguration(const QStringList &devices, SyncRun *run);
+    void sendProducts(const QStringList &devices, SyncRun *run);
     void makeKey();
     void saveKey();
     void showKeyState();
@@ -73,12 +69,7 @@ private:
     QUdpSocket *udpSocket;
     QPointer<Waiting> waiting;
     QTimer *findTimer;
-    bool aiDataRequested = false;
     QSet<QString> knownIps;
-    bool syncStarted = false;
     bool closeAllowed = false;
     QList<QHostAddress> searchTargets;
-    QStringList endsSent;       // one entry per end of sync not yet answered
-    QHash<QString, QTimer *> deviceTimers;   // by address; children of the dialog
-    QHash<QString, int> dataPending;   // by address: requests for the learned data not yet answered
 };

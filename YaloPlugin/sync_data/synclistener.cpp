@@ -13,6 +13,7 @@
 #include <QtEndian>
 
 #include "hubinterface.h"
+#include "pricegroups.h"
 #include "sqlite.h"
 #include "stagedextraction.h"
 #include "utils.h"
@@ -49,11 +50,12 @@ QString rowOf(int type)
 QStringList ownKeys(int type)
 {
     switch (type) {
-    case SyncSystemSet:
-        // Those never sent, and the scale number, which is sent only as "_other".
-        return QStringList{QStringLiteral("cur_scale_no")} + SyncData::unsentSystemKeys();
-    case SyncWeightSet: return {QStringLiteral("isVirtualPort")};
-    case SyncAiSet: return {QStringLiteral("extracted_code"), QStringLiteral("ai_data_last_upload_date")};
+    // Those never sent, and those sent only as "_other".
+    case SyncSystemSet: return QStringList{QStringLiteral("cur_scale_no")} + SyncData::unsentKeys(type);
+    case SyncWeightSet: return QStringList{QStringLiteral("isVirtualPort")} + SyncData::unsentKeys(type);
+    case SyncAiSet:
+        return QStringList{QStringLiteral("extracted_code"), QStringLiteral("ai_data_last_upload_date")}
+               + SyncData::unsentKeys(type);
     default: return {};
     }
 }
@@ -63,6 +65,7 @@ bool isKnownFile(int type, const QString &name)
 {
     switch (type) {
     case SyncGoods: return name == QLatin1String("pr.csv");
+    case SyncPriceGroups: return name == QLatin1String("priceGroup.csv");
     case SyncLogo: return name == QLatin1String("logo.zip");
     case SyncAiData: return name == QLatin1String("ai0.zip") || name == QLatin1String("ai1.zip");
     default: return false;
@@ -71,7 +74,7 @@ bool isKnownFile(int type, const QString &name)
 
 bool isFileItem(int type)
 {
-    return type == SyncGoods || type == SyncLogo || type == SyncAiData;
+    return type == SyncGoods || type == SyncLogo || type == SyncAiData || type == SyncPriceGroups;
 }
 
 // What a received archive may hold: exactly the files its item is made of.
@@ -249,50 +252,116 @@ void SyncListener::finishFile()
         written = file.write(chunks.value(i)) == chunks.value(i).size();
     written = written && file.commit();
     const int type = fileType;
+    const QString address = SyncData::deviceAddress(senderAddress);
     resetTransfer();
     if (!written) {
         qDebug() << "open file fail." << staged;
-        emit itemHandled(type, false);
+        record(address, type, false, SyncData::Reason::write);
         return;
     }
-    applyFile(type, staged);
+    applyFile(type, staged, address);
 }
 
-void SyncListener::applyFile(int type, const QString &file)
+void SyncListener::applyFile(int type, const QString &file, const QString &address)
 {
     qDebug() << "sync file received, type:" << type << QFileInfo(file).fileName();
     HubInterface *hub = HubInterface::instance();
     SqLite *store = hub ? hub->store() : nullptr;
     bool applied = false;
+    QString reason;
     switch (type) {
     case SyncAiData:
         if (QFileInfo(file).fileName().contains(QLatin1Char('1'))) {
             qDebug() << "relearn!";
         } else {
             qDebug() << "not relearn!";
-            applied = extractArchive(file, rootDir, SyncAiData);
-            // The service lets go of the old files and starts on the new ones.
-            if (applied)
+            // Checked whole now; put in place only once the service has ended,
+            // so that nothing it learns until then is lost.
+            QTemporaryDir probe(path(QStringLiteral(".sync-XXXXXX")));
+            auto held = std::make_unique<QTemporaryDir>(path(QStringLiteral(".sync-XXXXXX")));
+            const QString keep = held->isValid() ? held->filePath(QStringLiteral("ai0.zip")) : QString();
+            if (probe.isValid() && extractArchive(file, probe.path(), SyncAiData) && !keep.isEmpty()
+                && QFile::rename(file, keep)) {
+                heldData = std::move(held);
+                heldArchive = keep;
+                heldFrom = address;
                 emit serviceExitRequested();
+                return;
+            }
         }
+        if (!applied)
+            reason = SyncData::Reason::archive;
         break;
     case SyncGoods: {
         QStringList codes;
         QStringList names;
         applied = store && store->importCsv(QStringLiteral("pr"), file, codes, names);
+        if (!applied)
+            reason = store ? SyncData::Reason::badFile : SyncData::Reason::store;
+        QFile::remove(file);
+        record(address, type, applied, reason);
+        settleGroups(address, applied);
         if (applied)
             emit syncData(codes, names);
+        return;
+    }
+    case SyncPriceGroups: {
+        QList<PriceGroup> groups;
+        if (readPriceGroupsCsv(file, groups)) {
+            // Taken into use with the products that name them.
+            pendingGroups.insert(address, groups);
+            QFile::remove(file);
+            return;
+        }
+        reason = SyncData::Reason::badFile;
         break;
     }
     case SyncLogo:
         applied = extractArchive(file, rootDir, SyncLogo);
         if (applied)
             emit logoReceived();
+        else
+            reason = SyncData::Reason::archive;
         break;
     default:
+        reason = SyncData::Reason::refused;
         break;
     }
     QFile::remove(file);
+    record(address, type, applied, reason);
+}
+
+void SyncListener::serviceStopped()
+{
+    if (!heldData)
+        return;
+    const bool applied = extractArchive(heldArchive, rootDir, SyncAiData);
+    const QString from = heldFrom;
+    heldData.reset();
+    heldArchive.clear();
+    heldFrom.clear();
+    record(from, SyncAiData, applied, SyncData::Reason::archive);
+}
+
+void SyncListener::settleGroups(const QString &address, bool productsApplied)
+{
+    if (!pendingGroups.contains(address))
+        return;
+    const QList<PriceGroup> groups = pendingGroups.take(address);
+    if (!productsApplied) {
+        record(address, SyncPriceGroups, false, SyncData::Reason::withoutProducts);
+        return;
+    }
+    const bool replaced = replacePriceGroups(groups);
+    record(address, SyncPriceGroups, replaced, SyncData::Reason::store);
+}
+
+void SyncListener::record(const QString &address, int type, bool applied, const QString &reason)
+{
+    // Bounded: a sender that never ends its sync cannot grow the list.
+    QList<SyncData::ItemOutcome> &list = outcomes[address];
+    if (list.size() < 256)
+        list << SyncData::ItemOutcome{type, applied, applied ? QString() : reason};
     emit itemHandled(type, applied);
 }
 
@@ -308,10 +377,16 @@ void SyncListener::resetTransfer()
 
 void SyncListener::abandon()
 {
+    dropTransfer(SyncData::Reason::incomplete);
+}
+
+void SyncListener::dropTransfer(const QString &reason)
+{
     qDebug() << "sync transfer abandoned:" << fileName;
     const int type = fileType;
+    const QString address = SyncData::deviceAddress(senderAddress);
     resetTransfer();
-    emit itemHandled(type, false);
+    record(address, type, false, reason);
 }
 
 void SyncListener::readHeaderDatagram(const QByteArray &datagram, const QString &address, quint16 port)
@@ -344,7 +419,7 @@ void SyncListener::announce(const SyncHeader &header, const QByteArray &payload,
     if (receivingFile || !isKnownFile(header.type, name) || !ok || size < 0 || size > maxFileSize) {
         qWarning() << "sync file refused:" << text.left(80) << "type" << header.type
                    << (receivingFile ? "(a transfer is under way)" : "");
-        emit itemHandled(header.type, false);
+        record(address, header.type, false, receivingFile ? SyncData::Reason::busy : SyncData::Reason::refused);
         return;
     }
     fileType = header.type;
@@ -363,16 +438,23 @@ void SyncListener::announce(const SyncHeader &header, const QByteArray &payload,
 
 // Answers leave from the listening socket, so that they come from the address
 // the request went to.
-void SyncListener::answer(const QString &address, quint16 port, int type, const QString &text)
+bool SyncListener::answer(const QString &address, quint16 port, int type, const QString &text)
 {
-    const QByteArray payload = text.toUtf8();
-    QByteArray datagram = makeSyncHeader(type, payload.size(), false) + payload;
-    // The search is answered in the open; other answers carry a seal.
+    // Every answer carries a seal: without the shop's key this device does
+    // not answer at all, so that only the shop's devices are listed.
     const QString shopKey = SyncData::shopKey();
-    if (type != SyncSearch && !shopKey.isEmpty())
-        datagram = SyncData::seal(datagram, SyncData::macKey(shopKey), SyncData::Direction::Answer, address);
-    if (listenSocket->writeDatagram(datagram, QHostAddress(address), port) != datagram.size())
+    if (shopKey.isEmpty()) {
+        qDebug() << "sync: not answered, no sync key:" << address << "type" << type;
+        return false;
+    }
+    const QByteArray payload = text.toUtf8();
+    const QByteArray datagram = SyncData::seal(makeSyncHeader(type, payload.size(), false) + payload,
+                                               SyncData::macKey(shopKey), SyncData::Direction::Answer, address);
+    if (listenSocket->writeDatagram(datagram, QHostAddress(address), port) != datagram.size()) {
         qDebug() << "Failed to send datagram!";
+        return false;
+    }
+    return true;
 }
 
 bool SyncListener::isAllowed(const QString &address) const
@@ -444,20 +526,21 @@ void SyncListener::receiveSyncData(const QString &address, quint16 port, int typ
     const QString row = rowOf(type);
     if (!row.isEmpty()) {
         if (!store) {
-            emit itemHandled(type, false);
+            record(address, type, false, SyncData::Reason::store);
             return;
         }
         const QString merged = mergedSettings(type, text, localRow(row));
-        store->updateSqlValue(QStringLiteral("k = ?"), QStringLiteral("v = ?"), QStringLiteral("db"), {merged, row});
-        emit itemHandled(type, true);
+        // A row that is gone is made again: an update alone would store
+        // nothing and still count as applied.
+        const bool stored = setDbRowValue(store, row, merged);
+        record(address, type, stored, SyncData::Reason::store);
         return;
     }
 
     switch (type) {
     case SyncSearch: {
         const QString scaleNo = SqLite::getValue(localRow(QStringLiteral("system_set")), QStringLiteral("cur_scale_no"));
-        answer(address, port, SyncSearch, scaleNo + QLatin1Char(':') + modelChecksum);
-        emit itemHandled(type, true);
+        emit itemHandled(type, answer(address, port, SyncSearch, scaleNo + QLatin1Char(':') + modelChecksum));
         break;
     }
     case SyncAiData:
@@ -465,15 +548,22 @@ void SyncListener::receiveSyncData(const QString &address, quint16 port, int typ
     case SyncLogo:
         // Never a path from the wire: files come only as a transfer.
         qWarning() << "sync file item without a transfer refused, type" << type;
-        emit itemHandled(type, false);
+        record(address, type, false, SyncData::Reason::refused);
         break;
-    case SyncEnd:
-        answer(address, port, SyncEnd, QString());
+    case SyncEnd: {
+        // The sender's chunks all went out before its end: a transfer of
+        // its own still open now lost some on the way.
+        if (receivingFile && SyncData::deviceAddress(senderAddress) == address)
+            dropTransfer(SyncData::Reason::incomplete);
+        settleGroups(address, false);
+        const QList<SyncData::ItemOutcome> taken = outcomes.take(address);
+        answer(address, port, SyncEnd, SyncData::outcomeText(taken));
         emit itemHandled(type, true);
         emit syncEnded();
         break;
+    }
     default:
-        emit itemHandled(type, false);
+        record(address, type, false, SyncData::Reason::refused);
         break;
     }
 }

@@ -7,8 +7,12 @@
 #include <QObject>
 #include <QStringList>
 
+#include <memory>
+
+#include "pricegroup.h"
 #include "syncdata.h"
 
+class QTemporaryDir;
 class QTimer;
 class QUdpSocket;
 class SqLite;
@@ -18,7 +22,9 @@ class SqLite;
 // received CSV file and unpacks the logo and learned-data archives. Runs in
 // the GUI thread.
 //
-// Apart from the search, a datagram is taken only when it carries a fresh
+// Every answer, the search's among them, is sealed under the shop's key for
+// the asker; without the key this device answers nothing. Apart from the
+// search, a datagram is taken only when it carries a fresh
 // seal under the shop's sync key (the `system_set` key `sync_key`; empty: no
 // sync is taken) that was made for this device. When this device's allow-list
 // (the `system_set` key `sync_peers`, addresses separated by ",") is set, the
@@ -65,9 +71,14 @@ public:
     // "YALO_Service_gRPC/yalo.db" and its folders).
     static bool extractArchive(const QString &zipPath, const QString &root, int type);
 
+    // The recognition service has ended: the learned data that waits for it
+    // replaces the service's files (before the service starts again).
+    void serviceStopped();
+
 signals:
     void syncData(QStringList &skuList, QStringList &nameList);
-    // The learned data arrived: the service must let go of its files.
+    // Learned data arrived and was checked: the service must end and let go
+    // of its files; serviceStopped() once it has ended puts the data in place.
     void serviceExitRequested();
     void logoReceived();
     // The sender's end of sync: the front end rebuilds its windows.
@@ -79,14 +90,19 @@ private:
     void readyReadSlot();
     void btLearnSlot(bool result);
     void abandon();
+    void dropTransfer(const QString &reason);
+    // Notes the outcome of an item from address for its end-of-sync answer.
+    void record(const QString &address, int type, bool applied, const QString &reason = QString());
     void readHeaderDatagram(const QByteArray &datagram, const QString &address, quint16 port);
     bool readChunk(const QByteArray &datagram);
     void announce(const SyncHeader &header, const QByteArray &payload, const QString &address, quint16 port);
     void finishFile();
-    void applyFile(int type, const QString &file);
+    void applyFile(int type, const QString &file, const QString &address);
+    // The held price groups of address after its products were applied or not.
+    void settleGroups(const QString &address, bool productsApplied);
     void refuse(const QByteArray &datagram, const QString &address, const char *why);
     bool isAllowed(const QString &address) const;
-    void answer(const QString &address, quint16 port, int type, const QString &text);
+    bool answer(const QString &address, quint16 port, int type, const QString &text);
     QString localRow(const QString &row) const;
     QString path(const QString &relative) const;
     void resetTransfer();
@@ -105,4 +121,13 @@ private:
     QHostAddress senderAddress;     // the announcer of the transfer under way
     quint16 senderPort = 0;
     SyncData::ReplayGuard replayGuard;   // started with this listener
+    // By sender address: what its items came to since its last end of sync.
+    QHash<QString, QList<SyncData::ItemOutcome>> outcomes;
+    // By sender address: price groups received, held until their products
+    // are applied (the products name the groups' ids).
+    QHash<QString, QList<PriceGroup>> pendingGroups;
+    // Learned data that waits for the service to end, and where it came from.
+    std::unique_ptr<QTemporaryDir> heldData;
+    QString heldArchive;
+    QString heldFrom;
 };

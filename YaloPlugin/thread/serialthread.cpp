@@ -6,9 +6,7 @@
 #include <QtConcurrent>
 #include <cmath>
 
-#include "hubinterface.h"
 #include "serialport.h"
-#include "sqlite.h"
 #include "utils.h"
 
 namespace {
@@ -89,9 +87,11 @@ void SerialThread::run()
     }
     const bool opened = openFlag;
     bool mirroring = false;   // the mirror port is open (this thread's own state)
+    int handledAsks = virtualAsks;
     if (opened && virtualWanted) {
         mirroring = serialPort->OpenVirtualSerialPort(virtualPortName, static_cast<unsigned>(int(baud)), 0, 8, 1);
         qDebug() << "virtual port open:" << (mirroring ? "true" : "false");
+        emit virtualPortOpened(mirroring);
     }
     qDebug() << "ret =" << (opened ? "true" : "false") << portName() << int(baud) << ";type:" << int(type);
 
@@ -101,16 +101,19 @@ void SerialThread::run()
     // by the open's result: the stop flag has the last word.
     while (openFlag && !stopFlag) {
         ranPass = true;
-        if (virtualWanted != mirroring) {
-            if (virtualWanted) {
-                mirroring = serialPort->OpenVirtualSerialPort(virtualPortName, static_cast<unsigned>(int(baud)), 0, 8, 1);
-                qDebug() << "open virtual serial port:" << (mirroring ? "success" : "failed");
-                if (!mirroring)
-                    virtualWanted = false;   // not retried at every pass
-            } else {
+        // Each wish is carried out once, also a second "on": a pair made
+        // anew is opened anew.
+        if (const int asked = virtualAsks; asked != handledAsks) {
+            handledAsks = asked;
+            if (mirroring) {
                 const bool done = serialPort->CloseVirtualSerialPort();
                 qDebug() << "close virtual serial port:" << (done ? "success" : "failed");
                 mirroring = false;
+            }
+            if (virtualWanted) {
+                mirroring = serialPort->OpenVirtualSerialPort(virtualPortName, static_cast<unsigned>(int(baud)), 0, 8, 1);
+                qDebug() << "open virtual serial port:" << (mirroring ? "success" : "failed");
+                emit virtualPortOpened(mirroring);
             }
         }
         SerialData data = serialPort->ReadSerialData();
@@ -182,9 +185,10 @@ int SerialThread::zero()
 
 void SerialThread::setVirtualPort(bool on)
 {
-    // Only the flag changes here (GUI thread); the read loop opens or closes
-    // the mirror port on its own thread at its next pass.
+    // Only the wish changes here (GUI thread); the read loop opens or closes
+    // the mirror port on its own thread at its next pass and reports the open.
     virtualWanted = on;
+    ++virtualAsks;
 }
 
 int SerialThread::getSerialType(QString name)
@@ -192,21 +196,25 @@ int SerialThread::getSerialType(QString name)
     if (name.isEmpty())
         name = typeName;
     qDebug().noquote() << "scale_type_" + name;
+    return makerIndex(name);
+}
+
+int SerialThread::makerIndex(const QString &name)
+{
     static const QHash<QString, int> shortNames = {
         {QStringLiteral("DJ"), 3}, {QStringLiteral("ZKYT"), 6}, {QStringLiteral("YT"), 5},
         {QStringLiteral("LF"), 4}, {QStringLiteral("DH"), 2},   {QStringLiteral("WD"), 7}};
     if (shortNames.contains(name))
         return shortNames.value(name);
-
-    int language = 0;
-    HubInterface *hub = HubInterface::instance();
-    if (SqLite *store = hub ? hub->store() : nullptr)
-        language = store->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = 'selected_language_index'"),
-                                         QStringLiteral("db"))
-                       .value(0)
-                       .value(0)
-                       .toInt();
-    return scaleTypeList(language).indexOf(name);
+    // The item of either language's list: a maker chosen in one interface
+    // language is still read after a switch to the other (the two lists
+    // share no entry).
+    for (const int language : {0, 1}) {
+        const int index = scaleTypeList(language).indexOf(name);
+        if (index >= 0)
+            return index;
+    }
+    return -1;
 }
 
 QStringList SerialThread::scaleTypeList(int language)

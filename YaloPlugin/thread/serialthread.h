@@ -37,6 +37,9 @@ public:
     int zero();
     void setVirtualPort(bool on);
     int getSerialType(QString name);
+    // The maker index of a stored scale type: a short name ("DJ") or an item
+    // of the maker list in any interface language; -1 when none.
+    static int makerIndex(const QString &name);
     static QStringList scaleTypeList(int language);
     bool tryConnect(int type, int baud, QString port);
     void autoConnect(int typeCount);
@@ -68,6 +71,8 @@ signals:
     void serialConnectSuccess(int type, int baud, QString port);
     void serialAutoConnectFailed();
     void serialError();                         // readings keep failing
+    // The read loop tried to open the mirror port "\\.\COMYALO" it was asked for.
+    void virtualPortOpened(bool opened);
 
 protected:
     void run() override;
@@ -88,6 +93,7 @@ private:
     std::atomic_bool stopFlag{false};           // do not open until set running again
     std::atomic_int type{-1};                   // maker index; -1: from typeName
     std::atomic_bool virtualWanted{false};
+    std::atomic_int virtualAsks{0};             // setVirtualPort calls; the loop carries out each
     ReadFailureCounter failures;                // only touched by the loop
     std::atomic<double> presetTare{0};          // kilograms
     QFuture<void> search;                       // the pool's search; GUI thread only

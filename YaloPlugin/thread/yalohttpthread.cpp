@@ -111,11 +111,13 @@ void YaloHttpThread::setCloudAddress(const QString &address)
 
 // ---- building requests ---------------------------------------------------
 
-QNetworkRequest YaloHttpThread::serviceRequest(const QString &path, int kind, const QUrlQuery &query) const
+QNetworkRequest YaloHttpThread::serviceRequest(const QString &path, int kind, const QueryItems &query) const
 {
     // One substitution, so a "%" inside the path is not substituted again.
     QUrl url(QStringLiteral("http://%1:%2/yalo/%3").arg(host, port, path), QUrl::TolerantMode);
-    url.setQuery(query);
+    // The service reads "+" as a space: every value goes fully encoded.
+    if (!query.isEmpty())
+        url.setQuery(queryText(query), QUrl::StrictMode);
     QNetworkRequest request(url);
     request.setAttribute(kindAttribute, kind);
     // A silent service ends in the time-out signal instead of waiting
@@ -130,7 +132,7 @@ QNetworkAccessManager *YaloHttpThread::managerFor(bool captureManager) const
     return captureManager ? captureNetworkManager : networkManager;
 }
 
-quint64 YaloHttpThread::sendGetRequest(const QString &path, const int &kind, const QUrlQuery &query,
+quint64 YaloHttpThread::sendGetRequest(const QString &path, const int &kind, const QueryItems &query,
                                        bool captureManager)
 {
     const QNetworkRequest request = serviceRequest(path, kind, query);
@@ -139,7 +141,7 @@ quint64 YaloHttpThread::sendGetRequest(const QString &path, const int &kind, con
 }
 
 quint64 YaloHttpThread::sendPostRequest(const QString &path, const int &kind, const QString &jsonBody,
-                                        const QUrlQuery &query, bool captureManager)
+                                        const QueryItems &query, bool captureManager)
 {
     QNetworkRequest request = serviceRequest(path, kind, query);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
@@ -276,14 +278,27 @@ void YaloHttpThread::dispatch(int kind, const QByteArray &body, QNetworkReply *r
         captureReply(body);
         break;
     case KindDeviceDetails: {
-        // An answer without the details (the service still starting, or
-        // refusing) leaves the shop's stored details alone.
-        if (!object.value(QStringLiteral("deviceinfo")).isObject())
-            break;
+        // Only an answer that is the shop's details replaces the stored ones:
+        // a refusal, a service still starting, or one that holds no details
+        // (a fresh or just restored service answers with empty texts) leaves
+        // them alone.
         const QJsonObject info = object.value(QStringLiteral("deviceinfo")).toObject();
-        QString name = jsonTextMember(info, QStringLiteral("storename"));
-        QString contact = jsonTextMember(info, QStringLiteral("storecontact"));
-        QString mobile = jsonTextMember(info, QStringLiteral("storemobile"));
+        const QStringList fields{QStringLiteral("storename"), QStringLiteral("storecontact"),
+                                 QStringLiteral("storemobile")};
+        bool details = code == 1 && object.value(QStringLiteral("deviceinfo")).isObject();
+        bool anyText = false;
+        for (const QString &field : fields) {
+            const QJsonValue value = info.value(field);
+            details = details && (value.isUndefined() || value.isString());
+            anyText = anyText || !value.toString().isEmpty();
+        }
+        if (!details || !anyText) {
+            qDebug() << "device details answer without the shop's details, stored ones kept";
+            break;
+        }
+        QString name = info.value(fields.at(0)).toString();
+        QString contact = info.value(fields.at(1)).toString();
+        QString mobile = info.value(fields.at(2)).toString();
         g_storeName = name;
         detailsReplyingSerial = reply->request().attribute(detailsSerialAttribute).toULongLong();
         emit storeInfoReply(name, contact, mobile);
@@ -291,6 +306,10 @@ void YaloHttpThread::dispatch(int kind, const QByteArray &body, QNetworkReply *r
         break;
     }
     case KindUpgradeInfo: {
+        // An answer a window waits for (whenAnswered) is that window's alone:
+        // the windows that take the broadcast would ask the same question again.
+        if (waitingAnswers.contains(answerSerialOf(reply)))
+            break;
         QString ver = jsonTextMember(object, QStringLiteral("ver"));
         QString url = jsonTextMember(object, QStringLiteral("url"));
         QString mode = jsonTextMember(object, QStringLiteral("mode"));
@@ -391,7 +410,7 @@ void YaloHttpThread::requestDetails()
 
 quint64 YaloHttpThread::requestDeviceDetails()
 {
-    QNetworkRequest request = serviceRequest(QStringLiteral("sys/details"), KindDeviceDetails, QUrlQuery());
+    QNetworkRequest request = serviceRequest(QStringLiteral("sys/details"), KindDeviceDetails, QueryItems());
     request.setAttribute(detailsSerialAttribute, ++lastDetailsSerial);
     networkManager->get(request);
     return request.attribute(answerSerialAttribute).toULongLong();

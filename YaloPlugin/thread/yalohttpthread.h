@@ -8,12 +8,12 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QUrlQuery>
 #include <functional>
 
 #include "camerainfo.h"
 #include "goodslabeldata.h"
 #include "serviceanswer.h"
+#include "querytext.h"
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -61,10 +61,11 @@ public:
     QString cloudBase() const;
 
     // Both return the request's number, which its answer carries (whenAnswered).
-    quint64 sendGetRequest(const QString &path, const int &kind, const QUrlQuery &query = QUrlQuery(),
+    // The query's values are taken as typed and sent fully encoded.
+    quint64 sendGetRequest(const QString &path, const int &kind, const QueryItems &query = QueryItems(),
                            bool captureManager = false);
     quint64 sendPostRequest(const QString &path, const int &kind, const QString &jsonBody,
-                            const QUrlQuery &query = QUrlQuery(), bool captureManager = false);
+                            const QueryItems &query = QueryItems(), bool captureManager = false);
 
     // Calls `handler` once, on the GUI thread, with the answer to the request
     // numbered `request` (what a request function returned): done, refused
@@ -80,6 +81,9 @@ public:
     static ServiceAnswer answerOf(const QByteArray &body);
 
     bool isCameraOpened() const { return cameraOpened; }
+    // The shop's camera (its name), asked at each camera walk: the walk
+    // tries it first.
+    void setStoredCameraSource(std::function<QString()> source) { storedCamera = std::move(source); }
     void setCameraOpened(bool opened) { cameraOpened = opened; }
 
     // sys/
@@ -135,7 +139,7 @@ public:
     static QList<qint64> learnedSamples(const ServiceAnswer &answer);
     Q_INVOKABLE quint64 requestExportGallery(const QString &packPath);
     Q_INVOKABLE quint64 requestRestoreGallery(const QString &unpackPath);
-    Q_INVOKABLE virtual void requestSyncOnLearn(int enable);
+    Q_INVOKABLE virtual quint64 requestSyncOnLearn(int enable);
     Q_INVOKABLE quint64 requestSyncAll(const QString &ip);
     Q_INVOKABLE quint64 requestUploadGallery();
     Q_INVOKABLE quint64 requestDownloadGallery(const QString &excode);
@@ -218,12 +222,16 @@ signals:
                                    QString &id);
     void serviceConnectError(bool error);
     // The products of a finished scale transfer, each with a code. The
-    // catalogue, connected directly, stores them and fills in the codes and
-    // names that `pr` did not hold yet (attachCatalogueToService).
+    // catalogue, connected directly, stores them, fills in the codes and
+    // names that `pr` did not hold yet and sets `stored` when `pr` took them
+    // all (attachCatalogueToService).
     void scaleProductsReceived(const QList<GoodsLabelData> &products, QStringList &newCodes,
-                               QStringList &newNames);
+                               QStringList &newNames, bool &stored);
     void syncPrelearnProductList(QStringList &sku_list, QStringList &name_list);
     void syncProductsCount(int count);
+    // A finished scale transfer whose `count` products `pr` did not take:
+    // nothing was stored, so there is nothing to count, time or learn.
+    void scaleTransferNotStored(int count);
     void scaleTransOpen(bool result);
     void scaleTransAdapt(QList<QString> &list);
     void scaleTransType();
@@ -242,7 +250,7 @@ public slots:
     void scaleTransTimeout();
 
 private:
-    QNetworkRequest serviceRequest(const QString &path, int kind, const QUrlQuery &query) const;
+    QNetworkRequest serviceRequest(const QString &path, int kind, const QueryItems &query) const;
     QNetworkAccessManager *managerFor(bool captureManager) const;
     void dispatch(int kind, const QByteArray &body, QNetworkReply *reply);
     void cameraListReply(const QByteArray &body);
@@ -275,6 +283,7 @@ private:
     bool cameraOpened = false;
     bool cameraWalkActive = false;
     QList<int> cameraIds;
+    std::function<QString()> storedCamera;
     QStringList pendingPictureNames;
     QStringList pendingPictureSearchNames;
     QStringList pendingPictureIds;

@@ -58,11 +58,11 @@ void YaloHttpThread::cropSetFinished()
 
 quint64 YaloHttpThread::requestSetCropArea(int x, int y, int w, int h)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("x"), QString::number(x));
-    query.addQueryItem(QStringLiteral("y"), QString::number(y));
-    query.addQueryItem(QStringLiteral("w"), QString::number(w));
-    query.addQueryItem(QStringLiteral("h"), QString::number(h));
+    QueryItems query;
+    query << qMakePair(QStringLiteral("x"), QString::number(x));
+    query << qMakePair(QStringLiteral("y"), QString::number(y));
+    query << qMakePair(QStringLiteral("w"), QString::number(w));
+    query << qMakePair(QStringLiteral("h"), QString::number(h));
     ++cropSetsInFlight;
     return sendGetRequest(QStringLiteral("cam/setcroparea"), KindSetCropArea, query);
 }
@@ -70,7 +70,7 @@ quint64 YaloHttpThread::requestSetCropArea(int x, int y, int w, int h)
 void YaloHttpThread::requestCapture()
 {
     if (cameraOpened)
-        sendGetRequest(QStringLiteral("cam/capture"), KindCapture, QUrlQuery(), true);
+        sendGetRequest(QStringLiteral("cam/capture"), KindCapture, QueryItems(), true);
     else
         requestCameraListForOpen();
 }
@@ -116,8 +116,16 @@ void YaloHttpThread::cameraListForOpenReply(const QByteArray &body)
         emit openCameraFailed();
         return;
     }
-    for (const QJsonValue &value : list)
-        cameraIds << intMember(value.toObject(), QStringLiteral("id"));
+    const QString stored = storedCamera ? storedCamera() : QString();
+    for (const QJsonValue &value : list) {
+        const int id = intMember(value.toObject(), QStringLiteral("id"));
+        // The shop's camera first, then the others in the service's order.
+        if (!stored.isEmpty() && jsonTextMember(value.toObject(), QStringLiteral("name")) == stored
+            && !cameraIds.contains(id))
+            cameraIds.prepend(id);
+        else
+            cameraIds << id;
+    }
     cameraWalkIndex = 0;
     cameraWalkActive = true;
     requestOpenCamera(cameraIds.first());
@@ -126,9 +134,14 @@ void YaloHttpThread::cameraListForOpenReply(const QByteArray &body)
 
 void YaloHttpThread::openCameraReply(const QByteArray &body)
 {
-    cameraOpened = intMember(bodyObject(body), QStringLiteral("code")) != 0;
-    if (!cameraWalkActive)
+    const bool opened = intMember(bodyObject(body), QStringLiteral("code")) != 0;
+    if (!cameraWalkActive) {
+        // A camera the service refused leaves the one open before open; a
+        // picture too small to be one says otherwise (captureReply).
+        cameraOpened = cameraOpened || opened;
         return;
+    }
+    cameraOpened = opened;
     if (cameraOpened) {
         cameraWalkActive = false;
     } else if (cameraWalkIndex >= cameraIds.size() - 1) {

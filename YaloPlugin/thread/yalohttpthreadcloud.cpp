@@ -72,8 +72,9 @@ void YaloHttpThread::thumbnailsByNamesReply(const QByteArray &body)
         // Names and paths come from outside: bound, never spliced. Several
         // products may share the name: only those still without a picture
         // take the service's, a picture a product has stays.
-        if (!store->updateSqlValue(QStringLiteral("mc = ? and (tp is null or tp = '')"), QStringLiteral("tp = ?"),
-                                   QStringLiteral("pr"), {serviceFolder + paths.first().toString(), it.key()}))
+        if (store->updateSqlCount(QStringLiteral("mc = ? and (tp is null or tp = '')"), QStringLiteral("tp = ?"),
+                                  QStringLiteral("pr"), {serviceFolder + paths.first().toString(), it.key()})
+            < 0)
             qWarning() << "picture not stored for" << it.key();
     }
 }
@@ -149,12 +150,13 @@ void YaloHttpThread::requestCloudToken()
     QString key = systemSetting(QStringLiteral("cloudKey"));
     if (key.isEmpty())
         key = defaultCloudKey;
-    QUrl url(base + QStringLiteral("/peloapi/index.php/api/token/get/") + key);
+    // The key is one path segment, whatever it holds.
+    QUrl url(base + QStringLiteral("/peloapi/index.php/api/token/get/") + QString::fromLatin1(QUrl::toPercentEncoding(key)));
     const QByteArray digest = QCryptographicHash::hash(
         (key + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))).toUtf8(), QCryptographicHash::Md5);
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("code"), QString::fromLatin1(digest.toHex()));
-    url.setQuery(query);
+    QueryItems query;
+    query << qMakePair(QStringLiteral("code"), QString::fromLatin1(digest.toHex()));
+    url.setQuery(queryText(query), QUrl::StrictMode);
     QNetworkRequest request(url);
     request.setAttribute(kindAttribute, int(KindCloudToken));
     request.setTransferTimeout(requestTimeout(KindCloudToken));

@@ -52,9 +52,9 @@ quint64 YaloHttpThread::requestRestoreGallery(const QString &unpackPath)
                           {{QStringLiteral("unpackpath"), unpackPath}});
 }
 
-void YaloHttpThread::requestSyncOnLearn(int enable)
+quint64 YaloHttpThread::requestSyncOnLearn(int enable)
 {
-    sendGetRequest(QStringLiteral("ai/gallery/synconlearn"), KindSyncOnLearn,
+    return sendGetRequest(QStringLiteral("ai/gallery/synconlearn"), KindSyncOnLearn,
                    {{QStringLiteral("enable"), QString::number(enable)}});
 }
 
@@ -63,7 +63,7 @@ quint64 YaloHttpThread::requestSyncAll(const QString &ip)
     // The reply names the device its request was for: a failed request for
     // one device must not hand a later reply to it.
     QNetworkRequest request = serviceRequest(QStringLiteral("ai/gallery/syncall"), KindSyncAll,
-                                             QUrlQuery({{QStringLiteral("ip"), ip}}));
+                                             QueryItems{{QStringLiteral("ip"), ip}});
     request.setAttribute(syncAddressAttribute, ip);
     managerFor(false)->get(request);
     return request.attribute(answerSerialAttribute).toULongLong();
@@ -95,9 +95,9 @@ quint64 YaloHttpThread::requestClearGallery()
 
 quint64 YaloHttpThread::requestUpgradeInfo(bool model)
 {
-    QUrlQuery query;
+    QueryItems query;
     if (model)
-        query.addQueryItem(QStringLiteral("model"), QStringLiteral("1"));
+        query << qMakePair(QStringLiteral("model"), QStringLiteral("1"));
     QNetworkRequest request = serviceRequest(QStringLiteral("sys/upgradeinfo"), KindUpgradeInfo, query);
     request.setAttribute(upgradeModelAttribute, model);
     networkManager->get(request);

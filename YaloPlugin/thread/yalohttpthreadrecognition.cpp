@@ -36,9 +36,9 @@ quint64 YaloHttpThread::requestRecognition(int top, int needRecImg, const QStrin
     const quint64 serial = ++lastRecognitionSerial;
     if (!learnSkuId.isEmpty())
         learnPairs.insert(serial, {learnSkuId, learnProductName, ++lastRequestSerial});
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("top"), QString::number(top));
-    query.addQueryItem(QStringLiteral("needrecimg"), QString::number(needRecImg));
+    QueryItems query;
+    query << qMakePair(QStringLiteral("top"), QString::number(top));
+    query << qMakePair(QStringLiteral("needrecimg"), QString::number(needRecImg));
     QNetworkRequest request = serviceRequest(QStringLiteral("ai/recognition"), KindRecognition, query);
     request.setAttribute(learnSerialAttribute, serial);
     networkManager->get(request);
@@ -147,8 +147,9 @@ quint64 YaloHttpThread::requestPreLearn(const QStringList &skuList, const QStrin
 
 QString YaloHttpThread::preLearnReplyText(int code, const QString &result)
 {
+    // A refusal without the service's reason still says what happened.
     if (code != 1)
-        return tr("预学习失败：") + result;
+        return tr("预学习失败：") + (result.isEmpty() ? tr("识别服务拒绝了请求") : result);
     // The service gives the number of products as the message; another
     // message is no number to show.
     bool isNumber = false;

@@ -29,9 +29,9 @@ constexpr int scaleTransIdleMs = 5000;
 
 void YaloHttpThread::requestSerialProtocols(const QString &lang)
 {
-    QUrlQuery query;
+    QueryItems query;
     if (!lang.isEmpty())
-        query.addQueryItem(QStringLiteral("lang"), lang);
+        query << qMakePair(QStringLiteral("lang"), lang);
     sendGetRequest(QStringLiteral("serial/getprotocol"), KindSerialProtocols, query);
 }
 
@@ -78,9 +78,9 @@ quint64 YaloHttpThread::requestScaleOpen(const QString &unitType)
 
 void YaloHttpThread::requestScaleProtocols(const QString &lang)
 {
-    QUrlQuery query;
+    QueryItems query;
     if (!lang.isEmpty())
-        query.addQueryItem(QStringLiteral("lang"), lang);
+        query << qMakePair(QStringLiteral("lang"), lang);
     sendGetRequest(QStringLiteral("scale/getprotocol"), KindScaleProtocols, query);
 }
 
@@ -162,7 +162,15 @@ void YaloHttpThread::finishScaleTransfer()
 
     QStringList newCodes;
     QStringList newNames;
-    emit scaleProductsReceived(accepted, newCodes, newNames);
+    // Stored only when the catalogue says so; nothing to store is no failure.
+    bool stored = accepted.isEmpty();
+    if (!accepted.isEmpty())
+        emit scaleProductsReceived(accepted, newCodes, newNames, stored);
+    if (!stored) {
+        qWarning() << "scale transfer: products not stored:" << accepted.size();
+        emit scaleTransferNotStored(accepted.size());
+        return;
+    }
 
     HubInterface *hub = HubInterface::instance();
     if (SqLite *store = hub ? hub->store() : nullptr) {

@@ -5,9 +5,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QUrlQuery>
 
 #include "qreplytimeout.h"
+#include "querytext.h"
 
 Http::Http()
     : manager(new QNetworkAccessManager)
@@ -72,13 +72,14 @@ void Http::post(const QString &url, const QVector<QString> &params, Callback cal
 {
     const QUrl address(url);
     qDebug() << loggedUrl(address);
-    QUrlQuery query;
+    QueryItems query;
     for (const QString &param : params) {
         const QStringList parts = param.split(QLatin1Char('|'));
-        query.addQueryItem(parts.value(0), parts.value(1));
+        query << qMakePair(parts.value(0), parts.value(1));
     }
-    // Fully encoded: a space is "%20", non-ASCII is percent-encoded UTF-8.
-    const QByteArray body = query.toString(QUrl::FullyEncoded).toUtf8();
+    // Fully encoded: "+" is "%2B" (a form reads "+" as a space), a space is
+    // "%20", non-ASCII is percent-encoded UTF-8.
+    const QByteArray body = queryText(query).toLatin1();
     // The values may be passwords or tokens: only the size is logged.
     qDebug() << "form body of" << body.size() << "bytes";
     QNetworkRequest request(address);

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -284,7 +285,13 @@ void SqLite::createSchema()
         exec(QStringLiteral("insert into db(k,v) values(?,?)"), {QString::fromLatin1(row.key), value});
     };
 
-    exec(QStringLiteral("VACUUM;"));
+    // The clean-up rewrites the whole file: once a run is enough, however
+    // many times the store is opened (the crash check at start opens it too).
+    static QSet<QString> cleaned;
+    if (!cleaned.contains(QFileInfo(databaseFile).absoluteFilePath())) {
+        cleaned.insert(QFileInfo(databaseFile).absoluteFilePath());
+        exec(QStringLiteral("VACUUM;"));
+    }
     // One transaction for the schema and the default rows: each statement
     // still succeeds or fails by itself (a default row whose key exists is
     // refused alone), but the file is synced once instead of forty times.
@@ -332,6 +339,20 @@ bool SqLite::exec(const QString &statement, const QVariantList &binds)
     for (const QVariant &value : binds)
         query.addBindValue(value);
     return query.exec();
+}
+
+int SqLite::execCount(const QString &statement, const QVariantList &binds)
+{
+    QSqlQuery query(connection());
+    bool ok = false;
+    if (binds.isEmpty()) {
+        ok = query.exec(statement);
+    } else if (query.prepare(statement)) {
+        for (const QVariant &value : binds)
+            query.addBindValue(value);
+        ok = query.exec();
+    }
+    return ok ? qMax(0, query.numRowsAffected()) : -1;
 }
 
 SqlRows SqLite::select(const QString &statement, int columnCount, const QVariantList &binds)
@@ -552,11 +573,20 @@ bool SqLite::updateSqlValue(const QString &where, const QString &set, const QStr
 bool SqLite::updateSqlValue(const QString &where, const QString &set, const QString &table,
                             const QVariantList &binds)
 {
+    const int changed = updateSqlCount(where, set, table, binds);
+    if (changed == 0)
+        qWarning() << "update of" << table << "matched no row:" << where;
+    return changed > 0;
+}
+
+int SqLite::updateSqlCount(const QString &where, const QString &set, const QString &table,
+                           const QVariantList &binds)
+{
     QMutexLocker locker(&mutex);
-    if (exec(withWhere(QStringLiteral("update %1 set %2").arg(table, set), where), binds))
-        return true;
-    qWarning() << "update of" << table << "failed:" << set << where;
-    return false;
+    const int changed = execCount(withWhere(QStringLiteral("update %1 set %2").arg(table, set), where), binds);
+    if (changed < 0)
+        qWarning() << "update of" << table << "failed:" << set << where;
+    return changed;
 }
 
 int SqLite::insertSqlValue(const QString &columns, const QVariantList &values, const QString &table)
@@ -711,15 +741,19 @@ SqlRows SqLite::selectWhereIn(const QString &columns, const QString &table, cons
     return found;
 }
 
-bool SqLite::execSqlValues(const QList<QPair<QString, QVariantList>> &statements)
+bool SqLite::execSqlValues(const QList<QPair<QString, QVariantList>> &statements, RowCheck check)
 {
     QMutexLocker locker(&mutex);
     QSqlDatabase db = connection();
     if (!db.transaction())
         return false;
-    for (const QPair<QString, QVariantList> &statement : statements) {
-        if (!exec(statement.first, statement.second)) {
-            qDebug() << "statement failed, nothing written:" << statement.first;
+    for (int i = 0; i < statements.size(); ++i) {
+        const QPair<QString, QVariantList> &statement = statements.at(i);
+        const int changed = execCount(statement.first, statement.second);
+        const bool mustChange = check == EveryChangesRow || (i == 0 && check == FirstChangesRow);
+        if (changed < 0 || (mustChange && changed == 0)) {
+            qDebug() << (changed < 0 ? "statement failed, nothing written:" : "no row to change, nothing written:")
+                     << statement.first;
             db.rollback();
             return false;
         }
@@ -736,15 +770,15 @@ bool SqLite::updateSqlValues(const QString &where, const QString &set, const QSt
     return execEachRow(withWhere(QStringLiteral("update %1 set %2").arg(table, set), where), rows);
 }
 
-void SqLite::deleteSqlValue(const QString &where, const QString &table)
+bool SqLite::deleteSqlValue(const QString &where, const QString &table)
 {
-    deleteSqlValue(where, table, {});
+    return deleteSqlValue(where, table, {});
 }
 
-void SqLite::deleteSqlValue(const QString &where, const QString &table, const QVariantList &binds)
+bool SqLite::deleteSqlValue(const QString &where, const QString &table, const QVariantList &binds)
 {
     QMutexLocker locker(&mutex);
-    exec(withWhere(QStringLiteral("delete from %1").arg(table), where), binds);
+    return execCount(withWhere(QStringLiteral("delete from %1").arg(table), where), binds) > 0;
 }
 
 int SqLite::countSqlValue(const QString &table, const QString &column, const QString &where)

@@ -64,10 +64,15 @@ public:
     bool renameKeyValue(const QString &where, const QString &key, const QString &newKey);
 
     // Statement builders; an empty condition leaves the where clause out.
-    // An update returns whether its statement ran.
+    // An update or delete returns whether it changed a row: false when the
+    // statement failed or matched no row.
     bool updateSqlValue(const QString &where, const QString &set, const QString &table);
     bool updateSqlValue(const QString &where, const QString &set, const QString &table,
                         const QVariantList &binds);
+    // For an update that may rightly match no row: the rows it changed, -1
+    // when the statement failed.
+    int updateSqlCount(const QString &where, const QString &set, const QString &table,
+                       const QVariantList &binds = {});
     int insertSqlValue(const QString &columns, const QVariantList &values, const QString &table);
     void insertSqlValues(const QString &columns, const QList<QVariantList> &rows,
                          const QString &table);
@@ -90,14 +95,18 @@ public:
     SqlRows selectWhereIn(const QString &columns, const QString &table, const QString &column,
                           const QStringList &values);
     // Whole statements, each with its own bound values, in one transaction:
-    // all are written or none. Returns whether all were written.
-    bool execSqlValues(const QList<QPair<QString, QVariantList>> &statements);
+    // all are written or none. Returns whether all were written. With
+    // FirstChangesRow, a first statement (an update or delete of the chosen
+    // record) that matches no row counts as not written, and nothing is;
+    // with EveryChangesRow, so does any statement.
+    enum RowCheck { AnyRows, FirstChangesRow, EveryChangesRow };
+    bool execSqlValues(const QList<QPair<QString, QVariantList>> &statements, RowCheck check = AnyRows);
     // One update run once per row of bound values (the placeholders of `set`,
     // then those of `where`), in one transaction; all rows or none.
     bool updateSqlValues(const QString &where, const QString &set, const QString &table,
                          const QList<QVariantList> &rows);
-    void deleteSqlValue(const QString &where, const QString &table);
-    void deleteSqlValue(const QString &where, const QString &table, const QVariantList &binds);
+    bool deleteSqlValue(const QString &where, const QString &table);
+    bool deleteSqlValue(const QString &where, const QString &table, const QVariantList &binds);
     int countSqlValue(const QString &table, const QString &column, const QString &where);
     int countSqlValue(const QString &table, const QString &column, const QString &where,
                       const QVariantList &binds);
@@ -125,6 +134,8 @@ private:
     void createSchema();
     void migrateProducts();
     bool exec(const QString &statement, const QVariantList &binds = {});
+    // Rows the statement changed; -1 when it failed.
+    int execCount(const QString &statement, const QVariantList &binds = {});
     SqlRows select(const QString &statement, int columnCount, const QVariantList &binds);
     bool readRowText(const QString &where, QString &text);
     bool writeRowText(const QString &where, const QString &text);

@@ -139,10 +139,11 @@ MainWidget::MainWidget(bool startingUp, bool rebuilt, QWidget *parent)
         connect(client, &YaloHttpThread::btProgressReply, this, &MainWidget::btProgressSlot);
         connect(client, &YaloHttpThread::syncPrelearnProductList, this, &MainWidget::updateSacleTimeSlot);
         connect(client, &YaloHttpThread::syncProductsCount, this, &MainWidget::syncDataCountSlot);
+        connect(client, &YaloHttpThread::scaleTransferNotStored, this, &MainWidget::scaleTransferNotStoredSlot);
         // While the service starts, its questions fail until it listens; the
         // hub's start-up result decides then, not the first failed request.
         connect(client, &YaloHttpThread::serviceConnectError, this, [this](bool success) {
-            if (!startWaiting)
+            if (!this->startingUp)
                 initSlot(success);
         });
         // A recognition left unanswered is a slow service, not a failed start.
@@ -354,11 +355,13 @@ void MainWidget::initSlot(bool success)
 {
     // The service has answered: a later reload of the settings shows no
     // start-up overlay again.
+    // The panel comes back also when its box was closed from outside.
+    if (startingUp)
+        setEnabled(true);
     startingUp = false;
     if (startWaiting) {
         startWaiting->close();
         startWaiting = nullptr;
-        setEnabled(true);
     }
     if (!success)
         new ReminderLabel(tr("算法初始化失败"), this, false, 1500);

@@ -162,7 +162,10 @@ public slots:
     void getAreaSlot(int x, int y, int w, int h, int areaW, int areaH);
     void btProgressSlot(int progress);
     void syncDataCountSlot(int count);
-    void reminderMsgSlot(const QString &text);
+    void scaleTransferNotStoredSlot(int count);
+    // A notice of the import engine; it ends the hand import's busy box only
+    // when it ends that import.
+    void reminderMsgSlot(const QString &text, quint64 operation);
     void delistedNoticeSlot();
     void on_pushButton_pause_clicked(bool checked);
     void pushButton_fetch_hand_clicked();
@@ -281,7 +284,9 @@ private:
     // ---- notices, prompts and settings access ----
     QPointer<Waiting> relearnWaiting;
     bool relearnFinished = false;
+    bool relearnDisabled = false;             // the panel is disabled for the relearning
     QPointer<Waiting> fetchWaiting;
+    quint64 fetchOperation = 0;               // the hand import fetchWaiting waits for
     UpgradeInfoRetry upgradeRetry;
     int cameraArea[6] = {0, 0, 0, 0, 0, 0};
 

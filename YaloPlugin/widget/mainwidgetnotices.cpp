@@ -70,8 +70,12 @@ void MainWidget::getAreaSlot(int x, int y, int w, int h, int areaW, int areaH)
     std::copy(values, values + 6, cameraArea);
     const QRectF crop = readCropRect(QStringLiteral("crop_image_pos"));
     if (YaloHttpThread *client = serviceClient()) {
-        client->requestSetCropArea(int(areaW * crop.x()), int(areaH * crop.y()), int(areaW * crop.width()),
-                                   int(areaH * crop.height()));
+        const quint64 request = client->requestSetCropArea(int(areaW * crop.x()), int(areaH * crop.y()),
+                                                           int(areaW * crop.width()), int(areaH * crop.height()));
+        client->whenAnswered(request, this, [this](const ServiceAnswer &answer) {
+            if (!answer.done())
+                new ReminderLabel(tr("识别区域设置失败：") + YaloHttpThread::failureText(answer), this, true, 1500);
+        });
     }
 }
 
@@ -99,6 +103,10 @@ void MainWidget::btProgressSlot(int progress)
         if (relearnWaiting) {
             relearnWaiting->close();
             relearnWaiting = nullptr;
+        }
+        // Also when the box was closed from outside meanwhile.
+        if (relearnDisabled) {
+            relearnDisabled = false;
             setEnabled(true);
         }
         return;
@@ -107,6 +115,7 @@ void MainWidget::btProgressSlot(int progress)
     if (!relearnWaiting) {
         relearnWaiting = new Waiting(this);
         setEnabled(false);
+        relearnDisabled = true;
         relearnWaiting->show();
     }
     relearnWaiting->setText(tr("AI模型已更新，正在自动重新学习中，请稍后……\n%1%").arg(progress));
@@ -120,9 +129,16 @@ void MainWidget::syncDataCountSlot(int count)
     new ReminderLabel(QStringLiteral("%1%2").arg(tr("已接收商品数量：")).arg(count), this, false, 1500);
 }
 
-void MainWidget::reminderMsgSlot(const QString &text)
+void MainWidget::scaleTransferNotStoredSlot(int count)
 {
-    if (fetchWaiting) {
+    Q_UNUSED(count)
+    new ReminderLabel(tr("传秤失败：商品未能保存"), this, false, 1500);
+}
+
+void MainWidget::reminderMsgSlot(const QString &text, quint64 operation)
+{
+    if (fetchWaiting && operation != 0 && operation == fetchOperation) {
+        fetchOperation = 0;
         fetchWaiting->close();
         fetchWaiting = nullptr;
     }
@@ -138,8 +154,17 @@ void MainWidget::pushButton_fetch_hand_clicked()
         fetchWaiting->setText(tr("取数中..."));
         fetchWaiting->show();
     }
-    if (auto *fetching = qobject_cast<Fetching *>(hub() ? hub()->getFetching() : nullptr))
-        fetching->startFetch(0);
+    auto *fetching = qobject_cast<Fetching *>(hub() ? hub()->getFetching() : nullptr);
+    if (const quint64 started = fetching ? fetching->startFetch(0) : 0) {
+        fetchOperation = started;
+        return;
+    }
+    // An import that does not start has told why already; one of ours
+    // still under way keeps its box.
+    if (fetchOperation == 0 && fetchWaiting) {
+        fetchWaiting->close();
+        fetchWaiting = nullptr;
+    }
 }
 
 void MainWidget::delistedNoticeSlot()

@@ -301,9 +301,13 @@ void MainWidget::getCameraSlot(QList<CameraInfo> list)
     if (list.isEmpty() || !client)
         return;
     const int stored = cameraIndex(list, aiSettings({QStringLiteral("rec_video")}).value(0));
-    if (stored >= 0)
-        client->requestOpenCamera(list.at(stored).id);
-    else
+    if (stored >= 0) {
+        // A refused camera is told; a picture request then looks for one.
+        client->whenAnswered(client->requestOpenCamera(list.at(stored).id), this, [this](const ServiceAnswer &answer) {
+            if (!answer.done())
+                new ReminderLabel(tr("摄像头打开失败：") + YaloHttpThread::failureText(answer), this, true, 1500);
+        });
+    } else
         client->setCameraOpened(true);   // none chosen or not connected: the camera the service uses stays in use
 }
 

@@ -9,6 +9,7 @@
 #include "focuspoint.h"
 #include "fullscreen.h"
 #include "hubinterface.h"
+#include "reminderlabel.h"
 #include "sqlite.h"
 #include "ui_positionwidget.h"
 
@@ -96,13 +97,20 @@ void PositionWidget::placeCaption()
 
 void PositionWidget::on_pushButton_enter_clicked()
 {
+    // The point counts once the store has both coordinates; a refused one
+    // keeps the stored point in use and 确定 on screen.
+    SqLite *store = hubStore();
+    const bool stored = store
+                        && store->execSqlValues({{QStringLiteral("update db set v = ? where k = 'postionx'"), {x}},
+                                                 {QStringLiteral("update db set v = ? where k = 'postiony'"), {y}}},
+                                                SqLite::EveryChangesRow);
+    if (!stored) {
+        new ReminderLabel(tr("保存失败"), this, true, 1500, 0);
+        return;
+    }
     ui->pushButton_enter->hide();
     g_focusX = x;
     g_focusY = y;
-    if (SqLite *store = hubStore()) {
-        store->updateSqlValue(QStringLiteral("k = 'postionx'"), QStringLiteral("v = %1").arg(x), QStringLiteral("db"));
-        store->updateSqlValue(QStringLiteral("k = 'postiony'"), QStringLiteral("v = %1").arg(y), QStringLiteral("db"));
-    }
 }
 
 void PositionWidget::on_pushButton_back_clicked()

@@ -27,6 +27,7 @@
 #include "utils.h"
 #include "voicebroadcast.h"
 #include "waiting.h"
+#include "windowcover.h"
 #include "yalohttpthread.h"
 #include "yalomessagebox.h"
 
@@ -102,11 +103,7 @@ ScaleWidget::ScaleWidget(bool startup, QWidget *parent)
         menuHiddenAt = QDateTime::currentMSecsSinceEpoch();
     });
 
-    mask = new QWidget(this);
-    mask->setStyleSheet(QStringLiteral("background-color:rgba(0, 0, 0,60%);"));
-    mask->resize(size());
-    mask->move(0, 0);
-    mask->hide();
+    mask = new WindowCover(this, QStringLiteral("background-color:rgba(0, 0, 0,60%);"));
 
     HubInterface *hub = HubInterface::instance();
     if (hub && !hub->isChinese())
@@ -115,10 +112,10 @@ ScaleWidget::ScaleWidget(bool startup, QWidget *parent)
 
     if (startup) {
         QTimer::singleShot(1, this, [this] {
-            showMask(true);
             if (!startupWaiting) {
                 startupWaiting = new Waiting(this);
                 startupWaiting->setText(tr("正在启动..."));
+                showMask(startupWaiting);
                 startupWaiting->show();
                 startupWaiting->raise();
             }
@@ -183,6 +180,7 @@ void ScaleWidget::connectService()
     });
     connect(client, &YaloHttpThread::syncPrelearnProductList, this, &ScaleWidget::updateSacleTimeSlot);
     connect(client, &YaloHttpThread::syncProductsCount, this, &ScaleWidget::syncDataCountSlot);
+    connect(client, &YaloHttpThread::scaleTransferNotStored, this, &ScaleWidget::scaleTransferNotStoredSlot);
 }
 
 void ScaleWidget::connectReader()
@@ -216,14 +214,10 @@ void ScaleWidget::messageBox(const QString &text, int buttons, int seconds, QObj
         connect(box, &YaloMessageBox::cancelSig, receiver, onCancel, Qt::QueuedConnection);
 }
 
-void ScaleWidget::showMask(bool shown)
+void ScaleWidget::showMask(QWidget *holder)
 {
-    if (!mask)
-        return;
-    mask->resize(size());
-    mask->setVisible(shown);
-    if (shown)
-        mask->raise();
+    if (mask)
+        mask->coverFor(holder);
 }
 
 void ScaleWidget::showAddress()
@@ -409,8 +403,6 @@ bool ScaleWidget::event(QEvent *e)
             bottomHeightKept = true;
             bottomHeight = ui->widget_bottom->height();
         }
-    } else if (e->type() == QEvent::Resize && mask) {
-        mask->resize(size());
     }
     return QWidget::event(e);
 }

@@ -26,6 +26,7 @@ class SettingMenu;
 class SerialThread;
 class SqLite;
 class Waiting;
+class WindowCover;
 class YaloHttpThread;
 
 // The full-screen front end of a weighing scale (plug-in mode 1): tare,
@@ -88,7 +89,6 @@ public slots:
     // ---- pick ----
     void fruitClickSlot(QString id, FLDATA data, double unitpri, double ratio, bool isBaned);
     void changePriceEnterSlot(PriceInfo info, bool isPiece, bool isZero);
-    void changePriceCloseSlot();
     void doPressAct();
     void goodIsBanedSlot();
 
@@ -99,6 +99,7 @@ public slots:
     void deleteRecordClosed(QString bh);
     void updateSacleTimeSlot(QStringList &skuList, QStringList &nameList);
     void syncDataCountSlot(int count);
+    void scaleTransferNotStoredSlot(int count);
     void reminderMsgSlot(QString msg);
     void preLearnDone(int code, QString &result);
     void upgradeInfoSlot(QString &ver, QString &url, QString &mode);
@@ -140,7 +141,8 @@ private:
     void reloadDisplay();
     void reloadRecognition();
     void reloadLogo();
-    void showMask(bool shown);
+    // Dims the window while `holder` (a dialog or a busy box) is open.
+    void showMask(QWidget *holder);
     void toast(const QString &text, bool wordWrap = false, int msec = 1500, int yOffset = 0);
     void messageBox(const QString &text, int buttons, int seconds, QObject *context = nullptr,
                     std::function<void()> onEnter = {}, std::function<void()> onCancel = {});
@@ -182,7 +184,7 @@ private:
     SerialThread *reader() const;
 
     Ui::ScaleWidget *ui;
-    QWidget *mask = nullptr;
+    WindowCover *mask = nullptr;               // goes with the last window that holds it
     QPointer<Waiting> startupWaiting;
     QPointer<Waiting> relearnWaiting;
     QPointer<DeleteRecord> deleteRecordDialog;

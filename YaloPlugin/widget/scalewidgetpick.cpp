@@ -5,11 +5,13 @@
 #include "scalewidget.h"
 #include "ui_scalewidget.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "barcodeoutput.h"
 #include "catalogue.h"
@@ -29,6 +31,8 @@
 namespace {
 
 const QString pieceWord = QStringLiteral("计件");
+const int pictureWaitMs = 2000;   // how long a recognition picture not yet written is looked for
+const int pictureLookMs = 50;
 const QString selectedBoxStyle = QStringLiteral("color: white; background: rgba(0, 108, 76, 1);border:none;");
 
 } // namespace
@@ -160,9 +164,8 @@ void ScaleWidget::openChangePriceFor(int type, bool isZero)
     auto *dialog = new ChangePrice2(type, priceInfo, this);
     if (isZero)
         dialog->setIsZero();
-    connect(dialog, &ChangePrice2::closeSig, this, &ScaleWidget::changePriceCloseSlot);
     connect(dialog, &ChangePrice2::enterSig, this, &ScaleWidget::changePriceEnterSlot);
-    showMask(true);
+    showMask(dialog);
     dialog->show();
     dialog->raise();
 }
@@ -176,7 +179,7 @@ bool ScaleWidget::openChangeDialog(bool piece, bool withPrice)
         if (withPrice)
             window->setPrice(priceInfo.price);
         connect(window, &PrePackWidget::closeSig, this, &ScaleWidget::prePackClosed);
-        showMask(true);
+        showMask(window);
         window->show();
         window->raise();
         return true;
@@ -199,18 +202,11 @@ bool ScaleWidget::openChangeDialog(bool piece, bool withPrice)
 void ScaleWidget::prePackClosed()
 {
     on_pushButton_pre_pack_clicked(false);
-    showMask(false);
-}
-
-void ScaleWidget::changePriceCloseSlot()
-{
-    showMask(false);
 }
 
 void ScaleWidget::changePriceEnterSlot(PriceInfo info, bool isPiece, bool isZero)
 {
     priceInfo = info;
-    showMask(false);
     if (isPiece && openChangeDialog(true, false))
         return;
     if (isZero && openChangeDialog(isPiece, true))
@@ -294,18 +290,42 @@ void ScaleWidget::copyRecognitionPicture(FLDATA &record)
     QDir(QStringLiteral(".")).mkpath(QStringLiteral("img/CustomPic"));
     const QString relative = customPicturePath(record.code, extension);
     const QString target = QStringLiteral("img/") + relative;
-    if (QFile::exists(target))
-        QFile::remove(target);
-    const QString source = YaloHttpThread::recognitionPictureFile(recognitionPicture);
-    const bool copied = QFile::copy(source, target);
-    qDebug() << "copy:" << (copied ? "true" : "false") << source << "to" << target;
+    const QString source = YaloHttpThread::recognitionPictureFile(recognitionPicture, 0);
+    const QString code = record.code;
     // Only a picture that is there is recorded for the product.
-    if (!copied)
+    auto keep = [this, source, target, relative, code] {
+        if (QFile::exists(target))
+            QFile::remove(target);
+        const bool copied = QFile::copy(source, target);
+        qDebug() << "copy:" << (copied ? "true" : "false") << source << "to" << target;
+        if (copied) {
+            if (SqLite *db = store())
+                db->updateSqlValue(QStringLiteral("bh = ?"), QStringLiteral("tp = ?"), QStringLiteral("pr"),
+                                   {relative, code});
+        }
+        return copied;
+    };
+    if (QFile::exists(source)) {
+        if (keep())
+            record.image = target;
         return;
-    record.image = target;
-    if (SqLite *db = store())
-        db->updateSqlValue(QStringLiteral("bh = ?"), QStringLiteral("tp = ?"), QStringLiteral("pr"),
-                           {relative, record.code});
+    }
+    // The service writes the picture just after its reply: one not there yet
+    // is kept once it is, for a while, and the screen goes on meanwhile.
+    auto *poll = new QTimer(this);
+    const QDeadlineTimer deadline(pictureWaitMs);
+    connect(poll, &QTimer::timeout, this, [poll, deadline, source, keep] {
+        const bool there = QFile::exists(source);
+        if (!there && !deadline.hasExpired())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (there)
+            keep();
+        else
+            qDebug() << "recognition picture never came:" << source;
+    });
+    poll->start(pictureLookMs);
 }
 
 void ScaleWidget::recLearn()
@@ -373,8 +393,10 @@ void ScaleWidget::on_pushButton_print_clicked()
 void ScaleWidget::on_pushButton_feed_clicked()
 {
     HubInterface *hub = HubInterface::instance();
-    if (YaloLabelPrinter *printer = hub ? hub->labelPrinter() : nullptr)
-        printer->feed();
+    YaloLabelPrinter *printer = hub ? hub->labelPrinter() : nullptr;
+    // No printer open, or the queue refused the job: the paper did not move.
+    if (!printer || !printer->feed())
+        toast(tr("走纸失败：打印机未连接或拒绝了打印任务"));
 }
 
 void ScaleWidget::on_pushButton_repeal_clicked()

@@ -11,7 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScrollBar>
-#include <QThread>
+#include <QTimer>
 #include <QtMath>
 
 #include "candidatetilepool.h"
@@ -29,6 +29,8 @@ namespace {
 
 const int topByModel[] = {0, 3, 5, 10};
 const int tileRowGap = 10;   // the table's vertical gap
+const int defaultRecSleepMs = 80;   // `rec_sleep` not set
+const int maxRecSleepMs = 200;      // the longest settle delay the AI page offers
 
 } // namespace
 
@@ -52,19 +54,40 @@ void ScaleWidget::softKeyRecSlot(int topMode)
     const int top = topByModel[model >= 0 && model < 4 ? model : 0];
     requestTime = QDateTime::currentMSecsSinceEpoch();
     qDebug() << "start send data: " << requestTime << ", " << top;
-    // The settle delay of the AI page, on the GUI thread.
-    QThread::msleep(values.value(1).isEmpty() ? 80 : values.value(1).toULong());
+
+    // The settle delay of the AI page runs on a timer, never on the screen,
+    // and is at most the longest the page offers.
+    bool isNumber = false;
+    int delay = values.value(1).toInt(&isNumber);
+    if (!isNumber)
+        delay = defaultRecSleepMs;
+    delay = qBound(0, delay, maxRecSleepMs);
 
     recognizing = true;
     const int generation = ++recognitionGeneration;
-    QTimer::singleShot(intervals().recognitionGuardMs, this, [this, generation] {
-        if (generation == recognitionGeneration)
+    // No earlier request's reply is shown once this one is on its way.
+    recognitionSerial = 0;
+    const int wanted = topMode >= 0 ? topMode : top;
+    auto send = [this, generation, wanted] {
+        if (generation != recognitionGeneration)
+            return;   // a newer request took its place
+        if (ui->pushButton_pause->isChecked()) {
             recognizing = false;
-    });
-    if (YaloHttpThread *client = service()) {
-        client->requestRecognition(topMode >= 0 ? topMode : top, takePhoto ? 1 : 0, QString(), QString());
-        recognitionSerial = client->lastRecognitionRequest();
-    }
+            return;
+        }
+        QTimer::singleShot(intervals().recognitionGuardMs, this, [this, generation] {
+            if (generation == recognitionGeneration)
+                recognizing = false;
+        });
+        if (YaloHttpThread *client = service()) {
+            client->requestRecognition(wanted, takePhoto ? 1 : 0, QString(), QString());
+            recognitionSerial = client->lastRecognitionRequest();
+        }
+    };
+    if (delay > 0)
+        QTimer::singleShot(delay, this, send);
+    else
+        send();
 }
 
 void ScaleWidget::on_pushButton_rec_clicked()
@@ -289,7 +312,6 @@ void ScaleWidget::initSlot(bool success)
         startupWaiting->deleteLater();
         startupWaiting = nullptr;
     }
-    showMask(false);
     if (!success)
         toast(tr("算法初始化失败"));
     else
@@ -309,16 +331,25 @@ void ScaleWidget::getCameraSlot(QList<CameraInfo> info)
     YaloHttpThread *client = service();
     if (!client)
         return;
-    if (const int stored = cameraIndex(info, wanted); stored >= 0)
-        client->requestOpenCamera(info.at(stored).id);
-    else
+    if (const int stored = cameraIndex(info, wanted); stored >= 0) {
+        // A refused camera is told; a picture request then looks for one.
+        client->whenAnswered(client->requestOpenCamera(info.at(stored).id), this, [this](const ServiceAnswer &answer) {
+            if (!answer.done())
+                toast(tr("摄像头打开失败：") + YaloHttpThread::failureText(answer), true);
+        });
+    } else
         client->setCameraOpened(true);   // none chosen or not connected: the camera the service uses stays in use
 }
 
 void ScaleWidget::getAreaSlot(int, int, int, int, int area_w, int area_h)
 {
     const QRectF crop = readCropRect();
-    if (YaloHttpThread *client = service())
-        client->requestSetCropArea(int(area_w * crop.left()), int(area_h * crop.top()), int(area_w * crop.width()),
-                                   int(area_h * crop.height()));
+    if (YaloHttpThread *client = service()) {
+        const quint64 request = client->requestSetCropArea(int(area_w * crop.left()), int(area_h * crop.top()),
+                                                           int(area_w * crop.width()), int(area_h * crop.height()));
+        client->whenAnswered(request, this, [this](const ServiceAnswer &answer) {
+            if (!answer.done())
+                toast(tr("识别区域设置失败：") + YaloHttpThread::failureText(answer), true);
+        });
+    }
 }

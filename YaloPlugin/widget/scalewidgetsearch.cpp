@@ -17,6 +17,7 @@
 #include "utils.h"
 #include "versioncompare.h"
 #include "waiting.h"
+#include "windowcover.h"
 #include "yalohttpthread.h"
 
 namespace {
@@ -143,7 +144,7 @@ QStringList ScaleWidget::noLearnKeywords() const
 void ScaleWidget::fruitRightClickSlot(QString id, QString name)
 {
     deleteRecordDialog = new DeleteRecord(id, name, this);
-    showMask(true);
+    showMask(deleteRecordDialog);
     connect(deleteRecordDialog, &DeleteRecord::deleteRecordClosed, this, &ScaleWidget::deleteRecordClosed);
     deleteRecordDialog->show();
     deleteRecordDialog->raise();
@@ -153,7 +154,6 @@ void ScaleWidget::deleteRecordClosed(QString bh)
 {
     updateProductCount();
     deleteRecordDialog = nullptr;
-    showMask(false);
     if (!bh.isEmpty())
         softKeyEditSlot(bh);
 }
@@ -207,6 +207,12 @@ void ScaleWidget::updateSacleTimeSlot(QStringList &skuList, QStringList &nameLis
 void ScaleWidget::syncDataCountSlot(int count)
 {
     toast(QStringLiteral("%1%2").arg(tr("已接收商品数量："), QString::number(count)));
+}
+
+void ScaleWidget::scaleTransferNotStoredSlot(int count)
+{
+    Q_UNUSED(count)
+    toast(tr("传秤失败：商品未能保存"));
 }
 
 void ScaleWidget::reminderMsgSlot(QString msg)
@@ -264,14 +270,13 @@ void ScaleWidget::btProgressSlot(int progress)
             relearnWaiting->close();
             relearnWaiting->deleteLater();
             relearnWaiting = nullptr;
-            showMask(false);
         }
         return;
     }
     lastProgress = progress;
     if (!relearnWaiting)
         relearnWaiting = new Waiting(this);
-    showMask(true);
+    showMask(relearnWaiting);
     relearnWaiting->show();
     relearnWaiting->raise();
     relearnWaiting->setText(tr("AI模型已更新，正在自动重新学习中，请稍后……\n%1%").arg(progress));

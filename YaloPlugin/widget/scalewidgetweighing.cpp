@@ -13,6 +13,7 @@
 #include "serialthread.h"
 #include "sqlite.h"
 #include "voicebroadcast.h"
+#include "windowcover.h"
 
 namespace {
 
@@ -135,6 +136,10 @@ void ScaleWidget::confirmTare()
 void ScaleWidget::serialData1Slot(const SerialData &data)
 {
     static int stableCount = 0;   // stable readings in a row below the recognition weight
+    // A reading under the mask (a slow service start, an open dialog) still
+    // shows that the scale talks: the no-reading watchdog stops.
+    if (serialWatchdog.isActive())
+        serialWatchdog.stop();
     if (!mask->isHidden())
         return;
     showReading(data);
@@ -203,6 +208,8 @@ bool ScaleWidget::checkCapacity(double weight)
 
 void ScaleWidget::serialData2Slot(const SerialData &data)
 {
+    if (serialWatchdog.isActive())
+        serialWatchdog.stop();
     if (!mask->isHidden())
         return;
     if (!checkCapacity(QString::fromStdString(data.weight).toDouble()))

@@ -10,6 +10,7 @@
 #include "requestbody.h"
 #include "routeparams.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <httplib.h>
@@ -120,21 +121,36 @@ void learn(const httplib::Request &request, httplib::Response &response)
             return;
         }
     }
+    std::vector<std::int64_t> learned;
     std::vector<std::int64_t> sampleIds;
-    const int added = Gallery::instance().learn(code, textParam(request, "productname"), ids, &sampleIds);
-    if (added <= 0) {
-        replyCode(response, 0, "no recognition to learn");
-        return;
-    }
-    // The samples made, so that an undo can forget exactly these.
+    const int added = Gallery::instance().learn(code, textParam(request, "productname"), ids, &learned, &sampleIds);
+    // Success only when every recognition asked for was learned; otherwise
+    // the answer names the ones that were, so that the others can be kept.
+    std::vector<std::int64_t> asked = ids;
+    std::sort(asked.begin(), asked.end());
+    asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
+    const bool all = added > 0 && learned.size() >= asked.size();
     rapidjson::Document document(rapidjson::kObjectType);
     auto &allocator = document.GetAllocator();
-    document.AddMember("code", 1, allocator);
-    document.AddMember("msg", "success", allocator);
-    rapidjson::Value made(rapidjson::kArrayType);
-    for (const std::int64_t id : sampleIds)
-        made.PushBack(int64_t(id), allocator);
-    document.AddMember("sample_ids", made, allocator);
+    document.AddMember("code", all ? 1 : 0, allocator);
+    const char *message = all     ? "success"
+        : added == -2             ? "learned data could not be changed"
+        : learned.empty()         ? "no recognition to learn"
+                                  : "some recognitions are no longer kept: take those pictures again";
+    document.AddMember("msg", rapidjson::StringRef(message), allocator);
+    if (!ids.empty()) {
+        rapidjson::Value list(rapidjson::kArrayType);
+        for (std::int64_t id : learned)
+            list.PushBack(id, allocator);
+        document.AddMember("learned", list, allocator);
+    }
+    // The samples made, so that an undo can forget exactly these.
+    if (added > 0) {
+        rapidjson::Value made(rapidjson::kArrayType);
+        for (const std::int64_t id : sampleIds)
+            made.PushBack(int64_t(id), allocator);
+        document.AddMember("sample_ids", made, allocator);
+    }
     replyJson(response, document);
 }
 
@@ -227,12 +243,18 @@ void exportGallery(const httplib::Request &request, httplib::Response &response)
 
 void restoreGallery(const httplib::Request &request, httplib::Response &response)
 {
-    const bool done = Gallery::instance().restoreFrom(textParam(request, "unpackpath"));
+    // The number of samples taken over, or why nothing was (the learned
+    // data stays as it was then).
+    const int result = Gallery::instance().restoreFrom(textParam(request, "unpackpath"));
+    const char *message = result >= 0 ? "success"
+        : result == -2                ? "file not found"
+        : result == -4                ? "not an export of learned data"
+                                      : "the file could not be taken over whole";
     rapidjson::Document document(rapidjson::kObjectType);
     auto &allocator = document.GetAllocator();
-    document.AddMember("code", done ? 1 : 0, allocator);
-    document.AddMember("msg", rapidjson::StringRef(done ? "success" : "restore failed"), allocator);
-    document.AddMember("result", done ? Gallery::instance().sampleCount() : -1, allocator);
+    document.AddMember("code", result >= 0 ? 1 : 0, allocator);
+    document.AddMember("msg", rapidjson::StringRef(message), allocator);
+    document.AddMember("result", result, allocator);
     replyJson(response, document);
 }
 

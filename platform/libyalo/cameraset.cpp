@@ -117,11 +117,7 @@ bool CameraSet::open(int id)
         return false;
     if (openId == id)
         return true;
-    if (device) {
-        delete capture(device);
-        device = nullptr;
-    }
-    openId = -1;
+    // The camera in use stays open until the new one has opened.
     if (folders) {
         if (lastPicture(camera->symbolicLink).empty())
             return false;
@@ -131,6 +127,7 @@ bool CameraSet::open(int id)
             delete video;
             return false;
         }
+        delete capture(device);
         device = video;
     }
     openId = id;

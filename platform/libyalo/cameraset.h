@@ -29,7 +29,8 @@ public:
 
     std::vector<Camera> list();
     int selectedId();
-    // Opens the camera with this id; false when it has no picture to show.
+    // Opens the camera with this id; false when it has no picture to show,
+    // and then the camera open before stays open.
     bool open(int id);
     bool isOpen();
     // The current picture of the open camera (BGR); empty when none. Opens

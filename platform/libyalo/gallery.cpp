@@ -20,6 +20,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t keptRecognitions = 200;
+// Recognition ids reserved in the database at a time.
+constexpr std::int64_t idBlock = 1000;
+const char *importFile = "yalo.db.import";
 
 std::string now(const char *format = "%Y-%m-%d %H:%M:%S")
 {
@@ -75,8 +78,32 @@ bool Gallery::openDatabase()
         closeDatabase();
         return false;
     }
+    exec("create table if not exists recognition_ids (next integer not null)");
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, "select max(next) from recognition_ids", -1, &statement, nullptr) == SQLITE_OK) {
+        if (sqlite3_step(statement) == SQLITE_ROW)
+            nextId = std::max(nextId, std::int64_t(sqlite3_column_int64(statement, 0)));
+        sqlite3_finalize(statement);
+    }
+    // The next id given out reserves a block in this database.
+    reservedTo = nextId;
     loadSamples();
     return true;
+}
+
+void Gallery::reserveIds()
+{
+    if (nextId < reservedTo || !db)
+        return;
+    const std::int64_t until = nextId + idBlock;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, "insert or replace into recognition_ids (rowid, next) values (1, ?)", -1, &statement,
+                           nullptr) != SQLITE_OK)
+        return;
+    sqlite3_bind_int64(statement, 1, until);
+    if (sqlite3_step(statement) == SQLITE_DONE)
+        reservedTo = until;
+    sqlite3_finalize(statement);
 }
 
 void Gallery::closeDatabase()
@@ -136,6 +163,7 @@ bool Gallery::recognise(const cv::Mat &picture, std::string jpeg, size_t top, Re
     openDatabase();
     const std::vector<std::pair<std::string, float>> ranked = samples.rank(feature.data(), feature.size(), top);
 
+    reserveIds();
     result.id = nextId++;
     result.feature = std::move(feature);
     result.codes.clear();
@@ -156,11 +184,17 @@ bool Gallery::recognise(const cv::Mat &picture, std::string jpeg, size_t top, Re
 }
 
 int Gallery::learn(const std::string &code, const std::string &name, const std::vector<std::int64_t> &ids,
-                   std::vector<std::int64_t> *added)
+                   std::vector<std::int64_t> *learnedIds, std::vector<std::int64_t> *sampleIds)
 {
+    if (learnedIds)
+        learnedIds->clear();
+    if (sampleIds)
+        sampleIds->clear();
     std::lock_guard<std::mutex> lock(mutex);
-    if (code.empty() || !openDatabase())
+    if (code.empty())
         return -1;
+    if (!openDatabase())
+        return -2;
     std::vector<const Recognition *> chosen;
     if (ids.empty()) {
         if (!recent.empty())
@@ -181,10 +215,16 @@ int Gallery::learn(const std::string &code, const std::string &name, const std::
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(db, "insert into sample (sku, name, feature, image, created) values (?, ?, ?, ?, ?)", -1,
                            &statement, nullptr) != SQLITE_OK)
-        return -1;
-    int count = 0;
+        return -2;
+    // All of them or none: what the answer says was learned is what is kept.
+    if (!exec("begin")) {
+        sqlite3_finalize(statement);
+        return -2;
+    }
+    bool failed = false;
+    std::vector<std::int64_t> rows;
     const std::string created = now();
-    for (size_t i = 0; i < chosen.size(); ++i) {
+    for (size_t i = 0; i < chosen.size() && !failed; ++i) {
         const Recognition *recognition = chosen[i];
         sqlite3_reset(statement);
         sqlite3_bind_text(statement, 1, code.c_str(), -1, SQLITE_TRANSIENT);
@@ -193,16 +233,22 @@ int Gallery::learn(const std::string &code, const std::string &name, const std::
                           int(recognition->feature.size() * sizeof(float)), SQLITE_TRANSIENT);
         sqlite3_bind_text(statement, 4, images[i].c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(statement, 5, created.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(statement) != SQLITE_DONE)
-            continue;
-        const std::int64_t rowId = sqlite3_last_insert_rowid(db);
-        samples.append(rowId, code, recognition->feature.data(), recognition->feature.size());
-        if (added)
-            added->push_back(rowId);
-        ++count;
+        failed = sqlite3_step(statement) != SQLITE_DONE;
+        rows.push_back(sqlite3_last_insert_rowid(db));
     }
     sqlite3_finalize(statement);
-    return count;
+    if (failed || !exec("commit")) {
+        exec("rollback");
+        return -2;
+    }
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        samples.append(rows[i], code, chosen[i]->feature.data(), chosen[i]->feature.size());
+        if (learnedIds)
+            learnedIds->push_back(chosen[i]->id);
+        if (sampleIds)
+            sampleIds->push_back(rows[i]);
+    }
+    return int(chosen.size());
 }
 
 int Gallery::deleteSku(const std::string &code, int count)
@@ -261,17 +307,22 @@ int Gallery::keepOnly(const std::vector<std::string> &codes)
     if (sqlite3_prepare_v2(db, "delete from sample where id = ?", -1, &statement, nullptr) != SQLITE_OK)
         return -1;
     int removed = 0;
-    exec("begin");
-    for (size_t row = 0; row < samples.size(); ++row) {
+    bool failed = !exec("begin");
+    for (size_t row = 0; row < samples.size() && !failed; ++row) {
         if (keep.count(samples.code(row)))
             continue;
         sqlite3_reset(statement);
         sqlite3_bind_int64(statement, 1, samples.rowId(row));
-        if (sqlite3_step(statement) == SQLITE_DONE)
-            ++removed;
+        failed = sqlite3_step(statement) != SQLITE_DONE;
+        ++removed;
     }
-    exec("commit");
     sqlite3_finalize(statement);
+    // Nothing went unless the whole change was committed; the samples in
+    // memory are as they were.
+    if (failed || !exec("commit")) {
+        exec("rollback");
+        return -1;
+    }
     loadSamples();
     return removed;
 }
@@ -333,21 +384,68 @@ std::string Gallery::exportTo(const std::string &folder)
     return {};
 }
 
-bool Gallery::restoreFrom(const std::string &path)
+int Gallery::restoreFrom(const std::string &path)
 {
     std::lock_guard<std::mutex> lock(mutex);
     std::error_code error;
     if (path.empty() || !fs::is_regular_file(path, error))
-        return false;
-    // Only a database with our table is taken over.
+        return -2;
+    // The copy goes beside the gallery; the gallery is untouched until the
+    // copy is known to be whole.
+    fs::remove(importFile, error);
+    const auto discard = [] {
+        std::error_code ignored;
+        fs::remove(importFile, ignored);
+        fs::remove(std::string(importFile) + "-journal", ignored);
+    };
+    if (!fs::copy_file(path, importFile, fs::copy_options::overwrite_existing, error)) {
+        discard();
+        return -5;
+    }
+    // On disk before it takes the gallery's name.
+    const int written = ::open(importFile, O_RDONLY | O_CLOEXEC);
+    const bool synced = written >= 0 && ::fsync(written) == 0;
+    if (written >= 0)
+        ::close(written);
+    if (!synced) {
+        discard();
+        return -5;
+    }
+    int result = -5;
     sqlite3 *probe = nullptr;
-    bool valid = sqlite3_open_v2(path.c_str(), &probe, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
-        && sqlite3_exec(probe, "select id, sku, feature from sample limit 1", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (sqlite3_open_v2(importFile, &probe, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *statement = nullptr;
+        bool whole = false;
+        if (sqlite3_prepare_v2(probe, "pragma integrity_check", -1, &statement, nullptr) == SQLITE_OK) {
+            whole = sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0)
+                && std::strcmp(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)), "ok") == 0
+                && sqlite3_step(statement) == SQLITE_DONE;
+        }
+        sqlite3_finalize(statement);
+        statement = nullptr;
+        // Only a whole database with our table is taken over.
+        if (whole) {
+            result = -4;
+            if (sqlite3_prepare_v2(probe, "select count(*) from sample where sku is not null and feature is not null", -1, &statement,
+                                   nullptr) == SQLITE_OK
+                && sqlite3_step(statement) == SQLITE_ROW)
+                result = int(sqlite3_column_int64(statement, 0));
+            sqlite3_finalize(statement);
+        }
+    }
     sqlite3_close(probe);
-    if (!valid)
-        return false;
+    if (result < 0) {
+        discard();
+        return result;
+    }
     closeDatabase();
-    const bool copied = fs::copy_file(path, databaseFile(), fs::copy_options::overwrite_existing, error);
-    openDatabase();
-    return copied;
+    // A journal left by the old gallery must not be played into the new one.
+    fs::remove(std::string(databaseFile()) + "-journal", error);
+    fs::rename(importFile, databaseFile(), error);
+    const bool swapped = !error;
+    if (!swapped)
+        discard();
+    if (!openDatabase())
+        return -5;
+    return swapped ? int(samples.size()) : -5;
 }

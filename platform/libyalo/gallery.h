@@ -42,10 +42,12 @@ public:
     bool recognise(const cv::Mat &picture, std::string jpeg, size_t top, Recognition &result, std::string &error);
 
     // Learns `code` from the given recognitions (the latest one when `ids`
-    // is empty). Returns the number of samples added, -1 when none matched;
-    // `added` (when given) gets the new samples' ids.
+    // is empty), all in one commit. Returns the number of samples added, -1
+    // when none matched, -2 when the gallery could not be changed;
+    // `learnedIds` gets the ids of the recognitions learned, `sampleIds` the
+    // ids of the samples made.
     int learn(const std::string &code, const std::string &name, const std::vector<std::int64_t> &ids,
-              std::vector<std::int64_t> *added = nullptr);
+              std::vector<std::int64_t> *learnedIds = nullptr, std::vector<std::int64_t> *sampleIds = nullptr);
     // count 1: the newest sample of the code; 0: all of them. Returns how
     // many went, -1 when the gallery could not be changed.
     int deleteSku(const std::string &code, int count);
@@ -64,8 +66,12 @@ public:
     // gallery's choosing; an existing file is never replaced. Returns the
     // file's path, empty on failure.
     std::string exportTo(const std::string &folder);
-    // The database taken over from a copy.
-    bool restoreFrom(const std::string &path);
+    // The database taken over from a copy (an export). The copy is made
+    // beside the gallery and swapped in only when it is whole and opens, so
+    // that a failure leaves the gallery as it was. Returns the number of
+    // samples taken over, or: -2 no such file, -4 not a gallery, -5 the copy
+    // failed or is damaged.
+    int restoreFrom(const std::string &path);
 
     // The core's database, in the working folder.
     static const char *databaseFile() { return "yalo.db"; }
@@ -85,5 +91,10 @@ private:
     FeatureMatrix samples{featureLength};
     std::deque<Recognition> recent;   // newest last
     PictureWriter pictures{"YALOTemp"};
+    // Recognition ids go on across restarts, so that an id kept by a client
+    // never names a later recognition's picture: blocks of ids are reserved
+    // in the database before they are given out.
     std::int64_t nextId = 1;
+    std::int64_t reservedTo = 0;   // ids below this are reserved
+    void reserveIds();
 };

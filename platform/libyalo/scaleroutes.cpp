@@ -65,10 +65,25 @@ void adapt(const httplib::Request &request, httplib::Response &response)
     replyJson(response, document);
 }
 
+// The emulator listens with all its decoders at once: that is "AUTO", the
+// only choice it can carry out, so any other is refused with the reason.
 void switchProtocol(const httplib::Request &request, httplib::Response &response)
 {
-    const bool known = knownCode(textParam(request, "type"));
-    replyCode(response, known ? 1 : 0, known ? "success" : "unknown protocol");
+    const std::string type = textParam(request, "type");
+    if (!knownCode(type)) {
+        replyCode(response, 0, "unknown protocol");
+        return;
+    }
+    if (type != protocolCodes.front()) {
+        replyCode(response, 0, "only AUTO is available here: every protocol is decoded at once");
+        return;
+    }
+    const std::string adapt = textParam(request, "adapt");
+    if (!adapt.empty() && adapt != "0") {
+        replyCode(response, 0, "unknown adaptation");
+        return;
+    }
+    replyCode(response, 1, "success");
 }
 
 void serialUnavailable(const httplib::Request &, httplib::Response &response)

@@ -8,13 +8,33 @@
 
 #include <httplib.h>
 
+#include <chrono>
+#include <cstdlib>
+
 namespace {
 
 // The stand-in has nothing to load, so it is ready as soon as it listens.
 constexpr int codeReady = 1;
+constexpr int codeLoading = 1008;
+
+using Clock = std::chrono::steady_clock;
+Clock::time_point readyAt;   // set once when the routes are registered
+
+// Tests of a slow start: YALO_TEST_READY_DELAY_MS (read once) keeps the
+// service answering "loading" that long after it began to listen.
+Clock::time_point readyTime()
+{
+    const char *text = std::getenv("YALO_TEST_READY_DELAY_MS");
+    const long delay = text ? std::strtol(text, nullptr, 10) : 0;
+    return Clock::now() + std::chrono::milliseconds(delay > 0 ? delay : 0);
+}
 
 void details(const httplib::Request &, httplib::Response &response)
 {
+    if (Clock::now() < readyAt) {
+        replyCode(response, codeLoading, "loading");
+        return;
+    }
     rapidjson::Document document(rapidjson::kObjectType);
     auto &allocator = document.GetAllocator();
     document.AddMember("code", codeReady, allocator);
@@ -51,6 +71,7 @@ void version(const httplib::Request &, httplib::Response &response)
 
 void registerSysRoutes(httplib::Server &server, CoreContext &core)
 {
+    readyAt = readyTime();
     server.Get("/yalo/sys/details", details);
     server.Get("/yalo/sys/version", version);
     server.Get("/yalo/sys/exit", [&core](const httplib::Request &, httplib::Response &response) {

@@ -12,8 +12,15 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
 #include "camerapictures.h"
 #include "filebytes.h"
+#include "galleryprobe.h"
 #include "servicefixture.h"
 
 namespace {
@@ -37,6 +44,7 @@ private slots:
     void learnedRightAfterRecognition_data();
     void learnedRightAfterRecognition();
     void burstKeepsThePicturesOfKeptRecognitions();
+    void filterAnswersWhatHappened();
 
 private:
     // The image column of the newest sample of `code`; a null string when none.
@@ -172,6 +180,48 @@ void TstGallery::burstKeepsThePicturesOfKeptRecognitions()
     const QByteArray cameraBytes = fileBytes(QDir(service.cameraFolder(0)).filePath(QStringLiteral("a.jpg")));
     for (const QString &name : present)
         QCOMPARE(fileBytes(folder.filePath(name)), cameraBytes);
+}
+
+// Keeping only some codes' learning answers what happened: while another
+// program holds the gallery, nothing goes and the answer says so.
+void TstGallery::filterAnswersWhatHappened()
+{
+    QVERIFY(firstGoods().save(QDir(shared->cameraFolder(0)).filePath(QStringLiteral("zz_filter.png"))));
+    QVERIFY(learnFromCamera(shared->process(), QStringLiteral("filtered"), 1));
+    QCOMPARE(gallerySamples(shared->workingDirectory(), QStringLiteral("filtered")), 1);
+
+    auto filter = [this] {
+        QNetworkAccessManager network;
+        network.setProxy(QNetworkProxy::NoProxy);
+        QNetworkRequest request(QUrl(shared->process().baseUrl() + QStringLiteral("ai/gallery/filterskus")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        QNetworkReply *reply = network.post(request, QByteArray(R"({"keep_skus":["other"]})"));
+        QEventLoop wait;
+        QObject::connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
+        QTimer::singleShot(20000, &wait, &QEventLoop::quit);
+        wait.exec();
+        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+        delete reply;
+        return answer;
+    };
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+        db.setDatabaseName(QDir(shared->workingDirectory()).filePath(QStringLiteral("yalo.db")));
+        QVERIFY(db.open());
+        QSqlQuery hold(db);
+        QVERIFY(hold.exec(QStringLiteral("begin exclusive")));
+        const QJsonObject refused = filter();
+        QCOMPARE(refused.value(QStringLiteral("code")).toInt(-1), 0);
+        QVERIFY(hold.exec(QStringLiteral("rollback")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    QCOMPARE(gallerySamples(shared->workingDirectory(), QStringLiteral("filtered")), 1);
+
+    const QJsonObject done = filter();
+    QCOMPARE(done.value(QStringLiteral("code")).toInt(-1), 1);
+    QVERIFY(done.value(QStringLiteral("result")).toInt() >= 1);
+    QCOMPARE(gallerySamples(shared->workingDirectory(), QStringLiteral("filtered")), 0);
 }
 
 QTEST_GUILESS_MAIN(TstGallery)

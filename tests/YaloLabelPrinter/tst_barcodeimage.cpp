@@ -235,20 +235,24 @@ void TstBarcodeImage::linearCodesWholeDotsPerModule_data()
     QTest::addColumn<int>("format");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("width");
-    QTest::addColumn<bool>("fits");
     const int code128 = int(BarcodeType::Code128);
     const int ean13 = int(BarcodeType::EAN13);
     const QString digits = QStringLiteral("2210001005159");           // 123 modules as Code 128
     const QString long21 = QStringLiteral("ABCDEFGHIJKLMNOPQRSTU");   // 266 modules
     for (int width : {95, 123, 200, 240, 300, 500}) {
-        QTest::addRow("EAN-13 at %d", width) << ean13 << digits << width << true;
-        QTest::addRow("Code 128 digits at %d", width) << code128 << digits << width << (width >= 123);
-        QTest::addRow("Code 128, 21 characters at %d", width) << code128 << long21 << width << (width >= 266);
+        QTest::addRow("EAN-13 at %d", width) << ean13 << digits << width;
+        QTest::addRow("Code 128 digits at %d", width) << code128 << digits << width;
+        QTest::addRow("Code 128, 21 characters at %d", width) << code128 << long21 << width;
     }
-    QTest::newRow("EAN-13 narrower than its modules") << ean13 << digits << 94 << false;
-    QTest::newRow("Code 128, 21 characters at 0.9 dots") << code128 << long21 << 240 << false;
-    QTest::newRow("Code 128, 21 characters at 2 dots") << code128 << long21 << 532 << true;
-    QTest::newRow("letters for EAN drawn as Code 128") << ean13 << "22100010051A" << 240 << true;
+    // Below one dot per module the narrowest symbol is drawn: wider than
+    // asked, but it scans (nothing drawn would print an empty label).
+    QTest::newRow("EAN-13 narrower than its modules") << ean13 << digits << 94;
+    QTest::newRow("EAN-13 at 8 dots") << ean13 << digits << 8;
+    QTest::newRow("Code 128 at one dot") << code128 << digits << 1;
+    QTest::newRow("Code 128, 21 characters at 0.9 dots") << code128 << long21 << 240;
+    QTest::newRow("Code 128, 21 characters at 2 dots") << code128 << long21 << 532;
+    QTest::newRow("letters for EAN drawn as Code 128") << ean13 << "22100010051A" << 240;
+    QTest::newRow("letters for EAN, narrower than their modules") << ean13 << "22100010051A" << 40;
 }
 
 void TstBarcodeImage::linearCodesWholeDotsPerModule()
@@ -256,22 +260,15 @@ void TstBarcodeImage::linearCodesWholeDotsPerModule()
     QFETCH(int, format);
     QFETCH(QString, text);
     QFETCH(int, width);
-    QFETCH(bool, fits);
 
     QPixmap picture(7, 3);
-    const qint64 key = picture.cacheKey();
-    const bool drawn = YaloLabelPrinter::createBarcode(text, BarcodeType(format), width, 60, picture, 0, 15);
-    QCOMPARE(drawn, fits);
-    if (!fits) {
-        QCOMPARE(picture.cacheKey(), key);
-        return;
-    }
+    QVERIFY(YaloLabelPrinter::createBarcode(text, BarcodeType(format), width, 60, picture, 0, 15));
 
-    // The narrowest symbol has one dot per module; the drawn one repeats each module k times.
+    // The narrowest symbol has one dot per module; the drawn one repeats each
+    // module k times, the most that fit in the width and at least once.
     const QImage narrow = BarcodeImage::draw(text, BarcodeType(format), 0, 60, 0, 15);
     const int modules = narrow.width();
-    const int k = width / modules;
-    QVERIFY(k >= 1);
+    const int k = qMax(1, width / modules);
     const QImage image = picture.toImage();
     QCOMPARE(image.size(), QSize(k * modules, 60));
     for (int module = 0; module < modules; ++module)

@@ -29,6 +29,7 @@ private slots:
     void loadAndLeave_data();
     void loadAndLeave();
     void pickRemoveClear();
+    void removeCodeNotInCatalogue();
     void keywordWindow();
     void screenshot();
 
@@ -84,10 +85,15 @@ void TstAiNoLearn::loadAndLeave_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QStringList>("listed");
     QTest::addColumn<QString>("saved");
-    QTest::newRow("empty") << "" << QStringList{} << "";
-    QTest::newRow("unknown code dropped") << "A;B" << QStringList{"A"} << "A";
-    QTest::newRow("twice stays twice") << "A;C;A" << QStringList{"A", "C", "A"} << "A;C;A";
-    QTest::newRow("quote intact") << "o'k;C" << QStringList{"o'k", "C"} << "o'k;C";
+    QTest::addColumn<QString>("firstChip");
+    const QString productA = QStringLiteral("品A\n¥2/kg\nA");
+    QTest::newRow("empty") << "" << QStringList{} << "" << QString();
+    // Before the first import, or after a partial one: the exclusion stays.
+    QTest::newRow("code not in the catalogue kept") << "A;B" << QStringList{"A", "B"} << "A;B" << productA;
+    QTest::newRow("no code in the catalogue")
+        << "X;Y" << QStringList{"X", "Y"} << "X;Y" << QStringLiteral("商品库中无此商品\nX");
+    QTest::newRow("twice stays twice") << "A;C;A" << QStringList{"A", "C", "A"} << "A;C;A" << productA;
+    QTest::newRow("quote intact") << "o'k;C" << QStringList{"o'k", "C"} << "o'k;C" << QStringLiteral("品o'k\n¥2/kg\no'k");
 }
 
 void TstAiNoLearn::loadAndLeave()
@@ -95,13 +101,14 @@ void TstAiNoLearn::loadAndLeave()
     QFETCH(QString, stored);
     QFETCH(QStringList, listed);
     QFETCH(QString, saved);
+    QFETCH(QString, firstChip);
     setRow(stored);
     const QString others = row("nolearn_key") + row("filter_key") + row("system_set");
     window = new AiNoLearn(nullptr);
     QCOMPARE(window->codeList(), listed);
     QCOMPARE(chips().size(), listed.size());
     if (!listed.isEmpty())
-        QCOMPARE(chips().first()->text(), QStringLiteral("品%1\n¥2/kg\n%1").arg(listed.first()));
+        QCOMPARE(chips().first()->text(), firstChip);
     back();
     QTRY_VERIFY(window.isNull());
     QCOMPARE(row("filter_sku"), saved);
@@ -151,6 +158,19 @@ void TstAiNoLearn::pickRemoveClear()
     QCOMPARE(row("filter_sku"), QString());
 }
 
+// The chip of a code not in the catalogue is removed like any other.
+void TstAiNoLearn::removeCodeNotInCatalogue()
+{
+    setRow("B;A;D");
+    window = new AiNoLearn(nullptr);
+    QCOMPARE(window->codeList(), QStringList({"B", "A", "D"}));
+    chips().at(0)->findChild<QPushButton *>("pushButton_del")->click();
+    QCOMPARE(window->codeList(), QStringList({"A", "D"}));
+    back();
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(row("filter_sku"), QStringLiteral("A;D"));
+}
+
 void TstAiNoLearn::keywordWindow()
 {
     window = new AiNoLearn(nullptr);
@@ -162,7 +182,8 @@ void TstAiNoLearn::keywordWindow()
 
 void TstAiNoLearn::screenshot()
 {
-    setRow("A;o'k;C");
+    // The last code's product is not in the catalogue.
+    setRow("A;o'k;C;X9");
     window = new AiNoLearn(nullptr);
     window->showNormal();
     window->resize(1024, 768);

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -76,6 +78,10 @@ private slots:
     void saveAnsweredByService();
     void clearLearnedAnsweredByService_data();
     void clearLearnedAnsweredByService();
+    void photoNotTaken_data();
+    void photoNotTaken();
+    void savePartlyKept_data();
+    void savePartlyKept();
     void screenshot();
 
 private:
@@ -411,6 +417,87 @@ void TstFastLearning::clearLearnedAnsweredByService()
     QVERIFY2(!toasts->contains(QStringLiteral("删除成功")), qPrintable(toasts->texts().join(", ")));
     if (state == QLatin1String("ended"))
         QCOMPARE(samplesInService(code), 2);
+}
+
+void TstFastLearning::photoNotTaken_data()
+{
+    QTest::addColumn<QByteArray>("answer");   // empty: the service says nothing
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("refused") << QByteArray(R"({"code":0,"msg":"no feature"})") << "拍照学习失败：no feature";
+    QTest::newRow("no answer") << QByteArray() << "拍照学习失败：识别服务未响应";
+}
+
+// A 拍照学习 that took no photo is told, and the preview goes on.
+void TstFastLearning::photoNotTaken()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, toast);
+    if (answer.isEmpty())
+        client->setRequestTimeout(800);
+    else
+        server->setReply("/yalo/ai/recognition", 200, answer, "application/json");
+    client->setCameraOpened(true);
+    window = new FastLearning;
+    auto *toasts = new ToastRecorder(window);
+    window->productPicked(QStringLiteral("苹果"), QString(), QStringLiteral("P1"));
+    auto *timer = window->findChild<QTimer *>();
+    QVERIFY(timer);
+    window->findChild<QPushButton *>("pushButton_rec")->click();
+    QVERIFY(!timer->isActive());
+    QTRY_VERIFY2_WITH_TIMEOUT(toasts->contains(toast), qPrintable(toasts->texts().join('|')), 10000);
+    QVERIFY(timer->isActive());
+    QCOMPARE(window->photoCount(), 0);
+    QVERIFY(window->photoIds().isEmpty());
+}
+
+void TstFastLearning::savePartlyKept_data()
+{
+    QTest::addColumn<bool>("photoAfterRestart");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("one photo from before a restart")
+        << true << "已学习1张，1张未学习：some recognitions are no longer kept: take those pictures again";
+    QTest::newRow("its id reached again after a restart") << false << "学习失败：no recognition to learn";
+}
+
+// A photo whose recognition the service no longer keeps is not learned, and
+// its id never teaches another recognition's picture: the save is not
+// called done, and that photo stays.
+void TstFastLearning::savePartlyKept()
+{
+    QFETCH(bool, photoAfterRestart);
+    QFETCH(QString, toast);
+    if (!service)
+        QSKIP("YALOService is not built");
+    const QString code = QStringLiteral("FP%1").arg(QString::number(qHash(QTest::currentDataTag())));
+    QVERIFY(openOnService(code));
+    auto *rec = window->findChild<QPushButton *>("pushButton_rec");
+    rec->click();
+    QTRY_COMPARE_WITH_TIMEOUT(window->photoCount(), 1, 15000);
+    const int kept = window->photoIds().first();
+    QVERIFY(setServiceState(*service, *client, QStringLiteral("restarted")));
+    // The window's picture requests find the new service's camera.
+    QTRY_VERIFY_WITH_TIMEOUT(client->isCameraOpened(), 15000);
+    if (photoAfterRestart) {
+        rec->click();
+        QTRY_COMPARE_WITH_TIMEOUT(window->photoCount(), 2, 15000);
+    } else {
+        // The new run recognises until its ids reach the photo's.
+        for (int tries = 0;; ++tries) {
+            QVERIFY(tries < 2000);
+            const QJsonObject answer =
+                QJsonDocument::fromJson(service->process().get(QStringLiteral("ai/recognition?top=5")).body).object();
+            QCOMPARE(answer.value(QStringLiteral("code")).toInt(), 1);
+            if (answer.value(QStringLiteral("id")).toInt() >= kept)
+                break;
+        }
+    }
+    auto *toasts = new ToastRecorder(window);
+    window->findChild<QPushButton *>("pushButton_save")->click();
+    QTRY_VERIFY2_WITH_TIMEOUT(toasts->contains(toast), qPrintable(toasts->texts().join('|')), 15000);
+    QVERIFY2(!toasts->contains(QStringLiteral("学习完成")), qPrintable(toasts->texts().join('|')));
+    QCOMPARE(window->photoIds(), QVector<int>{kept});
+    QCOMPARE(window->photoCount(), 1);
+    QCOMPARE(samplesInService(code), photoAfterRestart ? 1 : 0);
 }
 
 void TstFastLearning::screenshot()

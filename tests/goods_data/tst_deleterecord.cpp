@@ -187,7 +187,7 @@ void TstDeleteRecord::editorOutcome_data()
     QTest::addColumn<int>("oldRows");
     QTest::addColumn<int>("newRows");
     QTest::addColumn<QString>("toast");
-    QTest::newRow("saved under a new code: the opening code") << "save" << "1001" << 0 << 1 << "成功";
+    QTest::newRow("saved under a new code: the code it has now") << "save" << "1002" << 0 << 1 << "成功";
     QTest::newRow("save refused by the store: editor stays, failure shown") << "refused" << "" << 1 << 0 << "失败";
     QTest::newRow("cancelled: empty") << "cancel" << "" << 1 << 0 << "";
     QTest::newRow("deleted: the code, row gone") << "delete" << "1001" << 0 << 0 << "成功";

@@ -15,6 +15,7 @@
 
 #include "catalogue.h"
 #include "dialogprobe.h"
+#include "filesizelimit.h"
 #include "fontsetup.h"
 #include "goodslabel.h"
 #include "goodsnew.h"
@@ -44,9 +45,15 @@ private slots:
     void refusals();
     void editFillsAndUpdates();
     void editKeepsTextCodeCategory();
+    void categoryKeptByCode_data();
+    void categoryKeptByCode();
     void deleteAsksFirst();
     void pictureChosenSavedUnderCode();
     void pictureDiscardedOnClose();
+    void pictureNotStoredKeepsOld_data();
+    void pictureNotStoredKeepsOld();
+    void pictureFileNotAPicture_data();
+    void pictureFileNotAPicture();
     void pictureRemoveDeletesOnlyOwnFolder_data();
     void pictureRemoveDeletesOnlyOwnFolder();
     void pictureRemoveKeepsSharedFile();
@@ -343,6 +350,51 @@ void TstGoodsNew::editKeepsTextCodeCategory()
     QCOMPARE(saved, QString("veg"));
 }
 
+void TstGoodsNew::categoryKeptByCode_data()
+{
+    QTest::addColumn<QString>("lbbh");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("second of two of one name") << "c2" << "水果";
+    QTest::newRow("first of two of one name") << "c1" << "水果";
+    QTest::newRow("code without a category row") << "gone" << "gone";
+    QTest::newRow("no category") << "" << "";
+}
+
+// The category is the entry the product has, by its code: two categories of
+// one name stay apart, and a code without a row stays the product's.
+void TstGoodsNew::categoryKeptByCode()
+{
+    QFETCH(QString, lbbh);
+    QFETCH(QString, shown);
+    QVERIFY(insertCategory({QStringLiteral("c2"), QStringLiteral("水果"), 3, QString()}));
+    QVERIFY(insertProduct(product("7", lbbh)));
+    QList<GoodsLabelData> rows;
+    loadProducts(QStringLiteral("bh = ?"), rows, {"7"});
+    GoodsLabel tile(page.get(), 1);
+    tile.setData(rows.first());
+    GoodsNew *dialog = editor(&tile);
+    connect(dialog, &GoodsNew::updateEventSig, this,
+            [](QString before, GLDATA &d) { QVERIFY(updateProduct(d, QStringLiteral("bh = ?"), {before})); });
+    auto *category = part<QComboBox>(dialog, "comboBox_category");
+    QCOMPARE(category->currentText(), shown);
+    save(dialog);
+    auto storedCategory = [this] {
+        return store->get()->selectSqlValue("lbbh", "bh = ?", "pr", {"7"}).value(0).value(0).toString();
+    };
+    QCOMPARE(storedCategory(), lbbh);
+
+    // The entry chosen is the category stored, whatever its name.
+    GoodsNew *again = editor(&tile);
+    connect(again, &GoodsNew::updateEventSig, this,
+            [](QString before, GLDATA &d) { QVERIFY(updateProduct(d, QStringLiteral("bh = ?"), {before})); });
+    category = part<QComboBox>(again, "comboBox_category");
+    const int second = category->findData(QStringLiteral("c2"));
+    QVERIFY(second > category->findData(QStringLiteral("c1")));
+    category->setCurrentIndex(second);
+    save(again);
+    QCOMPARE(storedCategory(), QString("c2"));
+}
+
 void TstGoodsNew::deleteAsksFirst()
 {
     GoodsLabel tile(page.get(), 1);
@@ -399,6 +451,136 @@ void TstGoodsNew::pictureDiscardedOnClose()
     QVERIFY(!QFile::exists("img/temp/7.jpg"));
     QCOMPARE(tile.data()->tp, QString("CustomPic/7.png"));
     QVERIFY(QFile::exists("img/CustomPic/7.png"));
+}
+
+void TstGoodsNew::pictureNotStoredKeepsOld_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<bool>("toldAtPick");   // else at 保存
+    QTest::newRow("full disk, chosen file") << "full disk file" << true;
+    QTest::newRow("full disk, camera picture") << "full disk camera" << true;
+    QTest::newRow("temporary copy gone before saving") << "temp gone" << false;
+    QTest::newRow("old picture cannot be set aside") << "aside blocked" << false;
+}
+
+// A new picture that could not be stored leaves the product's picture file
+// and its record as they were, and the clerk is told so.
+void TstGoodsNew::pictureNotStoredKeepsOld()
+{
+    QFETCH(QString, failure);
+    QFETCH(bool, toldAtPick);
+    GoodsLabelData stored = product("7");
+    stored.tp = QStringLiteral("CustomPic/7.png");
+    QVERIFY(insertProduct(stored));
+    QDir().mkpath("img/CustomPic");
+    QImage old(16, 16, QImage::Format_RGB32);
+    old.fill(Qt::blue);
+    QVERIFY(old.save("img/CustomPic/7.png"));
+    const QByteArray oldBytes = fileBytes("img/CustomPic/7.png");
+    QList<GoodsLabelData> rows;
+    loadProducts(QStringLiteral("bh = ?"), rows, {"7"});
+    GoodsLabel tile(page.get(), 1);
+    tile.setData(rows.first());
+    QPointer<GoodsNew> dialog = editor(&tile);
+    int stores = 0;
+    connect(dialog, &GoodsNew::updateEventSig, this, [&](QString before, GLDATA &d) {
+        ++stores;
+        QVERIFY(updateProduct(d, QStringLiteral("bh = ?"), {before}));
+    });
+    int uploads = 0;
+    GoodsNew::uploadPicture = [&](const QString &) { ++uploads; };
+    const auto noUpload = qScopeGuard([] { GoodsNew::uploadPicture = nullptr; });
+    // A picture large enough to fill the disk: noise does not compress.
+    QImage noise(300, 300, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 256, (x * y * 31) % 256, (x + y * 13) % 256));
+    const QString chosen = QDir(store->path()).filePath("photos/new.png");
+    QDir().mkpath(QFileInfo(chosen).path());
+    QVERIFY(noise.save(chosen));
+    QVERIFY(QFileInfo(chosen).size() > 20000);
+    QDir().mkpath("img/temp");
+
+    part<QLineEdit>(dialog, "lineEdit_name")->setText("大香蕉");
+    if (failure.startsWith("full disk")) {
+        const auto disk = limitFileSize(4096);
+        if (failure.endsWith("file"))
+            dialog->useLocalFile(chosen);
+        else
+            dialog->savePictureSlot(QPixmap::fromImage(noise));
+    } else {
+        dialog->useLocalFile(chosen);
+        QVERIFY(QFile::exists("img/temp/7.png"));
+        if (failure == "temp gone")
+            QVERIFY(QFile::remove("img/temp/7.png"));
+        else
+            QVERIFY(QDir().mkpath("img/temp/7.png.replaced/inside"));
+    }
+    if (toldAtPick) {
+        QCOMPARE(lastToast(dialog), QString("图片保存失败"));
+        QVERIFY(part<QLabel>(dialog, "label_add")->styleSheet().contains("img/CustomPic/7.png"));
+        QCOMPARE(QDir("img/temp").entryList(QDir::Files), QStringList());
+    }
+    save(dialog);
+    QCOMPARE(fileBytes("img/CustomPic/7.png"), oldBytes);
+    QCOMPARE(QDir("img/CustomPic").entryList(QDir::Files), QStringList{"7.png"});
+    QCOMPARE(storedPicture("7"), QString("CustomPic/7.png"));
+    QCOMPARE(uploads, 0);
+    if (toldAtPick) {
+        // The rest of the edit is stored with the picture the product had.
+        QCOMPARE(stores, 1);
+        QCOMPARE(tile.data()->tp, QString("CustomPic/7.png"));
+        QCOMPARE(tile.data()->mc, QString("大香蕉"));
+    } else {
+        // Nothing is handed on: the dialog stays as typed and says why.
+        QCOMPARE(stores, 0);
+        QCOMPARE(lastToast(dialog), QString("图片保存失败"));
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(part<QLineEdit>(dialog, "lineEdit_name")->text(), QString("大香蕉"));
+        QCOMPARE(tile.data()->mc, QString("香蕉"));
+    }
+}
+
+void TstGoodsNew::pictureFileNotAPicture_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");   // empty: a real PNG
+    QTest::newRow("text renamed .png") << "note.png" << QByteArray("just some text\n");
+    QTest::newRow("empty .jpg") << "empty.jpg" << QByteArray();
+    QTest::newRow("picture without a suffix") << "photo" << QByteArray();
+}
+
+// Only a file that decodes as a picture becomes the product's picture.
+void TstGoodsNew::pictureFileNotAPicture()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    const QString path = QDir(store->path()).filePath("photos/" + name);
+    if (content.isEmpty() && name != "empty.jpg") {
+        QDir().mkpath(QFileInfo(path).path());
+        QImage image(10, 10, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QVERIFY(image.save(path, "PNG"));
+    } else {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    store->touch("img/CustomPic/7.png");
+    GoodsLabel tile(page.get(), 1);
+    GoodsLabelData data = product("7");
+    data.tp = QStringLiteral("CustomPic/7.png");
+    tile.setData(data);
+    GoodsNew *dialog = editor(&tile);
+    QString saved = "unset";
+    connect(dialog, &GoodsNew::updateEventSig, this, [&](QString, GLDATA &d) { saved = d.tp; });
+    dialog->useLocalFile(path);
+    QCOMPARE(lastToast(dialog), QString("请选择图片文件"));
+    QVERIFY(part<QLabel>(dialog, "label_add")->styleSheet().contains("img/CustomPic/7.png"));
+    QVERIFY(QDir("img/temp").entryList(QDir::Files).isEmpty());
+    save(dialog);
+    QCOMPARE(saved, QString("CustomPic/7.png"));
 }
 
 void TstGoodsNew::pictureRemoveDeletesOnlyOwnFolder_data()
@@ -568,6 +750,8 @@ void TstGoodsNew::unstorableInputKeepsForm_data()
     QTest::newRow("edit: price with a unit") << true << "5元" << "" << "单价必须是数字！";
     QTest::newRow("edit: decimal comma") << true << "1,5" << "" << "单价必须是数字！";
     QTest::newRow("edit: shelf life with a unit") << true << "5" << "3天" << "保质期必须是整数！";
+    QTest::newRow("add: negative shelf life") << false << "5" << "-1" << "保质期不能为负数！";
+    QTest::newRow("edit: negative shelf life") << true << "5" << "-30" << "保质期不能为负数！";
 }
 
 // What the store cannot hold is refused before anything is handed on: the

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMovie>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -23,10 +24,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "comportresolver.h"
 #include "cropimage.h"
 #include "exitcodeloop.h"
 #include "fetching.h"
 #include "floatingwidget.h"
+#include "goodsnew.h"
 #include "functionmenu.h"
 #include "hubparts.h"
 #include "idlereader.h"
@@ -36,6 +39,9 @@
 #include "mytablewidget.h"
 #include "ninekey.h"
 #include "positionwidget.h"
+#include "ptypair.h"
+#include "scaleframes.h"
+#include "scalesimulator.h"
 #include "screenshot.h"
 #include "serialthread.h"
 #include "settingspassword.h"
@@ -122,7 +128,9 @@ private slots:
     void settingsPasswordPrompt();
     void settingsClosedFromOutsideShowPanel();
     void syncRebuildEndsInMainWindow();
+    void syncRebuildWaitsForOpenEditor();
     void languageChangeReturnsToSettings();
+    void makerChosenInChineseReadInEnglish();
 
 private:
     SettingWidget *openSettingsFromPanel();
@@ -336,6 +344,9 @@ void TstHubWiring::arrivingProductsShow()
     auto *shown = child<QLabel>(child<QWidget>(hub->getSettingWidget(), "widget_page"), "label_all");
     QVERIFY(shown);
     shown->clear();
+    // An earlier transfer, shown in the header when the window opens.
+    QVERIFY(hub->getSqLite()->updateSqlValue(QStringLiteral("k = 'scale_time'"), QStringLiteral("v = ?"),
+                                             QStringLiteral("db"), {QStringLiteral("2000-01-01 00:00:00")}));
     SettingWidget *settings = openSettingsFromPanel();
     QVERIFY(settings);
     QTRY_VERIFY(!shown->text().isEmpty());
@@ -358,6 +369,13 @@ void TstHubWiring::arrivingProductsShow()
 
     QTRY_COMPARE(shown->text(), QStringLiteral("共%1条").arg(before + 1));
     QTRY_COMPARE(service.requestCount("/yalo/ai/gallery/prelearn"), preLearnsBefore + 1);
+    if (sender == "service") {
+        // The header's 传秤时间 follows the transfer while the window is open.
+        const QString stored = dbRowValue(hub->getSqLite(), QStringLiteral("scale_time"));
+        QVERIFY(stored != QLatin1String("2000-01-01 00:00:00"));
+        QVERIFY(QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid());
+        QTRY_COMPARE(child<QLabel>(settings, "label_scale_data_date")->text(), stored);
+    }
     hub->getSqLite()->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("preLearn"), QStringLiteral("0"));
 }
 
@@ -692,6 +710,50 @@ void TstHubWiring::syncRebuildEndsInMainWindow()
     QVERIFY(!hub->isOtherWindowOpen());
 }
 
+// The end of a sync while a product editor is open: the rebuild waits until
+// the editor is closed, so that what was typed there is not lost.
+void TstHubWiring::syncRebuildWaitsForOpenEditor()
+{
+    SettingWidget *settings = openSettingsFromPanel();
+    QVERIFY(settings);
+    click(settings, "pushButton_commodity");
+    auto *products = child<MyTableWidget>(settings, "widget_tablew");
+    // The showing's own load of the list (10 ms after it) is over before the
+    // editor opens: this test is about what comes after.
+    QTest::qWait(100);
+    QTRY_VERIFY(products->count() > 0);
+    QTest::mouseClick(products->widgetAt(0), Qt::LeftButton);
+    QPointer<GoodsNew> editor = settings->findChild<GoodsNew *>();
+    QVERIFY(editor && editor->isVisible());
+    editor->findChild<QLineEdit *>(QStringLiteral("lineEdit_name"))->setText(QStringLiteral("typed"));
+
+    bool keptWhileOpen = false;
+    bool quitWithEditorOpen = false;
+    const QMetaObject::Connection quitting = connect(qApp, &QCoreApplication::aboutToQuit, this, [&] {
+        quitWithEditorOpen = editor && editor->isVisible();
+    });
+    const auto noWatch = qScopeGuard([quitting] { QObject::disconnect(quitting); });
+    QTimer::singleShot(0, hub->deviceSync(), [this] { emit hub->deviceSync()->syncEnded(); });
+    // The person closes the editor some time after the end of sync came:
+    // until then it stays as typed, and only then the windows are rebuilt.
+    QTimer closeLater;   // goes with this test, fired or not
+    closeLater.setSingleShot(true);
+    connect(&closeLater, &QTimer::timeout, this, [&editor, &keptWhileOpen] {
+        keptWhileOpen = editor && editor->isVisible()
+                        && editor->findChild<QLineEdit *>(QStringLiteral("lineEdit_name"))->text()
+                               == QLatin1String("typed");
+        if (editor)
+            QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("pushButton")), Qt::LeftButton);
+    });
+    closeLater.start(300);
+    QCOMPARE(runUntilRebuilt(), 0);
+    QVERIFY(!quitWithEditorOpen);
+    QVERIFY(keptWhileOpen);
+    // The rebuild comes back to the settings window that was open.
+    QTRY_VERIFY(hub->getSettingWidget() && hub->getSettingWidget()->isVisible());
+    leaveSettings();
+}
+
 // A language picked in the settings window rebuilds the windows and comes
 // back to the settings window.
 void TstHubWiring::languageChangeReturnsToSettings()
@@ -708,6 +770,69 @@ void TstHubWiring::languageChangeReturnsToSettings()
         QVERIFY(!hub->getMainWidget()->isVisible());
         QTRY_VERIFY(settings->isPageReady());
     }
+}
+
+// A maker chosen in the Chinese list is still the scale's protocol after
+// the interface was switched to English and the reader was started again
+// (as at the next program start): the frames on the port show as weight.
+void TstHubWiring::makerChosenInChineseReadInEnglish()
+{
+    QTemporaryDir ports;
+    QVERIFY(ports.isValid());
+    ComPortResolver::setPortsDirectory(ports.path());
+    PtyPair pair(ports.path(), QStringLiteral("COM7"), QStringLiteral("SIM7"));
+    QVERIFY2(pair.isReady(), qPrintable(pair.errorString()));
+    ScaleSimulator scale(pair.secondPath());
+    QVERIFY(scale.start());
+    scale.repeat(dingjiangFrame("1.250"));
+    // Real readers from here on; the idle ones come back at the end.
+    hubParts().createSerialThread = [](const QString &type, const QString &port, int baud) {
+        return new SerialThread(type, port, baud);
+    };
+    const auto restore = qScopeGuard([this] {
+        hub->stopSerialThread();
+        useIdleReaders();
+        hub->startSerialThread();
+        ComPortResolver::setPortsDirectory(QString());
+    });
+
+    SettingWidget *settings = openSettingsFromPanel();
+    QVERIFY(settings);
+    auto *language = child<QComboBox>(settings, "comboBox_language");
+    QCOMPARE(language->currentIndex(), 0);
+    click(settings, "pushButton_scales");
+    auto *maker = child<QComboBox>(settings, "comboBox_stype");
+    QCOMPARE(maker->itemText(3), QStringLiteral("4: 顶尖"));
+    maker->setCurrentIndex(3);
+    child<QComboBox>(settings, "comboBox_port")->setCurrentText(QStringLiteral("COM7"));
+    child<QComboBox>(settings, "comboBox_brate")->setCurrentText(QStringLiteral("9600"));
+    const auto chinese = qScopeGuard([this, settings] {
+        // Back to Chinese for the tests that follow.
+        if (child<QComboBox>(settings, "comboBox_language")->currentIndex() != 0) {
+            child<QComboBox>(settings, "comboBox_language")->setCurrentIndex(0);
+            runUntilRebuilt();
+            QTRY_VERIFY(settings->isPageReady());
+        }
+    });
+
+    language->setCurrentIndex(1);
+    QCOMPARE(runUntilRebuilt(), 0);
+    QTRY_VERIFY(settings->isVisible());
+    QTRY_VERIFY(settings->isPageReady());
+    click(settings, "pushButton_scales");
+    QCOMPARE(maker->currentText(), QStringLiteral("4: DJ"));
+
+    // The connection test starts the reader from the stored settings, as
+    // the program does at its start.
+    click(settings, "pushButton_ctest");
+    // The reader subtracts the preset tare an earlier test may have left.
+    const double tare = hub->getSqLite()->selectKeyValues({QStringLiteral("preset_tare")}, "v", "k = 'weight_set'", "db")
+                            .value(0)
+                            .toDouble()
+                        / 1000.0;
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(settings, "label_weight")->text(), QString::number(1.25 - tare, 'g', 6),
+                              20000);
+    QCOMPARE(hub->getSerialThread()->scaleType(), 3);
 }
 
 QTEST_MAIN(TstHubWiring)

@@ -98,6 +98,11 @@ void TstServiceLoopback::readyAfterStartingAnswers()
     QCOMPARE(QSet<QString>(paths.begin(), paths.end()), QSet<QString>(expected.begin(), expected.end()));
     QVERIFY(requests().filter(QStringLiteral("/yalo/scale/open")).value(0).contains(QStringLiteral("unit_type=500g")));
     QVERIFY(requests().filter(QStringLiteral("/yalo/ai/gallery/synconlearn")).value(0).contains(QStringLiteral("enable=1")));
+    // This service refuses every such request: the stored switch says what it does.
+    QTRY_COMPARE_WITH_TIMEOUT((*store)->selectKeyValues({QStringLiteral("lan_sycn")}, QStringLiteral("v"),
+                                                        QStringLiteral("k = 'ai_set'"), QStringLiteral("db"))
+                                  .value(0),
+                              QStringLiteral("0"), 10000);
 }
 
 QTEST_MAIN(TstServiceLoopback)

@@ -65,7 +65,11 @@ public:
         calls << "requestBatchLearnProgress";
         return 0;
     }
-    void requestSyncOnLearn(int enable) override { calls << QString("requestSyncOnLearn %1").arg(enable); }
+    quint64 requestSyncOnLearn(int enable) override
+    {
+        calls << QString("requestSyncOnLearn %1").arg(enable);
+        return 0;
+    }
     quint64 requestScaleOpen(const QString &unit) override
     {
         calls << "requestScaleOpen " + unit;
@@ -120,6 +124,7 @@ private slots:
     void productIconOnline_data();
     void productIconOnline();
     void filterAbsentProductCode();
+    void stopServiceThen_callsOnceTheServiceEnded();
     void noRestartAfterShutDown();
 
 private:
@@ -331,6 +336,35 @@ void TstServiceStart::filterAbsentProductCode()
     QCOMPARE(client.calls.size(), 1);
     QVERIFY(client.calls.first() == QStringLiteral("requestFilterSkus 1001,A'7")
             || client.calls.first() == QStringLiteral("requestFilterSkus A'7,1001"));
+}
+
+// What must wait for the service to let go of its files (learned data from
+// another device) is done once the service has ended, before its restart.
+void TstServiceStart::stopServiceThen_callsOnceTheServiceEnded()
+{
+    const int before = starts().size();
+    const qint64 pid = starts().last().section(QLatin1Char(' '), 0, 0).toLongLong();
+    QVERIFY(pid > 0);
+    client.calls.clear();
+    QObject context;
+    int called = 0;
+    int startsWhenCalled = -1;
+    hub->stopServiceThen(&context, [&] {
+        ++called;
+        startsWhenCalled = starts().size();
+    });
+    QCOMPARE(called, 0);
+    QVERIFY(client.calls.contains(QStringLiteral("requestExit")));
+    // The service still runs: nothing is done yet. It leaves now (this
+    // stand-in does not read the exit request).
+    QCOMPARE(::kill(pid_t(pid), 0), 0);
+    QCOMPARE(called, 0);
+    QCOMPARE(::kill(pid_t(pid), SIGTERM), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(called, 1, 10000);
+    QCOMPARE(startsWhenCalled, before);
+    QTRY_COMPARE_WITH_TIMEOUT(starts().size(), before + 1, 10000);
+    QCOMPARE(called, 1);
+    hub->getServiceReadiness()->cancelRetry();
 }
 
 void TstServiceStart::noRestartAfterShutDown()

@@ -15,6 +15,10 @@
 #include <QtTest>
 #include <memory>
 
+#define ZX_USE_UTF8 1
+#include <ZXing/ReadBarcode.h>
+
+#include "barcodeimage.h"
 #include "barcodeoutput.h"
 #include "cupsfixture.h"
 #include "fileprinter.h"
@@ -70,6 +74,24 @@ QList<CanvasElement> canvasElements(QGraphicsScene *scene)
     return elements;
 }
 
+// The text of the barcode found in `area` of `image` with zxing, inside a
+// white quiet zone; empty when none scans.
+QString scanned(const QImage &image, const QRect &area)
+{
+    QImage padded(area.width() + 40, area.height() + 40, QImage::Format_Grayscale8);
+    padded.fill(Qt::white);
+    {
+        QPainter painter(&padded);
+        painter.drawImage(QPoint(20, 20), image.copy(area));
+    }
+    const ZXing::ImageView view(padded.constBits(), padded.width(), padded.height(), ZXing::ImageFormat::Lum,
+                                padded.bytesPerLine());
+    ZXing::DecodeHints hints;
+    hints.setTryHarder(true);
+    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+    return result.isValid() ? QString::fromStdString(result.text()) : QString();
+}
+
 } // namespace
 
 // A private cupsd whose queue "label" hands each job to a file printer. One
@@ -109,6 +131,8 @@ private slots:
     void testPrintRefusedByQueue();
     void printedLabelIsTheCanvas_data();
     void printedLabelIsTheCanvas();
+    void narrowBarcodePrintsNarrowestThatScans_data();
+    void narrowBarcodePrintsNarrowestThatScans();
     void screenshot();
 
 private:
@@ -665,6 +689,58 @@ void TstLabelEdit::printedLabelIsTheCanvas()
     }
     // Nothing prints outside the elements' boxes.
     QCOMPARE(boxText(inkBox(elsewhere, elsewhere.rect())), boxText(QRect()));
+}
+
+void TstLabelEdit::narrowBarcodePrintsNarrowestThatScans_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("format");
+    // Widened to two dots per module first, then narrowed below one.
+    QTest::newRow("Code 128 at 1 mm") << QStringList{"pushButton_barcode", "lineEdit_item_width=35", "lineEdit_item_width=1"}
+                                      << int(BarcodeType::Code128);
+    QTest::newRow("EAN-13 at 1 mm")
+        << QStringList{"pushButton_barcode", "comboBox_barcode=#1", "lineEdit_item_width=35", "lineEdit_item_width=1"}
+        << int(BarcodeType::EAN13);
+    QTest::newRow("Code 128 at 14 mm, a step smaller")
+        << QStringList{"pushButton_barcode", "lineEdit_item_width=35", "lineEdit_item_width=14", "pushButton_scale_reduce"}
+        << int(BarcodeType::Code128);
+}
+
+// A barcode narrowed below one dot per module keeps the narrowest symbol, in
+// the editor and on the label, and the printed label scans.
+void TstLabelEdit::narrowBarcodePrintsNarrowestThatScans()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, format);
+    LabelQueue *queue = labelQueue();
+    if (!queue)
+        QSKIP(qPrintable(queueError));
+    const int before = queue->device.jobCount();
+    YaloLabelPrinter printer(QStringLiteral("label"), 0, 0, 0, 0);
+    hub.printer = &printer;
+    for (const QString &step : steps) {
+        apply(step);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    const QString sample = editor->getSampleBarcode();
+    const QImage narrowest = BarcodeImage::draw(sample, BarcodeType(format), 0, 68, 0, 15);
+    QVERIFY(!narrowest.isNull());
+    auto *bars = static_cast<LabelPixmapItem *>(editor->getScene()->items().first());
+    // The canvas shows the barcode as it prints, not the picture before.
+    QCOMPARE(bars->pixmap().width(), narrowest.width());
+    QCOMPARE(scanned(bars->pixmap().toImage(), QRect(QPoint(0, 0), bars->pixmap().size())), sample);
+
+    ToastRecorder toasts(editor);
+    click("pushButton_test");
+    QVERIFY(queue->device.waitForJobs(before + 1));
+    hub.printer = nullptr;
+    QCOMPARE(toasts.texts(), QStringList());
+    const QImage printed = tsplBitmap(queue->device.job(before));
+    QCOMPARE(printed.size(), QSize(320, 240));
+    const QRect ink = inkBox(printed, printed.rect());
+    QCOMPARE(ink.width(), narrowest.width());
+    QCOMPARE(scanned(printed, printed.rect()), sample);
 }
 
 void TstLabelEdit::screenshot()

@@ -783,6 +783,8 @@ void TstLabelEditTemplates::upload_data()
                                    << "获取token失败" << 1;
     QTest::newRow("upload refused") << "loopback" << "上传的标签" << QByteArray(R"({"ok":true,"token":"t"})")
                                     << QByteArray(R"({"ok":false,"msg":"名称重复"})") << "上传模板失败: 名称重复" << 2;
+    QTest::newRow("upload refused without a reason") << "loopback" << "上传的标签" << QByteArray(R"({"ok":true,"token":"t"})")
+                                                     << QByteArray(R"({"ok":false})") << "上传模板失败" << 2;
     QTest::newRow("server unreachable") << "closed" << "上传的标签" << QByteArray() << QByteArray()
                                         << "网络错误，获取token失败" << 0;
     QTest::newRow("no cloud address") << "" << "上传的标签" << QByteArray() << QByteArray() << "未配置云端地址" << 0;

@@ -12,6 +12,7 @@
 #include <QStackedWidget>
 #include <QtTest>
 
+#include "dialogprobe.h"
 #include "labeledit.h"
 #include "labelselection.h"
 #include "labeltemplategrid.h"
@@ -51,6 +52,8 @@ private slots:
     void applyTable_data();
     void applyTable();
     void appliedCardIgnoresPress();
+    void applyNotStoredIsTold_data();
+    void applyNotStoredIsTold();
     void previewFallback_data();
     void previewFallback();
     void pressesByMode_data();
@@ -156,6 +159,46 @@ void TstLabelTemplete::appliedCardIgnoresPress()
     QVERIFY(button->isChecked());
     QCOMPARE(button->text(), QStringLiteral("已应用"));
     QCOMPARE(applyOf(store.get(), other), 1);   // nothing written
+    QVERIFY(!posLink.hasLabelTemplateType0());
+}
+
+void TstLabelTemplete::applyNotStoredIsTold_data()
+{
+    QTest::addColumn<bool>("gone");   // the template left the store; else the store refuses the write
+    QTest::newRow("template gone") << true;
+    QTest::newRow("store refuses") << false;
+}
+
+// 应用 that the store did not take: the card stays unapplied and says so,
+// the applied template of its type stays applied, nothing is cached for printing.
+void TstLabelTemplete::applyNotStoredIsTold()
+{
+    QFETCH(bool, gone);
+    TempStore store;
+    YaloSendInput posLink;
+    store.hub()->posLink = &posLink;
+    const int applied = addTemplateRow(store.get(), {QStringLiteral("a"), 0, 0, 1});
+    const int pressed = addTemplateRow(store.get(), {QStringLiteral("b"), 0, 0, 0});
+    LabelPrint shown = templateOf({QStringLiteral("b"), 0});
+    shown.id = pressed;
+    shown.apply = 0;
+    if (gone)
+        QVERIFY(store->execSqlValues({{QStringLiteral("delete from labelTemplete where id = ?"), {pressed}}}));
+    else
+        QVERIFY(store->execSqlValues({{QStringLiteral("create trigger readOnly before update on labelTemplete "
+                                                      "begin select raise(abort, 'read-only'); end"), {}}}));
+
+    LabelTemplete card(nullptr, 0);
+    card.setLabelPrint(shown, false);
+    QSignalSpy signal(&card, &LabelTemplete::applySignal);
+    auto *button = card.findChild<QPushButton *>(QStringLiteral("pushButton_apply"));
+    button->click();
+    QCOMPARE(signal.count(), 0);
+    QVERIFY(!card.isApply());
+    QVERIFY(!button->isChecked());
+    QCOMPARE(button->text(), QStringLiteral("应用"));
+    QCOMPARE(lastToast(&card), QStringLiteral("保存失败"));
+    QCOMPARE(applyOf(store.get(), applied), 1);
     QVERIFY(!posLink.hasLabelTemplateType0());
 }
 

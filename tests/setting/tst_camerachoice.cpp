@@ -44,6 +44,16 @@ QStringList itemTexts(const QComboBox *combo)
     return texts;
 }
 
+// The process is stopped (state "T" in /proc/<pid>/stat).
+bool processStopped(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) == "T";
+}
+
 bool itemEnabled(const QComboBox *combo, int index)
 {
     return combo->model()->flags(combo->model()->index(index, 0)) & Qt::ItemIsEnabled;
@@ -76,17 +86,25 @@ private slots:
 
     void mainWindowOpensStoredCamera_data();
     void mainWindowOpensStoredCamera();
+    void mainWindowTellsRefusedCamera_data();
+    void mainWindowTellsRefusedCamera();
     void refillChoosesNothing_data();
     void refillChoosesNothing();
     void personChooses_data();
     void personChooses();
     void choiceNotOpened();
+    void walkTriesStoredCamera();
 
 private:
     // The camera the service has open (the one its list names as selected).
     QString serviceCamera() const;
     // Opens `id` at the service directly, as a service left by an earlier run.
     bool serviceOpens(int id);
+    // The service's camera gives a picture.
+    bool serviceCameraOpen() const
+    {
+        return service->process().get(QStringLiteral("cam/capture")).body.size() >= 8000;
+    }
     QString stored() const;
     // Shows the settings window as the hub does and waits for its camera
     // lists to be refilled from the service's answer.
@@ -210,6 +228,31 @@ void TstCameraChoice::mainWindowOpensStoredCamera()
     QCOMPARE(serviceCamera(), QStringLiteral("cam1"));
 }
 
+void TstCameraChoice::mainWindowTellsRefusedCamera_data()
+{
+    mainWindowOpensStoredCamera_data();
+}
+
+// A stored camera the service cannot open is told at start; the camera the
+// service had open stays open.
+void TstCameraChoice::mainWindowTellsRefusedCamera()
+{
+    QFETCH(int, mode);
+    QVERIFY(store->get()->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("rec_video"),
+                                      QStringLiteral("cam2")));
+    store->hub()->mode = mode;
+    std::unique_ptr<QWidget> main(mode == 1 ? static_cast<QWidget *>(new ScaleWidget(false))
+                                            : static_cast<QWidget *>(hubParts().createMainWidget(false, false)));
+    QVERIFY(main);
+    ToastRecorder toasts(main.get());
+    client->requestCameraList();
+    QTRY_VERIFY2_WITH_TIMEOUT(toasts.contains(QStringLiteral("摄像头打开失败：camera cannot be opened")),
+                              qPrintable(toasts.texts().join('|')), 10000);
+    QCOMPARE(serviceCamera(), QStringLiteral("cam0"));
+    QVERIFY(serviceCameraOpen());
+    QCOMPARE(stored(), QStringLiteral("cam2"));
+}
+
 void TstCameraChoice::refillChoosesNothing_data()
 {
     QTest::addColumn<QString>("storedCamera");
@@ -302,7 +345,7 @@ void TstCameraChoice::personChooses()
     ToastRecorder toasts(w);
     const int opensBefore = service->requestCount(QStringLiteral("GET /yalo/cam/open"));
     choose(child<QComboBox>(w, list.constData()), QStringLiteral("cam1"));
-    QCOMPARE(stored(), QStringLiteral("cam1"));
+    QTRY_COMPARE_WITH_TIMEOUT(stored(), QStringLiteral("cam1"), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(serviceCamera(), QStringLiteral("cam1"), 10000);
     QCOMPARE(service->requestCount(QStringLiteral("GET /yalo/cam/open")), opensBefore + 1);
     QCOMPARE(toasts.texts(), QStringList());
@@ -315,28 +358,55 @@ void TstCameraChoice::personChooses()
 }
 
 // A pick the service cannot open (a camera without picture, a silent
-// service) is kept and says why the camera did not open.
+// service) says why; the camera that worked stays the shop's, shown and open.
 void TstCameraChoice::choiceNotOpened()
 {
+    QVERIFY(store->get()->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("rec_video"),
+                                      QStringLiteral("cam0")));
     SettingWidget *w = openSettingsWindow(store->hub(), window);
     QVERIFY(w);
     QVERIFY(showSettings(w));
     QTest::mouseClick(child<QAbstractButton>(w, "pushButton_ai"), Qt::LeftButton);
     ToastRecorder toasts(w);
     auto *video = child<QComboBox>(w, "comboBox_video");
+    auto *guide = child<QComboBox>(w, "comboBox_guide_camera");
 
     choose(video, QStringLiteral("cam2"));
-    QCOMPARE(stored(), QStringLiteral("cam2"));
     QTRY_COMPARE_WITH_TIMEOUT(toasts.last(), QStringLiteral("摄像头打开失败：camera cannot be opened"), 10000);
+    QCOMPARE(stored(), QStringLiteral("cam0"));
+    QCOMPARE(video->currentText(), QStringLiteral("cam0"));
+    QCOMPARE(guide->currentText(), QStringLiteral("cam0"));
     QCOMPARE(serviceCamera(), QStringLiteral("cam0"));
+    QVERIFY(serviceCameraOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(client->isCameraOpened(), 10000);
 
     client->setRequestTimeout(1000);
     const qint64 pid = service->process().process().processId();
     QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
     auto resume = qScopeGuard([pid] { ::kill(pid_t(pid), SIGCONT); });
+    // Stopped before the pick goes out: no thread of it answers any more.
+    QTRY_VERIFY_WITH_TIMEOUT(processStopped(pid), 10000);
     choose(video, QStringLiteral("cam1"));
-    QCOMPARE(stored(), QStringLiteral("cam1"));
     QTRY_COMPARE_WITH_TIMEOUT(toasts.last(), QStringLiteral("摄像头打开失败：识别服务未响应"), 10000);
+    QCOMPARE(stored(), QStringLiteral("cam0"));
+    QCOMPARE(video->currentText(), QStringLiteral("cam0"));
+}
+
+// With no camera open, a picture request opens the shop's camera first.
+void TstCameraChoice::walkTriesStoredCamera()
+{
+    QVERIFY(store->get()->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("rec_video"),
+                                      QStringLiteral("cam1")));
+    // The client as the hub makes it.
+    std::unique_ptr<YaloHttpThread> made(hubParts().createHttpThread());
+    QVERIFY(made);
+    made->setServiceAddress(QStringLiteral("127.0.0.1"), service->port());
+    made->setWebSocketPort(service->webSocketPort());
+    made->setRequestTimeout(10000);
+    QVERIFY(!made->isCameraOpened());
+    made->requestCapture();
+    QTRY_VERIFY_WITH_TIMEOUT(made->isCameraOpened(), 10000);
+    QCOMPARE(serviceCamera(), QStringLiteral("cam1"));
 }
 
 QTEST_MAIN(TstCameraChoice)

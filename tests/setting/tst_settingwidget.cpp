@@ -21,13 +21,20 @@
 #include <QtTest>
 #include <memory>
 
+#include "addparagraph.h"
+#include "aicloudoperate.h"
 #include "barcodeoutput.h"
 #include "comportresolver.h"
+#include "dbinfonet.h"
 #include "dialogprobe.h"
+#include "fetchingpresets.h"
+#include "fetchlabel.h"
+#include "filterkey.h"
 #include "headerstriprows.h"
 #include "loopbackhttpserver.h"
 #include "mytablewidget.h"
 #include "ninekey.h"
+#include "paragraphwidget.h"
 #include "ptypair.h"
 #include "reminderlabel.h"
 #include "scaleframes.h"
@@ -40,9 +47,11 @@
 #include "settingwidget.h"
 #include "sqlite.h"
 #include "storesinformation.h"
+#include "synclist.h"
 #include "tempstore.h"
 #include "useragreement.h"
 #include "waiting.h"
+#include "windowcover.h"
 #include "yalohttpthread.h"
 #include "yalomessagebox.h"
 
@@ -144,6 +153,10 @@ private slots:
     void staleStoreDetailsAfterSaveIgnored();
     void storeDialogServiceAnswer_data();
     void storeDialogServiceAnswer();
+    void storeDetailsAsTypedThroughRestart();
+    void detailsAnswerWithoutDetailsKeepsStored_data();
+    void detailsAnswerWithoutDetailsKeepsStored();
+    void systemWriteRefusedIsTold();
     void modeTriggerOutput_data();
     void modeTriggerOutput();
     void networkTriggerListensForPos();
@@ -152,6 +165,8 @@ private slots:
     void languageSwitchesKeepButtonGroups();
     void headerStrip_data();
     void headerStrip();
+    void dialogClosedFromOutside_data();
+    void dialogClosedFromOutside();
     void screenshots();
 
 private:
@@ -270,8 +285,14 @@ void TstSettingWidget::repliesOnlyWhileShown()
     SettingWidget *w = makeWindow();
     QVERIFY(w);
     QSignalSpy details(client.get(), &YaloHttpThread::storeInfoReply);
+    const int asked = service->requestCount(QStringLiteral("GET /yalo/sys/details"));
     w->showSetting();
-    QVERIFY(details.wait(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(service->requestCount(QStringLiteral("GET /yalo/sys/details")) > asked, 10000);
+    // The fresh service holds no shop details: its answer replaces nothing.
+    bool answered = false;
+    client->whenAnswered(client->requestDeviceDetails(), w, [&answered](const ServiceAnswer &) { answered = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
+    QCOMPARE(details.count(), 0);
     w->on_pushButton_back_clicked();
     QVERIFY(!w->isVisible());
     w->showSetting();
@@ -517,6 +538,140 @@ void TstSettingWidget::storeDialogServiceAnswer()
     client->setServiceAddress(QStringLiteral("127.0.0.1"), service->port());
 }
 
+// Texts that a query reads otherwise ("+" as a space, "&" and "=" as
+// separators, "%" as an escape, "#" as the end) reach the service as typed,
+// and come back so from it, also after the service and the window started anew.
+void TstSettingWidget::storeDetailsAsTypedThroughRestart()
+{
+    const QString name = QStringLiteral("A&B 100% 鲜果=店 #1+");
+    const QString contact = QStringLiteral("李 四+%41");
+    const QString phone = QStringLiteral("+86 13800000000");
+    auto serviceDetails = [this] {
+        QJsonObject info;
+        bool answered = false;
+        client->whenAnswered(client->requestDeviceDetails(), client.get(), [&](const ServiceAnswer &answer) {
+            info = answer.reply.value(QStringLiteral("deviceinfo")).toObject();
+            answered = true;
+        });
+        if (!QTest::qWaitFor([&answered] { return answered; }, 10000))
+            return QStringList();
+        return QStringList{info.value(QStringLiteral("storename")).toString(),
+                           info.value(QStringLiteral("storecontact")).toString(),
+                           info.value(QStringLiteral("storemobile")).toString()};
+    };
+    const QStringList typed{name, contact, phone};
+
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    QPointer<StoresInformation> dialog = fillStoreDialog(w, name, contact, phone);
+    QVERIFY(dialog);
+    const int before = service->requestCount(QStringLiteral("GET /yalo/sys/setshopinfo"));
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_ok"))->click();
+    QTRY_VERIFY(!dialog);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requestCount(QStringLiteral("GET /yalo/sys/setshopinfo")), before + 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(serviceDetails(), typed, 10000);
+    QVERIFY(!lastToast(w).startsWith(QStringLiteral("门店信息保存失败")));
+
+    // Both start anew: the service keeps them, the page shows them.
+    delete window.data();
+    service->process().stop();
+    QVERIFY(service->start());
+    client->setServiceAddress(QStringLiteral("127.0.0.1"), service->port());
+    client->setWebSocketPort(service->webSocketPort());
+    QCOMPARE(serviceDetails(), typed);
+    QSignalSpy details(client.get(), &YaloHttpThread::storeInfoReply);
+    w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    QTRY_VERIFY_WITH_TIMEOUT(details.count() > 0, 10000);
+    QCOMPARE(details.last().at(0).toString(), name);
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_nokey_store_info")->text(), name);
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_nokey_contact")->text(), contact);
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_nokey_phone")->text(), phone);
+    QCOMPARE(stored(store->get(), "phone"), phone);
+    // The dialog opened from the page shows them as well.
+    QTest::mousePress(child<QWidget>(w, "widget_r"), Qt::LeftButton);
+    dialog = w->findChild<StoresInformation *>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_name"))->text(), name);
+    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_phone"))->text(), phone);
+}
+
+void TstSettingWidget::detailsAnswerWithoutDetailsKeepsStored_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("refused") << QByteArray(R"({"code":0,"msg":"busy"})");
+    QTest::newRow("refused with details")
+        << QByteArray(R"({"code":0,"deviceinfo":{"storename":"","storecontact":"","storemobile":""}})");
+    QTest::newRow("empty texts")
+        << QByteArray(R"({"code":1,"msg":"success","deviceinfo":{"storename":"","storecontact":"","storemobile":""}})");
+    QTest::newRow("no details") << QByteArray(R"({"code":1,"msg":"success"})");
+    QTest::newRow("details not texts")
+        << QByteArray(R"({"code":1,"deviceinfo":{"storename":1,"storecontact":null,"storemobile":2}})");
+}
+
+// Only an answer that is the shop's details replaces the stored ones: a
+// refusal or a service that holds none (as right after a restore of the AI
+// data) leaves the name, contact and phone as they are.
+void TstSettingWidget::detailsAnswerWithoutDetailsKeepsStored()
+{
+    QFETCH(QByteArray, answer);
+    LoopbackHttpServer fakeService;
+    fakeService.setReply("/yalo/sys/details", 200, answer, "application/json");
+    client->setServiceAddress(QStringLiteral("127.0.0.1"), fakeService.port());
+    QVERIFY(store->get()->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("store_info"),
+                                      QStringLiteral("鲜果店")));
+    QVERIFY(store->get()->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("contact"),
+                                      QStringLiteral("李四")));
+    QVERIFY(store->get()->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("phone"),
+                                      QStringLiteral("+86 13800000000")));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    QSignalSpy details(client.get(), &YaloHttpThread::storeInfoReply);
+    w->showSetting();
+    QTRY_COMPARE_WITH_TIMEOUT(fakeService.requestCount("/yalo/sys/details"), 1, 10000);
+    // A second question, answered after the window's: once it is, the
+    // window's answer has been taken.
+    bool answered = false;
+    client->whenAnswered(client->requestDeviceDetails(), w, [&answered](const ServiceAnswer &) { answered = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(fakeService.requestCount("/yalo/sys/details"), 2, 10000);
+    QCOMPARE(details.count(), 0);
+    QCOMPARE(stored(store->get(), "store_info"), QStringLiteral("鲜果店"));
+    QCOMPARE(stored(store->get(), "contact"), QStringLiteral("李四"));
+    QCOMPARE(stored(store->get(), "phone"), QStringLiteral("+86 13800000000"));
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_nokey_store_info")->text(), QStringLiteral("鲜果店"));
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_nokey_phone")->text(), QStringLiteral("+86 13800000000"));
+    client->setServiceAddress(QStringLiteral("127.0.0.1"), service->port());
+}
+
+// A change on the system page that the store refuses is told, not shown as taken.
+void TstSettingWidget::systemWriteRefusedIsTold()
+{
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    clearToasts(w);
+    auto *floating = child<QPushButton>(w, "pushButton_float_open");
+    const bool before = floating->isChecked();
+    QTest::mouseClick(floating, Qt::LeftButton);
+    QCOMPARE(stored(store->get(), "isfloat"), QString(before ? "0" : "1"));
+    QCOMPARE(lastToast(w), QString());
+
+    // The store file turns read-only for the page's settings row.
+    QVERIFY(store->get()->execSqlValues({{QStringLiteral("create trigger readOnly before update on db "
+                                                         "when old.k = 'system_set' begin "
+                                                         "select raise(abort, 'read-only'); end"),
+                                          {}}}));
+    QTest::mouseClick(floating, Qt::LeftButton);
+    QCOMPARE(stored(store->get(), "isfloat"), QString(before ? "0" : "1"));
+    QCOMPARE(lastToast(w), QStringLiteral("保存失败"));
+    clearToasts(w);
+    child<QLineEdit>(w, "lineEdit_weighting")->setText(QStringLiteral("23"));
+    QCOMPARE(lastToast(w), QStringLiteral("保存失败"));
+}
+
 void TstSettingWidget::modeTriggerOutput_data()
 {
     QTest::addColumn<int>("startTrigger");
@@ -732,6 +887,93 @@ void TstSettingWidget::headerStrip()
     w->showSetting();
     QCOMPARE(child<QLabel>(w, "label_scale_num")->text(), shownNo);
     QCOMPARE(child<QLabel>(w, "label_scale_data_date")->text(), shownTime);
+}
+
+void TstSettingWidget::dialogClosedFromOutside_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("paragraph editor") << "AddParagraph";
+    QTest::newRow("paragraph list") << "ParagraphWidget";
+    QTest::newRow("product filter keys") << "FilterKey";
+    QTest::newRow("user agreement") << "UserAgreement";
+    QTest::newRow("AI data upload") << "AICloudOperate";
+    QTest::newRow("device list") << "SyncList";
+    QTest::newRow("data-source connection") << "DbInfoNet";
+}
+
+// However a dialog of the settings window ends, here closed from outside as
+// the window manager does, the cover goes with it: the window is usable and
+// left with back.
+void TstSettingWidget::dialogClosedFromOutside()
+{
+    QFETCH(QString, dialog);
+    applyPresetsText(QStringLiteral(R"({"ok":true,"data":[{"rid":"5","mc":"POS","lx":"Sqlite","database":"a.db"}]})"),
+                     true);
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    auto *cover = w->findChild<WindowCover *>();
+    QVERIFY(cover);
+    QVERIFY(cover->isHidden());
+
+    QPointer<QWidget> open;
+    QPointer<ParagraphWidget> paragraphs;
+    if (dialog == QLatin1String("AddParagraph") || dialog == QLatin1String("ParagraphWidget")) {
+        child<QAbstractButton>(w, "pushButton_label_print")->click();
+        child<QAbstractButton>(w, "pushButton_paragraph")->click();
+        paragraphs = w->findChild<ParagraphWidget *>();
+        QVERIFY(paragraphs);
+        open = paragraphs.data();
+        if (dialog == QLatin1String("AddParagraph")) {
+            paragraphs->findChild<QPushButton *>(QStringLiteral("pushButton_add"))->click();
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (auto *editor = qobject_cast<AddParagraph *>(top); editor && editor->isVisible())
+                    open = editor;
+            }
+            QVERIFY(open != paragraphs.data());
+            QVERIFY(paragraphs->isHidden());
+        }
+    } else if (dialog == QLatin1String("FilterKey")) {
+        child<QAbstractButton>(w, "pushButton_commodity")->click();
+        child<QAbstractButton>(w, "pushButton_filter")->click();
+        open = w->findChild<FilterKey *>();
+    } else if (dialog == QLatin1String("UserAgreement")) {
+        // Two quick presses open the agreement.
+        child<QAbstractButton>(w, "pushButton_user_ep")->click();
+        child<QAbstractButton>(w, "pushButton_user_ep")->click();
+        open = w->findChild<UserAgreement *>();
+    } else if (dialog == QLatin1String("AICloudOperate")) {
+        child<QAbstractButton>(w, "pushButton_ai")->click();
+        child<QAbstractButton>(w, "pushButton_upload_ai_data")->click();
+        open = w->findChild<AICloudOperate *>();
+    } else if (dialog == QLatin1String("SyncList")) {
+        child<QAbstractButton>(w, "pushButton_ai")->click();
+        child<QAbstractButton>(w, "pushButton_sync_data")->click();
+        open = w->findChild<SyncList *>();
+    } else {
+        child<QAbstractButton>(w, "pushButton_normal")->click();
+        auto *tiles = child<MyTableWidget>(w, "widget_temp");
+        QCOMPARE(tiles->count(), 1);
+        tiles->widgetAt(0)->findChild<QPushButton *>(QStringLiteral("pushButton_name"))->click();
+        open = w->findChild<DbInfoNet *>();
+    }
+    QVERIFY2(open, qPrintable(dialog));
+    QVERIFY(!cover->isHidden());
+
+    open->close();
+    if (paragraphs && open != paragraphs.data()) {
+        // The list comes back with the editor gone, and is left by its own button.
+        QTRY_VERIFY(paragraphs && paragraphs->isVisible());
+        QVERIFY(!cover->isHidden());
+        paragraphs->findChild<QPushButton *>(QStringLiteral("pushButton_close"))->click();
+    }
+    QTRY_VERIFY(cover->isHidden());
+    // What a press on back reaches is back itself.
+    auto *back = child<QWidget>(w, "pushButton_back");
+    QWidget *hit = w->childAt(back->mapTo(w, back->rect().center()));
+    QVERIFY(hit == back || back->isAncestorOf(hit));
+    QTest::mouseClick(back, Qt::LeftButton);
+    QVERIFY(!w->isVisible());
 }
 
 void TstSettingWidget::screenshots()

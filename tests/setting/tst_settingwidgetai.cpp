@@ -10,9 +10,12 @@
 #include <QComboBox>
 #include <QScopeGuard>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QUrlQuery>
 #include <QtTest>
@@ -22,6 +25,7 @@
 #include "cropimage.h"
 #include "dialogprobe.h"
 #include "filedialogprobe.h"
+#include "filesizelimit.h"
 #include "galleryprobe.h"
 #include "hubparts.h"
 #include "loopbackhttpserver.h"
@@ -110,7 +114,7 @@ private slots:
     void portAndWeight();
     void cameraChoice_data();
     void cameraChoice();
-    void lanSwitchTellsService();
+    void lanSwitchAnswered();
     void preLearn_data();
     void preLearn();
     void preLearnFromElsewhere();
@@ -124,6 +128,9 @@ private slots:
     void importResults_data();
     void importResults();
     void exportAndImportAgainstService();
+    void importFailsPartWay_data();
+    void importFailsPartWay();
+    void oneTransferAtATime();
     void exportOutlivesTheTimeout();
     void modelUpgradeAnswered();
     void clearSendsStar_data();
@@ -136,6 +143,9 @@ private:
     SettingWidget *makeWindow();
     // The page's client talks to the loopback server instead of the service.
     void useLoopback();
+    // Learns `code` `times` from the goods under the service's camera.
+    bool learnGoods(const QString &code, int times);
+    int samples(const QString &code) const { return gallerySamples(service->workingDirectory(), code); }
 
     ServiceFixture *service = nullptr;
     std::unique_ptr<TempStore> store;
@@ -192,6 +202,16 @@ void TstSettingWidgetAi::useLoopback()
     loopback = std::make_unique<LoopbackHttpServer>();
     client->setServiceAddress(QStringLiteral("127.0.0.1"), loopback->port());
     client->setRequestTimeout(3000);
+}
+
+bool TstSettingWidgetAi::learnGoods(const QString &code, int times)
+{
+    // Goods under the camera for the learning, taken away afterwards.
+    const QString picture = QDir(service->cameraFolder(0)).filePath(QStringLiteral("zz_goods.png"));
+    if (!firstGoods().save(picture))
+        return false;
+    const auto takeAway = qScopeGuard([&picture] { QFile::remove(picture); });
+    return learnFromCamera(service->process(), code, times);
 }
 
 void TstSettingWidgetAi::fillFromEmptyAiSet()
@@ -311,22 +331,46 @@ void TstSettingWidgetAi::cameraChoice()
     QCOMPARE(loopback->requestCount("/yalo/cam/open"), 0);
 }
 
-void TstSettingWidgetAi::lanSwitchTellsService()
+// The stand-in passes no learned data on: 开启 is refused, told, and the page
+// and the store say 关闭, also on the next visit. A service that takes the
+// switch keeps it.
+void TstSettingWidgetAi::lanSwitchAnswered()
 {
     SettingWidget *w = makeWindow();
     QVERIFY(w);
+    w->showSetting();
+    ToastRecorder toasts(w);
+    auto *lan = child<QComboBox>(w, "comboBox_LAN_sync");
     const int before = service->requestCount(QStringLiteral("GET /yalo/ai/gallery/synconlearn"));
-    child<QComboBox>(w, "comboBox_LAN_sync")->setCurrentIndex(1);
-    QCOMPARE(aiValue(store->get(), "lan_sycn"), QStringLiteral("1"));
-    QTRY_COMPARE_WITH_TIMEOUT(service->requestCount(QStringLiteral("GET /yalo/ai/gallery/synconlearn")), before + 1,
-                              10000);
+    lan->setCurrentIndex(1);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        toasts.contains(QStringLiteral("局域网AI数据自动同步设置失败：passing learned data to another device is not available")),
+        qPrintable(toasts.texts().join('|')), 10000);
+    QCOMPARE(service->requestCount(QStringLiteral("GET /yalo/ai/gallery/synconlearn")), before + 1);
+    QCOMPARE(lan->currentText(), QStringLiteral("关闭"));
+    QCOMPARE(aiValue(store->get(), "lan_sycn"), QStringLiteral("0"));
+    QTest::mouseClick(child<QAbstractButton>(w, "pushButton_back"), Qt::LeftButton);
+    w->showSetting();
+    QCOMPARE(lan->currentText(), QStringLiteral("关闭"));
+    QCOMPARE(aiValue(store->get(), "lan_sycn"), QStringLiteral("0"));
 
     useLoopback();
     loopback->setReply("/yalo/ai/gallery/synconlearn", 200, reply(1, ""));
-    child<QComboBox>(w, "comboBox_LAN_sync")->setCurrentIndex(0);
+    lan->setCurrentIndex(1);
     QTRY_COMPARE_WITH_TIMEOUT(loopback->requestCount("/yalo/ai/gallery/synconlearn"), 1, 10000);
-    QCOMPARE(firstTo(*loopback, "/yalo/ai/gallery/synconlearn").query, QByteArray("enable=0"));
-    QCOMPARE(aiValue(store->get(), "lan_sycn"), QStringLiteral("0"));
+    QCOMPARE(firstTo(*loopback, "/yalo/ai/gallery/synconlearn").query, QByteArray("enable=1"));
+    lan->setCurrentIndex(0);
+    QTRY_COMPARE_WITH_TIMEOUT(loopback->requestCount("/yalo/ai/gallery/synconlearn"), 2, 10000);
+    lan->setCurrentIndex(1);
+    QTRY_COMPARE_WITH_TIMEOUT(loopback->requestCount("/yalo/ai/gallery/synconlearn"), 3, 10000);
+    // Every answer is in once a later request has been answered.
+    QSignalSpy answered(client.get(), &YaloHttpThread::cameraReply);
+    loopback->setReply("/yalo/cam/list", 200, reply(1, ""));
+    client->requestCameraList();
+    QVERIFY(answered.wait(10000));
+    QCOMPARE(lan->currentText(), QStringLiteral("开启"));
+    QCOMPARE(aiValue(store->get(), "lan_sycn"), QStringLiteral("1"));
+    QVERIFY2(toasts.texts().filter(QStringLiteral("局域网")).size() == 1, qPrintable(toasts.texts().join('|')));
 }
 
 void TstSettingWidgetAi::preLearn_data()
@@ -632,8 +676,12 @@ void TstSettingWidgetAi::importResults()
 // The toasts are recorded as they are shown: each lives a second and a half,
 // and a loaded machine can hold the GUI thread up longer than that between
 // two looks. The camera the page opens meanwhile may add toasts of its own.
+// What 导出AI数据 writes, 导入AI数据 offers and takes back whole.
 void TstSettingWidgetAi::exportAndImportAgainstService()
 {
+    QVERIFY(learnGoods(QStringLiteral("moved-1"), 2));
+    const int learned = samples(QStringLiteral("moved-1"));
+    QVERIFY(learned >= 2);
     SettingWidget *w = makeWindow();
     QVERIFY(w);
     ToastRecorder toasts(w);
@@ -644,11 +692,132 @@ void TstSettingWidgetAi::exportAndImportAgainstService()
     QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(QStringLiteral("导出成功")), 10000);
     const QStringList packages = QDir(folder.path()).entryList(QDir::Files);
     QCOMPARE(packages.size(), 1);
-    answerFileDialog(folder.filePath(packages.first()));
+    // Learned after the export: gone again with the import.
+    QVERIFY(learnGoods(QStringLiteral("moved-1"), 1));
+    QCOMPARE(samples(QStringLiteral("moved-1")), learned + 1);
+    bool offered = false;
+    const QString package = folder.filePath(packages.first());
+    answerFileDialog(package, [&offered, package](QFileDialog *dialog) { offered = fileDialogOffers(dialog, package); });
     child<QPushButton>(w, "pushButton_input_ai_data")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!toasts.texts().filter(QRegularExpression(QStringLiteral("^导入成功, 已学习: \\d+$"))).isEmpty(),
                              10000);
+    QVERIFY2(offered, "the import's chooser does not list the exported file");
+    QCOMPARE(samples(QStringLiteral("moved-1")), learned);
     QVERIFY2(!toasts.contains(QStringLiteral("导出失败")), qPrintable(toasts.texts().join('|')));
+}
+
+void TstSettingWidgetAi::importFailsPartWay_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("file cut short") << "cut";
+    QTest::newRow("disk full while copying") << "limit";
+}
+
+// An import that cannot be taken over whole leaves the learned data as it was.
+void TstSettingWidgetAi::importFailsPartWay()
+{
+    QFETCH(QString, how);
+    const QString code = QStringLiteral("kept-%1").arg(how);
+    QVERIFY(learnGoods(code, 2));
+    const int learned = samples(code);
+    QVERIFY(learned >= 2);
+    QTemporaryDir folder;
+    const ServiceProcess::Reply exported = service->process().get(
+        QStringLiteral("ai/gallery/export?packpath=%1").arg(QString::fromUtf8(QUrl::toPercentEncoding(folder.path()))));
+    QCOMPARE(QJsonDocument::fromJson(exported.body).object().value(QStringLiteral("code")).toInt(), 1);
+    const QStringList packages = QDir(folder.path()).entryList(QDir::Files);
+    QCOMPARE(packages.size(), 1);
+    const QString package = folder.filePath(packages.first());
+    // The import would take away what was learned since.
+    QVERIFY(learnGoods(code, 1));
+    const int before = samples(code);
+
+    auto restart = qScopeGuard([this] {
+        service->process().stop();
+        QVERIFY(service->start());
+        client->setServiceAddress(QStringLiteral("127.0.0.1"), service->port());
+    });
+    if (how == QLatin1String("cut")) {
+        // Its last page is missing: the start of the file still reads well.
+        QFile file(package);
+        QVERIFY(file.size() > 8192);
+        QVERIFY(file.resize(file.size() - 4096));
+        restart.dismiss();
+    } else {
+        // A large export, and a service that can write files only half as large.
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("padding"));
+            db.setDatabaseName(package);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("create table padding (bytes blob)")));
+            QVERIFY(query.prepare(QStringLiteral("insert into padding values (?)")));
+            query.addBindValue(QByteArray(4 * 1024 * 1024, 'x'));
+            QVERIFY(query.exec());
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("padding"));
+        QVERIFY(service->process().stop());
+        {
+            const auto limit = limitFileSize(2 * 1024 * 1024);
+            QVERIFY(service->start());
+        }
+        client->setServiceAddress(QStringLiteral("127.0.0.1"), service->port());
+    }
+
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    ToastRecorder toasts(w);
+    w->showSetting();
+    answerFileDialog(package);
+    child<QPushButton>(w, "pushButton_input_ai_data")->click();
+    QTRY_VERIFY2_WITH_TIMEOUT(!toasts.texts().filter(QStringLiteral("导入失败")).isEmpty(),
+                              qPrintable(toasts.texts().join('|')), 15000);
+    QVERIFY2(toasts.texts().filter(QStringLiteral("导入成功")).isEmpty(), qPrintable(toasts.texts().join('|')));
+    QCOMPARE(samples(code), before);
+    // The service goes on learning into the gallery it kept.
+    QVERIFY(learnGoods(code, 1));
+    QCOMPARE(samples(code), before + 1);
+}
+
+// A second press of 导出AI数据 or 导入AI数据 while one runs starts nothing.
+void TstSettingWidgetAi::oneTransferAtATime()
+{
+    useLoopback();
+    client->setRequestTimeout(500);
+    loopback->setDelayedReply("/yalo/ai/gallery/export", 3000, 200, reply(1, QByteArray()));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    ToastRecorder toasts(w);
+    auto *exportButton = child<QPushButton>(w, "pushButton_output_ai_data");
+    auto *importButton = child<QPushButton>(w, "pushButton_input_ai_data");
+    QTemporaryDir folder;
+    answerFileDialog(folder.path());
+    exportButton->click();
+    QTRY_COMPARE_WITH_TIMEOUT(loopback->requestCount("/yalo/ai/gallery/export"), 1, 10000);
+    // No chooser opens: one that did is counted and cancelled.
+    int choosers = 0;
+    QTimer refuse;
+    refuse.setInterval(20);
+    connect(&refuse, &QTimer::timeout, [&choosers] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<QFileDialog *>(top); dialog && dialog->isVisible()) {
+                ++choosers;
+                dialog->reject();
+            }
+        }
+    });
+    refuse.start();
+    exportButton->click();
+    importButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(QStringLiteral("导出成功")), 20000);
+    refuse.stop();
+    QCOMPARE(choosers, 0);
+    QCOMPARE(loopback->requestCount("/yalo/ai/gallery/export"), 1);
+    QCOMPARE(loopback->requestCount("/yalo/ai/gallery/restore"), 0);
+    QVERIFY(exportButton->isEnabled());
+    QVERIFY(importButton->isEnabled());
 }
 
 void TstSettingWidgetAi::exportOutlivesTheTimeout()
@@ -690,21 +859,22 @@ void TstSettingWidgetAi::modelUpgradeAnswered()
     store->hub()->settings = window.data();
     QTRY_VERIFY_WITH_TIMEOUT(window->isPageReady(), 5000);
     ToastRecorder toasts(window);
-    const QString answer = QStringLiteral("当前已经是最新版本!");
+    // No version offered: there is no update source to ask.
+    const QString answer = QStringLiteral("无法检查更新：未配置更新来源");
     auto *modelUpgrade = child<QPushButton>(window, "pushButton_modelu");
     modelUpgrade->click();
     QTRY_COMPARE_WITH_TIMEOUT(toasts.texts().count(answer), 1, 10000);
 
-    // Five presses of each: every press is answered, and the empty answers
-    // leave the panel one question waiting, not one per answer.
+    // Five presses of each: every press is answered, and the answers are the
+    // settings window's own: the panel takes none and asks nothing again.
     for (int i = 0; i < 4; ++i)
         modelUpgrade->click();
     for (int i = 0; i < 5; ++i)
         child<QPushButton>(window, "pushButton_update")->click();
     QTRY_COMPARE_WITH_TIMEOUT(toasts.texts().count(answer), 10, 10000);
     QCOMPARE(loopback->requestCount("/yalo/sys/upgradeinfo"), 10);
-    QVERIFY(panel->upgradeQuestion().isWaiting());
-    QCOMPARE(panel->upgradeQuestion().retries(), 1);
+    QVERIFY(!panel->upgradeQuestion().isWaiting());
+    QCOMPARE(panel->upgradeQuestion().retries(), 0);
 }
 
 void TstSettingWidgetAi::clearSendsStar_data()

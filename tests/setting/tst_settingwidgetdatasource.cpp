@@ -1,8 +1,9 @@
 // The data-source page of the settings window with its preset tiles and the
 // connection dialog, against a private MariaDB server (the POS database) and
 // a loopback HTTP server in the vendor cloud's place: save, test, select and
-// restore flows, the preset-list download, and that refusals and time-outs
-// close the waiting box.
+// restore flows, the preset-list download, the one record the page's and the
+// guide's tile of a preset share, a presets file that cannot be written, and
+// that each notice closes only the busy box of its own operation.
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,10 +26,13 @@
 #include "mariadbfixture.h"
 #include "mytablewidget.h"
 #include "screenshot.h"
+#include "settingswindow.h"
 #include "settingwidget.h"
 #include "sqlite.h"
 #include "tempstore.h"
 #include "waiting.h"
+#include "windowcover.h"
+#include "yalohttpthread.h"
 
 namespace {
 
@@ -73,6 +77,26 @@ bool tileChecked(FetchLabel *tile)
     return tile->findChild<QPushButton *>(QStringLiteral("pushButton_name"))->isChecked();
 }
 
+QString tileName(FetchLabel *tile)
+{
+    return tile->findChild<QPushButton *>(QStringLiteral("pushButton_name"))->text();
+}
+
+// Touches the tile; its connection dialog, or null when none opened.
+DbInfoNet *openDialog(FetchLabel *tile)
+{
+    tile->findChild<QPushButton *>(QStringLiteral("pushButton_name"))->click();
+    return tile->openDialog();
+}
+
+template<typename T = QWidget>
+T *field(DbInfoNet *dialog, const char *name)
+{
+    return dialog->findChild<T *>(QLatin1String(name));
+}
+
+const QString savedToast = QStringLiteral("设置完成，请核查设置参数后，\n点击【测试】按钮，查看测试结果。");
+
 } // namespace
 
 class TstSettingWidgetDataSource : public QObject
@@ -92,11 +116,21 @@ private slots:
     void restoreDefaultsReachesOpenDialog();
     void waitingBoxAlwaysCloses_data();
     void waitingBoxAlwaysCloses();
+    void cloudFailureLeavesOtherBusyBox_data();
+    void cloudFailureLeavesOtherBusyBox();
+    void guideSaveReachesPageTile();
+    void downloadKeepsTypedText();
+    void cancelledTestLeavesNextDialog();
+    void unwritablePresetsFile_data();
+    void unwritablePresetsFile();
+    void noticeLeavesBatchLearning_data();
+    void noticeLeavesBatchLearning();
+    void hiddenWindowTellsNoNotice();
     void screenshots();
 
 private:
     SettingWidget *makeWindow();
-    QString mariaPresets(const QString &secondName = QStringLiteral("backup")) const;
+    QString mariaPresets(const QString &secondName = QStringLiteral("backup"), quint16 port = 0) const;
 
     MariaDbFixture mariadb;
     std::unique_ptr<TempStore> store;
@@ -146,23 +180,21 @@ void TstSettingWidgetDataSource::cleanup()
 
 SettingWidget *TstSettingWidgetDataSource::makeWindow()
 {
-    window = new SettingWidget;
-    window->setFixedSize(1280, 800);
-    store->hub()->settings = window.data();
-    if (!QTest::qWaitFor([this] { return window->isPageReady(); }, 5000))
+    if (!openSettingsWindow(store->hub(), window))
         return nullptr;
+    window->setFixedSize(1280, 800);
     window->show();
     child<QAbstractButton>(window, QStringLiteral("pushButton_normal"))->click();
     return window;
 }
 
-QString TstSettingWidgetDataSource::mariaPresets(const QString &secondName) const
+QString TstSettingWidgetDataSource::mariaPresets(const QString &secondName, quint16 port) const
 {
     return QStringLiteral(R"({"ok":true,"data":[)"
                           R"({"rid":"11","mc":"shop POS","lx":"Mysql","ip":"%1","port":"%2","account":"%3",)"
                           R"("pwd":"%4","database":"%5","sqls":"SELECT bh, mc, lsj FROM goods","frequ":0},)"
                           R"({"rid":"x'2","mc":"%6","lx":"Sqlite","database":"none.db","sqls":"SELECT 1","frequ":3}]})")
-        .arg(mariadb.host(), QString::number(mariadb.port()), mariadb.user(),
+        .arg(mariadb.host(), QString::number(port ? port : mariadb.port()), mariadb.user(),
              QString(mariadb.password()).replace(QLatin1Char('"'), QStringLiteral("\\\"")), mariadb.database(),
              secondName);
 }
@@ -405,9 +437,6 @@ void TstSettingWidgetDataSource::waitingBoxAlwaysCloses_data()
 {
     QTest::addColumn<QString>("flow");
     QTest::addColumn<QString>("toast");
-    QTest::newRow("cloud refuses the token") << "refused" << "device unknown";
-    QTest::newRow("cloud does not answer") << "silent" << "更新模板失败";
-    QTest::newRow("cloud sends no presets document") << "garbage" << "更新模板失败";
     QTest::newRow("import refused while paused") << "paused" << "取数已暂停";
     QTest::newRow("test of a closed port") << "closed" << "测试失败";
 }
@@ -418,40 +447,284 @@ void TstSettingWidgetDataSource::waitingBoxAlwaysCloses()
     QFETCH(QString, toast);
     SettingWidget *w = makeWindow();
     QVERIFY(w);
-    const QByteArray token = "/peloapi/index.php/api/token/get/DEV%207";
-    if (flow == QLatin1String("refused")) {
-        cloud->setReply(token, 200, R"({"ok":false,"msg":"device unknown"})");
-    } else if (flow == QLatin1String("silent")) {
-        cloud->setSilent(token);
-    } else if (flow == QLatin1String("garbage")) {
-        cloud->setReply(token, 200, R"({"ok":true,"token":"t"})");
-        cloud->setReply("/peloapi/index.php/core/doit/see_page/v_bsqs", 200, "<html>busy</html>");
-    }
-
-    if (flow == QLatin1String("paused") || flow == QLatin1String("closed")) {
-        child<QAbstractButton>(w, QStringLiteral("pushButton_pos_hand"))->click();
-        child<QComboBox>(w, QStringLiteral("comboBox_sqtype"))->setCurrentText(QStringLiteral("Mysql"));
-        child<QLineEdit>(w, QStringLiteral("lineEdit_sqip"))->setText(QStringLiteral("127.0.0.1"));
-        child<QLineEdit>(w, QStringLiteral("lineEdit_sqport"))->setText(
-            QString::number(LoopbackHttpServer::closedPort()));
-        child<QAbstractButton>(w, QStringLiteral("pushButton_save"))->click();
-    }
+    child<QAbstractButton>(w, QStringLiteral("pushButton_pos_hand"))->click();
+    child<QComboBox>(w, QStringLiteral("comboBox_sqtype"))->setCurrentText(QStringLiteral("Mysql"));
+    child<QLineEdit>(w, QStringLiteral("lineEdit_sqip"))->setText(QStringLiteral("127.0.0.1"));
+    child<QLineEdit>(w, QStringLiteral("lineEdit_sqport"))->setText(QString::number(LoopbackHttpServer::closedPort()));
+    child<QAbstractButton>(w, QStringLiteral("pushButton_save"))->click();
     if (flow == QLatin1String("paused")) {
         fetching->setPaused(true);
         child<QAbstractButton>(w, QStringLiteral("pushButton_sync"))->click();
         QVERIFY(answerMessageBox(true));
-    } else if (flow == QLatin1String("closed")) {
+    } else {
         child<QAbstractButton>(w, QStringLiteral("pushButton_test"))->click();
         QVERIFY(w->waitingBox());
-    } else {
-        // A waiting box of the page is open when the cloud answers.
-        w->showWaiting(QStringLiteral("busy"));
-        w->on_pushButton_upd_temp_clicked();
     }
     QTRY_VERIFY_WITH_TIMEOUT(toastTexts(w).contains(toast), 30000);
     QVERIFY(!w->waitingBox());
     QTRY_VERIFY(w->findChildren<Waiting *>().isEmpty());
+    QVERIFY(w->findChild<WindowCover *>()->isHidden());
+}
+
+// The preset list's download shows no busy box: its failures tell what
+// failed and leave the box of another operation up.
+void TstSettingWidgetDataSource::cloudFailureLeavesOtherBusyBox_data()
+{
+    QTest::addColumn<QString>("flow");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("cloud refuses the token") << "refused" << "device unknown";
+    QTest::newRow("cloud refuses the token without a reason") << "refused bare" << "获取token失败";
+    QTest::newRow("cloud does not answer") << "silent" << "更新模板失败";
+    QTest::newRow("cloud sends no presets document") << "garbage" << "更新模板失败";
+}
+
+void TstSettingWidgetDataSource::cloudFailureLeavesOtherBusyBox()
+{
+    QFETCH(QString, flow);
+    QFETCH(QString, toast);
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    const QByteArray token = "/peloapi/index.php/api/token/get/DEV%207";
+    if (flow == QLatin1String("refused")) {
+        cloud->setReply(token, 200, R"({"ok":false,"msg":"device unknown"})");
+    } else if (flow == QLatin1String("refused bare")) {
+        cloud->setReply(token, 200, R"({"ok":false})");
+    } else if (flow == QLatin1String("silent")) {
+        cloud->setSilent(token);
+    } else {
+        cloud->setReply(token, 200, R"({"ok":true,"token":"t"})");
+        cloud->setReply("/peloapi/index.php/core/doit/see_page/v_bsqs", 200, "<html>busy</html>");
+    }
+    child<QAbstractButton>(w, QStringLiteral("pushButton_upd_temp"))->click();
+    QVERIFY(!w->waitingBox());
+    // Another page's operation holds the busy box while the cloud answers.
+    w->showWaiting(QStringLiteral("busy"), SettingWidget::Busy::ModelUpdate);
+    QTRY_VERIFY_WITH_TIMEOUT(toastTexts(w).contains(toast), 30000);
+    QVERIFY(!toastTexts(w).contains(QStringLiteral("成功")));
+    QVERIFY(w->waitingBox());
     QCOMPARE(tiles(w, "widget_temp").size(), 0);
+    w->hideWaiting(SettingWidget::Busy::ModelUpdate);
+    QVERIFY(!w->waitingBox());
+    QTRY_VERIFY(w->findChild<WindowCover *>()->isHidden());
+}
+
+// The page's tile and the guide's tile of a preset are one record: what is
+// saved in one is what the other shows and tests.
+void TstSettingWidgetDataSource::guideSaveReachesPageTile()
+{
+    const quint16 closed = LoopbackHttpServer::closedPort();
+    applyPresetsText(mariaPresets(QStringLiteral("backup"), closed), true);
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    child<QAbstractButton>(w, QStringLiteral("pushButton_guide"))->click();
+    while (answerMessageBox(false)) {
+    }
+    DbInfoNet *guideDialog = openDialog(tiles(w, "widget_guide_template").at(0));
+    QVERIFY(guideDialog);
+    auto *port = field<QLineEdit>(guideDialog, "lineEdit_port");
+    QCOMPARE(port->text(), QString::number(closed));
+    port->setText(QString::number(mariadb.port()));
+    field<QPushButton>(guideDialog, "pushButton_enter")->click();
+    QCOMPARE(lastToast(guideDialog), savedToast);
+    QPointer<DbInfoNet> closing = guideDialog;
+    field<QPushButton>(guideDialog, "pushButton_cancel")->click();
+    QTRY_VERIFY(closing.isNull());
+
+    child<QAbstractButton>(w, QStringLiteral("pushButton_normal"))->click();
+    FetchLabel *pageTile = tiles(w, "widget_temp").at(0);
+    DbInfoNet *pageDialog = openDialog(pageTile);
+    QVERIFY(pageDialog);
+    QCOMPARE(field<QLineEdit>(pageDialog, "lineEdit_port")->text(), QString::number(mariadb.port()));
+    QPointer<DbInfoNet> open = pageDialog;
+    field<QPushButton>(pageDialog, "pushButton_test")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(open.isNull(), 30000);
+    QVERIFY(toastTexts(w).contains(QStringLiteral("测试成功")));
+    QCOMPARE(rowValue(store->get(), QStringLiteral("select_temp")), QStringLiteral("11"));
+    QVERIFY(tileChecked(pageTile));
+    QVERIFY(tileChecked(tiles(w, "widget_guide_template").at(0)));
+    FetchingDataList stored;
+    findPresets(QStringLiteral("11"), stored);
+    QCOMPARE(stored.value(0).port, QString::number(mariadb.port()));
+}
+
+// A download that arrives while a connection dialog is open renames the
+// tiles and leaves what is being typed alone.
+void TstSettingWidgetDataSource::downloadKeepsTypedText()
+{
+    applyPresetsText(mariaPresets(), true);
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    cloud->setReply("/peloapi/index.php/api/token/get/DEV%207", 200, R"({"ok":true,"token":"abc"})");
+    cloud->setReply("/peloapi/index.php/core/doit/see_page/v_bsqs", 200, mariaPresets(QStringLiteral("renamed")).toUtf8());
+    // Asked for before the dialog opens; the answer comes while it is open.
+    child<QAbstractButton>(w, QStringLiteral("pushButton_upd_temp"))->click();
+    DbInfoNet *dialog = openDialog(tiles(w, "widget_temp").at(1));
+    QVERIFY(dialog);
+    auto *database = field<QLineEdit>(dialog, "lineEdit_database");
+    database->setText(QStringLiteral("typed.db"));
+    QTRY_VERIFY_WITH_TIMEOUT(tileName(tiles(w, "widget_temp").at(1)) == QLatin1String("renamed"), 10000);
+    QVERIFY(toastTexts(w).contains(QStringLiteral("成功")));
+    QCOMPARE(database->text(), QStringLiteral("typed.db"));
+    QVERIFY(!toastTexts(dialog).contains(QStringLiteral("恢复默认值成功")));
+
+    field<QPushButton>(dialog, "pushButton_enter")->click();
+    FetchingDataList stored;
+    findPresets(QStringLiteral("x'2"), stored);
+    QCOMPARE(stored.value(0).database, QStringLiteral("typed.db"));
+    QCOMPARE(stored.value(0).mc, QStringLiteral("renamed"));
+}
+
+// The result of a test whose dialog was cancelled neither closes the next
+// dialog nor selects its preset.
+void TstSettingWidgetDataSource::cancelledTestLeavesNextDialog()
+{
+    applyPresetsText(mariaPresets(), true);
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    QSignalSpy results(fetching.get(), &Fetching::testRes);
+    DbInfoNet *first = openDialog(tiles(w, "widget_temp").at(0));
+    QVERIFY(first);
+    field<QPushButton>(first, "pushButton_test")->click();
+    field<QPushButton>(first, "pushButton_cancel")->click();
+    QPointer<DbInfoNet> second = openDialog(tiles(w, "widget_temp").at(1));
+    QVERIFY(second);
+    QTRY_COMPARE_WITH_TIMEOUT(results.count(), 1, 30000);
+    QVERIFY(results.first().first().toBool());
+    QCoreApplication::processEvents();
+    QVERIFY(second);
+    QVERIFY(second->isVisible());
+    QCOMPARE(field<QPushButton>(second, "pushButton_test")->text(), QStringLiteral("测试"));
+    QCOMPARE(rowValue(store->get(), QStringLiteral("select_temp")), QString());
+    QVERIFY(!tileChecked(tiles(w, "widget_temp").at(0)));
+    QVERIFY(!tileChecked(tiles(w, "widget_temp").at(1)));
+    // The cover stays while the second dialog is open.
+    QVERIFY(!w->findChild<WindowCover *>()->isHidden());
+}
+
+void TstSettingWidgetDataSource::unwritablePresetsFile_data()
+{
+    QTest::addColumn<QString>("flow");
+    QTest::newRow("save in the dialog") << "save";
+    QTest::newRow("test in the dialog") << "test";
+    QTest::newRow("preset list download") << "download";
+}
+
+// "freq.os" cannot be written: nothing says it was done, and what is used
+// stays what the file holds.
+void TstSettingWidgetDataSource::unwritablePresetsFile()
+{
+    QFETCH(QString, flow);
+    applyPresetsText(mariaPresets(), true);
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    // A folder in the file's place cannot be opened for writing (not even by root).
+    QVERIFY(QFile::remove(presetsFileName()));
+    QVERIFY(QDir().mkdir(presetsFileName()));
+    const QString before = g_presetsText;
+    FetchLabel *tile = tiles(w, "widget_temp").at(1);
+
+    if (flow == QLatin1String("download")) {
+        cloud->setReply("/peloapi/index.php/api/token/get/DEV%207", 200, R"({"ok":true,"token":"abc"})");
+        cloud->setReply("/peloapi/index.php/core/doit/see_page/v_bsqs", 200,
+                        mariaPresets(QStringLiteral("renamed")).toUtf8());
+        child<QAbstractButton>(w, QStringLiteral("pushButton_upd_temp"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(toastTexts(w).contains(QStringLiteral("更新模板失败")), 10000);
+        QVERIFY(!toastTexts(w).contains(QStringLiteral("成功")));
+        QCOMPARE(tileName(tile), QStringLiteral("backup"));
+    } else {
+        DbInfoNet *dialog = openDialog(tile);
+        QVERIFY(dialog);
+        field<QLineEdit>(dialog, "lineEdit_database")->setText(QStringLiteral("other.db"));
+        auto *test = field<QPushButton>(dialog, "pushButton_test");
+        field<QPushButton>(dialog, flow == QLatin1String("save") ? "pushButton_enter" : "pushButton_test")->click();
+        QCOMPARE(lastToast(dialog), QStringLiteral("保存失败，设置未写入"));
+        QVERIFY(!toastTexts(dialog).contains(savedToast));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(field<QLineEdit>(dialog, "lineEdit_database")->text(), QStringLiteral("other.db"));
+        // Nothing unstored is tested.
+        QVERIFY(test->isEnabled());
+        QCOMPARE(test->text(), QStringLiteral("测试"));
+        QVERIFY(fetching->findChildren<QThread *>().isEmpty());
+        QCOMPARE(tile->record()->database, QStringLiteral("none.db"));
+    }
+    QCOMPARE(g_presetsText, before);
+    FetchingDataList stored;
+    findPresets(QStringLiteral("x'2"), stored);
+    QCOMPARE(stored.value(0).database, QStringLiteral("none.db"));
+    QCOMPARE(stored.value(0).mc, QStringLiteral("backup"));
+    QDir().rmdir(presetsFileName());
+}
+
+void TstSettingWidgetDataSource::noticeLeavesBatchLearning_data()
+{
+    QTest::addColumn<bool>("import");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("timed import fails") << true << "取数失败";
+    QTest::newRow("plain test fails") << false << "测试失败";
+}
+
+// A notice of the import engine ends only the operation it belongs to: the
+// busy box of batch learning, which still runs, stays up.
+void TstSettingWidgetDataSource::noticeLeavesBatchLearning()
+{
+    QFETCH(bool, import);
+    QFETCH(QString, notice);
+    // The service learns the folder for longer than the test runs.
+    LoopbackHttpServer service;
+    service.setSilent("/yalo/ai/gallery/batchlearn");
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), service.port());
+    client.setRequestTimeout(120000);
+    store->hub()->client = &client;
+    (*store)->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("batch_path"), QStringLiteral("/tmp/x"));
+    for (const auto &[key, value] : {std::pair<const char *, QString>{"sqtype", QStringLiteral("Mysql")},
+                                     {"sqip", QStringLiteral("127.0.0.1")},
+                                     {"sqport", QString::number(LoopbackHttpServer::closedPort())}})
+        (*store)->setKeyValue(QStringLiteral("k = 'db_set'"), QLatin1String(key), value);
+
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    child<QAbstractButton>(w, QStringLiteral("pushButton_ai"))->click();
+    child<QPushButton>(w, QStringLiteral("pushButton_start_batch"))->click();
+    QVERIFY(w->isBatchLearning());
+    Waiting *box = w->waitingBox();
+    QVERIFY(box);
+
+    QSignalSpy notices(fetching.get(), &Fetching::reminderMsg);
+    if (import)
+        QVERIFY(fetching->startFetch(1));   // as the refresh timer starts it
+    else
+        fetching->testConnection(customDataSource());
+    QTRY_VERIFY_WITH_TIMEOUT(toastTexts(w).contains(notice), 30000);
+    QCOMPARE(notices.count(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(w->waitingBox(), box);
+    QVERIFY(w->isBatchLearning());
+    QVERIFY(!w->findChild<WindowCover *>()->isHidden());
+
+    delete window.data();
+    store->hub()->client = nullptr;
+}
+
+// A notice that comes while the settings window is hidden is the window in
+// front's to tell; the hidden window shows none.
+void TstSettingWidgetDataSource::hiddenWindowTellsNoNotice()
+{
+    for (const auto &[key, value] : {std::pair<const char *, QString>{"sqtype", QStringLiteral("Mysql")},
+                                     {"sqip", QStringLiteral("127.0.0.1")},
+                                     {"sqport", QString::number(LoopbackHttpServer::closedPort())}})
+        (*store)->setKeyValue(QStringLiteral("k = 'db_set'"), QLatin1String(key), value);
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    child<QAbstractButton>(w, QStringLiteral("pushButton_back"))->click();
+    QVERIFY(!w->isVisible());
+    QSignalSpy notices(fetching.get(), &Fetching::reminderMsg);
+    fetching->testConnection(customDataSource());
+    QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, 30000);
+    QCoreApplication::processEvents();
+    QCOMPARE(notices.first().first().toString(), QStringLiteral("测试失败"));
+    QVERIFY(toastTexts(w).isEmpty());
 }
 
 void TstSettingWidgetDataSource::screenshots()

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -16,6 +17,7 @@
 #include <memory>
 
 #include "comportresolver.h"
+#include "loopbackhttpserver.h"
 #include "dialogprobe.h"
 #include "ptypair.h"
 #include "reminderlabel.h"
@@ -27,7 +29,9 @@
 #include "settingwidget.h"
 #include "sqlite.h"
 #include "tempstore.h"
+#include "toastrecorder.h"
 #include "waiting.h"
+#include "yalohttpthread.h"
 #include "yalomessagebox.h"
 
 namespace {
@@ -161,6 +165,8 @@ private slots:
     void autoConnectAgainAfterBack();
     void autoConnectTimesOut();
     void connectionTestDuringSearch();
+    void cameraSearchTellsWhyItFailed_data();
+    void cameraSearchTellsWhyItFailed();
     void screenshot();
 
 private:
@@ -446,12 +452,15 @@ void TstSettingWidgetGuide::autoConnectWithoutScaleCloses()
     QVERIFY(w);
     const int type = child<QComboBox>(w, QStringLiteral("comboBox_stype"))->currentIndex();
     // A waiting box of another page is open: the search starts without a second one.
-    w->showWaiting(QStringLiteral("busy"));
+    w->showWaiting(QStringLiteral("busy"), SettingWidget::Busy::PortCheck);
     Waiting *open = w->waitingBox();
     w->on_pushButton_auto_scale_connect_clicked();
     QCOMPARE(w->waitingBox(), open);
     QCOMPARE(w->findChildren<Waiting *>().size(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(toastsWith(w, QStringLiteral("自动连接秤失败，请手动连接秤")), 1, 30000);
+    // The other page's operation still runs: its box stays until it ends.
+    QCOMPARE(w->waitingBox(), open);
+    w->hideWaiting(SettingWidget::Busy::PortCheck);
     QVERIFY(!w->waitingBox());
     QVERIFY(w->isEnabled());
     QCOMPARE(child<QComboBox>(w, QStringLiteral("comboBox_stype"))->currentIndex(), type);
@@ -580,6 +589,30 @@ void TstSettingWidgetGuide::connectionTestDuringSearch()
     hub->onStartSerialThread = nullptr;
     hub->reader = nullptr;
     reader.reset();
+}
+
+void TstSettingWidgetGuide::cameraSearchTellsWhyItFailed_data()
+{
+    QTest::addColumn<bool>("client");
+    QTest::newRow("no service client") << false;
+    QTest::newRow("service not running") << true;
+}
+
+// 搜索 on step 4 that gets no camera list says so, and why.
+void TstSettingWidgetGuide::cameraSearchTellsWhyItFailed()
+{
+    QFETCH(bool, client);
+    YaloHttpThread service;
+    service.setServiceAddress(QStringLiteral("127.0.0.1"), LoopbackHttpServer::closedPort());
+    store->hub()->client = client ? &service : nullptr;
+    const auto unhook = qScopeGuard([this] { store->hub()->client = nullptr; });
+    SettingWidget *w = makeWindow(QStringLiteral("{step1_status:1;step2_status:1;step3_status:1;}"));
+    QVERIFY(w);
+    QVERIFY(openGuide(w));
+    QCOMPARE(guidePage(w), 3);
+    ToastRecorder toasts(w);
+    child<QPushButton>(w, QStringLiteral("pushButton_guide_camera_search"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(QStringLiteral("摄像头搜索失败：识别服务未连接")), 20000);
 }
 
 void TstSettingWidgetGuide::screenshot()

@@ -137,6 +137,8 @@ private slots:
     void clearFindsAppliedRowsInStore();
     void clearingOwnKeepsEditedShared();
     void downloadReplacesSharedTemplates();
+    void downloadGivesEachTemplateItsPreview();
+    void printerThatCannotOpenIsTold();
     void downloadFailures_data();
     void downloadFailures();
     void screenshot();
@@ -463,7 +465,8 @@ void TstSettingWidgetLabels::downloadReplacesSharedTemplates()
     child<QPushButton>(w, QStringLiteral("pushButton_update_label_temp"))->click();
     QVERIFY(answerMessageBox(true));
     QVERIFY(w->waitingBox());
-    QTRY_COMPARE_WITH_TIMEOUT(lastToast(w), QStringLiteral("成功更新标签模板数量：7"), 15000);
+    // The count is of the templates stored, not the answer's "total".
+    QTRY_COMPARE_WITH_TIMEOUT(lastToast(w), QStringLiteral("成功更新标签模板数量：3"), 15000);
     QVERIFY(!w->waitingBox());
 
     // The token request: device id in the path, the MD5 of id and date.
@@ -516,6 +519,69 @@ void TstSettingWidgetLabels::downloadReplacesSharedTemplates()
     QCOMPARE(posLink->labelTemplateOfType(2).id, seeded.at(2));
 }
 
+// Two shared templates with one rid keep a preview each; a preview left by
+// an earlier download is not shown for a template whose picture is broken.
+void TstSettingWidgetLabels::downloadGivesEachTemplateItsPreview()
+{
+    SqLite *db = store->get();
+    LoopbackHttpServer cloud;
+    QVERIFY(db->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("cloudAddress"),
+                            cloud.url("/").toString()));
+    QVERIFY(db->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("deviceId"), QStringLiteral("DEV-1")));
+    cloud.setReply(tokenPath, 200, R"({"ok":true,"token":"t"})");
+    QVERIFY(QDir().mkpath(QStringLiteral("img/label_public")));
+    QVERIFY(QImage(QSize(7, 7), QImage::Format_RGB32).save(QStringLiteral("img/label_public/label_old.png")));
+    const QJsonArray data{sharedTemplate(QStringLiteral("twin"), QStringLiteral("first"), QStringLiteral("0"), pngBase64(QSize(64, 48))),
+                          sharedTemplate(QStringLiteral("twin"), QStringLiteral("second"), QStringLiteral("0"), pngBase64(QSize(32, 16))),
+                          sharedTemplate(QStringLiteral("old"), QStringLiteral("broken"), QStringLiteral("0"), QStringLiteral("!!"))};
+    cloud.setReply(listPath, 200,
+                   QJsonDocument(QJsonObject{{"ok", true}, {"total", 9}, {"data", data}}).toJson(QJsonDocument::Compact),
+                   "application/json");
+
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    ToastRecorder toasts(w);
+    child<QPushButton>(w, QStringLiteral("pushButton_update_label_temp"))->click();
+    QVERIFY(answerMessageBox(true));
+    QTRY_VERIFY_WITH_TIMEOUT(!toasts.texts().isEmpty(), 15000);
+    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("成功更新标签模板数量：3")});
+
+    const SqlRows rows = db->selectSqlValue(QStringLiteral("name,image_path"), QStringLiteral("public = 1 order by id"),
+                                            QStringLiteral("labelTemplete"));
+    QCOMPARE(rows.size(), 3);
+    const QString first = rows.at(0).at(1).toString();
+    const QString second = rows.at(1).at(1).toString();
+    QCOMPARE(first, QStringLiteral("img/label_public/label_twin.png"));
+    QVERIFY(second != first);
+    QVERIFY(second.startsWith(QStringLiteral("img/label_public/")));
+    QCOMPARE(QImage(first).size(), QSize(64, 48));
+    QCOMPARE(QImage(second).size(), QSize(32, 16));
+    QVERIFY(!QFile::exists(rows.at(2).at(1).toString()));
+}
+
+// A printer the spooler no longer has is stored as chosen, and the person is
+// told that it did not open.
+void TstSettingWidgetLabels::printerThatCannotOpenIsTold()
+{
+    if (!cupsRunning)
+        QSKIP("no private CUPS scheduler here");
+    QVERIFY2(cups.addQueue(QStringLiteral("going"), device->deviceUri()), qPrintable(cups.errorString()));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    auto *printers = child<QComboBox>(w, QStringLiteral("comboBox_printer"));
+    const int going = printers->findText(QStringLiteral("going"));
+    QVERIFY(going > 0);
+    QVERIFY2(cups.removeQueue(QStringLiteral("going")), qPrintable(cups.errorString()));
+    ToastRecorder toasts(w);
+    printers->setCurrentIndex(going);
+    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("打印机连接失败")});
+    QCOMPARE(SqLite::getValue(printSet(store->get()), QStringLiteral("printerName")), QStringLiteral("going"));
+
+    // A printer that opens says nothing.
+    printers->setCurrentIndex(printers->findText(QStringLiteral("label")));
+    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("打印机连接失败")});
+}
+
 void TstSettingWidgetLabels::downloadFailures_data()
 {
     // Every failure of the exchange itself is covered by the download's own
@@ -534,6 +600,10 @@ void TstSettingWidgetLabels::downloadFailures_data()
                                         << QStringLiteral("网络错误，标签模板更新失败") << 2;
     QTest::newRow("token refused") << QStringLiteral("up") << QByteArray(R"({"ok":false,"msg":"设备未授权"})")
                                    << QByteArray() << QStringLiteral("设备未授权") << 1;
+    QTest::newRow("token refused without a reason") << QStringLiteral("up") << QByteArray(R"({"ok":false})")
+                                                    << QByteArray() << QStringLiteral("获取token失败") << 1;
+    QTest::newRow("token refused with an empty reason") << QStringLiteral("up") << QByteArray(R"({"ok":false,"msg":""})")
+                                                        << QByteArray() << QStringLiteral("获取token失败") << 1;
     QTest::newRow("list refused") << QStringLiteral("up") << good << QByteArray(R"({"ok":false,"total":3})")
                                   << QStringLiteral("标签模板更新失败") << 2;
 }

@@ -4,25 +4,38 @@
 // change, refused and allowed deletes).
 
 #include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWebSocket>
+#include <QWebSocketServer>
 #include <QtTest>
 #include <memory>
 
 #include "catalogue.h"
+#include "catalogueservice.h"
 #include "classeslabel.h"
+#include "classesnew.h"
 #include "dialogprobe.h"
 #include "goodslabel.h"
 #include "goodsnew.h"
+#include "loopbackhttpserver.h"
 #include "mytablewidget.h"
 #include "screenshot.h"
+#include "settingswindow.h"
 #include "settingwidget.h"
 #include "sqlite.h"
+#include "syncdata.h"
+#include "synclistener.h"
 #include "tempstore.h"
+#include "toastrecorder.h"
+#include "yalohttpthread.h"
 
 namespace {
 
@@ -110,6 +123,12 @@ private slots:
     void switches();
     void categorySelectAndCodeChange();
     void categoryDelete();
+    void categoryOfSharedNameKept();
+    void newProductTileShowsPicture();
+    void categoryEditorStaysOpenUntilStored();
+    void arrivingProductsWaitForEditor_data();
+    void arrivingProductsWaitForEditor();
+    void firstShowingListsCounted();
     void screenshot();
 
 private:
@@ -498,6 +517,266 @@ void TstSettingWidgetProducts::categoryDelete()
     QCOMPARE(store->get()->countSqlValue(QStringLiteral("lb"), QStringLiteral("bh"), QStringLiteral("bh = ?"),
                                          {"K2"}),
              0);
+}
+
+// The product page as the hub opens it: the window from its creation point,
+// shown, on the product page.
+static SettingWidget *openProductPage(StubHub *hub, QPointer<SettingWidget> &window)
+{
+    SettingWidget *w = openSettingsWindow(hub, window);
+    if (!w)
+        return nullptr;
+    w->setFixedSize(1280, 800);
+    w->showSetting();
+    child<QAbstractButton>(w, QStringLiteral("pushButton_commodity"))->click();
+    // The showing loads the list shortly after; editors open after that.
+    if (!QTest::qWaitFor([w] { return grid(w)->count() > 0; }, 10000))
+        return nullptr;
+    return w;
+}
+
+static GoodsLabel *tileOf(QWidget *w, const QString &code)
+{
+    for (int i = 1; i < grid(w)->count(); ++i) {
+        auto *tile = qobject_cast<GoodsLabel *>(grid(w)->widgetAt(i));
+        if (tile && tile->data()->bh == code)
+            return tile;
+    }
+    return nullptr;
+}
+
+// Two categories of one name: a product of the second, saved unchanged from
+// its tile's editor, stays in the second.
+void TstSettingWidgetProducts::categoryOfSharedNameKept()
+{
+    QVERIFY(insertCategory(CLDATA{QStringLiteral("K1"), QStringLiteral("水果"), 1, QString()}));
+    QVERIFY(insertCategory(CLDATA{QStringLiteral("K2"), QStringLiteral("水果"), 2, QString()}));
+    QVERIFY(insertProduct(product(QStringLiteral("F2"), QStringLiteral("pear"), QStringLiteral("K2"))));
+    QVERIFY(insertProduct(product(QStringLiteral("F9"), QStringLiteral("kiwi"), QStringLiteral("K9"))));
+    SettingWidget *w = openProductPage(store->hub(), window);
+    QVERIFY(w);
+    auto storedCategory = [this](const QString &code) {
+        return store->get()
+            ->selectSqlValue(QStringLiteral("lbbh"), QStringLiteral("bh = ?"), QStringLiteral("pr"), {code})
+            .value(0)
+            .value(0)
+            .toString();
+    };
+    for (const QString &code : {QStringLiteral("F2"), QStringLiteral("F9")}) {
+        QTRY_VERIFY(tileOf(w, code));
+        QTest::mouseClick(tileOf(w, code), Qt::LeftButton);
+        QPointer<GoodsNew> editor = w->findChild<GoodsNew *>();
+        QVERIFY(editor && editor->isVisible());
+        QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("pushButton_ok")), Qt::LeftButton);
+        QTRY_VERIFY(editor.isNull());
+    }
+    QCOMPARE(storedCategory(QStringLiteral("F2")), QStringLiteral("K2"));
+    QCOMPARE(storedCategory(QStringLiteral("F9")), QStringLiteral("K9"));   // no row of its own, kept
+}
+
+// A product added with a picture shows it on its tile as soon as it is saved.
+void TstSettingWidgetProducts::newProductTileShowsPicture()
+{
+    SettingWidget *w = openProductPage(store->hub(), window);
+    QVERIFY(w);
+    QTRY_VERIFY(grid(w)->count() > 0);
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString chosen = QDir(store->path()).filePath(QStringLiteral("chosen.png"));
+    QVERIFY(image.save(chosen));
+    QTest::mouseClick(grid(w)->widgetAt(0), Qt::LeftButton);
+    QPointer<GoodsNew> editor = w->findChild<GoodsNew *>();
+    QVERIFY(editor && editor->isVisible());
+    editor->findChild<QLineEdit *>(QStringLiteral("lineEdit_number"))->setText(QStringLiteral("N9"));
+    editor->findChild<QLineEdit *>(QStringLiteral("lineEdit_name"))->setText(QStringLiteral("nectarine"));
+    editor->findChild<QLineEdit *>(QStringLiteral("lineEdit_unitprice"))->setText(QStringLiteral("2"));
+    editor->useLocalFile(chosen);
+    QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("pushButton_ok")), Qt::LeftButton);
+    QTRY_VERIFY(editor.isNull());
+    GoodsLabel *tile = tileOf(w, QStringLiteral("N9"));
+    QVERIFY(tile);
+    QVERIFY(QFile::exists(QStringLiteral("img/CustomPic/N9.png")));
+    QVERIFY2(tile->findChild<QLabel *>(QStringLiteral("label_image"))->styleSheet().contains(
+                 QStringLiteral("img/CustomPic/N9.png")),
+             qPrintable(tile->findChild<QLabel *>(QStringLiteral("label_image"))->styleSheet()));
+}
+
+// The category editor, opened by the add button and by a tile's right click:
+// what the store does not take leaves the editor open as typed and the tile
+// as stored.
+void TstSettingWidgetProducts::categoryEditorStaysOpenUntilStored()
+{
+    QVERIFY(insertCategory(CLDATA{QStringLiteral("K1"), QStringLiteral("fruit"), 1, QString()}));
+    SettingWidget *w = openProductPage(store->hub(), window);
+    QVERIFY(w);
+    ToastRecorder toasts(w);
+    auto text = [](QWidget *editor, const char *name) { return editor->findChild<QLineEdit *>(QLatin1String(name)); };
+    auto save = [](QWidget *editor) {
+        QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("pushButton_ok")), Qt::LeftButton);
+    };
+    QVERIFY(store->get()->execSqlValues(
+        {{"create trigger stopInsert before insert on lb begin select raise(abort, 'refused'); end", {}},
+         {"create trigger stopUpdate before update on lb begin select raise(abort, 'refused'); end", {}}}));
+
+    QTest::mouseClick(child<QPushButton>(w, QStringLiteral("pushButton_add1")), Qt::LeftButton);
+    QPointer<ClassesNew> editor = w->findChild<ClassesNew *>();
+    QVERIFY(editor && editor->isVisible());
+    text(editor, "lineEdit_number")->setText(QStringLiteral("K2"));
+    text(editor, "lineEdit_name")->setText(QStringLiteral("veg"));
+    save(editor);
+    QVERIFY(editor && editor->isVisible());
+    QCOMPARE(toasts.last(), QStringLiteral("保存失败"));
+    QCOMPARE(text(editor, "lineEdit_number")->text(), QStringLiteral("K2"));
+    QCOMPARE(text(editor, "lineEdit_name")->text(), QStringLiteral("veg"));
+    QCOMPARE(w->findChildren<ClassesLabel *>().size(), 1);
+
+    // Editing the tile's category: the tile keeps its name.
+    editor->close();
+    QTRY_VERIFY(editor.isNull());
+    ClassesLabel *tile = w->findChildren<ClassesLabel *>().value(0);
+    QVERIFY(tile);
+    QWidget *name = tile->findChild<QLabel *>(QStringLiteral("label_name"));
+    QTest::mouseClick(name, Qt::RightButton);
+    editor = w->findChild<ClassesNew *>();
+    QVERIFY(editor && editor->isVisible());
+    text(editor, "lineEdit_name")->setText(QStringLiteral("fresh fruit"));
+    save(editor);
+    QVERIFY(editor && editor->isVisible());
+    QCOMPARE(toasts.last(), QStringLiteral("保存失败"));
+    QCOMPARE(text(editor, "lineEdit_name")->text(), QStringLiteral("fresh fruit"));
+    QCOMPARE(tile->data().mc, QStringLiteral("fruit"));
+
+    // Once the store takes it, the editor closes and the tile shows it.
+    QVERIFY(store->get()->execSqlValues({{"drop trigger stopUpdate", {}}}));
+    save(editor);
+    QTRY_VERIFY(editor.isNull());
+    QCOMPARE(toasts.last(), QStringLiteral("成功"));
+    QCOMPARE(tile->data().mc, QStringLiteral("fresh fruit"));
+}
+
+void TstSettingWidgetProducts::arrivingProductsWaitForEditor_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("categoryEditor");
+    QTest::newRow("device sync, product editor") << "sync" << false;
+    QTest::newRow("scale transfer, product editor") << "scale" << false;
+    QTest::newRow("device sync, category editor") << "sync" << true;
+}
+
+// Products arriving from another device or a scale transfer while an editor
+// is open: the editor stays with what was typed, the grid follows once it
+// is closed.
+void TstSettingWidgetProducts::arrivingProductsWaitForEditor()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, categoryEditor);
+    QVERIFY(insertCategory(CLDATA{QStringLiteral("K1"), QStringLiteral("fruit"), 1, QString()}));
+    QVERIFY(insertProduct(product(QStringLiteral("A1"), QStringLiteral("apple"))));
+    LoopbackHttpServer http;
+    http.setReply("/yalo/scale/open", 200, R"({"code":1})");
+    http.setReply("/yalo/sys/thmbymultiname", 200, R"({"code":1,"data":{}})");
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), http.port());
+    client.setRequestTimeout(3000);
+    store->hub()->client = &client;
+    const auto noClient = qScopeGuard([this] { store->hub()->client = nullptr; });
+    QWebSocketServer sockets(QStringLiteral("scale"), QWebSocketServer::NonSecureMode);
+    std::unique_ptr<SyncListener> listener;
+    QByteArray catalogue;
+    if (source == QLatin1String("sync")) {
+        // The other device's catalogue: A1 and a new B1.
+        QVERIFY(store->get()->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("sync_key"),
+                                          QStringLiteral("shop key")));
+        QVERIFY(store->get()->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("sync_peers"),
+                                          QStringLiteral("127.0.0.1")));
+        QVERIFY(insertProduct(product(QStringLiteral("B1"), QStringLiteral("banana"))));
+        QFile exported(store->get()->exportCsv(QStringLiteral("pr")));
+        QVERIFY(exported.open(QIODevice::ReadOnly));
+        catalogue = exported.readAll();
+        exported.close();
+        exported.remove();
+        QVERIFY(store->get()->execSqlValues({{"delete from pr where bh = ?", {"B1"}}}));
+        QDir().mkpath(QStringLiteral("received"));
+        listener = std::make_unique<SyncListener>(nullptr, 0, QStringLiteral("received"),
+                                                  QHostAddress(QHostAddress::LocalHost));
+        QVERIFY(listener->isListening());
+        listener->setOwnAddresses({QStringLiteral("192.0.2.1")});   // the loopback sender is another device
+        store->hub()->syncListener = listener.get();
+    } else {
+        attachCatalogueToService(&client);
+        QVERIFY(sockets.listen(QHostAddress::LocalHost, 0));
+        client.setWebSocketPort(sockets.serverPort());
+    }
+    const auto noListener = qScopeGuard([this] { store->hub()->syncListener = nullptr; });
+
+    SettingWidget *w = openProductPage(store->hub(), window);
+    QVERIFY(w);
+    QTRY_COMPARE(tileCodes(w), QStringList{"A1"});
+    QPointer<QWidget> editor;
+    QLineEdit *typed = nullptr;
+    if (categoryEditor) {
+        QTest::mouseClick(child<QPushButton>(w, QStringLiteral("pushButton_add1")), Qt::LeftButton);
+        editor = w->findChild<ClassesNew *>();
+    } else {
+        QTest::mouseClick(tileOf(w, QStringLiteral("A1")), Qt::LeftButton);
+        editor = w->findChild<GoodsNew *>();
+    }
+    QVERIFY(editor && editor->isVisible());
+    typed = editor->findChild<QLineEdit *>(QStringLiteral("lineEdit_name"));
+    typed->setText(QStringLiteral("typed before the refresh"));
+
+    if (source == QLatin1String("sync")) {
+        QSignalSpy synced(listener.get(), &SyncListener::syncData);
+        QFile file(QStringLiteral("pr.csv"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(catalogue);
+        file.close();
+        sendGoodsData(QStringLiteral("127.0.0.1"), listener->localPort(), SyncGoods, QStringLiteral("pr.csv"));
+        QVERIFY(synced.wait(20000) || !synced.isEmpty());
+    } else {
+        QSignalSpy arrived(&client, &YaloHttpThread::syncPrelearnProductList);
+        QSignalSpy connected(&sockets, &QWebSocketServer::newConnection);
+        client.requestScaleOpen(QStringLiteral("kg"));
+        QVERIFY(connected.count() > 0 || connected.wait(10000));
+        QWebSocket *peer = sockets.nextPendingConnection();
+        QVERIFY(peer);
+        const QJsonObject record{{"id", "B1"},          {"name", "banana"},  {"plu", "B1"},
+                                 {"pricing", "称重"},    {"ddl", 7},          {"unitprice", "3.5"},
+                                 {"unit", QString()},   {"mnemonic", QString()}};
+        const QJsonObject message{{"type", "scale"}, {"total", 1}, {"data", record}};
+        peer->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+        QVERIFY(arrived.wait(20000) || !arrived.isEmpty());
+    }
+    QCOMPARE(store->get()->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QStringLiteral("bh = ?"),
+                                         {QStringLiteral("B1")}),
+             1);
+    QCoreApplication::processEvents();
+    QVERIFY(editor && editor->isVisible());
+    QCOMPARE(typed->text(), QStringLiteral("typed before the refresh"));
+
+    // Closed, the editor leaves the grid to list what arrived.
+    QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("pushButton")), Qt::LeftButton);
+    QTRY_VERIFY(editor.isNull());
+    QTRY_COMPARE(tileCodes(w), (QStringList{"A1", "B1"}));
+}
+
+// The first showing of the window lists the products it counts, before any
+// press of 全部.
+void TstSettingWidgetProducts::firstShowingListsCounted()
+{
+    QVERIFY(insertProduct(product(QStringLiteral("P1"), QStringLiteral("plum"))));
+    SettingWidget *w = openSettingsWindow(store->hub(), window);
+    QVERIFY(w);
+    w->setFixedSize(1280, 800);
+    w->showSetting();   // opens on the system page
+    QTRY_VERIFY(grid(w)->count() > 0);
+    child<QAbstractButton>(w, QStringLiteral("pushButton_commodity"))->click();
+    bool counted = false;
+    for (QLabel *label : child(w, QStringLiteral("widget_page"))->findChildren<QLabel *>())
+        counted = counted || label->text().contains(QStringLiteral("1"));
+    QVERIFY(counted);
+    QTRY_COMPARE(tileCodes(w), QStringList{"P1"});
+    QVERIFY(tileOf(w, QStringLiteral("P1"))->isVisible());
 }
 
 void TstSettingWidgetProducts::screenshot()

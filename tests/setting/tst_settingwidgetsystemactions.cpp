@@ -20,6 +20,7 @@
 #include "dialogprobe.h"
 #include "filedialogprobe.h"
 #include "hubparts.h"
+#include "loopbackhttpserver.h"
 #include "mainwidget.h"
 #include "programlauncher.h"
 #include "serviceprocess.h"
@@ -57,6 +58,7 @@ private slots:
     void updateOffer();
     void updateRunsAfterConfirmation();
     void upgradeAnswersOwnPressOnly();
+    void upgradeOfferOneQuestionPerPress();
     void restoreBackup();
     void startWithSession();
     void startWithSessionFailure();
@@ -64,6 +66,8 @@ private slots:
     void logoOutsideFolderNeverDeleted();
     void logoUnreadableReported();
     void logoNeedsTitleAndPicture();
+    void logoUnchangedWhenSaveFails_data();
+    void logoUnchangedWhenSaveFails();
 
 private:
     SettingWidget *makeWindow();
@@ -127,13 +131,18 @@ void TstSettingWidgetSystemActions::updateOffer_data()
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("mode");
     QTest::addColumn<bool>("asks");
-    QTest::newRow("newer, mode 1") << "3.6.0" << "http://x/u" << "1" << true;
-    QTest::newRow("newer, mode 3") << "3.6.0" << "http://x/u" << "3" << true;
-    QTest::newRow("newer by number, not by text") << "3.10.0" << "http://x/u" << "1" << true;
-    QTest::newRow("equal") << "3.5.0" << "http://x/u" << "1" << false;
-    QTest::newRow("older") << "3.4.9" << "http://x/u" << "1" << false;
-    QTest::newRow("older, longer text") << "3.4.10" << "http://x/u" << "1" << false;
-    QTest::newRow("newer without address") << "3.6.0" << "" << "1" << false;
+    QTest::addColumn<QString>("toast");   // when it does not ask
+    const QString latest = QStringLiteral("当前已经是最新版本!");
+    const QString unknown = QStringLiteral("无法检查更新：未配置更新来源");
+    QTest::newRow("newer, mode 1") << "3.6.0" << "http://x/u" << "1" << true << QString();
+    QTest::newRow("newer, mode 3") << "3.6.0" << "http://x/u" << "3" << true << QString();
+    QTest::newRow("newer by number, not by text") << "3.10.0" << "http://x/u" << "1" << true << QString();
+    QTest::newRow("equal") << "3.5.0" << "http://x/u" << "1" << false << latest;
+    QTest::newRow("older") << "3.4.9" << "http://x/u" << "1" << false << latest;
+    QTest::newRow("older, longer text") << "3.4.10" << "http://x/u" << "1" << false << latest;
+    // No update source: nothing is known about a newer version.
+    QTest::newRow("newer without address") << "3.6.0" << "" << "1" << false << unknown;
+    QTest::newRow("no version, no address") << "" << "" << "" << false << unknown;
 }
 
 void TstSettingWidgetSystemActions::updateOffer()
@@ -142,6 +151,7 @@ void TstSettingWidgetSystemActions::updateOffer()
     QFETCH(QString, url);
     QFETCH(QString, mode);
     QFETCH(bool, asks);
+    QFETCH(QString, toast);
     SettingWidget *w = window ? window.data() : makeWindow();
     QVERIFY(w);
     clearToasts(w);
@@ -154,7 +164,7 @@ void TstSettingWidgetSystemActions::updateOffer()
         QCOMPARE(lastToast(w), QStringLiteral("升级程序不可用"));
     } else {
         QVERIFY(!openMessageBox());
-        QCOMPARE(lastToast(w), QStringLiteral("当前已经是最新版本!"));
+        QCOMPARE(lastToast(w), toast);
     }
 }
 
@@ -183,8 +193,9 @@ void TstSettingWidgetSystemActions::updateRunsAfterConfirmation()
 }
 
 // 模型升级 with the service stopped says that it did not answer; 版本更新
-// shows its answer once, and the main window's retries of the same question
-// (five of them: the first five minutes' worth) show nothing more here.
+// shows its answer once (the service has no update source, so it cannot
+// check), and the main window's retries of the same question (five of them:
+// the first five minutes' worth) show nothing more here.
 void TstSettingWidgetSystemActions::upgradeAnswersOwnPressOnly()
 {
     if (!QFileInfo::exists(ServiceProcess::programPath()))
@@ -215,12 +226,56 @@ void TstSettingWidgetSystemActions::upgradeAnswersOwnPressOnly()
         child<QPushButton>(window, "pushButton_modelu")->click();
         QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(QStringLiteral("识别服务未响应")), 10000);
     }
-    const QString latest = QStringLiteral("当前已经是最新版本!");
+    const QString latest = QStringLiteral("无法检查更新：未配置更新来源");
     child<QPushButton>(window, "pushButton_update")->click();
     QTRY_COMPARE_WITH_TIMEOUT(toasts.texts().count(latest), 1, 10000);
-    // That empty answer starts the main window's retries.
+    // The hub's question at start: its empty answer starts the main window's retries.
+    client.requestUpgradeInfo(false);
     QTRY_VERIFY_WITH_TIMEOUT(panel->upgradeQuestion().retries() >= 6, 30000);
     QCOMPARE(toasts.texts(), (QStringList{QStringLiteral("识别服务未响应"), latest}));
+}
+
+// An update source that offers a newer version: one 版本更新 press asks one
+// question, the settings window's; the main window, which takes the same kind
+// of answer for its own questions, asks none.
+void TstSettingWidgetSystemActions::upgradeOfferOneQuestionPerPress()
+{
+    LoopbackHttpServer source;
+    source.setReply("/yalo/sys/upgradeinfo", 200, R"({"code":1,"msg":"success","ver":"3.6.0","url":"http://x/u","mode":"1"})",
+                    "application/json");
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), source.port());
+    client.setRequestTimeout(10000);
+    StubHub *hub = store->hub();
+    hub->client = &client;
+    std::unique_ptr<MainWidget> panel(hubParts().createMainWidget(false, false));
+    hub->panel = panel.get();
+    const auto forget = qScopeGuard([this, hub] {
+        closeMessageBoxes();
+        delete window.data();
+        hub->settings = nullptr;
+        hub->panel = nullptr;
+        hub->client = nullptr;
+    });
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+    window = hubParts().createSettingWidget();
+    hub->settings = window.data();
+    QTRY_VERIFY_WITH_TIMEOUT(window->isPageReady(), 5000);
+    auto questions = [] {
+        int count = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<YaloMessageBox *>(w); box && box->isVisible()
+                && box->findChild<QLabel *>(QStringLiteral("label_content"))->text().contains(QStringLiteral("3.6.0")))
+                ++count;
+        return count;
+    };
+    child<QPushButton>(window, "pushButton_update")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(questions() > 0, 10000);
+    // Both windows would have taken the one answer in the same turn.
+    QCoreApplication::processEvents();
+    QCOMPARE(questions(), 1);
+    QCOMPARE(source.requestCount("/yalo/sys/upgradeinfo"), 1);
 }
 
 void TstSettingWidgetSystemActions::restoreBackup()
@@ -416,6 +471,65 @@ void TstSettingWidgetSystemActions::logoNeedsTitleAndPicture()
     child<QPushButton>(w, "pushButton_custom_save")->click();
     QCOMPARE(child<QLineEdit>(w, "lineEdit_custom_title")->styleSheet(), QStringLiteral("border-color: red;"));
     QCOMPARE(row("logo_path"), QString());
+}
+
+void TstSettingWidgetSystemActions::logoUnchangedWhenSaveFails_data()
+{
+    QTest::addColumn<QString>("refused");   // the row the store refuses to change
+    QTest::addColumn<QString>("picture");   // the picture chosen next; empty: 恢复默认
+    QTest::newRow("name refused, picture of the stored name") << "custom_title" << "shop.png";
+    QTest::newRow("name refused, picture of another name") << "custom_title" << "other.png";
+    QTest::newRow("logo refused, picture of the stored name") << "logo_path" << "shop.png";
+    QTest::newRow("back to the built-in logo refused") << "logo_path" << "";
+}
+
+// A save the store refuses says "保存失败" and changes no logo: not the
+// rows, not the stored copy, not the tray, not what the frame shows.
+void TstSettingWidgetSystemActions::logoUnchangedWhenSaveFails()
+{
+    QFETCH(QString, refused);
+    QFETCH(QString, picture);
+    // The shop's logo in use, as an earlier save left it.
+    QVERIFY(QDir().mkpath(QStringLiteral("plugins/logo")));
+    QImage stored(128, 64, QImage::Format_ARGB32);
+    stored.fill(Qt::darkCyan);
+    QVERIFY(stored.save(QStringLiteral("plugins/logo/shop.png")));
+    store->get()->updateSqlValue("k = 'logo_path'", "v = ?", "db", {QStringLiteral("./plugins/logo/shop.png")});
+    store->get()->updateSqlValue("k = 'custom_title'", "v = ?", "db", {QStringLiteral("鲜果店")});
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_custom_title")->text(), QStringLiteral("鲜果店"));
+    const int rebuilds = store->hub()->trayIconRebuilds;
+
+    QVERIFY(store->get()->execSqlValues(
+        {{QStringLiteral("create trigger refuse before update on db when new.k = '%1' "
+                         "begin select raise(abort, 'refused'); end").arg(refused), {}}}));
+    ToastRecorder toasts(w);
+    if (picture.isEmpty()) {
+        child<QPushButton>(w, "pushButton_custom_reset")->click();
+    } else {
+        // Another picture of the same name from another folder would replace the copy.
+        QTemporaryDir elsewhere;
+        QImage next(100, 300, QImage::Format_ARGB32);
+        next.fill(Qt::darkRed);
+        const QString path = QDir(elsewhere.path()).filePath(picture);
+        QVERIFY(next.save(path));
+        answerFileDialog(path);
+        child<QPushButton>(w, "pushButton_custom_logo")->click();
+        child<QLineEdit>(w, "lineEdit_custom_title")->setText(QStringLiteral("新名字"));
+        child<QPushButton>(w, "pushButton_custom_save")->click();
+    }
+    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("保存失败")});
+    QCOMPARE(row("logo_path"), QStringLiteral("./plugins/logo/shop.png"));
+    QCOMPARE(row("custom_title"), QStringLiteral("鲜果店"));
+    QCOMPARE(QImage(QStringLiteral("plugins/logo/shop.png")).size(), QSize(128, 64));
+    QCOMPARE(QDir(QStringLiteral("plugins/logo")).entryList(QDir::Files), QStringList{QStringLiteral("shop.png")});
+    QCOMPARE(store->hub()->trayIconRebuilds, rebuilds);
+    if (picture.isEmpty()) {
+        // The frame still shows the logo and name in use.
+        QCOMPARE(child<QLineEdit>(w, "lineEdit_custom_title")->text(), QStringLiteral("鲜果店"));
+        QCOMPARE(child<QPushButton>(w, "pushButton_custom_logo")->iconSize(), QSize(128, 64));
+    }
 }
 
 QTEST_MAIN(TstSettingWidgetSystemActions)

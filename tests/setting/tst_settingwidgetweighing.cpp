@@ -7,6 +7,8 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,11 +29,13 @@
 #include "serialthread.h"
 #include "settingswindow.h"
 #include "settingwidget.h"
+#include "servicefixture.h"
 #include "serviceprocess.h"
 #include "shellservices.h"
 #include "signingkey.h"
 #include "sqlite.h"
 #include "tempstore.h"
+#include "toastrecorder.h"
 #include "virtualportpair.h"
 #include "yalohttpthread.h"
 #include "yalomessagebox.h"
@@ -88,11 +92,14 @@ private slots:
     void cleanup();
 
     void fillFromEmptyGroup();
+    void refillStoresNoConnection_data();
+    void refillStoresNoConnection();
     void englishUnitMapping();
     void displayUnitSetsDecimals();
     void presetTare_data();
     void presetTare();
     void virtualPortPair();
+    void virtualPortWithoutReading();
     void virtualPortNeverAppears();
     void libraryUpdate_data();
     void libraryUpdate();
@@ -108,6 +115,8 @@ private slots:
     void refreshScaleTransTypes();
     void scaleTransferSettingNotTaken_data();
     void scaleTransferSettingNotTaken();
+    void protocolChoiceAtTheService_data();
+    void protocolChoiceAtTheService();
     void screenshot();
 
 private:
@@ -205,6 +214,60 @@ void TstSettingWidgetWeighing::fillFromEmptyGroup()
     QCOMPARE(w->maxWeight(), 500000);
     QCOMPARE(weightKey("max_weight"), QStringLiteral("7"));
     QCOMPARE(child<QLabel>(w, "label_head_max_weight")->text(), QStringLiteral("MAX:500kg"));
+}
+
+void TstSettingWidgetWeighing::refillStoresNoConnection_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("shownPort");
+    QTest::addColumn<QString>("shownRate");
+    QTest::newRow("port missing from the list") << "COM12" << "19200" << "COM12" << "19200";
+    QTest::newRow("port in the list") << "COM5" << "2400" << "COM5" << "2400";
+    QTest::newRow("rate missing from the list") << "ttyUSB0" << "4800" << "ttyUSB0" << "4800";
+    QTest::newRow("nothing stored") << "" << "" << "COM2" << "9600";
+}
+
+// Filling the page, at the window's start and after a language switch,
+// shows the stored connection and stores nothing; a choice stores it.
+void TstSettingWidgetWeighing::refillStoresNoConnection()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, rate);
+    QFETCH(QString, shownPort);
+    QFETCH(QString, shownRate);
+    SqLite *db = store->get();
+    const QString systemRow = QStringLiteral("k = 'system_set'");
+    if (!port.isEmpty()) {
+        QVERIFY(db->setKeyValue(systemRow, "cur_scale_port", port));
+        QVERIFY(db->setKeyValue(systemRow, "cur_scale_baud", rate));
+    }
+    auto stored = [db, systemRow](const char *key) { return db->selectKeyValues({key}, "v", systemRow, "db").value(0); };
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    child<QAbstractButton>(w, "pushButton_scales")->click();
+    auto *ports = child<QComboBox>(w, "comboBox_port");
+    auto *rates = child<QComboBox>(w, "comboBox_brate");
+    QCOMPARE(ports->currentText(), shownPort);
+    QCOMPARE(rates->currentText(), shownRate);
+    QCOMPARE(stored("cur_scale_port"), port);
+    QCOMPARE(stored("cur_scale_baud"), rate);
+
+    // After a language switch the hub has the window fill its pages again.
+    QVERIFY(db->setKeyValue(systemRow, "language", "qt_en.qm"));
+    w->retranslate();
+    QTRY_VERIFY(w->isPageReady());
+    QCOMPARE(child<QComboBox>(w, "comboBox_language")->currentIndex(), 1);
+    QCOMPARE(ports->currentText(), shownPort);
+    QCOMPARE(rates->currentText(), shownRate);
+    QCOMPARE(stored("cur_scale_port"), port);
+    QCOMPARE(stored("cur_scale_baud"), rate);
+
+    // Only the person's choice is stored.
+    ports->setCurrentText(QStringLiteral("COM3"));
+    QCOMPARE(stored("cur_scale_port"), QStringLiteral("COM3"));
+    rates->setCurrentText(QStringLiteral("38400"));
+    QCOMPARE(stored("cur_scale_baud"), QStringLiteral("38400"));
 }
 
 void TstSettingWidgetWeighing::englishUnitMapping()
@@ -308,12 +371,18 @@ void TstSettingWidgetWeighing::virtualPortPair()
     SettingWidget *w = makeWindow();
     QVERIFY(w);
     w->setPortCheckInterval(50);
+    ToastRecorder toasts(w);
+    QSignalSpy mirrored(reader.get(), &SerialThread::virtualPortOpened);
     auto *button = child<QPushButton>(w, "pushButton_create_port");
     button->click();
     QVERIFY(messageBoxText().contains(QStringLiteral("是否创建双取重虚拟端口。")));
     QVERIFY(!button->isChecked());   // the real state until the check ends
     QVERIFY(answerMessageBox(true));
     QTRY_COMPARE_WITH_TIMEOUT(weightKey("isVirtualPort"), QStringLiteral("1"), 15000);
+    // Success is told once the reader has opened its end of the pair.
+    QCOMPARE(toasts.last(), QStringLiteral("双取重虚拟端口创建成功"));
+    QCOMPARE(mirrored.size(), 1);
+    QCOMPARE(mirrored.first().first().toBool(), true);
     QCOMPARE(weightKey("virtualPort"), QStringLiteral("COM5"));
     QCOMPARE(child<QLabel>(w, "label_virtual_port")->text(), QStringLiteral("COM5"));
     QVERIFY(!child<QWidget>(w, "widget_virtual_port")->isHidden());
@@ -348,6 +417,41 @@ void TstSettingWidgetWeighing::virtualPortPair()
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(socatExe).symLinkTarget().isEmpty(), 10000);
     for (const char *other : {"COM3", "COM4", "OTHER3", "OTHER4", "SCALE"})
         QVERIFY2(QFileInfo(ports.filePath(other)).isSymLink(), other);
+}
+
+// A pair made while no reader reads the scale passes nothing on: it is
+// told as a failure and not left behind, and the notice shows where the
+// person is when the settings window was left meanwhile.
+void TstSettingWidgetWeighing::virtualPortWithoutReading()
+{
+    if (!VirtualPortPair::isAvailable())
+        QSKIP("socat is not installed");
+    // A reader that is not running.
+    reader = std::make_unique<SerialThread>(QStringLiteral("DJ"), QStringLiteral("COM9"), 9600);
+    store->hub()->reader = reader.get();
+    QWidget panel;
+    panel.resize(800, 600);
+    store->hub()->panel = &panel;
+    const auto release = qScopeGuard([this] { store->hub()->panel = nullptr; });
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->setPortCheckInterval(50);
+    w->show();
+    auto *button = child<QPushButton>(w, "pushButton_create_port");
+    button->click();
+    QVERIFY(answerMessageBox(true));
+    // Left for the panel while the pair is being made.
+    ToastRecorder onPanel(&panel);
+    ToastRecorder onSettings(w);
+    w->hide();
+    panel.show();
+    QTRY_VERIFY_WITH_TIMEOUT(onPanel.contains(QStringLiteral("双取重虚拟端口创建失败")), 15000);
+    QVERIFY(!onPanel.contains(QStringLiteral("双取重虚拟端口创建成功")));
+    QVERIFY(onSettings.texts().isEmpty());
+    QCOMPARE(weightKey("isVirtualPort"), QStringLiteral("0"));
+    QVERIFY(!button->isChecked());
+    QVERIFY(!w->waitingBox());
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo(ports.filePath("COMYALO")).isSymLink(), 10000);
 }
 
 void TstSettingWidgetWeighing::virtualPortNeverAppears()
@@ -877,6 +981,75 @@ void TstSettingWidgetWeighing::scaleTransferSettingNotTaken()
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(lastToast(w), toast, 10000);
     }
+}
+
+void TstSettingWidgetWeighing::protocolChoiceAtTheService_data()
+{
+    QTest::addColumn<int>("protocol");         // the item chosen in 协议
+    QTest::addColumn<bool>("leftMeanwhile");   // the window is left before the answer comes
+    QTest::addColumn<QString>("toast");        // empty: nothing to tell
+    const QString refused =
+        QStringLiteral("传秤设置失败：only AUTO is available here: every protocol is decoded at once");
+    QTest::newRow("automatic") << 0 << false << QString();
+    QTest::newRow("one protocol") << 1 << false << refused;
+    QTest::newRow("one protocol, window left") << 2 << true << refused;
+}
+
+// The stand-in service decodes every protocol at once: the automatic choice
+// is taken, any single protocol is refused and the reason is shown, over the
+// window in front when the settings window was left.
+void TstSettingWidgetWeighing::protocolChoiceAtTheService()
+{
+    if (!QFileInfo::exists(ServiceProcess::programPath()))
+        QSKIP("YALOService is not built");
+    QFETCH(int, protocol);
+    QFETCH(bool, leftMeanwhile);
+    QFETCH(QString, toast);
+    ServiceFixture service;
+    QVERIFY(service.start());
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), service.port());
+    QSignalSpy lists(&client, &YaloHttpThread::scaleTransType);
+    client.requestScaleProtocols(QString());
+    client.requestScaleProtocols(QStringLiteral("en"));
+    QTRY_COMPARE_WITH_TIMEOUT(lists.size(), 2, 10000);
+    QVERIFY(client.scaleProtocolCodes().size() > 2);
+    store->hub()->client = &client;
+    QWidget panel;
+    panel.resize(800, 600);
+    store->hub()->panel = &panel;
+    const auto release = qScopeGuard([this] {
+        delete window.data();
+        store->hub()->client = nullptr;
+        store->hub()->panel = nullptr;
+    });
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->show();
+    ToastRecorder onSettings(w);
+    ToastRecorder onPanel(&panel);
+    // The hub fills the list once the service named its protocols: the
+    // stored automatic choice is taken without a word.
+    w->refreshScaleTransTypes();
+    QTRY_COMPARE_WITH_TIMEOUT(service.requestCount(QStringLiteral("GET /yalo/scale/switchprotocol")), 1, 10000);
+
+    if (protocol == 0) {
+        // What the page sent, asked directly: the service takes it.
+        const ServiceProcess::Reply taken = service.process().get(QStringLiteral("scale/switchprotocol?type=AUTO&adapt=0"));
+        QCOMPARE(QJsonDocument::fromJson(taken.body).object().value("code").toInt(), 1);
+        QCOMPARE(onSettings.texts(), QStringList());
+        QCOMPARE(onPanel.texts(), QStringList());
+        return;
+    }
+    child<QComboBox>(w, "comboBox_scale_trans_type")->setCurrentIndex(protocol);
+    if (leftMeanwhile) {
+        w->hide();
+        panel.show();
+    }
+    ToastRecorder &seen = leftMeanwhile ? onPanel : onSettings;
+    QTRY_COMPARE_WITH_TIMEOUT(seen.last(), toast, 10000);
+    QCOMPARE((leftMeanwhile ? onSettings : onPanel).texts(), QStringList());
+    QCOMPARE(service.requestCount(QStringLiteral("GET /yalo/scale/switchprotocol")), 2);
 }
 
 void TstSettingWidgetWeighing::screenshot()

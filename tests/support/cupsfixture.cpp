@@ -141,6 +141,11 @@ bool CupsFixture::addQueue(const QString &name, const QString &deviceUri, const 
     return runTool(QStringLiteral("lpadmin"), arguments);
 }
 
+bool CupsFixture::removeQueue(const QString &name)
+{
+    return runTool(QStringLiteral("lpadmin"), {QStringLiteral("-h"), server(), QStringLiteral("-x"), name});
+}
+
 bool CupsFixture::setAcceptingJobs(const QString &name, bool accept)
 {
     return runTool(accept ? QStringLiteral("cupsaccept") : QStringLiteral("cupsreject"),

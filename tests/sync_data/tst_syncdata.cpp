@@ -194,8 +194,8 @@ void TstSyncData::outgoingText_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("sent");
     QTest::newRow("scale number renamed")
-        << int(SyncSystemSet) << "{cur_scale_no:3;pluginMode:1;}" << "{cur_scale_no_other:3;pluginMode:1;}";
-    QTest::newRow("without the key unchanged") << int(SyncSystemSet) << "{pluginMode:1;}" << "{pluginMode:1;}";
+        << int(SyncSystemSet) << "{cur_scale_no:3;weighting:1;}" << "{cur_scale_no_other:3;weighting:1;}";
+    QTest::newRow("without the key unchanged") << int(SyncSystemSet) << "{weighting:1;}" << "{weighting:1;}";
     QTest::newRow("virtual port renamed")
         << int(SyncWeightSet) << "{isVirtualPort:1;}" << "{isVirtualPort_other:1;}";
     QTest::newRow("ai keys renamed")
@@ -209,6 +209,15 @@ void TstSyncData::outgoingText_data()
     QTest::newRow("update key stays home")
         << int(SyncSystemSet) << "{updatePublicKey:MCowBQYDK2VwAyEA;cloudAddress:http://cloud;}"
         << "{cloudAddress:http://cloud;}";
+    QTest::newRow("the device's own mode, password, presets key and scale stay home")
+        << int(SyncSystemSet)
+        << "{pluginMode:1;isPassword:1;settingPassword:pbkdf2$1000$aa$bb;weighting:1;presetsKey:k;"
+           "cur_scale_type:DJ;cur_scale_port:COM3;cur_scale_baud:9600;}"
+        << "{weighting:1;}";
+    QTest::newRow("virtual port name stays home")
+        << int(SyncWeightSet) << "{virtualPort:/dev/pts/3;baud:9600;}" << "{baud:9600;}";
+    QTest::newRow("camera stays home") << int(SyncAiSet) << "{rec_video:USB Camera;rec_weight:0.1;}"
+                                       << "{rec_weight:0.1;}";
 }
 
 void TstSyncData::dropKey_data()

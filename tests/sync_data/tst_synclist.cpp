@@ -71,11 +71,29 @@ bool saveKeyThroughDialog(SyncList &dialog, const QString &key)
 class PeerDevice
 {
 public:
-    PeerDevice(const QString &address, const QString &key)
+    // port: the port it listens on (0: the sync port); silenceMs: how long
+    // a transfer may stay silent there (0: as set up).
+    PeerDevice(const QString &address, const QString &key, quint16 port = 0, int silenceMs = 0)
     {
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/sync_data_syncpeer"),
-                      {folder.path(), address, key});
+        if (port != 0) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("YALO_SYNC_PORT"), QString::number(port));
+            process.setProcessEnvironment(environment);
+        }
+        arguments = QStringList{folder.path(), address, key};
+        if (silenceMs > 0)
+            arguments << QString::number(silenceMs);
+        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/sync_data_syncpeer"), arguments);
+    }
+    qint64 processId() const { return process.processId(); }
+    // Ends the program and starts it again on the same folder.
+    void restart()
+    {
+        process.kill();
+        process.waitForFinished(10000);
+        lines.clear();
+        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/sync_data_syncpeer"), arguments);
     }
     ~PeerDevice()
     {
@@ -99,10 +117,76 @@ public:
 private:
     QTemporaryDir folder;
     QProcess process;
+    QStringList arguments;
+};
+
+// The network between this device and another: takes what is sent to the
+// device's address on the sync port and passes it to the device listening on
+// another port of the same address, and passes the device's answers back.
+// Told to, it loses the first chunk of the next product transfer.
+class LossyLink
+{
+public:
+    LossyLink(const QHostAddress &address, quint16 devicePort)
+        : device(address)
+        , port(devicePort)
+    {
+        bound = front.bind(address, SyncData::port(), QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)
+                && back.bind(QHostAddress(QHostAddress::LocalHost), 0);
+        QObject::connect(&front, &QUdpSocket::readyRead, &front, [this] {
+            while (front.hasPendingDatagrams()) {
+                const QNetworkDatagram datagram = front.receiveDatagram();
+                const QByteArray data = datagram.data();
+                SyncHeader header;
+                if (SyncData::readHeader(data, &header)) {
+                    // Answers go back to whoever asked last.
+                    if (header.flag == 0) {
+                        asker = datagram.senderAddress();
+                        askerPort = quint16(datagram.senderPort());
+                    }
+                    if (header.flag == 1 && data.mid(SyncHeader::size).startsWith("pr.csv:") && loseProducts)
+                        dropNextChunk = true;
+                } else if (dropNextChunk) {
+                    dropNextChunk = false;
+                    loseProducts = false;
+                    ++lost;
+                    continue;
+                }
+                back.writeDatagram(data, device, port);
+            }
+        });
+        QObject::connect(&back, &QUdpSocket::readyRead, &back, [this] {
+            while (back.hasPendingDatagrams()) {
+                const QNetworkDatagram datagram = back.receiveDatagram();
+                front.writeDatagram(datagram.data(), asker, askerPort);
+            }
+        });
+    }
+    bool isBound() const { return bound; }
+    bool loseProducts = false;
+    int lost = 0;
+
+private:
+    QUdpSocket front;   // the device's address on the sync port
+    QUdpSocket back;    // towards the device
+    QHostAddress device;
+    quint16 port;
+    QHostAddress asker;
+    quint16 askerPort = 0;
+    bool dropNextChunk = false;
+    bool bound = false;
 };
 
 const QString kMadeUpKey = QStringLiteral("a shop key of some length");
 const QString kShopKey = QStringLiteral("shop key");   // the key init() gives this device
+
+// A device's answer to a search, sealed under the shop's key for the asker.
+QByteArray sealedSearchAnswer(const QByteArray &text, const QString &to = QStringLiteral("127.0.0.1"),
+                              const QString &key = kShopKey)
+{
+    return SyncData::seal(makeSyncHeader(SyncSearch, text.size(), false) + text, SyncData::macKey(key),
+                          SyncData::Direction::Answer, to);
+}
 const QByteArray kSyncAllPath = "/yalo/ai/gallery/syncall";
 
 // A device on the network that answers as the test tells it: the search at
@@ -120,8 +204,8 @@ public:
                 if (!SyncData::readHeader(datagram.data(), &header))
                     continue;
                 if (header.type == SyncSearch)
-                    socket.writeDatagram(makeSyncHeader(SyncSearch, 2, false) + "7:", datagram.senderAddress(),
-                                         quint16(datagram.senderPort()));
+                    socket.writeDatagram(sealedSearchAnswer("7:", SyncData::deviceAddress(datagram.senderAddress())),
+                                         datagram.senderAddress(), quint16(datagram.senderPort()));
                 else if (header.type == SyncEnd)
                     endRequests << datagram;
             }
@@ -183,6 +267,16 @@ private slots:
     void endAnswerMustBeSealed();
     void deviceSetUpThroughItsDialog_data();
     void deviceSetUpThroughItsDialog();
+    void searchAnswerMustBeSealed_data();
+    void searchAnswerMustBeSealed();
+    void rowTellsWhatTheDeviceApplied_data();
+    void rowTellsWhatTheDeviceApplied();
+    void outcomeToldAfterTheListClosed_data();
+    void outcomeToldAfterTheListClosed();
+    void learnedDataBesideProducts();
+    void timeOutCountsFromTheEndOfTheSends();
+    void priceGroupGoesWithItsProducts();
+    void settingsLeaveTheDevicesOwn();
 
 private:
     // A dialog searching `device`, its row switched on, `item` chosen; null
@@ -318,7 +412,7 @@ void TstSyncList::unaskedEndAnswerIgnored()
     // A search answer sent after it shows that the dialog has read both.
     QUdpSocket marker;
     QVERIFY(marker.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
-    marker.writeDatagram(makeSyncHeader(SyncSearch, 2, false) + "9:", QHostAddress::LocalHost, dialogSocket->localPort());
+    marker.writeDatagram(sealedSearchAnswer("9:"), QHostAddress::LocalHost, dialogSocket->localPort());
     QTRY_COMPARE_WITH_TIMEOUT(list->count(), 2, 10000);
     SyncDevice *row = rowOf(list, kFirst.toString());
     QVERIFY(row);
@@ -363,7 +457,6 @@ void TstSyncList::syncWithoutKeySaysSo()
 {
     SyncListener device(nullptr, SyncData::port(), dir.filePath(QStringLiteral("a")), kFirst);
     device.setOwnAddresses({QStringLiteral("192.0.2.1")});
-    setRow(QStringLiteral("system_set"), QStringLiteral("{cur_scale_no:4;pluginMode:1;}"));
     SyncList dialog(nullptr, {kFirst});
     ToastRecorder toasts(&dialog);
     auto *list = dialog.findChild<QListWidget *>(QStringLiteral("listWidget_device"));
@@ -371,6 +464,8 @@ void TstSyncList::syncWithoutKeySaysSo()
     QTRY_VERIFY_WITH_TIMEOUT(dialog.isEnabled(), 10000);
     SyncDevice *row = rowOf(list, kFirst.toString());
     QVERIFY(row);
+    // The key is gone after the device was listed.
+    setRow(QStringLiteral("system_set"), QStringLiteral("{cur_scale_no:4;pluginMode:1;}"));
     row->findChild<QPushButton *>(QStringLiteral("pushButton_enable"))->setChecked(true);
     dialog.findChild<QRadioButton *>(QStringLiteral("radioButton_goods"))->setChecked(true);
     dialog.findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
@@ -421,7 +516,7 @@ void TstSyncList::failedDataRequestFailsOnlyItsDevice()
     QTRY_COMPARE_WITH_TIMEOUT(buttonText(reached), QStringLiteral("完成"), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(buttonText(failing), QStringLiteral("失败"), 20000);
     // Told at once with the service's answer, not after the device's time-out.
-    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("127.0.0.1同步失败：识别服务拒绝了请求")});
+    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("127.0.0.1同步失败：未应用：识别数据（识别服务拒绝了请求）")});
     QCOMPARE(secondEnded.size(), 1);
     QVERIFY(firstEnded.isEmpty());
     QCOMPARE(service.requestCount(path), 2);
@@ -477,7 +572,7 @@ void TstSyncList::learnedDataNotPassedOn()
 
     // The silent service is given up after the device's time-out (5 s here).
     QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), QStringLiteral("失败"), 30000);
-    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("127.0.0.2同步失败：%1").arg(reason)});
+    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("127.0.0.2同步失败：未应用：识别数据（%1）").arg(reason)});
     QVERIFY(row->isIdle());
     saveScreenshot(&dialog, QStringLiteral("synclist_data_") + service);
     if (service == QLatin1String("refusing"))
@@ -566,7 +661,7 @@ void TstSyncList::endAnswerMustBeSealed()
     QVERIFY(dialogSocket);
     QUdpSocket marker;
     QVERIFY(marker.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
-    marker.writeDatagram(makeSyncHeader(SyncSearch, 2, false) + "9:", QHostAddress::LocalHost, dialogSocket->localPort());
+    marker.writeDatagram(sealedSearchAnswer("9:"), QHostAddress::LocalHost, dialogSocket->localPort());
     QTRY_COMPARE_WITH_TIMEOUT(list->count(), 2, 10000);
     QVERIFY2(buttonText(row) != QStringLiteral("完成"), qPrintable(buttonText(row)));
 
@@ -579,20 +674,20 @@ void TstSyncList::endAnswerMustBeSealed()
 // Two devices set up only through their dialogs: this one, and another in a
 // process of its own with a store of its own. With the same key and no
 // allow-list the catalogue goes over; a device without the key, or with
-// another, shows as failed on this one.
+// another, is not listed.
 void TstSyncList::deviceSetUpThroughItsDialog_data()
 {
     QTest::addColumn<QString>("peerKey");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("same key, no allow-list") << kMadeUpKey << "完成";
-    QTest::newRow("no key on the device") << QString() << "失败";
-    QTest::newRow("another key on the device") << QStringLiteral("another shop's key, long enough") << "失败";
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("same key, no allow-list") << kMadeUpKey << true;
+    QTest::newRow("no key on the device") << QString() << false;
+    QTest::newRow("another key on the device") << QStringLiteral("another shop's key, long enough") << false;
 }
 
 void TstSyncList::deviceSetUpThroughItsDialog()
 {
     QFETCH(QString, peerKey);
-    QFETCH(QString, shown);
+    QFETCH(bool, listed);
     PeerDevice peer(kSecond.toString(), peerKey);
     QVERIFY2(peer.said(QStringLiteral("ready")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
 
@@ -600,25 +695,327 @@ void TstSyncList::deviceSetUpThroughItsDialog()
     SyncList dialog(nullptr, {kSecond});
     QVERIFY(saveKeyThroughDialog(dialog, kMadeUpKey));
     QCOMPARE(syncKey(), kMadeUpKey);
+    // Searched again with the key: only a device of the same key answers so
+    // that it is listed. A search answer sent after the device's shows that
+    // the dialog has read it.
     auto *list = dialog.findChild<QListWidget *>(QStringLiteral("listWidget_device"));
-    // The search is answered by every device, with a key or without.
-    QTRY_COMPARE_WITH_TIMEOUT(list->count(), 1, 10000);
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButton_find"))->click();
+    // A device with a key answers under its key; one without answers nothing.
+    QVERIFY(peer.said(QStringLiteral("item %1 %2").arg(SyncSearch).arg(peerKey.isEmpty() ? 0 : 1)));
+    auto *dialogSocket = dialog.findChild<QUdpSocket *>();
+    QUdpSocket marker;
+    QVERIFY(marker.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
+    marker.writeDatagram(sealedSearchAnswer("9:", QStringLiteral("127.0.0.1"), kMadeUpKey), QHostAddress::LocalHost,
+                         dialogSocket->localPort());
+    QTRY_VERIFY_WITH_TIMEOUT(rowOf(list, QStringLiteral("127.0.0.3")), 10000);
     SyncDevice *row = rowOf(list, kSecond.toString());
-    QVERIFY(row);
+    QCOMPARE(row != nullptr, listed);
+    if (!listed)
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isEnabled(), 10000);
     row->findChild<QPushButton *>(QStringLiteral("pushButton_enable"))->setChecked(true);
     dialog.findChild<QRadioButton *>(QStringLiteral("radioButton_goods"))->setChecked(true);
     dialog.findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
 
+    QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), QStringLiteral("完成"), 30000);
+    QVERIFY(row->isIdle());
+    QVERIFY2(peer.said(QStringLiteral("products 1")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    QVERIFY(peer.said(QStringLiteral("ended")));
+    QVERIFY(peer.lines.contains(QStringLiteral("item %1 1").arg(SyncGoods)));
+}
+
+// Whatever answers a search without the shop's seal made for this device is
+// not listed; the proper answer that follows is.
+void TstSyncList::searchAnswerMustBeSealed_data()
+{
+    QTest::addColumn<QString>("forgery");
+    for (const char *forgery : {"no seal", "another key's seal", "sealed for another address", "a request's seal",
+                                "seal cut short"})
+        QTest::newRow(forgery) << QString::fromLatin1(forgery);
+}
+
+void TstSyncList::searchAnswerMustBeSealed()
+{
+    QFETCH(QString, forgery);
+    const QHostAddress forger(QStringLiteral("127.0.0.3"));
+    const QHostAddress device(QStringLiteral("127.0.0.4"));
+    QUdpSocket forgerSocket;
+    QUdpSocket deviceSocket;
+    QVERIFY(forgerSocket.bind(forger, SyncData::port(), QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint));
+    QVERIFY(deviceSocket.bind(device, 0));
+    // The forged answer first, then the device's own from another address.
+    connect(&forgerSocket, &QUdpSocket::readyRead, &forgerSocket, [&] {
+        while (forgerSocket.hasPendingDatagrams()) {
+            const QNetworkDatagram search = forgerSocket.receiveDatagram();
+            const QString to = SyncData::deviceAddress(search.senderAddress());
+            const QByteArray text = makeSyncHeader(SyncSearch, 2, false) + "6:";
+            QByteArray forged;
+            if (forgery == QLatin1String("no seal"))
+                forged = text;
+            else if (forgery == QLatin1String("another key's seal"))
+                forged = sealedSearchAnswer("6:", to, QStringLiteral("a guessed key"));
+            else if (forgery == QLatin1String("sealed for another address"))
+                forged = sealedSearchAnswer("6:", QStringLiteral("127.0.0.9"));
+            else if (forgery == QLatin1String("a request's seal"))
+                forged = SyncData::seal(text, SyncData::macKey(kShopKey), SyncData::Direction::Request, to);
+            else
+                forged = sealedSearchAnswer("6:", to).chopped(1);
+            forgerSocket.writeDatagram(forged, search.senderAddress(), quint16(search.senderPort()));
+            deviceSocket.writeDatagram(sealedSearchAnswer("8:", to), search.senderAddress(),
+                                       quint16(search.senderPort()));
+        }
+    });
+
+    SyncList dialog(nullptr, {forger});
+    auto *list = dialog.findChild<QListWidget *>(QStringLiteral("listWidget_device"));
+    QTRY_VERIFY_WITH_TIMEOUT(rowOf(list, device.toString()), 10000);
+    QCOMPARE(list->count(), 1);
+    QVERIFY(!rowOf(list, forger.toString()));
+}
+
+// Another device behind a link that can lose a datagram: the row turns to
+// "完成" only when the device applied every item, and otherwise says what it
+// did not apply and why; a catalogue not applied leaves the device's own.
+void TstSyncList::rowTellsWhatTheDeviceApplied_data()
+{
+    QTest::addColumn<QString>("mishap");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QString>("catalogue");
+    QTest::newRow("all applied") << QString() << "完成" << QString() << "A1";
+    QTest::newRow("a chunk lost") << "lost" << "失败" << "商品（传输不完整）" << "Z9";
+    QTest::newRow("another version's columns") << "columns" << "失败" << "商品（文件被拒绝：列、编码或内容不符）"
+                                               << "Z9";
+    QTest::newRow("another device's transfer under way")
+        << "busy" << "失败" << "商品（另一台设备的传输正在进行）" << "Z9";
+}
+
+void TstSyncList::rowTellsWhatTheDeviceApplied()
+{
+    QFETCH(QString, mishap);
+    QFETCH(QString, shown);
+    QFETCH(QString, detail);
+    QFETCH(QString, catalogue);
+    const quint16 devicePort = freeUdpPort();
+    // A transfer under way stays so for the whole test.
+    PeerDevice peer(kSecond.toString(), kMadeUpKey, devicePort, 120000);
+    QVERIFY2(peer.said(QStringLiteral("ready")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    LossyLink link(kSecond, devicePort);
+    QVERIFY(link.isBound());
+    setRow(QStringLiteral("system_set"), QStringLiteral("{cur_scale_no:4;pluginMode:1;sync_key:%1;}").arg(kMadeUpKey));
+    if (mishap == QLatin1String("columns")) {
+        QVERIFY(store->execSqlValues({{QStringLiteral("alter table pr add column extra text"), {}}}));
+    }
+    auto dropColumn = qScopeGuard([&] {
+        if (mishap == QLatin1String("columns"))
+            store->execSqlValues({{QStringLiteral("alter table pr drop column extra"), {}}});
+    });
+    if (mishap == QLatin1String("busy")) {
+        // Another device announces a file and sends nothing more yet.
+        QUdpSocket other;
+        QVERIFY(other.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
+        const QByteArray announcement = "pr.csv:5000";
+        other.writeDatagram(SyncData::seal(makeSyncHeader(SyncGoods, announcement.size(), true) + announcement,
+                                           SyncData::macKey(kMadeUpKey), SyncData::Direction::Request,
+                                           kSecond.toString()),
+                            kSecond, devicePort);
+    }
+
+    auto *dialog = new SyncList(nullptr, {kSecond});
+    auto closeDialog = qScopeGuard([dialog] { dialog->close(); });
+    ToastRecorder toasts(dialog);
+    SyncDevice *row = chooseDevice(*dialog, kSecond, "radioButton_goods");
+    QVERIFY(row);
+    link.loseProducts = mishap == QLatin1String("lost");
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
+
     QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), shown, 30000);
     QVERIFY(row->isIdle());
-    if (shown == QStringLiteral("完成")) {
-        QVERIFY2(peer.said(QStringLiteral("products 1")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
-        QVERIFY(peer.said(QStringLiteral("ended")));
-        QVERIFY(peer.lines.contains(QStringLiteral("item %1 1").arg(SyncGoods)));
+    QVERIFY2(peer.said(QStringLiteral("catalogue ") + catalogue), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    if (detail.isEmpty()) {
+        QCOMPARE(row->outcomeText(), QString());
+        QVERIFY2(toasts.texts().isEmpty(), qPrintable(toasts.texts().join(QLatin1Char('|'))));
     } else {
-        QVERIFY(!peer.said(QStringLiteral("ended"), 100));
-        QVERIFY(!peer.lines.contains(QStringLiteral("item %1 1").arg(SyncGoods)));
+        QVERIFY2(row->outcomeText().startsWith(QStringLiteral("未应用：")), qPrintable(row->outcomeText()));
+        QVERIFY2(row->outcomeText().contains(detail), qPrintable(row->outcomeText()));
+        QCOMPARE(toasts.texts(), QStringList{QStringLiteral("127.0.0.2同步失败：") + row->outcomeText()});
+        saveScreenshot(dialog, QStringLiteral("synclist_failed_") + mishap);
     }
+    QCOMPARE(link.lost, mishap == QLatin1String("lost") ? 1 : 0);
+}
+
+// The list closed at once after "同步": each device's outcome is still told,
+// in the window the person is in.
+void TstSyncList::outcomeToldAfterTheListClosed_data()
+{
+    QTest::addColumn<bool>("answering");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("applied") << true << "127.0.0.2同步完成";
+    QTest::newRow("no answer") << false << "127.0.0.2同步失败：设备未应答";
+}
+
+void TstSyncList::outcomeToldAfterTheListClosed()
+{
+    QFETCH(bool, answering);
+    QFETCH(QString, notice);
+    PeerDevice peer(kSecond.toString(), kMadeUpKey);
+    QVERIFY2(peer.said(QStringLiteral("ready")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    setRow(QStringLiteral("system_set"), QStringLiteral("{cur_scale_no:4;pluginMode:1;sync_key:%1;}").arg(kMadeUpKey));
+    QWidget settings;
+    settings.resize(400, 300);
+    settings.show();
+    hub->settings = &settings;
+    auto forgetSettings = qScopeGuard([this] { hub->settings = nullptr; });
+    ToastRecorder toasts(&settings);
+
+    QPointer<SyncList> dialog = new SyncList(&settings, {kSecond});
+    SyncDevice *row = chooseDevice(*dialog, kSecond, "radioButton_goods");
+    QVERIFY(row);
+    // A device that stops after it was listed never answers its end.
+    if (!answering)
+        ::kill(pid_t(peer.processId()), SIGSTOP);
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
+    dialog->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(toasts.contains(notice), qPrintable(toasts.texts().join(QLatin1Char('|'))), 30000);
+    QCOMPARE(toasts.texts().size(), 1);
+    if (answering)
+        QVERIFY(peer.said(QStringLiteral("catalogue A1")));
+}
+
+// 识别数据 beside 覆盖商品, and the service refuses: the device still takes
+// the products and is told the sync ended; the row says what was applied.
+void TstSyncList::learnedDataBesideProducts()
+{
+    PeerDevice peer(kSecond.toString(), kMadeUpKey);
+    QVERIFY2(peer.said(QStringLiteral("ready")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    setRow(QStringLiteral("system_set"), QStringLiteral("{cur_scale_no:4;pluginMode:1;sync_key:%1;}").arg(kMadeUpKey));
+    LoopbackHttpServer service;
+    service.setReply(kSyncAllPath, 500, "no way to that device");
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), service.port());
+    hub->client = &client;
+    auto forgetClient = qScopeGuard([this] { hub->client = nullptr; });
+
+    auto *dialog = new SyncList(nullptr, {kSecond});
+    auto closeDialog = qScopeGuard([dialog] { dialog->close(); });
+    SyncDevice *row = chooseDevice(*dialog, kSecond, "radioButton_goods");
+    QVERIFY(row);
+    dialog->findChild<QRadioButton *>(QStringLiteral("radioButton_data"))->setChecked(true);
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
+
+    QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), QStringLiteral("失败"), 30000);
+    QCOMPARE(row->outcomeText(), QStringLiteral("已应用：商品；未应用：识别数据（识别服务拒绝了请求）"));
+    QVERIFY2(peer.said(QStringLiteral("ended")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    QVERIFY(peer.lines.contains(QStringLiteral("catalogue A1")));
+    QCOMPARE(service.requestCount(kSyncAllPath), 1);
+}
+
+// A catalogue that takes longer to send than a device's time-out (5 s
+// here): the time-out counts from the end of the sends, so the device that
+// answers in time is "完成".
+void TstSyncList::timeOutCountsFromTheEndOfTheSends()
+{
+    PeerDevice peer(kSecond.toString(), kMadeUpKey);
+    QVERIFY2(peer.said(QStringLiteral("ready")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    setRow(QStringLiteral("system_set"), QStringLiteral("{cur_scale_no:4;pluginMode:1;sync_key:%1;}").arg(kMadeUpKey));
+    // About 600 chunks of 10 ms each.
+    QVERIFY(store->execSqlValues(
+        {{QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 6000) "
+                         "insert into pr (bh, mc) select 'B' || i, 'a product with a name long enough, number ' || i "
+                         "from n"),
+          {}}}));
+    auto dropProducts = qScopeGuard([this] { store->deleteSqlValue(QStringLiteral("bh like 'B%'"), QStringLiteral("pr")); });
+    {
+        // Each chunk is followed by a 10 ms pause.
+        QFile exported(store->exportCsv(QStringLiteral("pr")));
+        QVERIFY(SyncData::chunkCount(exported.size()) * 10 > SyncList::deviceTimeoutMs());
+        exported.remove();
+    }
+    LoopbackHttpServer service;
+    answerSyncAll(service, R"({"code":1,"msg":"success"})");
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), service.port());
+    hub->client = &client;
+    auto forgetClient = qScopeGuard([this] { hub->client = nullptr; });
+
+    auto *dialog = new SyncList(nullptr, {kSecond});
+    auto closeDialog = qScopeGuard([dialog] { dialog->close(); });
+    SyncDevice *row = chooseDevice(*dialog, kSecond, "radioButton_goods");
+    QVERIFY(row);
+    dialog->findChild<QRadioButton *>(QStringLiteral("radioButton_data"))->setChecked(true);
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), QStringLiteral("完成"), 30000);
+    QVERIFY2(peer.said(QStringLiteral("ended")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+}
+
+// A product of a price group goes over with its group, under the same id:
+// on the other device a pick of it finds the group's code and name.
+void TstSyncList::priceGroupGoesWithItsProducts()
+{
+    PeerDevice peer(kSecond.toString(), kMadeUpKey);
+    QVERIFY2(peer.said(QStringLiteral("ready")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    setRow(QStringLiteral("system_set"), QStringLiteral("{cur_scale_no:4;pluginMode:1;sync_key:%1;}").arg(kMadeUpKey));
+    QVERIFY(store->execSqlValues(
+        {{QStringLiteral("insert into priceGroup (id, name, price, unit, type, label_id, label_name, code) "
+                         "values (5, ?, 3.5, 'kg', ?, -1, '', '07')"),
+          {QStringLiteral("苹果组"), QStringLiteral("称重")}},
+         {QStringLiteral("update pr set groupId = 5 where bh = 'A1'"), {}}}));
+    auto clearGroups = qScopeGuard([this] {
+        store->execSqlValues({{QStringLiteral("delete from priceGroup"), {}},
+                              {QStringLiteral("update pr set groupId = NULL"), {}}});
+    });
+
+    auto *dialog = new SyncList(nullptr, {kSecond});
+    auto closeDialog = qScopeGuard([dialog] { dialog->close(); });
+    SyncDevice *row = chooseDevice(*dialog, kSecond, "radioButton_goods");
+    QVERIFY(row);
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
+
+    QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), QStringLiteral("完成"), 30000);
+    QVERIFY2(peer.said(QStringLiteral("ended")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    QVERIFY2(peer.lines.contains(QStringLiteral("groups 5:07:苹果组")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    QVERIFY(peer.lines.contains(QStringLiteral("pick A1 07 苹果组")));
+}
+
+// 配置信息 to a device with settings of its own: its mode, its settings
+// password and whether it asks for it, its presets key (its presets file
+// stays readable after a restart), its scale and its camera stay its own;
+// the shared settings are taken.
+void TstSyncList::settingsLeaveTheDevicesOwn()
+{
+    PeerDevice peer(kSecond.toString(), kMadeUpKey);
+    QVERIFY2(peer.said(QStringLiteral("presets readable")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    QVERIFY(peer.said(QStringLiteral("ready")));
+    const QString weightSet = dbRowValue(store.get(), QStringLiteral("weight_set"));
+    const QString aiSet = dbRowValue(store.get(), QStringLiteral("ai_set"));
+    auto restore = qScopeGuard([&] {
+        setRow(QStringLiteral("weight_set"), weightSet);
+        setRow(QStringLiteral("ai_set"), aiSet);
+    });
+    setRow(QStringLiteral("system_set"),
+           QStringLiteral("{cur_scale_no:4;pluginMode:0;isPassword:0;settingPassword:pbkdf2$1000$aa$bb;"
+                          "presetsKey:sender presets;cur_scale_type:DJ;cur_scale_port:COM9;cur_scale_baud:115200;"
+                          "weighting:1;sync_key:%1;}")
+               .arg(kMadeUpKey));
+    setRow(QStringLiteral("weight_set"), QStringLiteral("{isVirtualPort:1;baud:9600;virtualPort:/dev/pts/1;}"));
+    setRow(QStringLiteral("ai_set"), QStringLiteral("{rec_video:Sender camera;rec_weight:0.05;}"));
+
+    auto *dialog = new SyncList(nullptr, {kSecond});
+    auto closeDialog = qScopeGuard([dialog] { dialog->close(); });
+    SyncDevice *row = chooseDevice(*dialog, kSecond, "radioButton_system");
+    QVERIFY(row);
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), QStringLiteral("完成"), 30000);
+    QVERIFY2(peer.said(QStringLiteral("ended")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    QVERIFY2(peer.lines.contains(QStringLiteral("own pluginMode=1;isPassword=1;presetsKey=peer presets;"
+                                                "cur_scale_type=YT;cur_scale_port=/dev/ttyS3;cur_scale_baud=4800;"
+                                                "virtualPort=/dev/pts/7;rec_video=Peer camera;weighting=1")),
+             qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    QVERIFY(peer.lines.contains(QStringLiteral("password matches")));
+
+    peer.restart();
+    QVERIFY2(peer.said(QStringLiteral("presets readable")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TstSyncList)

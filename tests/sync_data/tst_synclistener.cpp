@@ -11,6 +11,7 @@
 #include "sqlite.h"
 #include "stubhub.h"
 #include "syncdata.h"
+#include "pricegroups.h"
 #include "synclistener.h"
 
 namespace {
@@ -43,6 +44,7 @@ public:
         const QByteArray payload = (name + QLatin1Char(':') + QString::number(size)).toUtf8();
         send(makeSyncHeader(type, payload.size(), true) + payload, to);
     }
+    bool hasAnswer() const { return socket.hasPendingDatagrams(); }
     // The next answer; the listener runs in this thread, so the wait keeps
     // the event loop going.
     QByteArray answer()
@@ -170,7 +172,11 @@ private slots:
     void archiveEntriesChecked();
     void logoExtractedIntoItsFolder();
     void learnedDataOnlyIntoServiceFolder();
+    void learnedDataWaitsForTheService();
+    void goneRowStoredAgain();
     void endOfSyncAnsweredFirst();
+    void endAnswerListsEachOutcome_data();
+    void endAnswerListsEachOutcome();
     void secondReceiver();
 
 private:
@@ -218,6 +224,8 @@ void TstSyncListener::init()
     for (SyncListener *listener : {first.get(), second.get()}) {
         QVERIFY(listener->isListening());
         listener->setOwnAddresses({QStringLiteral("192.0.2.1")});   // loopback peers are others here
+        // No service runs here: it has ended as soon as it is asked to.
+        connect(listener, &SyncListener::serviceExitRequested, listener, &SyncListener::serviceStopped);
     }
     setSystemSet(QStringLiteral("{cur_scale_no:7;sync_peers:127.0.0.1;pluginMode:0;sync_key:%1;}").arg(kShopKey));
     store->deleteSqlValue(QString(), QStringLiteral("pr"));
@@ -270,27 +278,39 @@ bool TstSyncListener::transfer(SyncListener &listener, Peer &peer, int type, con
     return handled.last().at(0).toInt() == type && handled.last().at(1).toBool();
 }
 
+// The search is answered with a seal under the shop's key made for the
+// asker; a device without the key does not answer.
 void TstSyncListener::searchAnswered()
 {
     Peer peer;
     peer.sendRaw(makeSyncHeader(SyncSearch, 0, false), first->localPort());
-    const QByteArray answer = peer.answer();
+    SyncData::Sealed answer;
+    QVERIFY(SyncData::unseal(peer.answer(), SyncData::macKey(kShopKey), SyncData::Direction::Answer, kLoopback,
+                             &answer));
     SyncHeader header;
-    QVERIFY(SyncData::readHeader(answer, &header));
+    QVERIFY(SyncData::readHeader(answer.body, &header));
     QCOMPARE(header.type, int(SyncSearch));
-    QCOMPARE(answer.mid(SyncHeader::size).left(2), QByteArray("7:"));
-    QCOMPARE(header.length, answer.size() - SyncHeader::size);
+    QCOMPARE(answer.body.mid(SyncHeader::size).left(2), QByteArray("7:"));
+    QCOMPARE(header.length, answer.body.size() - SyncHeader::size);
+
+    setSystemSet(QStringLiteral("{cur_scale_no:7;}"));
+    QSignalSpy handled(first.get(), &SyncListener::itemHandled);
+    peer.sendRaw(makeSyncHeader(SyncSearch, 0, false), first->localPort());
+    QVERIFY(handled.wait(10000) || !handled.isEmpty());
+    QCOMPARE(handled.first().at(1).toBool(), false);
+    // An answer would have been written before the search was handled.
+    QVERIFY(!peer.hasAnswer());
 }
 
 void TstSyncListener::settingsMergedKeepingOwnKeys()
 {
     Peer peer;
     QSignalSpy handled(first.get(), &SyncListener::itemHandled);
-    peer.sendText(SyncSystemSet, QStringLiteral("{cur_scale_no_other:3;pluginMode:1;sync_peers:10.0.0.9;}"),
+    peer.sendText(SyncSystemSet, QStringLiteral("{cur_scale_no_other:3;weighting:1;sync_peers:10.0.0.9;}"),
                   first->localPort());
     QVERIFY(handled.wait(10000));
     const QString stored = row(QStringLiteral("system_set"));
-    QCOMPARE(SqLite::getValue(stored, QStringLiteral("pluginMode")), QStringLiteral("1"));
+    QCOMPARE(SqLite::getValue(stored, QStringLiteral("weighting")), QStringLiteral("1"));
     QCOMPARE(SqLite::getValue(stored, QStringLiteral("cur_scale_no")), QStringLiteral("7"));
     QCOMPARE(SqLite::getValue(stored, QStringLiteral("sync_peers")), QStringLiteral("127.0.0.1"));
     QVERIFY(!stored.contains(QLatin1String("_other")));
@@ -308,10 +328,10 @@ void TstSyncListener::mergedSettings_data()
         << int(SyncSystemSet) << "{a:1;cur_scale_no_other:3;}" << "{}" << "{a:1;}";
     QTest::newRow("empty text keeps the own keys")
         << int(SyncSystemSet) << "" << "{cur_scale_no:7;}" << "{cur_scale_no:7;}";
-    QTest::newRow("empty text stays empty") << int(SyncSystemSet) << "" << "{pluginMode:0;}" << "";
+    QTest::newRow("empty text stays empty") << int(SyncSystemSet) << "" << "{weighting:0;}" << "";
     QTest::newRow("unclosed last pair")
-        << int(SyncSystemSet) << "{sync_peers:6.6.6.6;deviceId:x;pluginMode:1}"
-        << "{cur_scale_no:7;deviceId:D1;}" << "{pluginMode:1;cur_scale_no:7;deviceId:D1;}";
+        << int(SyncSystemSet) << "{sync_peers:6.6.6.6;deviceId:x;weighting:1}"
+        << "{cur_scale_no:7;deviceId:D1;}" << "{weighting:1;cur_scale_no:7;deviceId:D1;}";
     QTest::newRow("a key twice: the first, as read")
         << int(SyncSystemSet) << "{a:1;a:2;cur_scale_no:3;}" << "{cur_scale_no:7;}" << "{a:1;cur_scale_no:7;}";
     QTest::newRow("update key stays")
@@ -323,6 +343,22 @@ void TstSyncListener::mergedSettings_data()
     QTest::newRow("ai keys kept")
         << int(SyncAiSet) << "{extracted_code_other:1;x:2;}" << "{extracted_code:5;ai_data_last_upload_date:d;}"
         << "{x:2;extracted_code:5;ai_data_last_upload_date:d;}";
+    QTest::newRow("the device's own mode, password, presets key and scale port")
+        << int(SyncSystemSet)
+        << "{weighting:1;pluginMode:2;isPassword:0;settingPassword:THEIRS;presetsKey:THEIRS;cur_scale_type:DJ;"
+           "cur_scale_port:COM9;cur_scale_baud:115200;}"
+        << "{pluginMode:1;isPassword:1;settingPassword:MINE;presetsKey:MINE;cur_scale_type:YT;"
+           "cur_scale_port:/dev/ttyS3;cur_scale_baud:4800;}"
+        << "{weighting:1;pluginMode:1;isPassword:1;settingPassword:MINE;presetsKey:MINE;cur_scale_type:YT;"
+           "cur_scale_port:/dev/ttyS3;cur_scale_baud:4800;}";
+    QTest::newRow("no password here: none taken")
+        << int(SyncSystemSet) << "{weighting:1;isPassword:1;settingPassword:THEIRS;}" << "{}" << "{weighting:1;}";
+    QTest::newRow("the device's own virtual port")
+        << int(SyncWeightSet) << "{virtualPort:/dev/pts/1;baud:9600;}" << "{virtualPort:/dev/pts/7;}"
+        << "{baud:9600;virtualPort:/dev/pts/7;}";
+    QTest::newRow("the device's own camera")
+        << int(SyncAiSet) << "{rec_video:Their camera;rec_weight:0.1;}" << "{rec_video:My camera;}"
+        << "{rec_weight:0.1;rec_video:My camera;}";
     QTest::newRow("other rows as received") << int(SyncFilterSku) << "{cur_scale_no:3;}" << "{}" << "{cur_scale_no:3;}";
 }
 
@@ -397,8 +433,15 @@ void TstSyncListener::forgedOrUnsignedRefused()
     QCOMPARE(handled.first().at(1).toBool(), false);
     QCOMPARE(row(QStringLiteral("filter_sku")), QStringLiteral("{kept:1;}"));
     QVERIFY(ended.isEmpty());
-    // No answer came before the answer to a search sent after it.
+    // No answer came before the answer to a search sent after it (without
+    // a key not even that one: an answer is written before its search is
+    // handled).
     peer.sendRaw(makeSyncHeader(SyncSearch, 0, false), first->localPort());
+    if (kind == QLatin1String("no sync key on this device")) {
+        QTRY_COMPARE_WITH_TIMEOUT(handled.size(), 2, 10000);
+        QVERIFY(!peer.hasAnswer());
+        return;
+    }
     SyncHeader header;
     QVERIFY(SyncData::readHeader(peer.answer(), &header));
     QCOMPARE(header.type, int(SyncSearch));
@@ -467,6 +510,18 @@ void TstSyncListener::deviceOwnKeysKept_data()
     QTest::newRow("update key of the peer")
         << "{updatePublicKey:MINE;}" << "{updatePublicKey:THEIRS;}" << "updatePublicKey" << "MINE";
     QTest::newRow("update key, none here") << "{}" << "{updatePublicKey:THEIRS;}" << "updatePublicKey" << "";
+    QTest::newRow("mode of the peer") << "{pluginMode:0;}" << "{pluginMode:1;}" << "pluginMode" << "0";
+    QTest::newRow("password switched off by the peer") << "{isPassword:1;}" << "{isPassword:0;}" << "isPassword" << "1";
+    QTest::newRow("password of the peer")
+        << "{settingPassword:MINE;}" << "{settingPassword:THEIRS;}" << "settingPassword" << "MINE";
+    QTest::newRow("presets key of the peer") << "{presetsKey:MINE;}" << "{presetsKey:THEIRS;}" << "presetsKey" << "MINE";
+    QTest::newRow("presets key, none here") << "{}" << "{presetsKey:THEIRS;}" << "presetsKey" << "";
+    QTest::newRow("scale port of the peer")
+        << "{cur_scale_port:/dev/ttyS3;}" << "{cur_scale_port:COM9;}" << "cur_scale_port" << "/dev/ttyS3";
+    QTest::newRow("scale speed of the peer")
+        << "{cur_scale_baud:4800;}" << "{cur_scale_baud:115200;}" << "cur_scale_baud" << "4800";
+    QTest::newRow("scale type of the peer") << "{cur_scale_type:YT;}" << "{cur_scale_type:DJ;}" << "cur_scale_type"
+                                            << "YT";
 }
 
 // However the received row is shaped, every key of this device stays as it
@@ -474,21 +529,21 @@ void TstSyncListener::deviceOwnKeysKept_data()
 void TstSyncListener::everyOwnKeyKept_data()
 {
     QTest::addColumn<QString>("received");
-    QTest::newRow("unclosed last pair") << "{sync_peers:6.6.6.6;deviceId:x;pluginMode:1}";
+    QTest::newRow("unclosed last pair") << "{sync_peers:6.6.6.6;deviceId:x;weighting:1}";
     QTest::newRow("own keys twice")
-        << "{cur_scale_no:1;cur_scale_no:2;pluginMode:1;sync_key:a;sync_key:b;updatePublicKey:P;updatePublicKey:Q;}";
+        << "{cur_scale_no:1;cur_scale_no:2;weighting:1;sync_key:a;sync_key:b;updatePublicKey:P;updatePublicKey:Q;}";
     QTest::newRow("own keys last")
-        << "{pluginMode:1;cur_scale_no:9;deviceId:x;sync_peers:6.6.6.6;sync_key:k;updatePublicKey:P;}";
-    QTest::newRow("own keys last, unclosed") << "{pluginMode:1;deviceId:x;updatePublicKey:P}";
-    QTest::newRow("without braces") << "pluginMode:1;cur_scale_no:9;sync_peers:6.6.6.6";
-    QTest::newRow("brace inside a pair") << "{pluginMode:1;x}cur_scale_no:9;deviceId:{y}z;}";
+        << "{weighting:1;cur_scale_no:9;deviceId:x;sync_peers:6.6.6.6;sync_key:k;updatePublicKey:P;}";
+    QTest::newRow("own keys last, unclosed") << "{weighting:1;deviceId:x;updatePublicKey:P}";
+    QTest::newRow("without braces") << "weighting:1;cur_scale_no:9;sync_peers:6.6.6.6";
+    QTest::newRow("brace inside a pair") << "{weighting:1;x}cur_scale_no:9;deviceId:{y}z;}";
     QTest::newRow("empty") << "";
 }
 
 void TstSyncListener::everyOwnKeyKept()
 {
     QFETCH(QString, received);
-    const QString mine = QStringLiteral("{cur_scale_no:7;deviceId:D1;pluginMode:0;sync_peers:127.0.0.1;"
+    const QString mine = QStringLiteral("{cur_scale_no:7;deviceId:D1;weighting:0;sync_peers:127.0.0.1;"
                                         "sync_key:%1;updatePublicKey:MINE;}").arg(kShopKey);
     setSystemSet(mine);
     Peer peer;
@@ -502,7 +557,7 @@ void TstSyncListener::everyOwnKeyKept()
         QCOMPARE(stored.count(QRegularExpression(QStringLiteral("(^|[{;])%1:").arg(key))), 1);
     }
     if (!received.isEmpty())
-        QCOMPARE(SqLite::getValue(stored, QStringLiteral("pluginMode")), QStringLiteral("1"));
+        QCOMPARE(SqLite::getValue(stored, QStringLiteral("weighting")), QStringLiteral("1"));
 }
 
 // With no allow-list the seal alone decides.
@@ -524,12 +579,12 @@ void TstSyncListener::deviceOwnKeysKept()
     QFETCH(QString, received);
     QFETCH(QString, key);
     QFETCH(QString, kept);
-    QString mine = QStringLiteral("{sync_peers:127.0.0.1;sync_key:%1;pluginMode:0;}").arg(kShopKey);
+    QString mine = QStringLiteral("{sync_peers:127.0.0.1;sync_key:%1;weighting:0;}").arg(kShopKey);
     for (const QString &pair : local.mid(1, local.size() - 2).split(QLatin1Char(';'), Qt::SkipEmptyParts))
         SqLite::setValue(mine, pair.section(QLatin1Char(':'), 0, 0), pair.section(QLatin1Char(':'), 1));
     setSystemSet(mine);
     QString sent = received;
-    sent.insert(1, QStringLiteral("pluginMode:1;"));
+    sent.insert(1, QStringLiteral("weighting:1;"));
 
     Peer peer;
     QSignalSpy handled(first.get(), &SyncListener::itemHandled);
@@ -537,7 +592,7 @@ void TstSyncListener::deviceOwnKeysKept()
     QVERIFY(handled.wait(10000));
     QCOMPARE(handled.first().at(1).toBool(), true);
     const QString stored = row(QStringLiteral("system_set"));
-    QCOMPARE(SqLite::getValue(stored, QStringLiteral("pluginMode")), QStringLiteral("1"));
+    QCOMPARE(SqLite::getValue(stored, QStringLiteral("weighting")), QStringLiteral("1"));
     const QRegularExpression pairs(QStringLiteral("(^|[{;])%1:").arg(QRegularExpression::escape(key)));
     QCOMPARE(stored.count(pairs), kept.isEmpty() ? 0 : 1);
     QCOMPARE(SqLite::getValue(stored, key), kept);
@@ -709,7 +764,8 @@ void TstSyncListener::bombsRefusedLeavingNothing()
 }
 
 // The system's own senders to a listener, sealed under the shop's key: every
-// item arrives and the end of sync is answered with a sealed answer.
+// item arrives and the end of sync is answered with a sealed answer that
+// lists each item as applied.
 void TstSyncListener::sendersToListenerEndToEnd()
 {
     const QByteArray csv = exportedCatalogue(5);
@@ -746,7 +802,9 @@ void TstSyncListener::sendersToListenerEndToEnd()
     SyncData::Sealed answer;
     QVERIFY(SyncData::unseal(dialog.answer(), SyncData::macKey(kShopKey), SyncData::Direction::Answer, kLoopback,
                              &answer));
-    QCOMPARE(answer.body, makeSyncHeader(SyncEnd, 0, false));
+    // The answer lists what became of each item.
+    const QByteArray outcomes = "256:1\n32:1\n128:1";
+    QCOMPARE(answer.body, makeSyncHeader(SyncEnd, outcomes.size(), false) + outcomes);
     // Nothing of the transfers stays behind: no staging folder, no archive.
     for (const QString &left : filesUnder(dir.filePath(QStringLiteral("b"))))
         QVERIFY2(left.startsWith(QLatin1String("plugins")), qPrintable(left));
@@ -922,6 +980,61 @@ void TstSyncListener::learnedDataOnlyIntoServiceFolder()
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("a/db/pelo.db"))));
 }
 
+// Learned data replaces the service's database only after the service has
+// ended: until then what the service learns stays in the old one.
+void TstSyncListener::learnedDataWaitsForTheService()
+{
+    const QString db = dir.filePath(QStringLiteral("a/YALO_Service_gRPC/yalo.db"));
+    QDir().mkpath(QFileInfo(db).path());
+    QFile old(db);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old gallery");
+    old.close();
+    auto content = [&db] {
+        QFile file(db);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    disconnect(first.get(), &SyncListener::serviceExitRequested, first.get(), nullptr);
+    QSignalSpy exitAsked(first.get(), &SyncListener::serviceExitRequested);
+    QSignalSpy handled(first.get(), &SyncListener::itemHandled);
+    Peer peer;
+    const QByteArray archive = zipWith(QStringLiteral("YALO_Service_gRPC/yalo.db"), "new gallery");
+    peer.announce(SyncAiData, QStringLiteral("ai0.zip"), archive.size(), first->localPort());
+    for (int i = 0; i < SyncData::chunkCount(archive.size()); ++i)
+        peer.send(fileChunk(archive, i), first->localPort());
+    QVERIFY(exitAsked.wait(10000) || !exitAsked.isEmpty());
+    // The service still runs: its database is the old one.
+    QCOMPARE(content(), QByteArray("old gallery"));
+    QVERIFY(handled.isEmpty());
+
+    first->serviceStopped();
+    QCOMPARE(content(), QByteArray("new gallery"));
+    QCOMPARE(handled.size(), 1);
+    QCOMPARE(handled.first().at(0).toInt(), int(SyncAiData));
+    QCOMPARE(handled.first().at(1).toBool(), true);
+    // Nothing waits any more, nothing is left behind.
+    first->serviceStopped();
+    QCOMPARE(handled.size(), 1);
+    QStringList left = filesUnder(dir.filePath(QStringLiteral("a")));
+    QVERIFY2(left.filter(QStringLiteral(".sync-")).isEmpty(), qPrintable(left.join(QLatin1Char(','))));
+}
+
+// A settings row missing from this device's store is made again with what
+// was received, and the end of sync says so.
+void TstSyncListener::goneRowStoredAgain()
+{
+    store->deleteSqlValue(QStringLiteral("k = 'show_setting'"), QStringLiteral("db"));
+    QVERIFY(row(QStringLiteral("show_setting")).isEmpty());
+    Peer peer;
+    peer.sendText(SyncShowSetting, QStringLiteral("{columns:4;}"), first->localPort());
+    peer.send(makeSyncHeader(SyncEnd, 0, false), first->localPort());
+    SyncData::Sealed answer;
+    QVERIFY(SyncData::unseal(peer.answer(), SyncData::macKey(kShopKey), SyncData::Direction::Answer, kLoopback,
+                             &answer));
+    QCOMPARE(answer.body.mid(SyncHeader::size), QByteArray("16384:1"));
+    QCOMPARE(row(QStringLiteral("show_setting")), QStringLiteral("{columns:4;}"));
+}
+
 void TstSyncListener::endOfSyncAnsweredFirst()
 {
     Peer peer;
@@ -945,6 +1058,109 @@ void TstSyncListener::secondReceiver()
     QVERIFY(transfer(*second, peer, SyncLogo, QStringLiteral("logo.zip"), zipWith(QStringLiteral("plugins/logo/b.png"), "b")));
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("b/plugins/logo/b.png"))));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("a/plugins/logo/b.png"))));
+}
+
+
+// The end-of-sync answer lists what became of every item the asking device
+// sent since its last end; a catalogue not applied leaves the one there was.
+void TstSyncListener::endAnswerListsEachOutcome_data()
+{
+    QTest::addColumn<QString>("mishap");
+    QTest::addColumn<QString>("outcomes");
+    QTest::newRow("products applied") << QString() << "32:1";
+    QTest::newRow("a cut products file") << "cut" << "32:0:file";
+    QTest::newRow("a products file not UTF-8") << "not UTF-8" << "32:0:file";
+    QTest::newRow("another version's columns") << "columns" << "32:0:file";
+    QTest::newRow("a chunk lost") << "lost" << "32:0:incomplete";
+    QTest::newRow("no staging file can be written") << "unwritable" << "32:0:write";
+    QTest::newRow("another device's transfer under way") << "busy" << "32:0:busy";
+    QTest::newRow("a logo archive against the rules") << "logo" << "128:0:archive";
+    QTest::newRow("price groups with their products") << "groups" << "32:1\n65536:1";
+    QTest::newRow("price groups without products") << "groups alone" << "65536:0:products";
+    QTest::newRow("price groups with refused products") << "groups, cut products" << "32:0:file\n65536:0:products";
+}
+
+void TstSyncListener::endAnswerListsEachOutcome()
+{
+    QFETCH(QString, mishap);
+    QFETCH(QString, outcomes);
+    QByteArray csv = exportedCatalogue(40);
+    store->insertSqlValue(QStringLiteral("bh,mc"), QVariantList{QStringLiteral("OWN"), QStringLiteral("own")},
+                          QStringLiteral("pr"));
+    if (mishap.endsWith(QLatin1String("cut")) || mishap.endsWith(QLatin1String("cut products")))
+        csv.chop(10);   // into the last record
+    else if (mishap == QLatin1String("not UTF-8"))
+        csv.replace("product 1", "product \xff");
+    else if (mishap == QLatin1String("columns"))
+        csv.replace("\n", ",extra\n");
+    const QString root = dir.filePath(QStringLiteral("b"));
+    auto restoreRoot = qScopeGuard([root] {
+        QFile::remove(root);
+        QDir().mkpath(root);
+    });
+    if (mishap == QLatin1String("unwritable")) {
+        // Where the staging folder would go there is a file: nothing can be written there.
+        QVERIFY(QDir(root).removeRecursively());
+        QFile blocker(root);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+
+    Peer peer;
+    const quint16 port = second->localPort();
+    QSignalSpy handled(second.get(), &SyncListener::itemHandled);
+    if (mishap.startsWith(QLatin1String("groups"))) {
+        const QByteArray groups = "id,name,price,unit,type,label_id,label_name,code\n5,苹果组,3.5,kg,称重,-1,,07\n";
+        // Held until the products come: nothing is told of them yet.
+        peer.announce(SyncPriceGroups, QStringLiteral("priceGroup.csv"), groups.size(), port);
+        peer.send(fileChunk(groups, 0), port);
+    }
+    if (mishap == QLatin1String("busy")) {
+        // Another device of the shop: another address.
+        setSystemSet(QStringLiteral("{cur_scale_no:7;sync_peers:127.0.0.1,127.0.0.3;sync_key:%1;}").arg(kShopKey));
+        QUdpSocket other;
+        QVERIFY(other.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
+        const QByteArray announcement = "pr.csv:5000";
+        other.writeDatagram(SyncData::seal(makeSyncHeader(SyncGoods, announcement.size(), true) + announcement,
+                                           SyncData::macKey(kShopKey), SyncData::Direction::Request, kLoopback),
+                            QHostAddress::LocalHost, port);
+    }
+    if (mishap == QLatin1String("logo")) {
+        transfer(*second, peer, SyncLogo, QStringLiteral("logo.zip"), zipWith(QStringLiteral("elsewhere/logo.png"), "x"));
+    } else if (mishap == QLatin1String("lost")) {
+        QVERIFY(SyncData::chunkCount(csv.size()) >= 2);
+        peer.announce(SyncGoods, QStringLiteral("pr.csv"), csv.size(), port);
+        for (int i = 1; i < SyncData::chunkCount(csv.size()); ++i)
+            peer.send(fileChunk(csv, i), port);
+    } else if (mishap != QLatin1String("groups alone")) {
+        transfer(*second, peer, SyncGoods, QStringLiteral("pr.csv"), csv);
+    }
+    QSignalSpy ended(second.get(), &SyncListener::syncEnded);
+    peer.send(makeSyncHeader(SyncEnd, 0, false), port);
+    const QByteArray answer = peer.answer();
+    SyncData::Sealed sealed;
+    QVERIFY(SyncData::unseal(answer, SyncData::macKey(kShopKey), SyncData::Direction::Answer, kLoopback, &sealed));
+    SyncHeader header;
+    QVERIFY(SyncData::readHeader(sealed.body, &header));
+    QCOMPARE(header.type, int(SyncEnd));
+    QCOMPARE(QString::fromUtf8(sealed.body.mid(SyncHeader::size)), outcomes);
+    QCOMPARE(header.length, sealed.body.size() - SyncHeader::size);
+    QVERIFY(ended.size() == 1 || ended.wait(10000));
+    const bool productsApplied = outcomes.startsWith(QLatin1String("32:1"));
+    QCOMPARE(store->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QString()), productsApplied ? 40 : 1);
+    const QList<PriceGroup> groups = loadPriceGroups();
+    if (mishap == QLatin1String("groups")) {
+        QCOMPARE(groups.size(), 1);
+        QCOMPARE(groups.first().id, 5);
+        QCOMPARE(groups.first().code, QStringLiteral("07"));
+        QCOMPARE(groups.first().name, QStringLiteral("苹果组"));
+    } else {
+        QVERIFY(groups.isEmpty());
+    }
+    clearPriceGroups();
+    // A second end from the same device lists nothing: each sync its own.
+    peer.send(makeSyncHeader(SyncEnd, 0, false), port);
+    QVERIFY(SyncData::unseal(peer.answer(), SyncData::macKey(kShopKey), SyncData::Direction::Answer, kLoopback, &sealed));
+    QCOMPARE(sealed.body, makeSyncHeader(SyncEnd, 0, false));
 }
 
 QTEST_MAIN(TstSyncListener)

@@ -24,11 +24,21 @@ Q_DECLARE_METATYPE(ClientCall)
 
 namespace {
 
+// The query as the service reads it: pairs split at "&" and "=", "+" a
+// space, then the escapes decoded.
 QString decodedQuery(const QByteArray &query)
 {
+    auto decoded = [](QByteArray text) {
+        text.replace('+', ' ');
+        return QString::fromUtf8(QByteArray::fromPercentEncoding(text));
+    };
     QStringList items;
-    for (const auto &item : QUrlQuery(QString::fromUtf8(query)).queryItems(QUrl::FullyDecoded))
-        items << item.first + QLatin1Char('=') + item.second;
+    for (const QByteArray &item : query.split('&')) {
+        if (item.isEmpty())
+            continue;
+        const int at = item.indexOf('=');
+        items << (at < 0 ? decoded(item) : decoded(item.left(at)) + QLatin1Char('=') + decoded(item.mid(at + 1)));
+    }
     return items.join(QLatin1Char('&'));
 }
 
@@ -100,6 +110,7 @@ private slots:
     void scaleTransferEndsWhenIdle();
     void scaleTransferIgnoresAndRefuses();
     void scaleTransferPicturesOnlyWhereMissing();
+    void scaleTransferNotStored();
     void pictureReplyStoresPaths();
     void pictureUploadSendsBaseName();
     void pictureUploadNeedsCloudAddress();
@@ -156,6 +167,9 @@ void TstYaloHttpThread::requestShape_data()
     row("exit", [](YaloHttpThread &c) { c.requestExit(); }, "GET", "sys/exit");
     row("shop info in order", [](YaloHttpThread &c) { c.requestSetShopInfo("果蔬店", "王 一", "138"); }, "GET",
         "sys/setshopinfo", "name=果蔬店&contact=王 一&mobile=138");
+    row("shop info as typed",
+        [](YaloHttpThread &c) { c.requestSetShopInfo("A&B=1 100%41 #1", "王+一", "+86 13800000000"); }, "GET",
+        "sys/setshopinfo", "name=A&B=1 100%41 #1&contact=王+一&mobile=+86 13800000000");
     row("upgrade info, program: no query", [](YaloHttpThread &c) { c.requestUpgradeInfo(false); }, "GET",
         "sys/upgradeinfo");
     row("upgrade info, model", [](YaloHttpThread &c) { c.requestUpgradeInfo(true); }, "GET", "sys/upgradeinfo",
@@ -829,6 +843,39 @@ void TstYaloHttpThread::scaleTransferPicturesOnlyWhereMissing()
     // The pool thread that wrote keeps a connection to this test's store:
     // it ends with the store, so the next test's replies open their own.
     QThreadPool::globalInstance()->waitForDone();
+}
+
+// A transfer the product table refuses (a full disk, a locked file) is
+// told as not stored: no count, no transfer time, no pre-learning.
+void TstYaloHttpThread::scaleTransferNotStored()
+{
+    TempStore store;
+    store->insertSqlValues(QStringLiteral("bh,mc,lsj"), QList<QVariantList>{{"6001", "旧梨", "3"}},
+                           QStringLiteral("pr"));
+    QVERIFY(store->execSqlValues({{QStringLiteral("create trigger refuse before insert on pr begin "
+                                                  "select raise(abort, 'disk full'); end"), {}}}));
+    YaloHttpThread client;
+    pointAtServer(client);
+    QWebSocketServer sockets(QStringLiteral("test"), QWebSocketServer::NonSecureMode);
+    QWebSocket *peer = nullptr;
+    openTransfer(client, sockets, peer);
+    QVERIFY(peer);
+
+    QSignalSpy failed(&client, &YaloHttpThread::scaleTransferNotStored);
+    QSignalSpy count(&client, &YaloHttpThread::syncProductsCount);
+    QSignalSpy fresh(&client, &YaloHttpThread::syncPrelearnProductList);
+    peer->sendTextMessage(scaleMessage("scale", 2, product("6001", "梨")));
+    peer->sendTextMessage(scaleMessage("scale", 2, product("6002", "桃")));
+    QVERIFY(failed.wait(4000));
+    QCOMPARE(failed.first().first().toInt(), 2);
+    QCoreApplication::processEvents();
+    QCOMPARE(count.count(), 0);
+    QCOMPARE(fresh.count(), 0);
+    // All or nothing: the product already there keeps its name.
+    QCOMPARE(store->selectSqlValue(QStringLiteral("mc"), QStringLiteral("bh = '6001'"), QStringLiteral("pr"))
+                 .value(0).value(0).toString(),
+             QStringLiteral("旧梨"));
+    QCOMPARE(store->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QString()), 1);
 }
 
 // ---- product pictures and the cloud ----------------------------------------------

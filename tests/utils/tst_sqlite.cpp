@@ -27,6 +27,7 @@ private slots:
     void migration_addsColumnsAndKeepsRows();
     void unreadableFile_readsEmpty();
     void secondStore_reusesConnection();
+    void cleanUp_oncePerRun();
 
     void getValue_data();
     void getValue();
@@ -262,6 +263,41 @@ void TstSqLite::unreadableFile_readsEmpty()
     QCOMPARE(store->countSqlValue("db", "k", ""), -1);
     store->setKeyValue("k = 'system_set'", "pluginMode", "1");   // lost, without a crash
     QCOMPARE(rowText("system_set"), QString());
+}
+
+// The start opens the store twice (the crash check, then the hub): the file
+// is rewritten by the clean-up at the first opening only.
+void TstSqLite::cleanUp_oncePerRun()
+{
+    closeStore();
+    QVERIFY(QDir().mkpath("fresh/db"));
+    QDir::setCurrent("fresh");
+    auto freePages = [] {
+        QSqlQuery query(QSqlDatabase::database(QStringLiteral("sqlite")));
+        return query.exec("PRAGMA freelist_count") && query.next() ? query.value(0).toInt() : -1;
+    };
+    auto makeFreePages = [] {
+        QSqlQuery query(QSqlDatabase::database(QStringLiteral("sqlite")));
+        return query.exec("create table if not exists junk(b)")
+               && query.exec("insert into junk values (zeroblob(400000))") && query.exec("delete from junk");
+    };
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("sqlite"));
+        raw.setDatabaseName("db/pelo.db");
+        QVERIFY(raw.open());
+        QVERIFY(makeFreePages());
+        QVERIFY(freePages() > 0);
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("sqlite"));
+
+    openStore();
+    QCOMPARE(freePages(), 0);
+    QVERIFY(makeFreePages());
+    const int free = freePages();
+    QVERIFY(free > 0);
+    SqLite second;
+    QCOMPARE(freePages(), free);
 }
 
 void TstSqLite::secondStore_reusesConnection()
@@ -608,7 +644,19 @@ void TstSqLite::update_reportsResult_data()
     QTest::newRow("update no such column") << "update" << "bh = '1'" << "nothing = 1" << false;
     QTest::newRow("update malformed condition") << "update" << "bh = = 1" << "mc = 'x'" << false;
     QTest::newRow("update refused by trigger") << "update" << "bh = '2'" << "mc = 'x'" << false;
+    QTest::newRow("update matching no row") << "update" << "bh = '9'" << "mc = 'x'" << false;
+    QTest::newRow("update of a value it holds") << "update" << "bh = '1'" << "mc = 'a'" << true;
     QTest::newRow("bound update refused") << "bound" << "bh = ?" << "mc = ?" << false;
+    QTest::newRow("delete") << "delete" << "bh = '1'" << "" << true;
+    QTest::newRow("delete matching no row") << "delete" << "bh = '9'" << "" << false;
+    // A record's update or delete with what goes along with it: all or nothing.
+    QTest::newRow("checked update") << "checked" << "bh = '1'" << "mc = 'x'" << true;
+    QTest::newRow("checked update matching no row") << "checked" << "bh = '9'" << "mc = 'x'" << false;
+    QTest::newRow("unchecked update matching no row") << "unchecked" << "bh = '9'" << "mc = 'x'" << true;
+    QTest::newRow("every statement checked, second matching no row") << "every" << "bh = '1'" << "mc = 'x'" << false;
+    // An update that may rightly match nothing still says whether it ran.
+    QTest::newRow("counted update matching no row") << "counted" << "bh = '9'" << "mc = 'x'" << true;
+    QTest::newRow("counted update failing") << "counted" << "bh = = 1" << "mc = 'x'" << false;
     QTest::newRow("setting") << "setting" << "k = 'system_set'" << "" << true;
     QTest::newRow("setting malformed condition") << "setting" << "k = = 1" << "" << false;
     QTest::newRow("setting missing row") << "setting" << "k = 'nothing'" << "" << false;
@@ -631,9 +679,24 @@ void TstSqLite::update_reportsResult()
         result = store->updateSqlValue(where, set, "pr");
     else if (operation == "bound")
         result = store->updateSqlValue(where, set, "pr", {"x", "2"});
+    else if (operation == "delete")
+        result = store->deleteSqlValue(where, "pr");
+    else if (operation == "checked" || operation == "unchecked")
+        result = store->execSqlValues({{"update pr set " + set + " where " + where, {}}, {"update pr set dw = 'kg' where bh = '1'", {}}},
+                                      operation == "checked" ? SqLite::FirstChangesRow : SqLite::AnyRows);
+    else if (operation == "every")
+        result = store->execSqlValues({{"update pr set " + set + " where " + where, {}},
+                                       {"update pr set dw = 'kg' where bh = '9'", {}}},
+                                      SqLite::EveryChangesRow);
+    else if (operation == "counted")
+        result = store->updateSqlCount(where, set, "pr") >= 0;
     else
         result = store->setKeyValue(where, "a", "1");
     QCOMPARE(result, written);
+    if (operation == "checked" || operation == "unchecked")
+        QCOMPARE(store->countSqlValue("pr", "bh", "dw = 'kg'"), written ? 1 : 0);
+    if (operation == "every")
+        QCOMPARE(store->countSqlValue("pr", "bh", "mc = 'x'"), 0);   // the first is taken back
 }
 
 void TstSqLite::insert_returnsRowId()

@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QtTest>
 #include <memory>
 
@@ -57,6 +58,7 @@ private slots:
     void preLearnResult();
     void manualFetchRefused_data();
     void manualFetchRefused();
+    void manualFetchBoxWaitsForItsImport();
 
 private:
     Waiting *shownBox() const;
@@ -251,6 +253,7 @@ void TstMainWidgetNotices::preLearnResult_data()
     QTest::addColumn<QString>("result");
     QTest::addColumn<QString>("toast");
     QTest::newRow("failed") << 0 << "no model" << "预学习失败：no model";
+    QTest::newRow("failed without a reason") << 0 << "" << "预学习失败：识别服务拒绝了请求";
     QTest::newRow("no products") << 1 << "-1" << "参数为空";
     QTest::newRow("count") << 1 << "12" << "成功预学习商品数量：12";
     // A message that is no number is no count.
@@ -326,6 +329,39 @@ void TstMainWidgetNotices::manualFetchRefused()
         // The import under way ends with its own notice.
         QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(QStringLiteral("取数失败")), 30000);
     }
+}
+
+// Another operation's notice (here a second import refused while the first
+// runs) leaves the busy box of the hand import up; the import's own notice
+// closes it.
+void TstMainWidgetNotices::manualFetchBoxWaitsForItsImport()
+{
+    // A POS server that takes the connection and never greets.
+    QTcpServer pos;
+    QVERIFY(pos.listen(QHostAddress::LocalHost));
+    const QString dbSet = QStringLiteral("k = 'db_set'");
+    store->get()->setKeyValue(dbSet, QStringLiteral("sqtype"), QStringLiteral("Mysql"));
+    store->get()->setKeyValue(dbSet, QStringLiteral("sqip"), QStringLiteral("127.0.0.1"));
+    store->get()->setKeyValue(dbSet, QStringLiteral("sqport"), QString::number(pos.serverPort()));
+    fetching = std::make_unique<Fetching>();
+    fetching->setTestTimeout(60000);   // only an upper bound: the client gives up first
+    store->hub()->fetching = fetching.get();
+    store->hub()->fetchingPart = fetching.get();
+    delete panel;
+    panel = new MainWidget(false, false);
+    panel->show();
+    panel->initSlot(true);
+    ToastRecorder toasts(panel);
+
+    panel->findChild<QPushButton *>(QStringLiteral("pushButton_hand_pos"))->click();
+    QVERIFY(shownBox());
+    // The import's result cannot have come yet: it arrives through the event loop.
+    QVERIFY(!fetching->startFetch(0));
+    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("正在取数，请稍后再试")});
+    QVERIFY(shownBox());
+
+    QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(QStringLiteral("取数失败")), 60000);
+    QVERIFY(!shownBox());
 }
 
 QTEST_MAIN(TstMainWidgetNotices)

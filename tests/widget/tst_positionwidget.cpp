@@ -4,6 +4,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "dialogprobe.h"
 #include "focuspoint.h"
 #include "fontsetup.h"
 #include "hubparts.h"
@@ -30,6 +31,7 @@ private slots:
     void caption_data();
     void caption();
     void leaveDropsUnconfirmedPoint();
+    void confirmNotStoredIsTold();
     void callerAndOtherWindowFlag_data();
     void callerAndOtherWindowFlag();
     void creationPoint();
@@ -133,6 +135,28 @@ void TstPositionWidget::clickThenConfirm()
     QCOMPARE(g_focusX, 321);
     QCOMPARE(g_focusY, 234);
     QVERIFY(picker->isVisible());
+}
+
+// 确定 that the store refuses: said, the stored point stays the one in use.
+void TstPositionWidget::confirmNotStoredIsTold()
+{
+    storeRow(QStringLiteral("postionx"), 50);
+    storeRow(QStringLiteral("postiony"), 60);
+    g_focusX = 50;
+    g_focusY = 60;
+    QVERIFY(store->get()->execSqlValues({{QStringLiteral("create trigger readOnly before update on db "
+                                                         "when old.k = 'postiony' begin "
+                                                         "select raise(abort, 'read-only'); end"), {}}}));
+    auto *picker = new PositionWidget(nullptr);
+    auto *enter = picker->findChild<QPushButton *>(QStringLiteral("pushButton_enter"));
+    QTest::mouseClick(picker, Qt::LeftButton, Qt::NoModifier, QPoint(321, 234));
+    QTest::mouseClick(enter, Qt::LeftButton);
+    QCOMPARE(lastToast(picker), QStringLiteral("保存失败"));
+    QVERIFY(enter->isVisible());
+    QCOMPARE(storedRow(QStringLiteral("postionx")), 50);
+    QCOMPARE(storedRow(QStringLiteral("postiony")), 60);
+    QCOMPARE(g_focusX, 50);
+    QCOMPARE(g_focusY, 60);
 }
 
 void TstPositionWidget::caption_data()

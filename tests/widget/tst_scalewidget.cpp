@@ -5,12 +5,20 @@
 // through the price change and pre-pack dialogs, and the settings password;
 // the learn after a pick and the undo key told as the service answers them.
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QWebSocket>
+#include <QWebSocketServer>
+#include <QScopeGuard>
+#include <QThreadPool>
 #include <QtTest>
 #include <memory>
 
@@ -18,9 +26,11 @@
 #include "candidatetile.h"
 #include "changeprice2.h"
 #include "comportresolver.h"
+#include "deleterecord.h"
 #include "dialogprobe.h"
 #include "headerstriprows.h"
 #include "fontsetup.h"
+#include "goodsnew.h"
 #include "labeltemplates.h"
 #include "loopbackhttpserver.h"
 #include "mytablewidget.h"
@@ -32,13 +42,17 @@
 #include "scalewidget.h"
 #include "screenshot.h"
 #include "sendinput.h"
+#include "servicefixture.h"
+#include "servicereadiness.h"
 #include "catalogue.h"
+#include "catalogueservice.h"
 #include "serialthread.h"
 #include "sqlite.h"
 #include "tempstore.h"
 #include "toastrecorder.h"
 #include "waiting.h"
 #include "yalohttpthread.h"
+#include "yalolabelprinter.h"
 
 namespace {
 
@@ -100,11 +114,14 @@ private slots:
     void search_data();
     void search();
     void programClearingDoesNotSearch();
+    void learningRecordsEditShowsEdited();
     void routing_data();
     void routing();
     void recognitionPictureKept_data();
     void recognitionPictureKept();
     void printerFailureShown();
+    void feedWithoutPrinterTold_data();
+    void feedWithoutPrinterTold();
     void learnAndUndoFollowTheAnswer_data();
     void learnAndUndoFollowTheAnswer();
     void undoBeforeTheLearnAnswers_data();
@@ -116,9 +133,14 @@ private slots:
     void notices();
     void relearningOverlay();
     void scaleTransferStored();
+    void scaleTransferThroughLink_data();
+    void scaleTransferThroughLink();
     void headerStrip_data();
     void headerStrip();
     void watchdogWarnsWithoutReadings();
+    void recognitionDelayOnTimer_data();
+    void recognitionDelayOnTimer();
+    void slowServiceStartKeepsTheScale();
 
 private:
     ScaleWidget *makeWindow();
@@ -504,6 +526,29 @@ void TstScaleWidget::search()
     QCOMPARE(tileCodes(), codes);
 }
 
+// A product edited from a candidate tile's learning-records dialog is shown
+// under the code it has now.
+void TstScaleWidget::learningRecordsEditShowsEdited()
+{
+    addProduct("123", "苹果", 1);
+    addProduct("900", "梨", 2);
+    makeWindow();
+    window->softKeyEditSlot(QStringLiteral("123"));
+    QCOMPARE(tileCodes(), QStringList{"123"});
+    QTest::mouseClick(child<MyTableWidget>("widget_product_table")->widgetAt(0), Qt::RightButton);
+    QPointer<DeleteRecord> records = window->findChild<DeleteRecord *>();
+    QVERIFY(records && records->isVisible());
+    QTest::mouseClick(records->findChild<QPushButton *>(QStringLiteral("pushButton_edit")), Qt::LeftButton);
+    GoodsNew *editor = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        editor = editor ? editor : qobject_cast<GoodsNew *>(top);
+    QVERIFY(editor && editor->isVisible());
+    editor->findChild<QLineEdit *>(QStringLiteral("lineEdit_number"))->setText(QStringLiteral("777"));
+    QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("pushButton_ok")), Qt::LeftButton);
+    QTRY_VERIFY(records.isNull());
+    QCOMPARE(tileCodes(), QStringList{"777"});
+}
+
 void TstScaleWidget::programClearingDoesNotSearch()
 {
     QList<QVariantList> products;
@@ -622,12 +667,16 @@ void TstScaleWidget::recognitionPictureKept_data()
     QTest::addColumn<bool>("pictureThere");
     QTest::addColumn<QString>("tp");
     QTest::addColumn<QString>("twinPicture");   // the same-named product's, named after the name before
-    QTest::newRow("copied") << "苹果" << "rec_1.jpg" << true << "CustomPic/1001.jpg" << "CustomPic/苹果.jpg";
+    QTest::addColumn<bool>("writtenLater");     // the service writes the picture once the screen goes on
+    QTest::newRow("copied") << "苹果" << "rec_1.jpg" << true << "CustomPic/1001.jpg" << "CustomPic/苹果.jpg" << false;
     QTest::newRow("name with folders") << "../苹/果" << "rec_1.jpg" << true << "CustomPic/1001.jpg"
-                                       << "CustomPic/_苹_果.jpg";
+                                       << "CustomPic/_苹_果.jpg" << false;
     QTest::newRow("service name with folders") << "苹果" << "../../rec_1.jpg" << true << "CustomPic/1001.jpg"
-                                               << "CustomPic/苹果.jpg";
-    QTest::newRow("copy failed: row kept") << "苹果" << "rec_2.jpg" << false << "" << "CustomPic/苹果.jpg";
+                                               << "CustomPic/苹果.jpg" << false;
+    QTest::newRow("copy failed: row kept") << "苹果" << "rec_2.jpg" << false << "" << "CustomPic/苹果.jpg" << false;
+    // The pick does not hold the screen while it waits for the picture.
+    QTest::newRow("written after the pick") << "苹果" << "rec_1.jpg" << false << "CustomPic/1001.jpg"
+                                            << "CustomPic/苹果.jpg" << true;
 }
 
 void TstScaleWidget::recognitionPictureKept()
@@ -637,6 +686,7 @@ void TstScaleWidget::recognitionPictureKept()
     QFETCH(bool, pictureThere);
     QFETCH(QString, tp);
     QFETCH(QString, twinPicture);
+    QFETCH(bool, writtenLater);
     addProduct("1001", name, 10);
     // A product of the same name with a picture of its own.
     addProduct("1002", name, 10);
@@ -658,7 +708,12 @@ void TstScaleWidget::recognitionPictureKept()
     QString reply = QStringLiteral("{\"code\":1,\"filename\":\"%1\",\"sku_ids\":[\"1001\"]}").arg(filename);
     window->searchHttpSlot(reply);
     QCOMPARE(tileCodes(), QStringList{"1001"});
+    if (writtenLater)
+        QTimer::singleShot(0, this, [this] { store->touch(QStringLiteral("YALO_Service_gRPC/YALOTemp/rec_1.jpg")); });
     window->fruitClickSlot("1001", FLDATA(), 10, 1, false);
+    if (writtenLater)
+        QTRY_COMPARE_WITH_TIMEOUT((*store)->selectSqlValue("tp", "bh = '1001'", "pr").value(0).value(0).toString(), tp,
+                                  10000);
     QCOMPARE((*store)->selectSqlValue("tp", "bh = '1001'", "pr").value(0).value(0).toString(), tp);
     if (!tp.isEmpty())
         QVERIFY(QFile::exists(QDir(store->path()).filePath("img/" + tp)));
@@ -699,6 +754,26 @@ void TstScaleWidget::printerFailureShown()
     QCOMPARE(lastToast(window), QStringLiteral("标签打印失败"));
     delete window;
     window = nullptr;
+}
+
+void TstScaleWidget::feedWithoutPrinterTold_data()
+{
+    QTest::addColumn<bool>("printerObject");
+    QTest::newRow("no printer at all") << false;
+    QTest::newRow("no printer open") << true;
+}
+
+// 走纸 that moves no paper says so.
+void TstScaleWidget::feedWithoutPrinterTold()
+{
+    QFETCH(bool, printerObject);
+    YaloLabelPrinter printer(QString(), 0, 0, 0, 0);
+    store->hub()->printer = printerObject ? &printer : nullptr;
+    makeWindow();
+    ToastRecorder toasts(window);
+    child<QPushButton>("pushButton_feed")->click();
+    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("走纸失败：打印机未连接或拒绝了打印任务")});
+    store->hub()->printer = nullptr;
 }
 
 void TstScaleWidget::learnAndUndoFollowTheAnswer_data()
@@ -783,7 +858,7 @@ void TstScaleWidget::learnAndUndoFollowTheAnswer()
     const QUrlQuery query(QString::fromUtf8(server.requests().last().query));
     QCOMPARE(query.queryItemValue(QStringLiteral("sku_id")), QStringLiteral("1001"));
     const QString forgotten = forgets.section(QLatin1Char('='), 0, 0);
-    QCOMPARE(query.queryItemValue(forgotten), forgets.section(QLatin1Char('='), 1));
+    QCOMPARE(query.queryItemValue(forgotten, QUrl::FullyDecoded), forgets.section(QLatin1Char('='), 1));
     if (undoToast.isEmpty()) {
         QTRY_COMPARE_WITH_TIMEOUT(page->currentIndex(), 0, 10000);
         QCOMPARE(child<QLabel>("label_amount")->text(), QStringLiteral("0.00"));
@@ -870,7 +945,7 @@ void TstScaleWidget::undoBeforeTheLearnAnswers()
     }
     const QUrlQuery query(QString::fromUtf8(undone.query));
     QCOMPARE(query.queryItemValue(QStringLiteral("sku_id")), QStringLiteral("1001"));
-    QCOMPARE(query.queryItemValue(QStringLiteral("sample_ids")), forgets);
+    QCOMPARE(query.queryItemValue(QStringLiteral("sample_ids"), QUrl::FullyDecoded), forgets);
     QVERIFY2(toasts->texts().filter(QRegularExpression(QStringLiteral("学习失败|撤销失败"))).isEmpty(),
              qPrintable(toasts->texts().join(", ")));
 }
@@ -1010,6 +1085,79 @@ void TstScaleWidget::scaleTransferStored()
     QCOMPARE(store->hub()->absentCodeFilters, 1);
 }
 
+void TstScaleWidget::scaleTransferThroughLink_data()
+{
+    QTest::addColumn<bool>("refused");   // the product table refuses every write
+    QTest::newRow("stored") << false;
+    QTest::newRow("product table refuses") << true;
+}
+
+// Products sent over the scale-transfer link: stored, the window counts them,
+// times the transfer and asks for pre-learning; refused, it says the transfer
+// failed and does none of these.
+void TstScaleWidget::scaleTransferThroughLink()
+{
+    QFETCH(bool, refused);
+    setSetting("ai_set", "preLearn", "1");
+    if (refused)
+        QVERIFY((*store)->execSqlValues({{QStringLiteral("create trigger refuse before insert on pr begin "
+                                                         "select raise(abort, 'disk full'); end"), {}}}));
+    LoopbackHttpServer server;
+    server.setReply("/yalo/scale/open", 200, R"({"code":1})", "application/json");
+    server.setReply("/yalo/sys/thmbymultiname", 200, R"({"code":1,"data":{}})", "application/json");
+    server.setReply("/yalo/ai/gallery/prelearn", 200, R"({"code":1,"result":"2"})", "application/json");
+    QWebSocketServer link(QStringLiteral("scale transfer"), QWebSocketServer::NonSecureMode);
+    QVERIFY(link.listen(QHostAddress::LocalHost, 0));
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), server.port());
+    client.setWebSocketPort(link.serverPort());
+    client.setRequestTimeout(10000);
+    attachCatalogueToService(&client);   // as the hub wires it
+    store->hub()->client = &client;
+    const auto forget = qScopeGuard([this] {
+        delete window;
+        window = nullptr;
+        store->hub()->client = nullptr;
+        // A pool thread may still hold a connection to this test's store.
+        QThreadPool::globalInstance()->waitForDone();
+    });
+    makeWindow();
+    auto *toasts = new ToastRecorder(window);
+    const QString shownTime = child<QLabel>("label_edittime")->text();
+
+    QSignalSpy connected(&link, &QWebSocketServer::newConnection);
+    client.requestScaleOpen(QStringLiteral("kg"));
+    QVERIFY(connected.count() > 0 || connected.wait(10000));
+    QWebSocket *peer = link.nextPendingConnection();
+    QVERIFY(peer);
+    for (const auto &item : {std::pair{"2001", "梨"}, std::pair{"2002", "桃"}}) {
+        const QJsonObject data{{QStringLiteral("id"), QString::fromUtf8(item.first)},
+                               {QStringLiteral("name"), QString::fromUtf8(item.second)},
+                               {QStringLiteral("unitprice"), QStringLiteral("3")}};
+        peer->sendTextMessage(QString::fromUtf8(
+            QJsonDocument(QJsonObject{{QStringLiteral("type"), QStringLiteral("scale")},
+                                      {QStringLiteral("total"), 2},
+                                      {QStringLiteral("data"), data}})
+                .toJson(QJsonDocument::Compact)));
+    }
+    const QString scaleTime = QStringLiteral("k = 'scale_time'");
+    if (refused) {
+        QTRY_VERIFY_WITH_TIMEOUT(toasts->contains(QStringLiteral("传秤失败：商品未能保存")), 10000);
+        QVERIFY(toasts->texts().filter(QStringLiteral("已接收商品数量")).isEmpty());
+        QCOMPARE(child<QLabel>("label_edittime")->text(), shownTime);
+        QCOMPARE((*store)->selectSqlValue("v", scaleTime, "db").value(0).value(0).toString(), QString());
+        QCOMPARE((*store)->countSqlValue("pr", "bh", QString()), 0);
+        QCOMPARE(store->hub()->absentCodeFilters, 0);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(toasts->contains(QStringLiteral("已接收商品数量：2")), 10000);
+        QVERIFY(!toasts->contains(QStringLiteral("传秤失败：商品未能保存")));
+        QCOMPARE(child<QLabel>("label_edittime")->text(),
+                 (*store)->selectSqlValue("v", scaleTime, "db").value(0).value(0).toString());
+        QCOMPARE((*store)->countSqlValue("pr", "bh", QString()), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/yalo/ai/gallery/prelearn"), 1, 10000);
+    }
+}
+
 void TstScaleWidget::watchdogWarnsWithoutReadings()
 {
     ScaleWidget::intervals().watchdogFirstMs = 10;
@@ -1020,6 +1168,110 @@ void TstScaleWidget::watchdogWarnsWithoutReadings()
     // The window goes first, so that no further restart comes.
     delete window;
     window = nullptr;
+    reader->setRunRet(0);
+    QVERIFY(reader->wait(10000));
+}
+
+void TstScaleWidget::recognitionDelayOnTimer_data()
+{
+    QTest::addColumn<QString>("delay");   // ai_set `rec_sleep`
+    QTest::newRow("offered by the AI page") << "150";
+    QTest::newRow("beyond what the page offers") << "30000";
+    QTest::newRow("not a number") << "x";
+}
+
+// The settle delay before a recognition passes on a timer: the reading that
+// starts it returns at once, and the request follows within the bound.
+void TstScaleWidget::recognitionDelayOnTimer()
+{
+    QFETCH(QString, delay);
+    LoopbackHttpServer server;
+    QVERIFY(server.isListening());
+    server.setSilent("/yalo/ai/recognition");
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), server.port());
+    client.setRequestTimeout(60000);
+    store->hub()->client = &client;
+    setSetting("ai_set", "rec_sleep", delay);
+    makeWindow();
+    const quint64 before = client.lastRecognitionRequest();
+    feed(reading("0.000"), false);
+    feed(reading("0.500", false), true);
+    QCOMPARE(client.lastRecognitionRequest(), before);
+    // Readings while it waits start no second one.
+    feed(reading("0.500"), true);
+    child<QPushButton>("pushButton_rec")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(client.lastRecognitionRequest(), before + 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/yalo/ai/recognition"), 1, 10000);
+    store->hub()->client = nullptr;
+}
+
+// A service that takes long to start, with a scale that talks from the
+// first moment: the readings under the start-up cover show that the scale
+// works, so the window never says that it could not connect, and it shows
+// the weight once the service is ready.
+void TstScaleWidget::slowServiceStartKeepsTheScale()
+{
+    if (!QFileInfo::exists(ServiceProcess::programPath()))
+        QSKIP("YALOService is not built");
+    const int serviceDelayMs = 6000;
+    ScaleWidget::intervals().watchdogFirstMs = 1500;   // well before the service is ready
+    PtyPair pair(ports.path(), QStringLiteral("COM7"), QStringLiteral("SIM7"));
+    QVERIFY2(pair.isReady(), qPrintable(pair.errorString()));
+    ScaleSimulator scale(pair.secondPath());
+    QVERIFY(scale.start());
+    scale.repeat(dingjiangFrame("0.005"));
+    reader = std::make_unique<SerialThread>(QStringLiteral("DJ"), QStringLiteral("COM7"), 9600);
+    store->hub()->reader = reader.get();
+    reader->setRecWeight(20);   // grams, as the hub sets it
+    QSignalSpy readings(reader.get(), &SerialThread::serialData1);
+    reader->start();
+    QVERIFY(readings.wait(20000));
+
+    // The service begins its slow start once the scale talks.
+    ServiceFixture service;
+    qputenv("YALO_TEST_READY_DELAY_MS", QByteArray::number(serviceDelayMs));
+    const bool started = service.start();
+    qunsetenv("YALO_TEST_READY_DELAY_MS");
+    QVERIFY(started);
+
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), service.port());
+    store->hub()->client = &client;
+    // The hub's part: ask until the service is ready, then lift the cover.
+    ServiceReadiness readiness;
+    readiness.setRetryInterval(200);
+    connect(&client, &YaloHttpThread::initReply, &readiness, &ServiceReadiness::handleReply);
+    connect(&readiness, &ServiceReadiness::askAgain, &client, [&client, &readiness] {
+        readiness.asked();
+        client.requestDetails();
+    });
+    window = new ScaleWidget(true);
+    store->hub()->scaleFront = window;
+    window->show();
+    window->reloadSettings(true);
+    // The readings reach the window once its start-up cover is up, as when
+    // the hub starts its reader after building the windows.
+    QTRY_VERIFY(window->findChild<Waiting *>() && window->findChild<Waiting *>()->isVisible());
+    QObject::connect(reader.get(), &SerialThread::serialData1, window, &ScaleWidget::serialData1Slot);
+    QObject::connect(reader.get(), &SerialThread::serialData2, window, &ScaleWidget::serialData2Slot);
+    QString warnedBeforeReady;
+    bool serviceReady = false;
+    connect(&readiness, &ServiceReadiness::ready, window, [&] {
+        warnedBeforeReady = child<QLabel>("label_warn")->text();
+        serviceReady = true;
+        window->initSlot(true);
+    });
+    readiness.asked();
+    client.requestDetails();
+    QTRY_VERIFY_WITH_TIMEOUT(serviceReady, 60000);
+    QVERIFY2(!warnedBeforeReady.contains(QStringLiteral("连接秤失败")), qPrintable(warnedBeforeReady));
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("label_weight")->text(), QStringLiteral("0.005"), 20000);
+    QVERIFY(!child<QLabel>("label_warn")->text().contains(QStringLiteral("连接秤失败")));
+
+    delete window;
+    window = nullptr;
+    store->hub()->client = nullptr;
     reader->setRunRet(0);
     QVERIFY(reader->wait(10000));
 }

@@ -312,6 +312,10 @@
         <source>确定清空所有数据吗?</source>
         <translation>Clear all data?</translation>
     </message>
+    <message>
+        <source>商品库中无此商品</source>
+        <translation>Not in the product list</translation>
+    </message>
 </context>
 <context>
     <name>BarcodeOutput</name>
@@ -812,6 +816,10 @@ then press [Test] to see the result.</translation>
         <source>确定要恢复默认值吗？</source>
         <translation>Restore the defaults?</translation>
     </message>
+    <message>
+        <source>保存失败，设置未写入</source>
+        <translation>Save failed: the settings were not written</translation>
+    </message>
 </context>
 <context>
     <name>DefaultPriceChange</name>
@@ -997,6 +1005,14 @@ Tips:
     <message>
         <source>删除失败：</source>
         <translation>Delete failed: </translation>
+    </message>
+    <message>
+        <source>拍照学习失败：</source>
+        <translation>Photo not taken: </translation>
+    </message>
+    <message>
+        <source>已学习%1张，%2张未学习：%3</source>
+        <translation>%1 learned, %2 not learned: %3</translation>
     </message>
 </context>
 <context>
@@ -1402,6 +1418,18 @@ Tips:
     <message>
         <source>保质期必须是整数！</source>
         <translation>Shelf life must be a whole number!</translation>
+    </message>
+    <message>
+        <source>图片保存失败</source>
+        <translation>The picture could not be stored</translation>
+    </message>
+    <message>
+        <source>请选择图片文件</source>
+        <translation>Please choose a picture file</translation>
+    </message>
+    <message>
+        <source>保质期不能为负数！</source>
+        <translation>The shelf life cannot be negative!</translation>
     </message>
 </context>
 <context>
@@ -1993,6 +2021,10 @@ Tips:
         <source>标签打印失败：打印机未连接或拒绝了打印任务</source>
         <translation>Label printing failed: the printer is not connected or refused the job</translation>
     </message>
+    <message>
+        <source>上传模板失败</source>
+        <translation>Template upload failed</translation>
+    </message>
 </context>
 <context>
     <name>LabelSelection</name>
@@ -2070,6 +2102,10 @@ Tips:
     <message>
         <source>60✱40</source>
         <translation>60✱40</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save failed</translation>
     </message>
 </context>
 <context>
@@ -2520,6 +2556,18 @@ in the settings, then restart the program</translation>
         <source>学习失败：</source>
         <translation>Learning failed: </translation>
     </message>
+    <message>
+        <source>传秤失败：商品未能保存</source>
+        <translation>Scale transfer failed: the products were not stored</translation>
+    </message>
+    <message>
+        <source>识别区域设置失败：</source>
+        <translation>Recognition area not set: </translation>
+    </message>
+    <message>
+        <source>摄像头打开失败：</source>
+        <translation>Camera could not be opened: </translation>
+    </message>
 </context>
 <context>
     <name>ManagerWidget</name>
@@ -2958,6 +3006,10 @@ in the settings, then restart the program</translation>
     <message>
         <source>确定</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save failed</translation>
     </message>
 </context>
 <context>
@@ -3622,6 +3674,22 @@ Put your goods on it and the AI will recognise them~  </translation>
     <message>
         <source>撤销失败：</source>
         <translation>Undo failed: </translation>
+    </message>
+    <message>
+        <source>传秤失败：商品未能保存</source>
+        <translation>Scale transfer failed: the products were not stored</translation>
+    </message>
+    <message>
+        <source>摄像头打开失败：</source>
+        <translation>Camera could not be opened: </translation>
+    </message>
+    <message>
+        <source>识别区域设置失败：</source>
+        <translation>Recognition area not set: </translation>
+    </message>
+    <message>
+        <source>走纸失败：打印机未连接或拒绝了打印任务</source>
+        <translation>Paper feed failed: the printer is not connected or refused the job</translation>
     </message>
 </context>
 <context>
@@ -5438,6 +5506,26 @@ To import goods from the POS database, click &quot;Update presets&quot; and look
         <source>传秤设置失败：</source>
         <translation>Failed to apply the scale transfer setting: </translation>
     </message>
+    <message>
+        <source>传秤失败：商品未能保存</source>
+        <translation>Scale transfer failed: the products were not stored</translation>
+    </message>
+    <message>
+        <source>无法检查更新：未配置更新来源</source>
+        <translation>Cannot check for updates: no update source is set</translation>
+    </message>
+    <message>
+        <source>局域网AI数据自动同步设置失败：</source>
+        <translation>LAN sync of AI data not switched: </translation>
+    </message>
+    <message>
+        <source>摄像头搜索失败：</source>
+        <translation>Camera search failed: </translation>
+    </message>
+    <message>
+        <source>未找到摄像头</source>
+        <translation>No camera found</translation>
+    </message>
 </context>
 <context>
     <name>ShowPictures</name>
@@ -5793,10 +5881,6 @@ To import goods from the POS database, click &quot;Update presets&quot; and look
         <translation>No device chosen</translation>
     </message>
     <message>
-        <source>基本设置、称重设置、商品管理以及AI设置的设置项，除了基本设置的秤号。</source>
-        <translation>The settings of the System, Scale, Goods and AI pages, except the scale number.</translation>
-    </message>
-    <message>
         <source>配置信息详情</source>
         <translation>Configuration details</translation>
     </message>
@@ -5835,6 +5919,97 @@ To import goods from the POS database, click &quot;Update presets&quot; and look
     <message>
         <source>未设置同步密钥，无法同步</source>
         <translation>No sync key set: nothing can be synced</translation>
+    </message>
+    <message>
+        <source>基本设置、称重设置、商品管理以及AI设置的设置项，除了各设备自己的秤号、运行模式、设置密码、秤的类型和串口以及摄像头。</source>
+        <translation>The settings of the basic, weighing, goods and AI pages, except what belongs to each device: its scale number, mode, settings password, scale type and port, and camera.</translation>
+    </message>
+</context>
+<context>
+    <name>SyncRun</name>
+    <message>
+        <source>未应用：%1</source>
+        <translation>Not applied: %1</translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>识别数据</source>
+        <translation>Recognition data</translation>
+    </message>
+    <message>
+        <source>设备未应答</source>
+        <translation>The device did not answer</translation>
+    </message>
+    <message>
+        <source>商品</source>
+        <translation>Goods</translation>
+    </message>
+    <message>
+        <source>价格组</source>
+        <translation>Price groups</translation>
+    </message>
+    <message>
+        <source>标志图片</source>
+        <translation>Logo</translation>
+    </message>
+    <message>
+        <source>配置信息</source>
+        <translation>Configuration</translation>
+    </message>
+    <message>
+        <source>传输不完整</source>
+        <translation>the transfer was incomplete</translation>
+    </message>
+    <message>
+        <source>文件被拒绝：列、编码或内容不符</source>
+        <translation>file refused: columns, encoding or content do not match</translation>
+    </message>
+    <message>
+        <source>无法写入暂存文件</source>
+        <translation>the staging file could not be written</translation>
+    </message>
+    <message>
+        <source>压缩包内容不允许</source>
+        <translation>the archive holds what it may not</translation>
+    </message>
+    <message>
+        <source>另一台设备的传输正在进行</source>
+        <translation>another device&apos;s transfer was under way</translation>
+    </message>
+    <message>
+        <source>无法保存</source>
+        <translation>could not be saved</translation>
+    </message>
+    <message>
+        <source>商品未应用</source>
+        <translation>the goods were not applied</translation>
+    </message>
+    <message>
+        <source>被拒绝</source>
+        <translation>refused</translation>
+    </message>
+    <message>
+        <source>设备未收到</source>
+        <translation>not received by the device</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>已应用：%1</source>
+        <translation>Applied: %1</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
+    </message>
+    <message>
+        <source>%1同步完成</source>
+        <translation>Sync to %1 finished</translation>
     </message>
     <message>
         <source>%1同步失败：%2</source>

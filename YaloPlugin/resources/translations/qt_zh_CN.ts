@@ -312,6 +312,10 @@
         <source>确定清空所有数据吗?</source>
         <translation>确定清空所有数据吗?</translation>
     </message>
+    <message>
+        <source>商品库中无此商品</source>
+        <translation>商品库中无此商品</translation>
+    </message>
 </context>
 <context>
     <name>BarcodeOutput</name>
@@ -812,6 +816,10 @@
         <source>确定要恢复默认值吗？</source>
         <translation>确定要恢复默认值吗？</translation>
     </message>
+    <message>
+        <source>保存失败，设置未写入</source>
+        <translation>保存失败，设置未写入</translation>
+    </message>
 </context>
 <context>
     <name>DefaultPriceChange</name>
@@ -997,6 +1005,14 @@
     <message>
         <source>删除失败：</source>
         <translation>删除失败：</translation>
+    </message>
+    <message>
+        <source>拍照学习失败：</source>
+        <translation>拍照学习失败：</translation>
+    </message>
+    <message>
+        <source>已学习%1张，%2张未学习：%3</source>
+        <translation>已学习%1张，%2张未学习：%3</translation>
     </message>
 </context>
 <context>
@@ -1402,6 +1418,18 @@
     <message>
         <source>保质期必须是整数！</source>
         <translation>保质期必须是整数！</translation>
+    </message>
+    <message>
+        <source>图片保存失败</source>
+        <translation>图片保存失败</translation>
+    </message>
+    <message>
+        <source>请选择图片文件</source>
+        <translation>请选择图片文件</translation>
+    </message>
+    <message>
+        <source>保质期不能为负数！</source>
+        <translation>保质期不能为负数！</translation>
     </message>
 </context>
 <context>
@@ -1993,6 +2021,10 @@
         <source>标签打印失败：打印机未连接或拒绝了打印任务</source>
         <translation>标签打印失败：打印机未连接或拒绝了打印任务</translation>
     </message>
+    <message>
+        <source>上传模板失败</source>
+        <translation>上传模板失败</translation>
+    </message>
 </context>
 <context>
     <name>LabelSelection</name>
@@ -2070,6 +2102,10 @@
     <message>
         <source>60✱40</source>
         <translation>60✱40</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>保存失败</translation>
     </message>
 </context>
 <context>
@@ -2520,6 +2556,18 @@
         <source>学习失败：</source>
         <translation>学习失败：</translation>
     </message>
+    <message>
+        <source>传秤失败：商品未能保存</source>
+        <translation>传秤失败：商品未能保存</translation>
+    </message>
+    <message>
+        <source>识别区域设置失败：</source>
+        <translation>识别区域设置失败：</translation>
+    </message>
+    <message>
+        <source>摄像头打开失败：</source>
+        <translation>摄像头打开失败：</translation>
+    </message>
 </context>
 <context>
     <name>ManagerWidget</name>
@@ -2958,6 +3006,10 @@
     <message>
         <source>确定</source>
         <translation>确定</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>保存失败</translation>
     </message>
 </context>
 <context>
@@ -3622,6 +3674,22 @@
     <message>
         <source>撤销失败：</source>
         <translation>撤销失败：</translation>
+    </message>
+    <message>
+        <source>传秤失败：商品未能保存</source>
+        <translation>传秤失败：商品未能保存</translation>
+    </message>
+    <message>
+        <source>摄像头打开失败：</source>
+        <translation>摄像头打开失败：</translation>
+    </message>
+    <message>
+        <source>识别区域设置失败：</source>
+        <translation>识别区域设置失败：</translation>
+    </message>
+    <message>
+        <source>走纸失败：打印机未连接或拒绝了打印任务</source>
+        <translation>走纸失败：打印机未连接或拒绝了打印任务</translation>
     </message>
 </context>
 <context>
@@ -5438,6 +5506,26 @@
         <source>传秤设置失败：</source>
         <translation>传秤设置失败：</translation>
     </message>
+    <message>
+        <source>传秤失败：商品未能保存</source>
+        <translation>传秤失败：商品未能保存</translation>
+    </message>
+    <message>
+        <source>无法检查更新：未配置更新来源</source>
+        <translation>无法检查更新：未配置更新来源</translation>
+    </message>
+    <message>
+        <source>局域网AI数据自动同步设置失败：</source>
+        <translation>局域网AI数据自动同步设置失败：</translation>
+    </message>
+    <message>
+        <source>摄像头搜索失败：</source>
+        <translation>摄像头搜索失败：</translation>
+    </message>
+    <message>
+        <source>未找到摄像头</source>
+        <translation>未找到摄像头</translation>
+    </message>
 </context>
 <context>
     <name>ShowPictures</name>
@@ -5793,10 +5881,6 @@
         <translation>未选择设备</translation>
     </message>
     <message>
-        <source>基本设置、称重设置、商品管理以及AI设置的设置项，除了基本设置的秤号。</source>
-        <translation>基本设置、称重设置、商品管理以及AI设置的设置项，除了基本设置的秤号。</translation>
-    </message>
-    <message>
         <source>配置信息详情</source>
         <translation>配置信息详情</translation>
     </message>
@@ -5835,6 +5919,97 @@
     <message>
         <source>未设置同步密钥，无法同步</source>
         <translation>未设置同步密钥，无法同步</translation>
+    </message>
+    <message>
+        <source>基本设置、称重设置、商品管理以及AI设置的设置项，除了各设备自己的秤号、运行模式、设置密码、秤的类型和串口以及摄像头。</source>
+        <translation>基本设置、称重设置、商品管理以及AI设置的设置项，除了各设备自己的秤号、运行模式、设置密码、秤的类型和串口以及摄像头。</translation>
+    </message>
+</context>
+<context>
+    <name>SyncRun</name>
+    <message>
+        <source>未应用：%1</source>
+        <translation>未应用：%1</translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1（%2）</translation>
+    </message>
+    <message>
+        <source>识别数据</source>
+        <translation>识别数据</translation>
+    </message>
+    <message>
+        <source>设备未应答</source>
+        <translation>设备未应答</translation>
+    </message>
+    <message>
+        <source>商品</source>
+        <translation>商品</translation>
+    </message>
+    <message>
+        <source>价格组</source>
+        <translation>价格组</translation>
+    </message>
+    <message>
+        <source>标志图片</source>
+        <translation>标志图片</translation>
+    </message>
+    <message>
+        <source>配置信息</source>
+        <translation>配置信息</translation>
+    </message>
+    <message>
+        <source>传输不完整</source>
+        <translation>传输不完整</translation>
+    </message>
+    <message>
+        <source>文件被拒绝：列、编码或内容不符</source>
+        <translation>文件被拒绝：列、编码或内容不符</translation>
+    </message>
+    <message>
+        <source>无法写入暂存文件</source>
+        <translation>无法写入暂存文件</translation>
+    </message>
+    <message>
+        <source>压缩包内容不允许</source>
+        <translation>压缩包内容不允许</translation>
+    </message>
+    <message>
+        <source>另一台设备的传输正在进行</source>
+        <translation>另一台设备的传输正在进行</translation>
+    </message>
+    <message>
+        <source>无法保存</source>
+        <translation>无法保存</translation>
+    </message>
+    <message>
+        <source>商品未应用</source>
+        <translation>商品未应用</translation>
+    </message>
+    <message>
+        <source>被拒绝</source>
+        <translation>被拒绝</translation>
+    </message>
+    <message>
+        <source>设备未收到</source>
+        <translation>设备未收到</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>、</translation>
+    </message>
+    <message>
+        <source>已应用：%1</source>
+        <translation>已应用：%1</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>；</translation>
+    </message>
+    <message>
+        <source>%1同步完成</source>
+        <translation>%1同步完成</translation>
     </message>
     <message>
         <source>%1同步失败：%2</source>

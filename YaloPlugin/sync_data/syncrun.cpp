@@ -1,0 +1,294 @@
+#include "syncrun.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QDebug>
+#include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QTimer>
+#include <QUdpSocket>
+#include <QWidget>
+
+#include "hubinterface.h"
+#include "reminderlabel.h"
+#include "synclist.h"
+#include "yalohttpthread.h"
+
+namespace {
+
+// A failure's reason is read, not glanced at.
+const int kNoticeMs = 3000;
+
+int partOf(int type)
+{
+    switch (type) {
+    case SyncGoods:
+    case SyncFilterKey:
+    case SyncPriceGroups:
+        return SyncRun::Products;
+    case SyncAiData:
+        return SyncRun::LearnedData;
+    default:
+        return SyncRun::Configuration;
+    }
+}
+
+// The window where the person is now: the settings window while it is
+// shown, else the main window of the mode.
+QWidget *personWindow()
+{
+    if (HubInterface *hub = HubInterface::instance()) {
+        if (QWidget *settings = hub->settingWidget(); settings && settings->isVisible())
+            return settings;
+        if (QWidget *main = hub->dialogParent(); main && main->isVisible())
+            return main;
+    }
+    return QApplication::activeWindow();
+}
+
+} // namespace
+
+SyncRun::SyncRun(int parts, QObject *parent)
+    : QObject(parent)
+    , chosen(parts)
+    , socket(new QUdpSocket(this))
+{
+    connect(socket, &QUdpSocket::readyRead, this, &SyncRun::readAnswers);
+}
+
+SyncRun::~SyncRun() = default;
+
+void SyncRun::addDevice(const QString &ip)
+{
+    if (devices.contains(ip))
+        return;
+    Device device;
+    device.timer = new QTimer(this);
+    device.timer->setSingleShot(true);
+    connect(device.timer, &QTimer::timeout, this, [this, ip] { timedOut(ip); });
+    devices.insert(ip, device);
+    order << ip;
+}
+
+void SyncRun::noteSent(const QString &ip, int type)
+{
+    if (devices.contains(ip))
+        devices[ip].sent << type;
+}
+
+void SyncRun::start()
+{
+    // Sending is over: from here on each device has its full time.
+    for (const QString &ip : qAsConst(order))
+        devices[ip].timer->start(SyncList::deviceTimeoutMs());
+    for (const QString &ip : qAsConst(order)) {
+        if (chosen & LearnedData)
+            requestLearnedData(ip);
+        else
+            sendEnd(ip);
+    }
+}
+
+void SyncRun::requestLearnedData(const QString &ip)
+{
+    YaloHttpThread *client = YaloHttpThread::current();
+    ++devices[ip].dataPending;
+    const quint64 request = client ? client->requestSyncAll(ip) : 0;
+    // Each answer is tied to the device its request named.
+    if (client)
+        client->whenAnswered(request, this, [this, ip](const ServiceAnswer &answer) { learnedDataAnswered(ip, answer); });
+    else
+        learnedDataAnswered(ip, ServiceAnswer());
+}
+
+void SyncRun::learnedDataAnswered(const QString &ip, const ServiceAnswer &answer)
+{
+    Device &device = devices[ip];
+    if (device.finished || device.dataPending <= 0)
+        return;
+    --device.dataPending;
+    if (answer.done())
+        device.dataDone = true;
+    else
+        device.dataFailure = YaloHttpThread::failureText(answer);
+    afterLearnedData(ip);
+}
+
+void SyncRun::afterLearnedData(const QString &ip)
+{
+    Device &device = devices[ip];
+    // Settings and products that went out take effect only at the end of
+    // the sync, so the device is told it ended whatever the service did; a
+    // device that was to get the learned data alone needs no end without it.
+    if (device.dataDone || (chosen & (Configuration | Products))) {
+        device.timer->start(SyncList::deviceTimeoutMs());
+        sendEnd(ip);
+    } else {
+        finish(ip, false, tr("未应用：%1").arg(tr("%1（%2）").arg(tr("识别数据"), device.dataFailure)));
+    }
+}
+
+void SyncRun::sendEnd(const QString &ip)
+{
+    devices[ip].endSent = true;
+    const QByteArray request = SyncData::sealedRequest(makeSyncHeader(SyncEnd, 0, false), ip);
+    if (!request.isEmpty())
+        socket->writeDatagram(request, QHostAddress(ip), SyncData::port());
+}
+
+void SyncRun::timedOut(const QString &ip)
+{
+    Device &device = devices[ip];
+    if (device.finished)
+        return;
+    if (device.dataPending > 0) {
+        // The service never answered: the device may still take the rest.
+        device.dataPending = 0;
+        ServiceAnswer silent;
+        silent.state = ServiceAnswer::TimedOut;
+        device.dataFailure = YaloHttpThread::failureText(silent);
+        afterLearnedData(ip);
+        return;
+    }
+    qWarning() << "sync to" << ip << "failed: no end-of-sync answer";
+    finish(ip, false, tr("设备未应答"));
+}
+
+void SyncRun::readAnswers()
+{
+    while (socket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = socket->receiveDatagram();
+        if (!datagram.isValid())
+            break;
+        const QString address = SyncData::deviceAddress(datagram.senderAddress());
+        // Only the device itself, sealed under the shop's key for this
+        // device, and once: anyone can send a datagram from its address.
+        SyncData::Sealed sealed;
+        if (SyncData::openReceived(datagram, *socket, SyncData::Direction::Answer, SyncData::answerGuard(), &sealed)
+            != SyncData::Opened::Taken) {
+            qWarning() << "sync: answer refused from" << address;
+            continue;
+        }
+        SyncHeader header;
+        if (!SyncData::readHeader(sealed.body, &header) || header.type != SyncEnd)
+            continue;
+        auto it = devices.find(address);
+        if (it == devices.end() || !it->endSent || it->finished)
+            continue;
+        const int length = qBound(0, header.length, qMax(0, sealed.body.size() - SyncHeader::size));
+        endAnswered(address, SyncData::parseOutcomes(QString::fromUtf8(sealed.body.mid(SyncHeader::size, length))));
+    }
+}
+
+void SyncRun::endAnswered(const QString &ip, const QList<SyncData::ItemOutcome> &outcomes)
+{
+    Device &device = devices[ip];
+    QList<SyncData::ItemOutcome> left = outcomes;
+    // Per part, what was not applied and why, each said once.
+    QHash<int, QStringList> failures;
+    auto fail = [&failures](int type, const QString &why) {
+        QString name;
+        switch (type) {
+        case SyncGoods:
+        case SyncFilterKey: name = tr("商品"); break;
+        case SyncPriceGroups: name = tr("价格组"); break;
+        case SyncLogo: name = tr("标志图片"); break;
+        case SyncAiData: name = tr("识别数据"); break;
+        default: name = tr("配置信息"); break;
+        }
+        const QString text = tr("%1（%2）").arg(name, why);
+        QStringList &list = failures[partOf(type)];
+        if (!list.contains(text))
+            list << text;
+    };
+    auto reasonText = [](const QString &reason) {
+        if (reason == SyncData::Reason::incomplete)
+            return tr("传输不完整");
+        if (reason == SyncData::Reason::badFile)
+            return tr("文件被拒绝：列、编码或内容不符");
+        if (reason == SyncData::Reason::write)
+            return tr("无法写入暂存文件");
+        if (reason == SyncData::Reason::archive)
+            return tr("压缩包内容不允许");
+        if (reason == SyncData::Reason::busy)
+            return tr("另一台设备的传输正在进行");
+        if (reason == SyncData::Reason::store)
+            return tr("无法保存");
+        if (reason == SyncData::Reason::withoutProducts)
+            return tr("商品未应用");
+        return tr("被拒绝");
+    };
+    // The groups follow their products in what is told: they wait for them.
+    QList<int> told = device.sent;
+    std::stable_partition(told.begin(), told.end(), [](int type) { return type != SyncPriceGroups; });
+    for (int type : qAsConst(told)) {
+        int at = -1;
+        for (int i = 0; i < left.size() && at < 0; ++i) {
+            if (left.at(i).type == type)
+                at = i;
+        }
+        if (at < 0) {
+            fail(type, tr("设备未收到"));
+            continue;
+        }
+        const SyncData::ItemOutcome outcome = left.takeAt(at);
+        if (!outcome.applied)
+            fail(type, reasonText(outcome.reason));
+    }
+    // The learned data comes from the service, not from this list: what the
+    // device made of it counts all the same.
+    for (const SyncData::ItemOutcome &outcome : qAsConst(left)) {
+        if (outcome.type == SyncAiData && !outcome.applied && (chosen & LearnedData))
+            fail(SyncAiData, reasonText(outcome.reason));
+    }
+    if ((chosen & LearnedData) && !device.dataDone)
+        failures[LearnedData] << tr("%1（%2）").arg(tr("识别数据"), device.dataFailure);
+
+    QStringList applied;
+    QStringList notApplied;
+    const QList<QPair<int, QString>> parts{
+        {Configuration, tr("配置信息")}, {Products, tr("商品")}, {LearnedData, tr("识别数据")}};
+    int partsChosen = 0;
+    for (const auto &part : parts) {
+        if (!(chosen & part.first))
+            continue;
+        ++partsChosen;
+        if (failures.value(part.first).isEmpty())
+            applied << part.second;
+        else
+            notApplied << failures.value(part.first);
+    }
+    if (notApplied.isEmpty()) {
+        finish(ip, true, QString());
+        return;
+    }
+    QString detail = tr("未应用：%1").arg(notApplied.join(tr("、")));
+    if (partsChosen > 1 && !applied.isEmpty())
+        detail = tr("已应用：%1").arg(applied.join(tr("、"))) + tr("；") + detail;
+    finish(ip, false, detail);
+}
+
+void SyncRun::finish(const QString &ip, bool done, const QString &detail)
+{
+    Device &device = devices[ip];
+    device.finished = true;
+    device.timer->stop();
+    if (!done)
+        qWarning() << "sync to" << ip << "failed:" << detail;
+    emit deviceFinished(ip, done, detail);
+    if (!viewer) {
+        if (QWidget *window = personWindow())
+            new ReminderLabel(noticeText(ip, done, detail), window, true, kNoticeMs, 0);
+    }
+    for (const Device &each : qAsConst(devices)) {
+        if (!each.finished)
+            return;
+    }
+    deleteLater();
+}
+
+QString SyncRun::noticeText(const QString &ip, bool done, const QString &detail)
+{
+    return done ? tr("%1同步完成").arg(ip) : tr("%1同步失败：%2").arg(ip, detail);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include "syncdata.h"
+
+class QTimer;
+class QUdpSocket;
+class QWidget;
+struct ServiceAnswer;
+
+// One press of "同步": what went to each device, the answers still awaited
+// and each device's outcome. It outlives the device list that started it, so
+// that a person who closed the list still learns every outcome; it deletes
+// itself once every device has one.
+//
+// A device's time-out starts once everything is sent (the sends block), and
+// covers first the recognition service passing the learned data on, then the
+// device's end-of-sync answer, which lists what the device applied.
+class SyncRun : public QObject
+{
+    Q_OBJECT
+public:
+    enum Part { Configuration = 1, Products = 2, LearnedData = 4 };
+
+    // parts: the Part values chosen.
+    explicit SyncRun(int parts, QObject *parent = nullptr);
+    ~SyncRun() override;
+
+    void addDevice(const QString &ip);
+    // One item of type went out to ip.
+    void noteSent(const QString &ip, int type);
+    // Everything is sent: the time-outs start, the service is asked for the
+    // learned data, the devices are told to end their sync.
+    void start();
+    // The window that shows the outcomes; once it is gone, each outcome is a
+    // notice in the window where the person is.
+    void setViewer(QWidget *widget) { viewer = widget; }
+
+    // What a person is told of a device's outcome.
+    static QString noticeText(const QString &ip, bool done, const QString &detail);
+
+signals:
+    // done: every chosen part was applied; detail: what was applied and
+    // what not, and why (empty when done).
+    void deviceFinished(const QString &ip, bool done, const QString &detail);
+
+private:
+    struct Device
+    {
+        QList<int> sent;
+        QTimer *timer = nullptr;
+        int dataPending = 0;
+        bool dataDone = false;
+        QString dataFailure;
+        bool endSent = false;
+        bool finished = false;
+    };
+
+    void readAnswers();
+    void requestLearnedData(const QString &ip);
+    void learnedDataAnswered(const QString &ip, const ServiceAnswer &answer);
+    void afterLearnedData(const QString &ip);
+    void sendEnd(const QString &ip);
+    void timedOut(const QString &ip);
+    void endAnswered(const QString &ip, const QList<SyncData::ItemOutcome> &outcomes);
+    void finish(const QString &ip, bool done, const QString &detail);
+
+    int chosen;
+    QUdpSocket *socket;
+    QHash<QString, Device> devices;
+    QStringList order;
+    QPointer<QWidget> viewer;
+};
