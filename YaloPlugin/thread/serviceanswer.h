@@ -17,6 +17,9 @@ struct ServiceAnswer
     int code = 0;
     QString message;   // the reply's "msg"
     QJsonObject reply; // the whole reply; empty without one
+    // False when the request cannot have reached the service (nothing was
+    // listening); a request cut off or left unanswered may still have acted.
+    bool reached = false;
 
     bool done() const { return state == Done; }
 };

@@ -180,6 +180,7 @@ ServiceAnswer YaloHttpThread::answerOf(const QByteArray &body)
     answer.code = intMember(answer.reply, QStringLiteral("code"));
     answer.message = jsonTextMember(answer.reply, QStringLiteral("msg"));
     answer.state = answer.code == 1 ? ServiceAnswer::Done : ServiceAnswer::Refused;
+    answer.reached = true;
     return answer;
 }
 
@@ -218,13 +219,6 @@ void YaloHttpThread::httpFinishedSlot(QNetworkReply *reply)
         qDebug() << (timedOut ? "HTTP request timed out: kind" : "HTTP request failed: kind") << kind << "error"
                  << int(reply->error()) << "status"
                  << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        // A learn pair whose recognition failed has no picture to learn from.
-        const quint64 serial = reply->request().attribute(learnSerialAttribute).toULongLong();
-        if (kind == KindRecognition && serial != 0 && serial == pendingLearnSerial) {
-            pendingLearnCode.clear();
-            pendingLearnName.clear();
-            pendingLearnSerial = 0;
-        }
         if (timedOut)
             emit requestTimedOut(kind);
         else
@@ -235,6 +229,11 @@ void YaloHttpThread::httpFinishedSlot(QNetworkReply *reply)
         const bool refused = !timedOut && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() > 0;
         ServiceAnswer none = refused ? answerOf(reply->readAll()) : ServiceAnswer();
         none.state = timedOut ? ServiceAnswer::TimedOut : refused ? ServiceAnswer::Refused : ServiceAnswer::Unreachable;
+        none.reached = reply->error() != QNetworkReply::ConnectionRefusedError
+                       && reply->error() != QNetworkReply::HostNotFoundError;
+        // A learn pair whose recognition failed has no picture to learn from.
+        if (kind == KindRecognition)
+            learnPairFailed(reply->request().attribute(learnSerialAttribute).toULongLong(), none);
         answer(answerSerialOf(reply), none);
         return;
     }

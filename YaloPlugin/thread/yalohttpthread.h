@@ -111,6 +111,11 @@ public:
     // reply recReply is reporting (0 outside recReply), so that a window can
     // tell its own reply from a late one.
     quint64 lastRecognitionRequest() const { return lastRecognitionSerial; }
+    // A recognition (top 1) whose picture is learned as `code` once it is
+    // answered. Returns the number whose answer (whenAnswered) is the
+    // learn's; a recognition that failed answers it as refused (not
+    // learned) with the recognition's reason.
+    quint64 requestLearnByRecognition(int needRecImg, const QString &code, const QString &name);
     quint64 recognitionReplying() const { return replyingSerial; }
     // The device details asked for last, and (while storeInfoReply is
     // emitted) the number of the question being answered.
@@ -128,6 +133,10 @@ public:
     Q_INVOKABLE quint64 requestBatchLearn(const QString &path);
     Q_INVOKABLE virtual quint64 requestBatchLearnProgress();
     Q_INVOKABLE quint64 requestDeleteSku(const QString &skuId, int count);
+    // Forgets the samples of `skuId` that a learn answered with ("sample_ids").
+    quint64 requestDeleteSamples(const QString &skuId, const QList<qint64> &sampleIds);
+    // The samples a learn's answer names; empty when it names none.
+    static QList<qint64> learnedSamples(const ServiceAnswer &answer);
     Q_INVOKABLE quint64 requestExportGallery(const QString &packPath);
     Q_INVOKABLE quint64 requestRestoreGallery(const QString &unpackPath);
     Q_INVOKABLE virtual quint64 requestSyncOnLearn(int enable);
@@ -261,8 +270,15 @@ private:
     QString port = QStringLiteral("47000");
     QString sdkVer;
     QString modelVer;
-    QString pendingLearnCode;
-    QString pendingLearnName;
+    // Recognitions whose reply a learn waits for, by recognition number.
+    struct LearnPair
+    {
+        QString code;
+        QString name;
+        quint64 answer = 0;   // the number the learn's answer goes to
+    };
+    QHash<quint64, LearnPair> learnPairs;
+    void learnPairFailed(quint64 recognition, const ServiceAnswer &why);
     QString cloudToken;
     bool cameraOpened = false;
     bool cameraWalkActive = false;
@@ -291,7 +307,6 @@ private:
     int webSocketPort = 47001;
     int requestTimeoutMs = 15000;
     QString cloudAddress;
-    quint64 pendingLearnSerial = 0;   // the recognition the learn pair belongs to; 0: none
     // Crop settings keep their order: a question for the crop area waits for
     // the settings sent before it, which may travel on another connection.
     int cropSetsInFlight = 0;

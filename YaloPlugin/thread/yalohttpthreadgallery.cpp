@@ -4,6 +4,8 @@
 
 #include "yalohttpthread.h"
 
+#include <QJsonArray>
+#include <QJsonValue>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
@@ -16,6 +18,27 @@ quint64 YaloHttpThread::requestDeleteSku(const QString &skuId, int count)
 {
     return sendGetRequest(QStringLiteral("ai/gallery/deletesku"), KindDeleteSku,
                           {{QStringLiteral("sku_id"), skuId}, {QStringLiteral("count"), QString::number(count)}});
+}
+
+quint64 YaloHttpThread::requestDeleteSamples(const QString &skuId, const QList<qint64> &sampleIds)
+{
+    QStringList ids;
+    for (qint64 id : sampleIds)
+        ids << QString::number(id);
+    return sendGetRequest(QStringLiteral("ai/gallery/deletesku"), KindDeleteSku,
+                          {{QStringLiteral("sku_id"), skuId},
+                           {QStringLiteral("sample_ids"), QStringLiteral("[%1]").arg(ids.join(QLatin1Char(',')))}});
+}
+
+QList<qint64> YaloHttpThread::learnedSamples(const ServiceAnswer &answer)
+{
+    QList<qint64> ids;
+    for (const QJsonValue &value : answer.reply.value(QStringLiteral("sample_ids")).toArray()) {
+        const qint64 id = value.toVariant().toLongLong();
+        if (id > 0)
+            ids << id;
+    }
+    return ids;
 }
 
 quint64 YaloHttpThread::requestExportGallery(const QString &packPath)

@@ -34,11 +34,8 @@ quint64 YaloHttpThread::requestRecognition(int top, int needRecImg, const QStrin
                                            const QString &learnProductName)
 {
     const quint64 serial = ++lastRecognitionSerial;
-    if (!learnSkuId.isEmpty()) {
-        pendingLearnCode = learnSkuId;
-        pendingLearnName = learnProductName;
-        pendingLearnSerial = serial;
-    }
+    if (!learnSkuId.isEmpty())
+        learnPairs.insert(serial, {learnSkuId, learnProductName, ++lastRequestSerial});
     QueryItems query;
     query << qMakePair(QStringLiteral("top"), QString::number(top));
     query << qMakePair(QStringLiteral("needrecimg"), QString::number(needRecImg));
@@ -48,6 +45,27 @@ quint64 YaloHttpThread::requestRecognition(int top, int needRecImg, const QStrin
     return serial;
 }
 
+quint64 YaloHttpThread::requestLearnByRecognition(int needRecImg, const QString &code, const QString &name)
+{
+    const quint64 serial = requestRecognition(1, needRecImg, code, name);
+    return learnPairs.value(serial).answer;
+}
+
+void YaloHttpThread::learnPairFailed(quint64 recognition, const ServiceAnswer &why)
+{
+    const auto pair = learnPairs.find(recognition);
+    if (pair == learnPairs.end())
+        return;
+    const quint64 learnAnswer = pair->answer;
+    learnPairs.erase(pair);
+    // The learn never went out: whatever became of the recognition, nothing
+    // was learned, and the reason is the recognition's.
+    ServiceAnswer notLearned = why;
+    notLearned.state = ServiceAnswer::Refused;
+    notLearned.message = failureText(why);
+    answer(learnAnswer, notLearned);
+}
+
 quint64 YaloHttpThread::requestStudyRecognition()
 {
     return sendGetRequest(QStringLiteral("ai/recognition"), KindStudyRecognition);
@@ -55,15 +73,19 @@ quint64 YaloHttpThread::requestStudyRecognition()
 
 void YaloHttpThread::recognitionReply(const QByteArray &body, QNetworkReply *reply)
 {
-    // The learn pair goes out with the reply of its own recognition, once.
+    // The learn pair goes out with the reply of its own recognition, once,
+    // and only when that recognition took a picture to learn from.
     const quint64 serial = reply->request().attribute(learnSerialAttribute).toULongLong();
-    if (serial != 0 && serial == pendingLearnSerial) {
-        const QString code = pendingLearnCode;
-        const QString name = pendingLearnName;
-        pendingLearnCode.clear();
-        pendingLearnName.clear();
-        pendingLearnSerial = 0;
-        requestLearn(code, name);
+    const ServiceAnswer recognised = answerOf(body);
+    if (serial != 0 && learnPairs.contains(serial)) {
+        if (recognised.done()) {
+            const LearnPair pair = learnPairs.take(serial);
+            const quint64 learnAnswer = pair.answer;
+            whenAnswered(requestLearn(pair.code, pair.name), this,
+                         [this, learnAnswer](const ServiceAnswer &learned) { answer(learnAnswer, learned); });
+        } else {
+            learnPairFailed(serial, recognised);
+        }
     }
     QString text = bodyText(body);
     emit recReplyFor(serial, text);

@@ -1,5 +1,6 @@
 #include "barcodeoutput.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 #include <cmath>
@@ -196,8 +197,26 @@ static QString refusalOf(const PriceInfo &info, double netWeight, double unitFac
     return QString();
 }
 
+bool isPriceGroupMissing(const PriceInfo &info)
+{
+    // A group that was not found leaves the pick's record empty.
+    return info.groupId != -1 && info.group.id != info.groupId;
+}
+
+QString priceGroupMissingText()
+{
+    return QCoreApplication::translate("BarcodeOutput", "商品的价格组不存在，商品未输出");
+}
+
 QString getInputStr(PriceInfo &info, double netWeight, double unitFactor, QString *error)
 {
+    if (isPriceGroupMissing(info)) {
+        info.totalText.clear();
+        qWarning() << "price group" << info.groupId << "of product" << info.code << "missing; pick refused";
+        if (error)
+            *error = priceGroupMissingText();
+        return QString();
+    }
     info.weight = netWeight;
     double quantity;
     if (info.isPiece) {

@@ -52,8 +52,14 @@ void analysisBarcodeFormat(QString pattern);
 // it rounds to zero or the pattern has no weight field), or a number with more
 // digits than its field, is refused: the result is empty and `error` (when
 // given) says why. A number is never cut to its first digits, which would
-// charge the wrong amount.
+// charge the wrong amount. So is a pick whose price group is missing (its
+// code would go out empty).
 QString getInputStr(PriceInfo &info, double netWeight, double unitFactor, QString *error = nullptr);
+
+// True when the pick names a price group that the catalogue does not hold.
+bool isPriceGroupMissing(const PriceInfo &info);
+// What the clerk is told of such a pick.
+QString priceGroupMissingText();
 
 // Appends the GS1 mod-10 check digit of the digits of `digits`.
 void addCheckDigit(QString &digits);

@@ -18,6 +18,9 @@ namespace {
 // How long a command may wait for the program to take the one before it,
 // and for a restarted program to come up.
 constexpr int takeWaitMs = 500;
+// How long a text may wait for the program to take it before the hand-off
+// counts as failed (and the text is taken back).
+constexpr int handOffWaitMs = 1500;
 
 // Holds the block's lock for a scope.
 class BlockLock
@@ -106,6 +109,7 @@ bool YaloSendInput::sendText(const QString &text, QString *reason)
         waitForProgram(takeWaitMs);
     }
 
+    bool busy = false;
     const bool written = writeCommand(
         [&](SendInputBlock &block) {
             block.command = TypeText;
@@ -115,13 +119,59 @@ bool YaloSendInput::sendText(const QString &text, QString *reason)
             std::memset(block.text, 0, sizeof block.text);
             std::memcpy(block.text, bytes.constData(), static_cast<std::size_t>(bytes.size()));
         },
-        true);
+        true, &busy);
     if (!written) {
-        qWarning().noquote() << "keyboard-input program not running, text not handed over:" << text;
-        if (reason)
-            *reason = tr("键盘输入程序未运行，商品未输出");
+        if (busy) {
+            // The text before it is still not taken: it is never written over.
+            qWarning().noquote() << "keyboard-input program has not taken the text before, text not handed over:"
+                                 << text;
+            if (reason)
+                *reason = tr("键盘输入程序未响应，商品未输出");
+        } else {
+            qWarning().noquote() << "keyboard-input program not running, text not handed over:" << text;
+            if (reason)
+                *reason = tr("键盘输入程序未运行，商品未输出");
+        }
+        return false;
     }
-    return written;
+    // Handed over only once the program has taken it; a text it does not
+    // take in time is taken back, so that it is never typed late.
+    if (!textTaken(handOffWaitMs)) {
+        if (reason)
+            *reason = tr("键盘输入程序未响应，商品未输出");
+        return false;
+    }
+    return true;
+}
+
+bool YaloSendInput::textTaken(int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        BlockLock lock(sharedMemory);
+        if (!lock.isLocked()) {
+            qWarning() << "keyboard-input block cannot be locked:" << sharedMemory->errorString();
+            return false;
+        }
+        auto *block = static_cast<SendInputBlock *>(sharedMemory->data());
+        if (block->command == Done) {
+            commandPending = false;
+            return true;
+        }
+        if (block->command != TypeText) {
+            // Cleared by a program that started meanwhile: not typed.
+            commandPending = false;
+            return false;
+        }
+        if (deadline.hasExpired()) {
+            reportUntaken(*block);
+            block->command = Idle;
+            lastCommand = Idle;
+            commandPending = false;
+            return false;
+        }
+        QThread::msleep(2);
+    }
 }
 
 void YaloSendInput::sendQuitCommand()
@@ -155,7 +205,7 @@ bool YaloSendInput::waitForProgram(int timeoutMs)
     }
 }
 
-bool YaloSendInput::writeCommand(const std::function<void(SendInputBlock &)> &fill, bool needProgram)
+bool YaloSendInput::writeCommand(const std::function<void(SendInputBlock &)> &fill, bool needProgram, bool *busy)
 {
     if (!blockAttached)
         return false;
@@ -176,6 +226,14 @@ bool YaloSendInput::writeCommand(const std::function<void(SendInputBlock &)> &fi
         }
         if (!taken)
             reportUntaken(*block);
+        if (needProgram && !taken && running) {
+            // A running program that has not taken the command before is
+            // hung or busy: what it has not taken is not written over.
+            sharedMemory->unlock();
+            if (busy)
+                *busy = true;
+            return false;
+        }
         if (needProgram && !running) {
             sharedMemory->unlock();
             return false;

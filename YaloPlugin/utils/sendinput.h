@@ -60,9 +60,12 @@ public:
     ~YaloSendInput() override;
 
     // ---- keyboard-input program ----
-    // False, and nothing written, when the text does not fit the block or no
-    // keyboard-input program runs to take it; both are logged, and `reason`
-    // gets what the clerk is told.
+    // True once the keyboard-input program has taken the text. False when the
+    // text does not fit the block, no program runs to take it, or the
+    // program does not take it (nor the text before it) in time: then
+    // nothing stays in the block to be typed later; each is logged, and
+    // `reason` gets what the clerk is told. Waits for the program on the
+    // calling thread, a moment at most.
     bool sendText(const QString &text, QString *reason = nullptr);
     // True when the block could be used at all.
     bool isBlockAttached() const;
@@ -141,7 +144,12 @@ signals:
 private:
     // Writes one command; the semaphore is released only when the program
     // runs to take it. A command before it that was not taken is logged.
-    bool writeCommand(const std::function<void(SendInputBlock &)> &fill, bool needProgram);
+    // With needProgram, a command the running program has not taken yet is
+    // not written over: false, and `busy` set.
+    bool writeCommand(const std::function<void(SendInputBlock &)> &fill, bool needProgram, bool *busy = nullptr);
+    // Waits for the program to take the text just written; one not taken in
+    // time is taken back (the block goes Idle). True when it was taken.
+    bool textTaken(int timeoutMs);
     bool waitForProgram(int timeoutMs);
     void reportUntaken(const SendInputBlock &block);
     bool releaseSemaphore();

@@ -39,6 +39,15 @@ int YaloSendInput::outputProduct(PriceInfo &pick, QString code, int labelType, Q
         handOffError->clear();
     HubInterface *hub = HubInterface::instance();
     const int pluginMode = hub ? hub->pluginMode() : 0;
+    // A price group that is not there has no code for the POS and no name
+    // for the label: such a pick goes nowhere.
+    if (isPriceGroupMissing(pick)) {
+        qWarning() << "price group" << pick.groupId << "of the pick of" << pick.code
+                   << "is missing; not handed over, label not printed";
+        if (handOffError)
+            *handOffError = priceGroupMissingText();
+        return 0;
+    }
     if (pluginMode == 1) {
         LabelPrint label;
         if (labelType == 0)
@@ -61,9 +70,12 @@ int YaloSendInput::outputProduct(PriceInfo &pick, QString code, int labelType, Q
         handedOver = sendUdpCode(code, handOffError);
     else
         handedOver = sendText(code, handOffError);
-    if (pluginMode != 2)
+    if (pluginMode == 2 && !handedOver)
+        qWarning() << "pick of" << pick.code << "not handed over; label not printed";
+    if (pluginMode != 2 || !handedOver)
         return handedOver ? 1 : 0;
-    // Double print: the label is printed whether or not the POS took the code.
+    // Double print: the label goes with a pick the POS took, so that the
+    // retry of a failed hand-off prints one label, not one per touch.
 
     LabelPrint label;
     if (hasGroupTemplate(pick)) {

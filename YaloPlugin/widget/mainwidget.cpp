@@ -19,6 +19,7 @@
 #include "headerstrip.h"
 #include "hubinterface.h"
 #include "movewidget.h"
+#include "picklearning.h"
 #include "reminderlabel.h"
 #include "requestkind.h"
 #include "sendinput.h"
@@ -96,6 +97,8 @@ MainWidget::MainWidget(bool startingUp, bool rebuilt, QWidget *parent)
         connect(this, &MainWidget::updateWeight, tile, &CandidateTile::updateWeightSlot);
     }, this);
 
+    pickLearning = new PickLearning(this);
+
     // Timers of the recognition cycle.
     busyTimer = new QTimer(this);
     busyTimer->setSingleShot(true);
@@ -134,7 +137,6 @@ MainWidget::MainWidget(bool startingUp, bool rebuilt, QWidget *parent)
         connect(client, &YaloHttpThread::areaReply, this, &MainWidget::getAreaSlot);
         connect(client, &YaloHttpThread::upgradeInfoReply, this, &MainWidget::upgradeInfoSlot);
         connect(client, &YaloHttpThread::btProgressReply, this, &MainWidget::btProgressSlot);
-        connect(client, &YaloHttpThread::preLearnReply, this, &MainWidget::preLearnDone);
         connect(client, &YaloHttpThread::syncPrelearnProductList, this, &MainWidget::updateSacleTimeSlot);
         connect(client, &YaloHttpThread::syncProductsCount, this, &MainWidget::syncDataCountSlot);
         connect(client, &YaloHttpThread::scaleTransferNotStored, this, &MainWidget::scaleTransferNotStoredSlot);

@@ -21,6 +21,7 @@ class MainWidget;
 class CandidateTilePool;
 class FunctionMenu;
 class NineKey;
+class PickLearning;
 class QAbstractButton;
 class QPushButton;
 class QTimer;
@@ -233,6 +234,7 @@ private:
     QString lastPickedCode;
     QList<FLDATA> candidates;                // records of the last query not yet tiles
     CandidateTilePool *tilePool = nullptr;   // child: the grid's tiles, kept for the next list
+    PickLearning *pickLearning = nullptr;    // child: what the latest pick taught, for its undo
     int tileRowCount = 0;
     int tilePage = 0;
     int tileColumns = 4;                     // the defaults of `show_setting` until it is read

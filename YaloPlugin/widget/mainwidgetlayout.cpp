@@ -20,6 +20,7 @@
 #include "functionmenu.h"
 #include "hubinterface.h"
 #include "positionwidget.h"
+#include "picklearning.h"
 #include "reminderlabel.h"
 #include "settingmenu.h"
 #include "softkey.h"
@@ -437,22 +438,19 @@ void MainWidget::on_pushButton_repeal_clicked()
         clearPick();
         return;
     }
-    YaloHttpThread *client = hub() ? hub()->serviceClient() : nullptr;
-    if (!client) {
-        new ReminderLabel(tr("撤销失败：") + YaloHttpThread::failureText(ServiceAnswer()), this, true, 1500);
-        return;
-    }
-    // The pick stays on the panel until the service has forgotten its
-    // learning, so that an undo that did not happen can be tried again.
+    // The pick stays on the panel until the service has forgotten what it
+    // taught (a learn not yet answered is waited for), so that an undo that
+    // did not happen can be tried again. A pick that taught nothing is
+    // simply cleared.
     ui->pushButton_repeal->setEnabled(false);
-    const quint64 request = client->requestDeleteSku(code, 1);
-    client->whenAnswered(request, this, [this, code, clearPick](const ServiceAnswer &answer) {
+    YaloHttpThread *client = hub() ? hub()->serviceClient() : nullptr;
+    pickLearning->undo(client, [this, code, clearPick](const ServiceAnswer &answer) {
         ui->pushButton_repeal->setEnabled(true);
         if (!answer.done()) {
             new ReminderLabel(tr("撤销失败：") + YaloHttpThread::failureText(answer), this, true, 1500);
             return;
         }
-        // Only the pick still shown is cleared; one undo forgets one learning.
+        // Only the pick still shown is cleared.
         const bool stillShown = lastPickedCode == code && ui->stackedWidget_B->currentIndex() == 2;
         if (lastPickedCode == code)
             lastPickedCode.clear();

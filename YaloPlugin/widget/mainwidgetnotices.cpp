@@ -280,13 +280,18 @@ void MainWidget::updateSacleTimeSlot(QStringList &skuList, QStringList &nameList
     const int rule = settingValue(QStringLiteral("ai_set"), QStringLiteral("preLearn")).toInt();
     if (rule != 0) {
         if (YaloHttpThread *client = serviceClient()) {
-            // An answer comes through preLearnReply; no answer at all is told here.
+            // Only the answer to the panel's own request is shown here: other
+            // windows' pre-learning is theirs to tell.
             client->whenAnswered(client->requestPreLearn(skuList, nameList, rule), this,
                                  [this](const ServiceAnswer &answer) {
-                                     if (answer.state == ServiceAnswer::TimedOut
-                                         || answer.state == ServiceAnswer::Unreachable)
-                                         new ReminderLabel(YaloHttpThread::preLearnAnswerText(answer), this, true,
-                                                           1500, 80);
+                                     if (answer.state == ServiceAnswer::Done
+                                         || answer.state == ServiceAnswer::Refused) {
+                                         QString message = answer.message;
+                                         preLearnDone(answer.code, message);
+                                         return;
+                                     }
+                                     new ReminderLabel(YaloHttpThread::preLearnAnswerText(answer), this, true, 1500,
+                                                       80);
                                  });
         }
     }

@@ -19,6 +19,7 @@
 #include "clickgoods.h"
 #include "hubinterface.h"
 #include "ninekey.h"
+#include "picklearning.h"
 #include "productpicture.h"
 #include "productrows.h"
 #include "recognitionfilter.h"
@@ -243,6 +244,8 @@ void MainWidget::doPressAct()
 
     if (!pick.isBaned)
         learnPick();
+    else
+        pickLearning->pickNotLearned();
 }
 
 bool MainWidget::keepRecognitionPicture(FLDATA &row)
@@ -279,6 +282,9 @@ bool MainWidget::keepRecognitionPicture(FLDATA &row)
 void MainWidget::learnPick()
 {
     YaloHttpThread *client = HubInterface::instance() ? HubInterface::instance()->serviceClient() : nullptr;
+    // Until a learn is sent, this pick teaches nothing and its undo only
+    // clears the card.
+    pickLearning->pickNotLearned();
     if (!client)
         return;
     if (keyValue(QStringLiteral("ai_set"), QStringLiteral("rec_learn")).toInt() != 0) {
@@ -305,22 +311,19 @@ void MainWidget::learnPick()
         if (db && db->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), where, binds) > 0)
             return;
     }
-    if (ui->pushButton_pause->isChecked()) {
-        // Paused, the panel shows no recognition: the service client learns
-        // the pair with the reply of this one, and the panel drops the reply.
-        recognitionRequest = client->requestRecognition(1, isPhoto, pick.code, pick.name);
-    } else {
-        const quint64 request = client->requestLearn(pick.code, pick.name);
-        // The pick has gone to the POS; a learn that did not happen is told
-        // on its own, over the panel or, when the panel has gone, on top.
-        client->whenAnswered(request, this, [this](const ServiceAnswer &answer) {
-            if (answer.done())
-                return;
-            qDebug() << "pick not learned:" << answer.state << answer.message;
-            new ReminderLabel(tr("学习失败：") + YaloHttpThread::failureText(answer), isVisible() ? this : nullptr,
-                              true, 1500);
-        });
-    }
+    // Paused, the panel shows no recognition: the service client learns the
+    // pair with the reply of a recognition of its own, which the panel does
+    // not show. Either way the learn's answer is this pick's.
+    const quint64 request = ui->pushButton_pause->isChecked()
+                                ? client->requestLearnByRecognition(isPhoto, pick.code, pick.name)
+                                : client->requestLearn(pick.code, pick.name);
+    // The pick has gone to the POS; a learn that did not happen is told on
+    // its own, over the panel or, when the panel has gone, on top.
+    pickLearning->pickLearning(client, pick.code, request, [this](const ServiceAnswer &answer) {
+        qDebug() << "pick not learned:" << answer.state << answer.message;
+        new ReminderLabel(tr("学习失败：") + YaloHttpThread::failureText(answer), isVisible() ? this : nullptr, true,
+                          1500);
+    });
 }
 
 bool MainWidget::openPriceChange(int mode)

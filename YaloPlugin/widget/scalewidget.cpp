@@ -16,6 +16,7 @@
 #include "focuspoint.h"
 #include "headerstrip.h"
 #include "hubinterface.h"
+#include "picklearning.h"
 #include "ninekey.h"
 #include "reminderlabel.h"
 #include "requestkind.h"
@@ -67,6 +68,7 @@ ScaleWidget::ScaleWidget(bool startup, QWidget *parent)
         connect(this, &ScaleWidget::updateWeight, tile, &CandidateTile::updateWeightSlot);
         tile->initStyleSheet();
     }, this, this);
+    pickLearning = new PickLearning(this);
 
     qRegisterMetaType<QString>("QString&");
     qRegisterMetaType<QStringList>("QStringList&");
@@ -165,7 +167,6 @@ void ScaleWidget::connectService()
     connect(client, &YaloHttpThread::btProgressReply, this, [this](int progress, QString) { btProgressSlot(progress); });
     connect(client, &YaloHttpThread::recReply, this, &ScaleWidget::searchHttpSlot);
     connect(client, &YaloHttpThread::upgradeInfoReply, this, &ScaleWidget::upgradeInfoSlot);
-    connect(client, &YaloHttpThread::preLearnReply, this, &ScaleWidget::preLearnDone);
     // While the service starts, its questions fail until it listens; the
     // hub's start-up result decides then, not the first failed request.
     connect(client, &YaloHttpThread::serviceConnectError, this, [this](bool success) {

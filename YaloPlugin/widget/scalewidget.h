@@ -20,6 +20,7 @@ class ScaleWidget;
 class CandidateTilePool;
 class DeleteRecord;
 class NineKey;
+class PickLearning;
 class QPushButton;
 class SettingMenu;
 class SerialThread;
@@ -211,6 +212,7 @@ private:
     int pressedButton = 0;
     QList<FLDATA> pendingCandidates;
     CandidateTilePool *tilePool = nullptr;   // child: the table's tiles, kept for the next list
+    PickLearning *pickLearning = nullptr;    // child: what the latest pick taught, for its undo
     PriceInfo priceInfo;
     QString lastPrintedCode;
     QString recognitionPicture;

@@ -18,6 +18,7 @@
 #include "changeprice2.h"
 #include "clickgoods.h"
 #include "hubinterface.h"
+#include "picklearning.h"
 #include "prepackwidget.h"
 #include "productpicture.h"
 #include "productrows.h"
@@ -230,7 +231,7 @@ void ScaleWidget::doPressAct()
         // A pick the barcode cannot carry is not labelled with a wrong barcode.
         if (text.isEmpty()) {
             qWarning() << "no barcode for the pick of" << priceInfo.code << ":" << error;
-            toast(tr("标签打印失败"));
+            toast(isPriceGroupMissing(priceInfo) ? priceGroupMissingText() : tr("标签打印失败"));
         } else if (!posLink->outputProduct(priceInfo, text, 0)) {
             toast(tr("标签打印失败"));
         }
@@ -272,6 +273,8 @@ void ScaleWidget::doPressAct()
 
     if (!priceInfo.isBaned)
         recLearn();
+    else
+        pickLearning->pickNotLearned();
 }
 
 void ScaleWidget::copyRecognitionPicture(FLDATA &record)
@@ -328,6 +331,9 @@ void ScaleWidget::copyRecognitionPicture(FLDATA &record)
 void ScaleWidget::recLearn()
 {
     YaloHttpThread *client = service();
+    // Until a learn is sent, this pick teaches nothing and its undo only
+    // clears the card.
+    pickLearning->pickNotLearned();
     if (!client)
         return;
     SqLite *db = store();
@@ -350,15 +356,14 @@ void ScaleWidget::recLearn()
         if (priceInfo.name.contains(keyword))
             return;
     }
-    if (ui->pushButton_pause->isChecked()) {
-        client->requestRecognition(1, takePhoto ? 1 : 0, priceInfo.code, priceInfo.name);
-        return;
-    }
-    const quint64 request = client->requestLearn(priceInfo.code, priceInfo.name);
+    // Paused, the screen shows no recognition: the service client learns the
+    // pair with the reply of a recognition of its own. Either way the
+    // learn's answer is this pick's.
+    const quint64 request = ui->pushButton_pause->isChecked()
+                                ? client->requestLearnByRecognition(takePhoto ? 1 : 0, priceInfo.code, priceInfo.name)
+                                : client->requestLearn(priceInfo.code, priceInfo.name);
     // The label is printed; a learn that did not happen is told on its own.
-    client->whenAnswered(request, this, [this](const ServiceAnswer &answer) {
-        if (answer.done())
-            return;
+    pickLearning->pickLearning(client, priceInfo.code, request, [this](const ServiceAnswer &answer) {
         qDebug() << "pick not learned:" << answer.state << answer.message;
         toast(tr("学习失败：") + YaloHttpThread::failureText(answer), true);
     });
@@ -379,7 +384,9 @@ void ScaleWidget::on_pushButton_print_clicked()
         return;
     }
     const QString text = getInputStr(priceInfo, ui->label_weight->text().toDouble() / unitFactor, unitFactor);
-    if (text.isEmpty() || !posLink->outputProduct(priceInfo, text, 0))
+    if (isPriceGroupMissing(priceInfo))
+        toast(priceGroupMissingText());
+    else if (text.isEmpty() || !posLink->outputProduct(priceInfo, text, 0))
         toast(tr("标签打印失败"));
 }
 
@@ -409,22 +416,18 @@ void ScaleWidget::on_pushButton_repeal_clicked()
         clearPick();
         return;
     }
-    YaloHttpThread *client = service();
-    if (!client) {
-        toast(tr("撤销失败：") + YaloHttpThread::failureText(ServiceAnswer()), true);
-        return;
-    }
-    // The pick stays on screen until the service has forgotten its
-    // learning, so that an undo that did not happen can be tried again.
+    // The pick stays on screen until the service has forgotten what it
+    // taught (a learn not yet answered is waited for), so that an undo that
+    // did not happen can be tried again. A pick that taught nothing is
+    // simply cleared.
     ui->pushButton_repeal->setEnabled(false);
-    const quint64 request = client->requestDeleteSku(code, 1);
-    client->whenAnswered(request, this, [this, code, clearPick](const ServiceAnswer &answer) {
+    pickLearning->undo(service(), [this, code, clearPick](const ServiceAnswer &answer) {
         ui->pushButton_repeal->setEnabled(true);
         if (!answer.done()) {
             toast(tr("撤销失败：") + YaloHttpThread::failureText(answer), true);
             return;
         }
-        // Only the pick still shown is cleared; one undo forgets one learning.
+        // Only the pick still shown is cleared.
         const bool stillShown = lastPrintedCode == code && ui->stackedWidget->currentIndex() == 2;
         if (lastPrintedCode == code)
             lastPrintedCode.clear();

@@ -186,12 +186,17 @@ void ScaleWidget::updateSacleTimeSlot(QStringList &skuList, QStringList &nameLis
                 : 0;
     if (preLearn != 0) {
         if (YaloHttpThread *client = service()) {
-            // An answer comes through preLearnReply; no answer at all is told here.
+            // Only the answer to this window's own request is shown here:
+            // other windows' pre-learning is theirs to tell.
             client->whenAnswered(client->requestPreLearn(skuList, nameList, preLearn), this,
                                  [this](const ServiceAnswer &answer) {
-                                     if (answer.state == ServiceAnswer::TimedOut
-                                         || answer.state == ServiceAnswer::Unreachable)
-                                         toast(YaloHttpThread::preLearnAnswerText(answer), true, 1500, 80);
+                                     if (answer.state == ServiceAnswer::Done
+                                         || answer.state == ServiceAnswer::Refused) {
+                                         QString message = answer.message;
+                                         preLearnDone(answer.code, message);
+                                         return;
+                                     }
+                                     toast(YaloHttpThread::preLearnAnswerText(answer), true, 1500, 80);
                                  });
         }
     }

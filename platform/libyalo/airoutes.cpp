@@ -122,7 +122,8 @@ void learn(const httplib::Request &request, httplib::Response &response)
         }
     }
     std::vector<std::int64_t> learned;
-    const int added = Gallery::instance().learn(code, textParam(request, "productname"), ids, &learned);
+    std::vector<std::int64_t> sampleIds;
+    const int added = Gallery::instance().learn(code, textParam(request, "productname"), ids, &learned, &sampleIds);
     // Success only when every recognition asked for was learned; otherwise
     // the answer names the ones that were, so that the others can be kept.
     std::vector<std::int64_t> asked = ids;
@@ -142,6 +143,13 @@ void learn(const httplib::Request &request, httplib::Response &response)
         for (std::int64_t id : learned)
             list.PushBack(id, allocator);
         document.AddMember("learned", list, allocator);
+    }
+    // The samples made, so that an undo can forget exactly these.
+    if (added > 0) {
+        rapidjson::Value made(rapidjson::kArrayType);
+        for (const std::int64_t id : sampleIds)
+            made.PushBack(int64_t(id), allocator);
+        document.AddMember("sample_ids", made, allocator);
     }
     replyJson(response, document);
 }
@@ -166,6 +174,16 @@ void deleteSku(const httplib::Request &request, httplib::Response &response)
     const std::string code = textParam(request, "sku_id");
     if (code.empty()) {
         replyCode(response, 0, "sku_id missing");
+        return;
+    }
+    // "sample_ids": only these samples of the code (what one learn made).
+    if (request.has_param("sample_ids")) {
+        const std::vector<std::int64_t> ids = idList(textParam(request, "sample_ids"));
+        if (ids.empty()) {
+            replyCode(response, 0, "sample_ids empty");
+            return;
+        }
+        replyRemoved(response, Gallery::instance().deleteSamples(code, ids));
         return;
     }
     // "*" with count 0 is every code's learning (the settings page's clear).

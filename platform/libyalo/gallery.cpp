@@ -184,10 +184,12 @@ bool Gallery::recognise(const cv::Mat &picture, std::string jpeg, size_t top, Re
 }
 
 int Gallery::learn(const std::string &code, const std::string &name, const std::vector<std::int64_t> &ids,
-                   std::vector<std::int64_t> *learnedIds)
+                   std::vector<std::int64_t> *learnedIds, std::vector<std::int64_t> *sampleIds)
 {
     if (learnedIds)
         learnedIds->clear();
+    if (sampleIds)
+        sampleIds->clear();
     std::lock_guard<std::mutex> lock(mutex);
     if (code.empty())
         return -1;
@@ -243,6 +245,8 @@ int Gallery::learn(const std::string &code, const std::string &name, const std::
         samples.append(rows[i], code, chosen[i]->feature.data(), chosen[i]->feature.size());
         if (learnedIds)
             learnedIds->push_back(chosen[i]->id);
+        if (sampleIds)
+            sampleIds->push_back(rows[i]);
     }
     return int(chosen.size());
 }
@@ -264,6 +268,33 @@ int Gallery::deleteSku(const std::string &code, int count)
     const int removed = done ? sqlite3_changes(db) : -1;
     loadSamples();
     return removed;
+}
+
+int Gallery::deleteSamples(const std::string &code, const std::vector<std::int64_t> &ids)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!openDatabase())
+        return -1;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, "delete from sample where id = ? and sku = ?", -1, &statement, nullptr) != SQLITE_OK)
+        return -1;
+    int removed = 0;
+    bool failed = false;
+    exec("begin");
+    for (const std::int64_t id : ids) {
+        sqlite3_reset(statement);
+        sqlite3_bind_int64(statement, 1, id);
+        sqlite3_bind_text(statement, 2, code.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(statement) != SQLITE_DONE) {
+            failed = true;
+            break;
+        }
+        removed += sqlite3_changes(db);
+    }
+    sqlite3_finalize(statement);
+    failed = failed || !exec(failed ? "rollback" : "commit");
+    loadSamples();
+    return failed ? -1 : removed;
 }
 
 int Gallery::keepOnly(const std::vector<std::string> &codes)

@@ -44,12 +44,16 @@ public:
     // Learns `code` from the given recognitions (the latest one when `ids`
     // is empty), all in one commit. Returns the number of samples added, -1
     // when none matched, -2 when the gallery could not be changed;
-    // `learnedIds` gets the ids of the recognitions learned.
+    // `learnedIds` gets the ids of the recognitions learned, `sampleIds` the
+    // ids of the samples made.
     int learn(const std::string &code, const std::string &name, const std::vector<std::int64_t> &ids,
-              std::vector<std::int64_t> *learnedIds = nullptr);
+              std::vector<std::int64_t> *learnedIds = nullptr, std::vector<std::int64_t> *sampleIds = nullptr);
     // count 1: the newest sample of the code; 0: all of them. Returns how
     // many went, -1 when the gallery could not be changed.
     int deleteSku(const std::string &code, int count);
+    // The samples of `code` among `ids` (what a learn answered); others stay.
+    // Returns how many went, -1 when the gallery could not be changed.
+    int deleteSamples(const std::string &code, const std::vector<std::int64_t> &ids);
     // Only the samples of these codes stay; how many went, -1 on failure.
     int keepOnly(const std::vector<std::string> &codes);
     // Every sample; how many went, -1 when the gallery could not be changed.

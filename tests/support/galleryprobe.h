@@ -50,3 +50,28 @@ inline int gallerySamples(const QString &workingDirectory, const QString &code)
     QSqlDatabase::removeDatabase(QStringLiteral("galleryprobe"));
     return count;
 }
+
+// Ids of the learned samples of `code` (of every code when empty), in order.
+inline QList<qint64> gallerySampleIds(const QString &workingDirectory, const QString &code = QString())
+{
+    QList<qint64> ids;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("galleryprobe"));
+        db.setDatabaseName(QDir(workingDirectory).filePath(QStringLiteral("yalo.db")));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.prepare(code.isEmpty() ? QStringLiteral("select id from sample order by id")
+                                         : QStringLiteral("select id from sample where sku = ? order by id"));
+            if (!code.isEmpty())
+                query.addBindValue(code);
+            if (query.exec()) {
+                while (query.next())
+                    ids << query.value(0).toLongLong();
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("galleryprobe"));
+    return ids;
+}

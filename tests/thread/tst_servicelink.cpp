@@ -9,6 +9,7 @@
 #include <QWebSocket>
 
 #include "catalogueservice.h"
+#include "galleryprobe.h"
 #include "scalefixtures.h"
 #include "servicefixture.h"
 #include "sqlite.h"
@@ -38,6 +39,7 @@ private slots:
     void cameraWalkFindsTheOnlyWorkingCamera();
     void cameraWalkOverThreeBusyCameras();
     void learnPairSentOnceWithItsRecognition();
+    void deleteForgetsOnlyTheSamplesALearnMade();
     void scaleDownloadLandsInProducts();
     void scaleDownloadKeepsWhatTheShopAdded();
 
@@ -218,6 +220,44 @@ void TstServiceLink::learnPairSentOnceWithItsRecognition()
     const QJsonObject after = QJsonDocument::fromJson(replies.last().first().toString().toUtf8()).object();
     QVERIFY(!after.value(QStringLiteral("sku_ids")).toArray().contains(QStringLiteral("5001")));
     QCOMPARE(failed.count(), 0);
+}
+
+void TstServiceLink::deleteForgetsOnlyTheSamplesALearnMade()
+{
+    YaloHttpThread client;
+    pointAt(client, *shared);
+    const auto answerOf = [&client](quint64 request) {
+        ServiceAnswer result;
+        bool answered = false;
+        client.whenAnswered(request, &client, [&](const ServiceAnswer &answer) {
+            result = answer;
+            answered = true;
+        });
+        QTest::qWaitFor([&answered] { return answered; }, 20000);
+        return result;
+    };
+    const QString code = QStringLiteral("5002");
+    // Two learns, each through its own recognition: each answers its sample.
+    QList<qint64> made;
+    for (int i = 0; i < 2; ++i) {
+        const ServiceAnswer learned = answerOf(client.requestLearnByRecognition(0, code, QStringLiteral("瓜")));
+        QVERIFY2(learned.done(), qPrintable(learned.message));
+        QCOMPARE(YaloHttpThread::learnedSamples(learned).size(), 1);
+        made << YaloHttpThread::learnedSamples(learned);
+    }
+    QCOMPARE(gallerySampleIds(shared->workingDirectory(), code), made);
+
+    // The first learn's sample goes; the newer one stays.
+    ServiceAnswer forgotten = answerOf(client.requestDeleteSamples(code, {made.first()}));
+    QVERIFY(forgotten.done());
+    QCOMPARE(forgotten.reply.value(QStringLiteral("result")).toInt(), 1);
+    QCOMPARE(gallerySampleIds(shared->workingDirectory(), code), QList<qint64>{made.last()});
+    // Another code's delete never takes it.
+    forgotten = answerOf(client.requestDeleteSamples(QStringLiteral("5003"), {made.last()}));
+    QVERIFY(forgotten.done());
+    QCOMPARE(forgotten.reply.value(QStringLiteral("result")).toInt(), 0);
+    QCOMPARE(gallerySampleIds(shared->workingDirectory(), code), QList<qint64>{made.last()});
+    QVERIFY(answerOf(client.requestDeleteSku(code, 0)).done());
 }
 
 bool TstServiceLink::downloadFromPos(YaloHttpThread &client, const QList<QByteArray> &frames, int &received)

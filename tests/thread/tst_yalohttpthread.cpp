@@ -95,6 +95,8 @@ private slots:
     void longWorkOutlivesTheTimeout();
     void modelUpgradeAnswerIsMarked();
     void learnPairWaitsForItsOwnRecognition();
+    void learnByRecognitionAnswersTheLearn_data();
+    void learnByRecognitionAnswersTheLearn();
     void cropAskWaitsForCropSet();
     void syncReplyNamesItsOwnDevice();
     void answerTellsWhatHappened_data();
@@ -485,6 +487,51 @@ void TstYaloHttpThread::learnPairWaitsForItsOwnRecognition()
             learn = request;
     }
     QCOMPARE(decodedQuery(learn.query), QStringLiteral("sku_id=1003&productname=梨"));
+}
+
+void TstYaloHttpThread::learnByRecognitionAnswersTheLearn_data()
+{
+    QTest::addColumn<QByteArray>("recognitionReply");   // empty: no answer
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("learns");
+    QTest::addColumn<QList<qint64>>("samples");
+    QTest::newRow("learned") << QByteArray(R"({"code":1,"sku_ids":["1002"]})") << int(ServiceAnswer::Done) << 1
+                             << QList<qint64>{7};
+    // Nothing seen, nothing to learn from: no learn goes out.
+    QTest::newRow("recognition refused") << QByteArray(R"({"code":3006,"msg":"nothing seen"})")
+                                         << int(ServiceAnswer::Refused) << 0 << QList<qint64>{};
+    QTest::newRow("recognition unanswered") << QByteArray() << int(ServiceAnswer::Refused) << 0
+                                            << QList<qint64>{};
+}
+
+void TstYaloHttpThread::learnByRecognitionAnswersTheLearn()
+{
+    QFETCH(QByteArray, recognitionReply);
+    QFETCH(int, state);
+    QFETCH(int, learns);
+    QFETCH(QList<qint64>, samples);
+    if (recognitionReply.isEmpty())
+        server->setSilent("/yalo/ai/recognition");
+    else
+        server->setReply("/yalo/ai/recognition", 200, recognitionReply);
+    server->setReply("/yalo/ai/gallery/learn", 200, R"({"code":1,"sample_ids":[7]})");
+    YaloHttpThread client;
+    pointAtServer(client);
+    client.setRequestTimeout(1500);
+    bool answered = false;
+    ServiceAnswer learned;
+    client.whenAnswered(client.requestLearnByRecognition(0, QStringLiteral("1003"), QStringLiteral("梨")), this,
+                        [&](const ServiceAnswer &answer) {
+                            answered = true;
+                            learned = answer;
+                        });
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
+    QCOMPARE(int(learned.state), state);
+    if (recognitionReply.isEmpty())
+        QCOMPARE(YaloHttpThread::failureText(learned), QStringLiteral("识别服务未响应"));
+    QCOMPARE(YaloHttpThread::learnedSamples(learned), samples);
+    QTest::qWait(200);
+    QCOMPARE(server->requestCount("/yalo/ai/gallery/learn"), learns);
 }
 
 void TstYaloHttpThread::cropAskWaitsForCropSet()

@@ -148,6 +148,8 @@ void TstBarcodeOutput::text()
     info.isPiece = isPiece;
     info.count = 3;
     info.groupId = groupId;
+    if (groupId != -1)
+        info.group.id = groupId;   // the group is in the catalogue
     info.group.code = "G01";
     QCOMPARE(getInputStr(info, netWeight, unitFactor), text);
     QCOMPARE(info.totalText, total);
@@ -179,6 +181,8 @@ void TstBarcodeOutput::refusals_data()
     QTest::newRow("NaN weight") << "NN.NNN" << 1.0 << nan << 1.0;
     QTest::newRow("NaN weight, total field") << "FFWWWWWEEE.EEC" << 1.0 << nan << 1.0;
     QTest::newRow("infinite unit factor") << "NN.NNN" << 1.0 << 1.0 << inf;
+    // The product names a price group the catalogue does not hold: no code to send.
+    QTest::newRow("price group missing") << "WWWWW" << 5.0 << 1.0 << 1.0;
 }
 
 void TstBarcodeOutput::refusals()
@@ -189,10 +193,15 @@ void TstBarcodeOutput::refusals()
     QFETCH(double, unitFactor);
     analysisBarcodeFormat(pattern);
     PriceInfo info = weighed(price);
+    const bool groupMissing = QTest::currentDataTag() == QByteArray("price group missing");
+    if (groupMissing)
+        info.groupId = 7;
     QString error;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(".*"));
     QCOMPARE(getInputStr(info, netWeight, unitFactor, &error), QString());
     QVERIFY(!error.isEmpty());
+    if (groupMissing)
+        QCOMPARE(error, priceGroupMissingText());
 }
 
 void TstBarcodeOutput::lineFeed_data()

@@ -43,6 +43,7 @@ private slots:
     void nothingHandedOverWithoutProgram();
     void restartedProgramTakesNewText();
     void untakenTextIsNeverTypedLate();
+    void hungProgramGetsNoHandOff();
     void quitChangesOnlyTheCommand();
     void foreignSegmentAtTheKey_data();
     void foreignSegmentAtTheKey();
@@ -286,11 +287,14 @@ void TstSendInput::untakenTextIsNeverTypedLate()
     QProcess first;
     QVERIFY(startProgram(first));
     YaloSendInput sendInput;
-    // The program hangs: the text stays in the block, not taken.
+    // The program hangs: the text is not taken, so it is not handed over
+    // and is taken back from the block.
     ::kill(static_cast<pid_t>(first.processId()), SIGSTOP);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("did not take the text: stuck")));
-    QVERIFY(sendInput.sendText(QStringLiteral("stuck")));
-    QCOMPARE(block().command, qint32(TypeText));
+    QString reason;
+    QVERIFY(!sendInput.sendText(QStringLiteral("stuck"), &reason));
+    QVERIFY(!reason.isEmpty());
+    QCOMPARE(block().command, qint32(Idle));
     first.kill();
     QVERIFY(first.waitForFinished(5000));
     QVERIFY(!programRunning());
@@ -304,6 +308,32 @@ void TstSendInput::untakenTextIsNeverTypedLate()
     sendInput.sendQuitCommand();
     QVERIFY(second.waitForFinished(5000));
     QCOMPARE(typedLines(), (QStringList{"text 0 0 1 fresh", "quit"}));
+}
+
+void TstSendInput::hungProgramGetsNoHandOff()
+{
+    QProcess program;
+    QVERIFY(startProgram(program));
+    YaloSendInput sendInput;
+    QVERIFY(sendInput.sendText(QStringLiteral("before")));
+    // The program hangs: neither pick is reported as handed over, and the
+    // second does not write over the first.
+    ::kill(static_cast<pid_t>(program.processId()), SIGSTOP);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("did not take the text: first")));
+    QString reason;
+    QVERIFY(!sendInput.sendText(QStringLiteral("first"), &reason));
+    QVERIFY(!reason.isEmpty());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("did not take the text: second")));
+    reason.clear();
+    QVERIFY(!sendInput.sendText(QStringLiteral("second"), &reason));
+    QVERIFY(!reason.isEmpty());
+    // Going on, it types neither late; the next pick is handed over.
+    ::kill(static_cast<pid_t>(program.processId()), SIGCONT);
+    reason.clear();
+    QVERIFY2(sendInput.sendText(QStringLiteral("after"), &reason), qPrintable(reason));
+    sendInput.sendQuitCommand();
+    QVERIFY(program.waitForFinished(5000));
+    QCOMPARE(typedLines().join(QLatin1Char('|')), QStringLiteral("text 0 0 1 before|text 0 0 1 after|quit"));
 }
 
 void TstSendInput::quitChangesOnlyTheCommand()

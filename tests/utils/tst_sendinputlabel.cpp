@@ -348,6 +348,7 @@ void TstSendInputLabel::doublePrintUsesGroupTemplate()
 
     PriceInfo pick = weighedPick();
     pick.groupId = 4;
+    pick.group.id = 4;
     pick.group.name = QStringLiteral("水果组");
     pick.group.code = QStringLiteral("G01");
     pick.group.label_id = groupTemplate;
@@ -358,10 +359,6 @@ void TstSendInputLabel::doublePrintUsesGroupTemplate()
     expected.barcode = QStringLiteral("20");
 
     store->hub()->mode = 2;
-    // The hand-off goes first and fails here (no TCP client); the label
-    // is printed all the same.
-    g_outputType = TcpOutput;
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no POS client connected")));
     const QByteArray job = printedJob([&] { return sendInput->outputProduct(pick, QStringLiteral("20"), 0); }, 1);
     const QByteArray reference = printedJob([&] { return sendInput->printLabel(expected); }, 1);
     QCOMPARE(job, reference);
@@ -377,6 +374,10 @@ void TstSendInputLabel::nothingPrinted_data()
     QTest::newRow("double print, group template missing") << 2 << "missing group template" << 1;
     QTest::newRow("double print, template without elements") << 2 << "empty" << 0;
     QTest::newRow("double print, product missing") << 2 << "missing product" << 0;
+    // A pick the POS did not take gets no label: its retry prints the one.
+    QTest::newRow("double print, hand-off failed") << 2 << "hand-off failed" << 0;
+    QTest::newRow("double print, price group missing") << 2 << "missing group" << 0;
+    QTest::newRow("scale front end, price group missing") << 1 << "missing group" << 0;
     QTest::newRow("scale front end without template") << 1 << "none" << 0;
     QTest::newRow("scale front end, template without elements") << 1 << "empty" << 0;
 }
@@ -387,13 +388,23 @@ void TstSendInputLabel::nothingPrinted()
     QFETCH(QString, situation);
     QFETCH(int, result);
     PriceInfo pick = weighedPick();
-    if (situation == QLatin1String("applied") || situation == QLatin1String("missing product"))
+    if (situation == QLatin1String("applied") || situation == QLatin1String("missing product")
+        || situation == QLatin1String("hand-off failed") || situation == QLatin1String("missing group"))
         sendInput->setLabelTemplateType0(sendInput->loadLabelTemplate(addTemplate(0, {textItem("mc")})));
     else if (situation == QLatin1String("empty"))
         sendInput->setLabelTemplateType0(sendInput->loadLabelTemplate(addTemplate(0, {})));
     if (situation == QLatin1String("missing group template")) {
         pick.groupId = 1;
+        pick.group.id = 1;
         pick.group.label_id = 4242;
+    }
+    // The product names a price group that is not there (its record stays empty).
+    if (situation == QLatin1String("missing group"))
+        pick.groupId = 7;
+    QString handOffError;
+    if (situation == QLatin1String("hand-off failed")) {
+        g_outputType = TcpOutput;   // no POS client connected
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no POS client connected")));
     }
     if (situation == QLatin1String("missing product"))
         pick.code = QStringLiteral("9999");
@@ -402,7 +413,10 @@ void TstSendInputLabel::nothingPrinted()
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("nothing printed|not printed")));
 
     store->hub()->mode = pluginMode;
-    QCOMPARE(sendInput->outputProduct(pick, QStringLiteral("20"), 0), result);
+    QCOMPARE(sendInput->outputProduct(pick, QStringLiteral("20"), 0, &handOffError), result);
+    // A pick that went nowhere says why.
+    QCOMPARE(!handOffError.isEmpty(),
+             situation == QLatin1String("hand-off failed") || situation == QLatin1String("missing group"));
     if (printing) {
         // Jobs arrive in order: had the pick sent one, it would come before
         // the first of two equal marker labels.

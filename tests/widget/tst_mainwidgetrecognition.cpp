@@ -42,6 +42,7 @@
 #include "sendinputblock.h"
 #include "servicefixture.h"
 #include "serviceoutage.h"
+#include "stoppedprocess.h"
 #include "tempstore.h"
 #include "toastrecorder.h"
 #include "yalohttpthread.h"
@@ -95,6 +96,7 @@ private slots:
     void failedHandOffKeepsPick_data();
     void failedHandOffKeepsPick();
     void doublePrintPrintsOneLabel();
+    void doublePrintRetryPrintsOnce();
     void pieceCount_data();
     void pieceCount();
     void zeroPriceQuestion();
@@ -111,6 +113,10 @@ private slots:
     void learnAfterPickNotDoneIsTold();
     void undoFollowsTheAnswer_data();
     void undoFollowsTheAnswer();
+    void undoForgetsWhatThePickTaught_data();
+    void undoForgetsWhatThePickTaught();
+    void pickOfMissingPriceGroupSendsNothing();
+    void ownPreLearnAnswersOnly();
 
 private:
     QJsonObject recognise(const QString &learnCode, const QString &learnName);
@@ -430,8 +436,10 @@ void TstMainWidgetRecognition::failedHandOffKeepsPick_data()
 {
     QTest::addColumn<int>("outputType");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("no POS connected") << int(TcpOutput) << "收银机未连接，商品未发送";
-    QTest::newRow("keyboard-input program down") << int(StringOutput) << "键盘输入程序未运行，商品未输出";
+    QTest::addColumn<bool>("hung");   // a keyboard-input program runs but takes nothing
+    QTest::newRow("no POS connected") << int(TcpOutput) << "收银机未连接，商品未发送" << false;
+    QTest::newRow("keyboard-input program down") << int(StringOutput) << "键盘输入程序未运行，商品未输出" << false;
+    QTest::newRow("keyboard-input program hung") << int(StringOutput) << "键盘输入程序未响应，商品未输出" << true;
 }
 
 void TstMainWidgetRecognition::failedHandOffKeepsPick()
@@ -440,8 +448,31 @@ void TstMainWidgetRecognition::failedHandOffKeepsPick()
         QSKIP("YALOService is not running");
     QFETCH(int, outputType);
     QFETCH(QString, reason);
+    QFETCH(bool, hung);
     g_outputType = outputType;
-    // The POS has gone; no keyboard-input program runs (none is started here).
+    QProcess typist;
+    if (hung) {
+        const QString program = programFile(QStringLiteral("sendinput"));
+        if (!QFileInfo::exists(program))
+            QSKIP("sendinput is not built");
+        qputenv("YALO_SENDINPUT_LOG", QDir(store->path()).filePath(QStringLiteral("hung.log")).toLocal8Bit());
+        typist.setProgram(program);
+        typist.setProcessChannelMode(QProcess::ForwardedChannels);
+        typist.start();
+        QVERIFY(typist.waitForStarted(5000));
+        QSharedMemory observer(SendInputLink::memoryKey());
+        QVERIFY(SendInputLink::attachBlock(observer));
+        const auto running = [&observer] {
+            observer.lock();
+            const bool yes = SendInputLink::isProgramRunning();
+            observer.unlock();
+            return yes;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(running(), 10000);
+        ::kill(pid_t(typist.processId()), SIGSTOP);
+    }
+    // The POS has gone; no keyboard-input program runs (none is started here)
+    // or the one that runs hangs.
     pos->disconnectFromHost();
     QTRY_VERIFY(!posLink->isTcpClientConnected());
     QSignalSpy replies(client, &YaloHttpThread::recReplyFor);
@@ -462,6 +493,15 @@ void TstMainWidgetRecognition::failedHandOffKeepsPick()
     QVERIFY(store->hub()->mainWidgetHides.isEmpty());
     QCOMPARE(tileCodes(panel), tiles);
     QCOMPARE(resultPage(panel), 0);
+    if (hung) {
+        // A second touch while the program still hangs is not handed over either.
+        QTest::mouseClick(table->widgetAt(tiles.indexOf("1001")), Qt::LeftButton, {}, QPoint(30, 30));
+        QCOMPARE(toasts.texts().filter(reason).size(), 2);
+        QVERIFY(store->hub()->mainWidgetHides.isEmpty());
+        QCOMPARE(resultPage(panel), 0);
+        typist.kill();
+        QVERIFY(typist.waitForFinished(5000));
+    }
 
     // The POS is back: the same touch hands the pick over and it is learned,
     // once, so the failed touch was not.
@@ -521,6 +561,45 @@ void TstMainWidgetRecognition::doublePrintPrintsOneLabel()
     QCOMPARE(printerDevice->job(jobsBefore), printerDevice->job(jobsBefore + 1));
     QTest::qWait(300);
     QCOMPARE(printerDevice->jobCount(), jobsBefore + 2);
+    posLink->clearLabelTemplateType0();
+}
+
+void TstMainWidgetRecognition::doublePrintRetryPrintsOnce()
+{
+    if (!printer)
+        QSKIP("no private CUPS scheduler here");
+    LabelPrintItem code;
+    code.type = QStringLiteral("txt");
+    code.field = QStringLiteral("tm");
+    code.font_size = 8;
+    code.width = 200;
+    LabelPrint label;
+    label.id = 1;
+    label.width = 40;
+    label.height = 30;
+    label.items = {code};
+    posLink->setLabelTemplateType0(label);
+    store->hub()->mode = 2;
+
+    // The POS has gone: the touch hands nothing over and prints nothing.
+    pos->disconnectFromHost();
+    QTRY_VERIFY(!posLink->isTcpClientConnected());
+    const int jobsBefore = printerDevice->jobCount();
+    ToastRecorder toasts(panel);
+    panel->updateWeightDisplay(reading("0.500"));
+    pickTile(QStringLiteral("1001"));
+    QVERIFY2(toasts.contains(QStringLiteral("收银机未连接，商品未发送")), qPrintable(toasts.texts().join('|')));
+    QVERIFY(resultPage(panel) != 2);
+
+    // The retry with the POS back: one pick reached it, one label.
+    pos->connectToHost(QHostAddress::LocalHost, YaloSendInput::listenPort());
+    QVERIFY(pos->waitForConnected(5000));
+    QTRY_VERIFY(posLink->isTcpClientConnected());
+    pickTile(QStringLiteral("1001"));
+    QCOMPARE(readPos(), YaloSendInput::replyBytes(expectedText(), 0));
+    QVERIFY(printerDevice->waitForJobs(jobsBefore + 1));
+    QTest::qWait(300);
+    QCOMPARE(printerDevice->jobCount(), jobsBefore + 1);
     posLink->clearLabelTemplateType0();
 }
 
@@ -835,10 +914,11 @@ void TstMainWidgetRecognition::undoFollowsTheAnswer()
         QVERIFY(toasts->texts().filter(QStringLiteral("撤销失败")).isEmpty());
         return;
     }
-    // Not undone: the pick stays shown, for another press.
+    // Not undone: the pick stays shown, for another press. (When the learn's
+    // answer was still on its way, the undo first waits out the learn.)
     if (state == QLatin1String("silent"))
         QVERIFY(!undo->isEnabled());
-    QTRY_VERIFY2_WITH_TIMEOUT(toasts->contains(toast), qPrintable(toasts->texts().join(", ")), 15000);
+    QTRY_VERIFY2_WITH_TIMEOUT(toasts->contains(toast), qPrintable(toasts->texts().join(", ")), 40000);
     QCOMPARE(resultPage(panel), 2);
     QVERIFY(undo->isEnabled());
     if (state == QLatin1String("ended"))
@@ -849,6 +929,126 @@ void TstMainWidgetRecognition::undoFollowsTheAnswer()
     QTRY_VERIFY_WITH_TIMEOUT(resultPage(panel) != 2, 15000);
     if (state == QLatin1String("ended"))
         QCOMPARE(gallerySamples(service->workingDirectory(), code), samples);
+}
+
+void TstMainWidgetRecognition::undoForgetsWhatThePickTaught_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("rule");   // learn, recognise only, keyword, excluded, refused
+    QTest::addColumn<bool>("paused");
+    QTest::addColumn<bool>("early");     // the undo is pressed before the learn is answered
+    QTest::addColumn<bool>("learned");
+    QTest::newRow("learned") << "1001" << "learn" << false << false << true;
+    QTest::newRow("learned, undone before the learn's answer") << "1001" << "learn" << false << true << true;
+    QTest::newRow("paused, learned") << "1001" << "learn" << true << false << true;
+    QTest::newRow("paused, undone before the learn's answer") << "1001" << "learn" << true << true << true;
+    QTest::newRow("recognise only") << "1001" << "recognise only" << false << false << false;
+    QTest::newRow("recognise only, paused") << "1001" << "recognise only" << true << false << false;
+    QTest::newRow("no-learn keyword") << "1001" << "keyword" << false << false << false;
+    QTest::newRow("excluded code") << "1004" << "excluded" << false << false << false;
+    QTest::newRow("learn refused") << "1001" << "refused" << false << false << false;
+    QTest::newRow("learn refused, undone before its answer") << "1001" << "refused" << false << true << false;
+}
+
+void TstMainWidgetRecognition::undoForgetsWhatThePickTaught()
+{
+    if (!serviceUp)
+        QSKIP("YALOService is not running");
+    QFETCH(QString, code);
+    QFETCH(QString, rule);
+    QFETCH(bool, paused);
+    QFETCH(bool, early);
+    QFETCH(bool, learned);
+    const QString learnRoute = QStringLiteral("GET /yalo/ai/gallery/learn");
+    const QString deleteRoute = QStringLiteral("GET /yalo/ai/gallery/deletesku");
+    if (rule == QLatin1String("recognise only"))
+        (*store)->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("rec_learn"), QStringLiteral("1"));
+    if (rule == QLatin1String("keyword"))
+        (*store)->updateSqlValue(QStringLiteral("k = 'nolearn_key'"), QStringLiteral("v = '{苹:1;}'"),
+                                 QStringLiteral("db"));
+    // A restarted service has no recognition to learn from: it refuses.
+    if (rule == QLatin1String("refused"))
+        QVERIFY(setServiceState(*service, *client, QStringLiteral("restarted")));
+    else if (!paused)
+        QCOMPARE(QJsonDocument::fromJson(service->process().get(QStringLiteral("ai/recognition?top=5")).body)
+                     .object()
+                     .value(QStringLiteral("code"))
+                     .toInt(),
+                 1);
+    const QList<qint64> before = gallerySampleIds(service->workingDirectory());
+    QVERIFY(!gallerySampleIds(service->workingDirectory(), code).isEmpty());   // older samples to keep
+    const int learns = service->requestCount(learnRoute);
+    const int deletes = service->requestCount(deleteRoute);
+
+    if (paused) {
+        auto *pause = panel->findChild<QPushButton *>(QStringLiteral("pushButton_pause"));
+        pause->click();
+        QVERIFY(answerMessageBox(true));
+        QVERIFY(pause->isChecked());
+    }
+    auto *toasts = new ToastRecorder(panel);
+    auto *undo = panel->findChild<QPushButton *>(QStringLiteral("pushButton_repeal"));
+    std::unique_ptr<Stopped> stopped;
+    if (early)
+        stopped = std::make_unique<Stopped>(service->process().process().processId());
+    panel->updateWeightDisplay(reading("0.500"));
+    pickTile(code);
+    readPos();
+    QCOMPARE(resultPage(panel), 2);
+    undo->click();
+    if (early) {
+        // The undo waits for the learn's answer; the pick stays meanwhile.
+        QTest::qWait(300);
+        QCOMPARE(resultPage(panel), 2);
+        QVERIFY(!undo->isEnabled());
+        stopped.reset();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(resultPage(panel) != 2, 20000);
+    QVERIFY(undo->isEnabled());
+    QVERIFY2(toasts->texts().filter(QStringLiteral("撤销失败")).isEmpty(), qPrintable(toasts->texts().join(", ")));
+    // Every sample there before is there still, and nothing else is.
+    QCOMPARE(gallerySampleIds(service->workingDirectory()), before);
+    if (learned) {
+        QCOMPARE(service->requestCount(learnRoute), learns + 1);
+        QCOMPARE(service->requestCount(deleteRoute), deletes + 1);
+    } else {
+        // Nothing taught, nothing to forget: the service is not asked.
+        QCOMPARE(service->requestCount(deleteRoute), deletes);
+    }
+    if (rule == QLatin1String("refused"))
+        QVERIFY(toasts->contains(QStringLiteral("学习失败：no recognition to learn")));
+    (*store)->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("rec_learn"), QStringLiteral("0"));
+    (*store)->updateSqlValue(QStringLiteral("k = 'nolearn_key'"), QStringLiteral("v = '{}'"), QStringLiteral("db"));
+}
+
+void TstMainWidgetRecognition::pickOfMissingPriceGroupSendsNothing()
+{
+    // A product whose price group is not in the catalogue (as a sync of the
+    // products alone leaves it).
+    QVERIFY((*store)->insertSqlValue(QStringLiteral("bh,plu,mc,lsj,dw,jzfs,groupId"),
+                                     {"3001", "31", "葡萄", "20", "kg", "称重", 77}, QStringLiteral("pr"))
+            >= 0);
+    auto *toasts = new ToastRecorder(panel);
+    panel->updateWeightDisplay(reading("0.500"));
+    pickTile(QStringLiteral("3001"));
+    QVERIFY2(toasts->contains(priceGroupMissingText()), qPrintable(toasts->texts().join(", ")));
+    QVERIFY(posQuiet());
+    QVERIFY(resultPage(panel) != 2);
+    (*store)->deleteSqlValue(QStringLiteral("bh = '3001'"), QStringLiteral("pr"));
+}
+
+void TstMainWidgetRecognition::ownPreLearnAnswersOnly()
+{
+    if (!serviceUp)
+        QSKIP("YALOService is not running");
+    // Another window's pre-learning: its answer is not the panel's to show.
+    auto *toasts = new ToastRecorder(panel);
+    const quint64 request = client->requestPreLearn({QStringLiteral("1001")}, {QStringLiteral("苹果")}, 1);
+    bool answered = false;
+    client->whenAnswered(request, this, [&answered](const ServiceAnswer &) { answered = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 20000);
+    QTest::qWait(200);
+    QVERIFY2(toasts->texts().filter(QStringLiteral("预学习")).isEmpty(), qPrintable(toasts->texts().join(", ")));
 }
 
 QTEST_MAIN(TstMainWidgetRecognition)

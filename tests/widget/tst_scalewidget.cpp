@@ -125,6 +125,8 @@ private slots:
     void feedWithoutPrinterTold();
     void learnAndUndoFollowTheAnswer_data();
     void learnAndUndoFollowTheAnswer();
+    void undoBeforeTheLearnAnswers_data();
+    void undoBeforeTheLearnAnswers();
     void settingsPassword();
     void upgradeOffer_data();
     void upgradeOffer();
@@ -779,14 +781,25 @@ void TstScaleWidget::learnAndUndoFollowTheAnswer_data()
 {
     QTest::addColumn<QByteArray>("learnReply");   // empty: no answer
     QTest::addColumn<QString>("learnToast");      // empty: nothing told
-    QTest::addColumn<QByteArray>("undoReply");
+    QTest::addColumn<QByteArray>("undoReply");    // empty: no answer
     QTest::addColumn<QString>("undoToast");
-    QTest::newRow("learned, undone") << QByteArray(R"({"code":1})") << "" << QByteArray(R"({"code":1})") << "";
-    QTest::newRow("both refused") << QByteArray(R"({"code":0,"msg":"no recognition to learn"})")
-                                  << "学习失败：no recognition to learn"
-                                  << QByteArray(R"({"code":0,"msg":"sku not found"})") << "撤销失败：sku not found";
-    QTest::newRow("no answer") << QByteArray() << "学习失败：识别服务未响应" << QByteArray()
-                               << "撤销失败：识别服务未响应";
+    QTest::addColumn<QString>("forgets");         // what the undo asks to forget; empty: nothing
+    QTest::newRow("learned, undone") << QByteArray(R"({"code":1})") << "" << QByteArray(R"({"code":1})") << ""
+                                     << "count=1";
+    QTest::newRow("learned sample named, undone") << QByteArray(R"({"code":1,"sample_ids":[42]})") << ""
+                                                  << QByteArray(R"({"code":1})") << "" << "sample_ids=[42]";
+    QTest::newRow("learned, undo refused") << QByteArray(R"({"code":1})") << ""
+                                           << QByteArray(R"({"code":0,"msg":"sku not found"})")
+                                           << "撤销失败：sku not found" << "count=1";
+    QTest::newRow("learned, undo unanswered") << QByteArray(R"({"code":1})") << "" << QByteArray()
+                                              << "撤销失败：识别服务未响应" << "count=1";
+    // A pick that taught nothing: its undo only clears the screen.
+    QTest::newRow("learn refused") << QByteArray(R"({"code":0,"msg":"no recognition to learn"})")
+                                   << "学习失败：no recognition to learn" << QByteArray(R"({"code":1})") << ""
+                                   << "";
+    // Unanswered in time, it may still be learned: the newest sample goes.
+    QTest::newRow("learn unanswered") << QByteArray() << "学习失败：识别服务未响应" << QByteArray(R"({"code":1})")
+                                      << "" << "count=1";
 }
 
 void TstScaleWidget::learnAndUndoFollowTheAnswer()
@@ -795,6 +808,7 @@ void TstScaleWidget::learnAndUndoFollowTheAnswer()
     QFETCH(QString, learnToast);
     QFETCH(QByteArray, undoReply);
     QFETCH(QString, undoToast);
+    QFETCH(QString, forgets);
     LoopbackHttpServer server;
     QVERIFY(server.isListening());
     for (const auto &[path, reply] : {std::pair{QByteArray("/yalo/ai/gallery/learn"), learnReply},
@@ -806,7 +820,7 @@ void TstScaleWidget::learnAndUndoFollowTheAnswer()
     }
     YaloHttpThread client;
     client.setServiceAddress(QStringLiteral("127.0.0.1"), server.port());
-    client.setRequestTimeout(learnReply.isEmpty() ? 500 : 60000);
+    client.setRequestTimeout(learnReply.isEmpty() || undoReply.isEmpty() ? 500 : 60000);
     store->hub()->client = &client;
     addProduct("1001", "苹果", 10);
     makeWindow();
@@ -831,12 +845,21 @@ void TstScaleWidget::learnAndUndoFollowTheAnswer()
 
     auto *undo = child<QPushButton>("pushButton_repeal");
     undo->click();
+    if (forgets.isEmpty()) {
+        // Nothing was learned: nothing to forget, the pick simply goes.
+        QTRY_COMPARE_WITH_TIMEOUT(page->currentIndex(), 0, 10000);
+        QTest::qWait(300);
+        QCOMPARE(server.requestCount("/yalo/ai/gallery/deletesku"), 0);
+        QVERIFY(toasts->texts().filter(QStringLiteral("撤销失败")).isEmpty());
+        return;
+    }
     if (undoReply.isEmpty())
         QVERIFY(!undo->isEnabled());   // one undo at a time
     QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/yalo/ai/gallery/deletesku"), 1, 10000);
     const QUrlQuery query(QString::fromUtf8(server.requests().last().query));
     QCOMPARE(query.queryItemValue(QStringLiteral("sku_id")), QStringLiteral("1001"));
-    QCOMPARE(query.queryItemValue(QStringLiteral("count")), QStringLiteral("1"));
+    const QString forgotten = forgets.section(QLatin1Char('='), 0, 0);
+    QCOMPARE(query.queryItemValue(forgotten, QUrl::FullyDecoded), forgets.section(QLatin1Char('='), 1));
     if (undoToast.isEmpty()) {
         QTRY_COMPARE_WITH_TIMEOUT(page->currentIndex(), 0, 10000);
         QCOMPARE(child<QLabel>("label_amount")->text(), QStringLiteral("0.00"));
@@ -845,7 +868,7 @@ void TstScaleWidget::learnAndUndoFollowTheAnswer()
     QTRY_VERIFY2_WITH_TIMEOUT(toasts->contains(undoToast), qPrintable(toasts->texts().join(", ")), 10000);
     QCOMPARE(page->currentIndex(), 2);
     QVERIFY(undo->isEnabled());
-    if (QByteArray(QTest::currentDataTag()) == "both refused") {
+    if (QByteArray(QTest::currentDataTag()) == "learned, undo refused") {
         window->resize(1024, 768);
         QVERIFY(!saveScreenshot(window, QStringLiteral("scalewidget_undo_refused")).isEmpty());
     }
@@ -854,6 +877,78 @@ void TstScaleWidget::learnAndUndoFollowTheAnswer()
     undo->click();
     QTRY_COMPARE_WITH_TIMEOUT(page->currentIndex(), 0, 10000);
     QCOMPARE(server.requestCount("/yalo/ai/gallery/deletesku"), 2);
+}
+
+void TstScaleWidget::undoBeforeTheLearnAnswers_data()
+{
+    QTest::addColumn<bool>("paused");
+    QTest::addColumn<QByteArray>("learnReply");
+    QTest::addColumn<QString>("forgets");   // empty: nothing asked
+    QTest::newRow("learned") << false << QByteArray(R"({"code":1,"sample_ids":[9]})") << "[9]";
+    QTest::newRow("refused") << false << QByteArray(R"({"code":0,"msg":"no recognition to learn"})") << "";
+    QTest::newRow("paused, learned") << true << QByteArray(R"({"code":1,"sample_ids":[9]})") << "[9]";
+    QTest::newRow("paused, refused") << true << QByteArray(R"({"code":0,"msg":"no recognition to learn"})") << "";
+}
+
+void TstScaleWidget::undoBeforeTheLearnAnswers()
+{
+    QFETCH(bool, paused);
+    QFETCH(QByteArray, learnReply);
+    QFETCH(QString, forgets);
+    LoopbackHttpServer server;
+    QVERIFY(server.isListening());
+    // Paused, the learn's own recognition takes the picture; otherwise the
+    // window recognises nothing here.
+    if (paused)
+        server.setReply("/yalo/ai/recognition", 200, R"({"code":1,"sku_ids":["1001"],"id":3})", "application/json");
+    server.setReply("/yalo/ai/gallery/learn", 200, learnReply, "application/json");
+    server.setReply("/yalo/ai/gallery/deletesku", 200, R"({"code":1,"result":1})", "application/json");
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), server.port());
+    client.setRequestTimeout(60000);
+    store->hub()->client = &client;
+    addProduct("1001", "苹果", 10);
+    makeWindow();
+    auto *toasts = new ToastRecorder(window);
+    auto *page = child<QStackedWidget>("stackedWidget");
+    if (paused) {
+        child<QPushButton>("pushButton_pause")->click();
+        QTRY_VERIFY(openMessageBox());
+        QVERIFY(answerMessageBox(true));
+        QVERIFY(child<QPushButton>("pushButton_pause")->isChecked());
+    }
+    feed(reading("1.000"), true);
+    FLDATA record;
+    record.code = QStringLiteral("1001");
+    record.name = QStringLiteral("苹果");
+    record.unit = QStringLiteral("kg");
+    window->fruitClickSlot("1001", record, 10, 1, false);
+    QCOMPARE(page->currentIndex(), 2);
+    // Pressed before the learn could be answered: the undo waits for it.
+    auto *undo = child<QPushButton>("pushButton_repeal");
+    undo->click();
+    QVERIFY(!undo->isEnabled());
+    QCOMPARE(page->currentIndex(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(page->currentIndex(), 0, 10000);
+    QVERIFY(undo->isEnabled());
+    QCOMPARE(server.requestCount("/yalo/ai/gallery/learn"), 1);
+    if (forgets.isEmpty()) {
+        QCOMPARE(server.requestCount("/yalo/ai/gallery/deletesku"), 0);
+        QVERIFY2(toasts->contains(QStringLiteral("学习失败：no recognition to learn")),
+                 qPrintable(toasts->texts().join(", ")));
+        return;
+    }
+    QCOMPARE(server.requestCount("/yalo/ai/gallery/deletesku"), 1);
+    LoopbackHttpRequest undone;
+    for (const LoopbackHttpRequest &request : server.requests()) {
+        if (request.path == "/yalo/ai/gallery/deletesku")
+            undone = request;
+    }
+    const QUrlQuery query(QString::fromUtf8(undone.query));
+    QCOMPARE(query.queryItemValue(QStringLiteral("sku_id")), QStringLiteral("1001"));
+    QCOMPARE(query.queryItemValue(QStringLiteral("sample_ids"), QUrl::FullyDecoded), forgets);
+    QVERIFY2(toasts->texts().filter(QRegularExpression(QStringLiteral("学习失败|撤销失败"))).isEmpty(),
+             qPrintable(toasts->texts().join(", ")));
 }
 
 void TstScaleWidget::settingsPassword()

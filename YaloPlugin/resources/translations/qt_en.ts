@@ -322,6 +322,13 @@
     </message>
 </context>
 <context>
+    <name>BarcodeOutput</name>
+    <message>
+        <source>商品的价格组不存在，商品未输出</source>
+        <translation>The product&apos;s price group does not exist, product not sent</translation>
+    </message>
+</context>
+<context>
     <name>CandidateTile</name>
     <message>
         <source>下架</source>
@@ -6268,6 +6275,10 @@ If you have questions about this agreement, contact the service provider who ins
     <message>
         <source>发送到收银机失败，商品未发送</source>
         <translation>Could not send to the POS, product not sent</translation>
+    </message>
+    <message>
+        <source>键盘输入程序未响应，商品未输出</source>
+        <translation>The keyboard-input program does not respond, product not sent</translation>
     </message>
 </context>
 </TS>

@@ -322,6 +322,13 @@
     </message>
 </context>
 <context>
+    <name>BarcodeOutput</name>
+    <message>
+        <source>商品的价格组不存在，商品未输出</source>
+        <translation>商品的价格组不存在，商品未输出</translation>
+    </message>
+</context>
+<context>
     <name>CandidateTile</name>
     <message>
         <source>下架</source>
@@ -6268,6 +6275,10 @@
     <message>
         <source>发送到收银机失败，商品未发送</source>
         <translation>发送到收银机失败，商品未发送</translation>
+    </message>
+    <message>
+        <source>键盘输入程序未响应，商品未输出</source>
+        <translation>键盘输入程序未响应，商品未输出</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,108 @@
+#include "picklearning.h"
+
+#include <QDebug>
+#include <QPointer>
+
+#include "yalohttpthread.h"
+
+struct PickLearning::Pick
+{
+    enum State { Nothing, Learning, Learned };
+    QString code;
+    State state = Nothing;
+    QList<qint64> samples;        // what the learn made; empty: the service did not say
+    bool undoing = false;
+    Handler undoDone;
+    QPointer<YaloHttpThread> undoClient;
+};
+
+PickLearning::PickLearning(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void PickLearning::pickNotLearned()
+{
+    latest = std::make_shared<Pick>();
+}
+
+void PickLearning::pickLearning(YaloHttpThread *client, const QString &code, quint64 learnRequest,
+                                Handler learnFailed)
+{
+    auto pick = std::make_shared<Pick>();
+    pick->code = code;
+    pick->state = Pick::Learning;
+    latest = pick;
+    if (!client) {
+        pick->state = Pick::Nothing;
+        return;
+    }
+    client->whenAnswered(learnRequest, this, [this, pick, learnFailed](const ServiceAnswer &answer) {
+        if (answer.done()) {
+            pick->state = Pick::Learned;
+            pick->samples = YaloHttpThread::learnedSamples(answer);
+        } else {
+            // Refused, or the service was not there: nothing was learned and
+            // the undo has nothing to forget. A learn cut off or left
+            // unanswered may still have been made: its undo forgets the
+            // code's newest sample, all that can be named then.
+            const bool mayBeLearned = answer.state != ServiceAnswer::Refused && answer.reached;
+            pick->state = mayBeLearned ? Pick::Learned : Pick::Nothing;
+            if (learnFailed)
+                learnFailed(answer);
+        }
+        if (pick->undoing)
+            forget(pick, pick->undoClient);
+    });
+}
+
+bool PickLearning::isUndoing() const
+{
+    return latest && latest->undoing;
+}
+
+void PickLearning::undo(YaloHttpThread *client, Handler done)
+{
+    const std::shared_ptr<Pick> pick = latest;
+    if (!pick || pick->undoing) {
+        if (!pick && done)
+            done(ServiceAnswer{ServiceAnswer::Done, 1, QString(), {}, true});
+        return;
+    }
+    pick->undoing = true;
+    pick->undoDone = std::move(done);
+    pick->undoClient = client;
+    if (pick->state != Pick::Learning)
+        forget(pick, client);
+}
+
+void PickLearning::forget(const std::shared_ptr<Pick> &pick, YaloHttpThread *client)
+{
+    const auto finish = [pick](const ServiceAnswer &answer) {
+        pick->undoing = false;
+        Handler done = std::move(pick->undoDone);
+        pick->undoDone = nullptr;
+        if (done)
+            done(answer);
+    };
+    if (pick->state == Pick::Nothing) {
+        finish(ServiceAnswer{ServiceAnswer::Done, 1, QString(), {}, true});
+        return;
+    }
+    if (!client) {
+        finish(ServiceAnswer());
+        return;
+    }
+    // Exactly the samples the learn made; a service that did not name them
+    // only knows its newest sample of the code, which this learn made last.
+    const quint64 request = pick->samples.isEmpty() ? client->requestDeleteSku(pick->code, 1)
+                                                    : client->requestDeleteSamples(pick->code, pick->samples);
+    client->whenAnswered(request, this, [pick, finish](const ServiceAnswer &answer) {
+        if (answer.done()) {
+            qDebug() << "learning of the pick of" << pick->code << "forgotten";
+            pick->state = Pick::Nothing;
+            pick->samples.clear();
+        }
+        finish(answer);
+    });
+}

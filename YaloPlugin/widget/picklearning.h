@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "serviceanswer.h"
+
+class YaloHttpThread;
+
+// What the latest pick of a screen taught the recognition service, so that
+// its undo forgets exactly that: nothing when the pick was not learned, the
+// samples the learn answered with when it was, and, while the learn is not
+// answered yet, whatever that answer turns out to be. A service that names
+// no samples (or a learn cut off or left unanswered) leaves only its newest
+// sample of the code to forget.
+class PickLearning : public QObject
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<void(const ServiceAnswer &)>;
+
+    explicit PickLearning(QObject *parent = nullptr);
+
+    // A new pick that teaches nothing (not learned by the settings, or
+    // learned by no one).
+    void pickNotLearned();
+    // A new pick of `code` whose learn is the request `learnRequest` of
+    // `client`; `learnFailed` is called when that learn did not happen.
+    void pickLearning(YaloHttpThread *client, const QString &code, quint64 learnRequest, Handler learnFailed);
+
+    // Forgets what the latest pick taught, once its learn is answered;
+    // `done` then gets Done (also when there was nothing to forget) or the
+    // reason the service did not forget it. A second undo of the same pick
+    // while one is under way, or after it was forgotten, forgets nothing.
+    void undo(YaloHttpThread *client, Handler done);
+    // True while an undo waits for the learn's answer or the service.
+    bool isUndoing() const;
+
+private:
+    struct Pick;
+    void forget(const std::shared_ptr<Pick> &pick, YaloHttpThread *client);
+
+    std::shared_ptr<Pick> latest;
+};
