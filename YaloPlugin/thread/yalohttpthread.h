@@ -250,6 +250,16 @@ public slots:
     void scaleTransTimeout();
 
 private:
+    // A list of ids as the service reads it: "[1,2,3]".
+    template <typename Id>
+    static QString idListText(const QList<Id> &ids)
+    {
+        QStringList texts;
+        for (Id id : ids)
+            texts << QString::number(id);
+        return QStringLiteral("[%1]").arg(texts.join(QLatin1Char(',')));
+    }
+
     QNetworkRequest serviceRequest(const QString &path, int kind, const QueryItems &query) const;
     QNetworkAccessManager *managerFor(bool captureManager) const;
     void dispatch(int kind, const QByteArray &body, QNetworkReply *reply);

@@ -22,12 +22,9 @@ quint64 YaloHttpThread::requestDeleteSku(const QString &skuId, int count)
 
 quint64 YaloHttpThread::requestDeleteSamples(const QString &skuId, const QList<qint64> &sampleIds)
 {
-    QStringList ids;
-    for (qint64 id : sampleIds)
-        ids << QString::number(id);
     return sendGetRequest(QStringLiteral("ai/gallery/deletesku"), KindDeleteSku,
                           {{QStringLiteral("sku_id"), skuId},
-                           {QStringLiteral("sample_ids"), QStringLiteral("[%1]").arg(ids.join(QLatin1Char(',')))}});
+                           {QStringLiteral("sample_ids"), idListText(sampleIds)}});
 }
 
 QList<qint64> YaloHttpThread::learnedSamples(const ServiceAnswer &answer)

@@ -104,12 +104,9 @@ quint64 YaloHttpThread::requestLearn(const QString &skuId, const QString &produc
 
 quint64 YaloHttpThread::requestLearnByRecIds(const QString &skuId, const QList<int> &recIds)
 {
-    QStringList ids;
-    for (int id : recIds)
-        ids << QString::number(id);
     return sendGetRequest(QStringLiteral("ai/gallery/learn"), KindLearn,
                           {{QStringLiteral("sku_id"), skuId},
-                           {QStringLiteral("rec_ids"), QStringLiteral("[%1]").arg(ids.join(QLatin1Char(',')))}});
+                           {QStringLiteral("rec_ids"), idListText(recIds)}});
 }
 
 quint64 YaloHttpThread::requestNoLearn(const QString &skuId)

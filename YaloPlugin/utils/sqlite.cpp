@@ -329,9 +329,11 @@ void SqLite::migrateProducts()
         exec(QStringLiteral("ALTER TABLE pr ADD COLUMN groupId INTEGER"));
 }
 
-bool SqLite::exec(const QString &statement, const QVariantList &binds)
+namespace {
+// Runs `statement` on `query`, its values bound in order (a statement without
+// values runs as it is).
+bool runBound(QSqlQuery &query, const QString &statement, const QVariantList &binds)
 {
-    QSqlQuery query(connection());
     if (binds.isEmpty())
         return query.exec(statement);
     if (!query.prepare(statement))
@@ -340,18 +342,18 @@ bool SqLite::exec(const QString &statement, const QVariantList &binds)
         query.addBindValue(value);
     return query.exec();
 }
+} // namespace
+
+bool SqLite::exec(const QString &statement, const QVariantList &binds)
+{
+    QSqlQuery query(connection());
+    return runBound(query, statement, binds);
+}
 
 int SqLite::execCount(const QString &statement, const QVariantList &binds)
 {
     QSqlQuery query(connection());
-    bool ok = false;
-    if (binds.isEmpty()) {
-        ok = query.exec(statement);
-    } else if (query.prepare(statement)) {
-        for (const QVariant &value : binds)
-            query.addBindValue(value);
-        ok = query.exec();
-    }
+    const bool ok = runBound(query, statement, binds);
     return ok ? qMax(0, query.numRowsAffected()) : -1;
 }
 
@@ -360,14 +362,7 @@ SqlRows SqLite::select(const QString &statement, int columnCount, const QVariant
     SqlRows rows;
     QSqlQuery query(connection());
     query.setForwardOnly(true);
-    bool ok = false;
-    if (binds.isEmpty()) {
-        ok = query.exec(statement);
-    } else if (query.prepare(statement)) {
-        for (const QVariant &value : binds)
-            query.addBindValue(value);
-        ok = query.exec();
-    }
+    const bool ok = runBound(query, statement, binds);
     if (!ok)
         return rows;
     while (query.next()) {

@@ -78,6 +78,29 @@ QString programFile(const QString &name)
     return qEnvironmentVariable("YALO_BUILD_DIR") + QStringLiteral("/bin/") + name;
 }
 
+// Starts our keyboard-input program writing what it types to `log`, and waits
+// until the front end would see it running (probed under the block's lock, as
+// the front end does). False when it did not start or show up.
+bool startTypist(QProcess &typist, const QString &log)
+{
+    qputenv("YALO_SENDINPUT_LOG", log.toLocal8Bit());
+    typist.setProgram(programFile(QStringLiteral("sendinput")));
+    typist.setProcessChannelMode(QProcess::ForwardedChannels);
+    typist.start();
+    if (!typist.waitForStarted(5000))
+        return false;
+    QSharedMemory observer(SendInputLink::memoryKey());
+    if (!SendInputLink::attachBlock(observer))
+        return false;
+    const auto running = [&observer] {
+        observer.lock();
+        const bool yes = SendInputLink::isProgramRunning();
+        observer.unlock();
+        return yes;
+    };
+    return QTest::qWaitFor(running, 10000);
+}
+
 } // namespace
 
 class TstMainWidgetRecognition : public QObject
@@ -397,22 +420,8 @@ void TstMainWidgetRecognition::keyboardModeTypesPick()
     if (!QFileInfo::exists(program))
         QSKIP("sendinput is not built");
     const QString log = QDir(store->path()).filePath(QStringLiteral("typed.log"));
-    qputenv("YALO_SENDINPUT_LOG", log.toLocal8Bit());
     QProcess typist;
-    typist.setProgram(program);
-    typist.setProcessChannelMode(QProcess::ForwardedChannels);
-    typist.start();
-    QVERIFY(typist.waitForStarted(5000));
-    // Probed under the block's lock, as the front end does.
-    QSharedMemory observer(SendInputLink::memoryKey());
-    QVERIFY(SendInputLink::attachBlock(observer));
-    const auto running = [&observer] {
-        observer.lock();
-        const bool yes = SendInputLink::isProgramRunning();
-        observer.unlock();
-        return yes;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(running(), 10000);
+    QVERIFY(startTypist(typist, log));
 
     g_outputType = StringOutput;
     panel->updateWeightDisplay(reading("0.250"));
@@ -455,21 +464,8 @@ void TstMainWidgetRecognition::failedHandOffKeepsPick()
         const QString program = programFile(QStringLiteral("sendinput"));
         if (!QFileInfo::exists(program))
             QSKIP("sendinput is not built");
-        qputenv("YALO_SENDINPUT_LOG", QDir(store->path()).filePath(QStringLiteral("hung.log")).toLocal8Bit());
-        typist.setProgram(program);
-        typist.setProcessChannelMode(QProcess::ForwardedChannels);
-        typist.start();
-        QVERIFY(typist.waitForStarted(5000));
-        QSharedMemory observer(SendInputLink::memoryKey());
-        QVERIFY(SendInputLink::attachBlock(observer));
-        const auto running = [&observer] {
-            observer.lock();
-            const bool yes = SendInputLink::isProgramRunning();
-            observer.unlock();
-            return yes;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(running(), 10000);
-        ::kill(pid_t(typist.processId()), SIGSTOP);
+        QVERIFY(startTypist(typist, QDir(store->path()).filePath(QStringLiteral("hung.log"))));
+        QVERIFY(Stopped::stopAndWait(typist.processId()));
     }
     // The POS has gone; no keyboard-input program runs (none is started here)
     // or the one that runs hangs.
