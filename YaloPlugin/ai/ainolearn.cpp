@@ -53,6 +53,7 @@ AiNoLearn::AiNoLearn(QWidget *parent)
         else
             addChip(tr("商品库中无此商品") + QLatin1Char('\n') + code, code);
     }
+    loadedCodes = codes;
 
     show();
     HubInterface *hub = HubInterface::instance();
@@ -141,7 +142,9 @@ void AiNoLearn::on_pushButton_keyword_clicked()
 void AiNoLearn::on_pushButton_back_clicked()
 {
     // The codes are bound, so a code holding a quote is stored as it is.
-    if (SqLite *db = hubStore())
+    // Unchanged, the row is left alone: a sync may have replaced it meanwhile.
+    SqLite *db = codes != loadedCodes ? hubStore() : nullptr;
+    if (db)
         db->updateSqlValue(rowCondition, QStringLiteral("v = ?"), QStringLiteral("db"), {codes.join(QLatin1Char(';'))});
     close();
 }

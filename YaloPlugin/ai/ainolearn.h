@@ -36,5 +36,6 @@ private:
 
     Ui::AiNoLearn *ui;
     QStringList codes;      // code i belongs to the chip at index i of the grid
+    QStringList loadedCodes;   // the codes as the row held them when the window opened
     WindowCover *mask = nullptr;   // over the list while the picker is open
 };

@@ -5,6 +5,7 @@
 #include "dropshadow.h"
 #include "pinyininitials.h"
 #include "pricegroups.h"
+#include "productrows.h"
 #include "reminderlabel.h"
 #include "unitbox.h"
 #include "windowplacement.h"
@@ -31,7 +32,11 @@ AddPriceGroup::AddPriceGroup(const PriceGroup &price_group, QWidget *parent)
         ui->comboBox_type->setCurrentIndex(0);
     else if (price_group.type == g_weighWord)
         ui->comboBox_type->setCurrentIndex(1);
-    selectUnit(ui->comboBox_unit, price_group.unit);
+    // A unit not in the list stays the group's: shown as itself.
+    if (!selectUnit(ui->comboBox_unit, price_group.unit)) {
+        ui->comboBox_unit->addItem(displayUnitName(price_group.unit), price_group.unit);
+        ui->comboBox_unit->setCurrentIndex(ui->comboBox_unit->count() - 1);
+    }
     const int label = labelIds.indexOf(price_group.label_id);
     if (label >= 0)
         ui->comboBox_label->setCurrentIndex(label);

@@ -39,6 +39,7 @@ DefaultPriceChange::DefaultPriceChange(QWidget *parent)
                                        .value(0)
                                        .toString()
                                  : QString();
+    loadedText = stored;
     // Codes whose product is gone are dropped and not saved again.
     for (const FLDATA &product : productsOfCodes(stored))
         addChip(NoLearnLabel::productText(product), product.code);
@@ -115,6 +116,11 @@ void DefaultPriceChange::on_pushButton_clear_clicked()
 void DefaultPriceChange::on_pushButton_back_clicked()
 {
     const QString text = codes().join(QLatin1Char(';'));
+    // Unchanged, the row is left alone: a sync may have replaced it meanwhile.
+    if (text == loadedText) {
+        close();
+        return;
+    }
     SqLite *store = hubStore();
     // The value is bound, so any code is stored exactly as it is.
     const bool saved = store && store->execSqlValues({{QStringLiteral("update db set v = ? where ") + rowCondition, {text}}},

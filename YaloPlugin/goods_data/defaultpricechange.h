@@ -34,4 +34,5 @@ private:
 
     Ui::DefaultPriceChange *ui;
     QVector<QString> chosenCodes;   // index i belongs to the chip at index i
+    QString loadedText;             // the row as it was when the window opened
 };

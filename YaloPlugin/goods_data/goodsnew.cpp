@@ -159,7 +159,11 @@ void GoodsNew::fillFromTile()
     ui->lineEdit_mnemonic->setText(d.zjf);
     ui->lineEdit_plu->setText(d.plu);
     ui->lineEdit_note->setText(d.bz);
-    ui->comboBox_piece->setCurrentIndex(d.jzfs == g_weighWord ? 1 : 0);
+    // Only "计件" is sold by the piece (as at the scale); any other stored
+    // mode is kept as it is until the clerk picks one.
+    ui->comboBox_piece->setCurrentIndex(d.jzfs == g_pieceWord ? 0 : 1);
+    loadedPricingMode = d.jzfs;
+    loadedPieceIndex = ui->comboBox_piece->currentIndex();
     ui->lineEdit_ddl->setText(d.bzq < 0 ? QString() : QString::number(d.bzq));
     ui->lineEdit_specific->setText(d.bq);
     ui->lineEdit_unitprice->setText(d.lsj);
@@ -168,8 +172,11 @@ void GoodsNew::fillFromTile()
     ui->pushButton_used->setChecked(!d.isBaned);
 
     on_comboBox_piece_currentIndexChanged(ui->comboBox_piece->currentIndex());
-    if (!selectUnit(ui->comboBox_units, d.dw))
-        ui->comboBox_units->setCurrentIndex(0);
+    // A unit not in the list stays the product's: shown as itself.
+    if (!selectUnit(ui->comboBox_units, d.dw)) {
+        ui->comboBox_units->addItem(displayUnitName(d.dw), d.dw);
+        ui->comboBox_units->setCurrentIndex(ui->comboBox_units->count() - 1);
+    }
 
     pictureName = d.tp;
     if (!pictureName.isEmpty() && storedPicturePath().isEmpty())
@@ -446,7 +453,9 @@ void GoodsNew::on_pushButton_ok_clicked()
     data.zjf = ui->lineEdit_mnemonic->text();
     data.plu = ui->lineEdit_plu->text();
     data.bz = ui->lineEdit_note->text();
-    data.jzfs = ui->comboBox_piece->currentIndex() == 0 ? g_pieceWord : g_weighWord;
+    data.jzfs = label && ui->comboBox_piece->currentIndex() == loadedPieceIndex
+                    ? loadedPricingMode
+                    : (ui->comboBox_piece->currentIndex() == 0 ? g_pieceWord : g_weighWord);
     data.bzq = ui->lineEdit_ddl->text().toInt();
     data.bq = ui->lineEdit_specific->text();
     data.lsj = ui->lineEdit_unitprice->text();

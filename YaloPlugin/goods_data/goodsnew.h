@@ -101,6 +101,8 @@ private:
     int maxY = 0;
     GoodsLabel *label = nullptr;     // edited tile, not owned; null when adding
     QString pictureName;             // the product's `tp` as loaded
+    QString loadedPricingMode;       // the product's `jzfs` as loaded
+    int loadedPieceIndex = -1;       // the pricing mode entry it was shown as
     bool pictureDeleted = false;
     QString customPicture;           // "CustomPic/<code>.<ext>", relative to "img/"
     QString tempPicture;             // "temp/<code>.<ext>", relative to "img/"

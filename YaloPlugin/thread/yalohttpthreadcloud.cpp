@@ -66,14 +66,15 @@ void YaloHttpThread::thumbnailsByNamesReply(const QByteArray &body)
         return;
     const QJsonObject data = object.value(QStringLiteral("data")).toObject();
     for (auto it = data.constBegin(); it != data.constEnd(); ++it) {
-        const QJsonArray paths = it.value().toArray();
-        if (paths.isEmpty())
+        // A first entry that names no file (empty, or not a text) is no picture.
+        const QString path = it.value().toArray().first().toString().trimmed();
+        if (path.isEmpty())
             continue;
         // Names and paths come from outside: bound, never spliced. Several
         // products may share the name: only those still without a picture
         // take the service's, a picture a product has stays.
         if (store->updateSqlCount(QStringLiteral("mc = ? and (tp is null or tp = '')"), QStringLiteral("tp = ?"),
-                                  QStringLiteral("pr"), {serviceFolder + paths.first().toString(), it.key()})
+                                  QStringLiteral("pr"), {serviceFolder + path, it.key()})
             < 0)
             qWarning() << "picture not stored for" << it.key();
     }

@@ -111,12 +111,9 @@ void MainWidget::loadDisplaySettings()
     tileColumns = v.value(0).toInt(&number);
     if (!number)
         tileColumns = 4;
-    tileColumns = qMax(1, tileColumns);
-    if (tileColumns >= 7) {
-        tileColumns = 6;
-        if (SqLite *store = hub() ? hub()->store() : nullptr)
-            store->setKeyValue(QStringLiteral("k = 'show_setting'"), QStringLiteral("col"), QStringLiteral("6"));
-    }
+    // The panel shows at most six; a larger count (chosen for the scale
+    // front end, which takes as many as its screen holds) stays stored.
+    tileColumns = qBound(1, tileColumns, 6);
     ui->widget_image->setColumnCount(tileColumns);
     nameFontSize = v.value(1).toInt();
     priceFontSize = v.value(2).toInt();

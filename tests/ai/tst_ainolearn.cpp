@@ -30,6 +30,7 @@ private slots:
     void loadAndLeave();
     void pickRemoveClear();
     void removeCodeNotInCatalogue();
+    void unchangedLeavesLaterRow();
     void keywordWindow();
     void screenshot();
 
@@ -169,6 +170,25 @@ void TstAiNoLearn::removeCodeNotInCatalogue()
     back();
     QTRY_VERIFY(window.isNull());
     QCOMPARE(row("filter_sku"), QStringLiteral("A;D"));
+}
+
+// The row replaced while the window is open (a device sync): 返回 without a
+// change leaves the new row; a change made in the window is stored.
+void TstAiNoLearn::unchangedLeavesLaterRow()
+{
+    setRow("A");
+    window = new AiNoLearn(nullptr);
+    setRow("C;o'k");
+    back();
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(row("filter_sku"), QStringLiteral("C;o'k"));
+
+    window = new AiNoLearn(nullptr);
+    setRow("A");
+    emit chips().at(0)->closed();
+    back();
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(row("filter_sku"), QStringLiteral("o'k"));
 }
 
 void TstAiNoLearn::keywordWindow()

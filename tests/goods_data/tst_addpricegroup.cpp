@@ -267,14 +267,20 @@ void TstAddPriceGroup::editFallbacks()
     addTemplate(4, "A", 0);
     addGroup("称重组", 1, "称重", "吨", 9);   // unit not in the list, template gone
     addGroup("计件组", 1, "计件", "吨", 4);
+    // The unit stays the group's, shown as itself; the gone template shows
+    // and is saved as the default.
     auto *weighed = new AddPriceGroup(loadPriceGroups().at(0), page.get());
-    QCOMPARE(part<QComboBox>(weighed, "comboBox_unit")->currentText(), QString("kg"));
+    QCOMPARE(part<QComboBox>(weighed, "comboBox_unit")->currentText(), QString("吨"));
     QCOMPARE(part<QComboBox>(weighed, "comboBox_label")->currentText(), QString("默认"));
     save(weighed);
     QCOMPARE(loadPriceGroups().at(0).label_id, -1);
-    QCOMPARE(loadPriceGroups().at(0).unit, QString("kg"));
+    QCOMPARE(loadPriceGroups().at(0).unit, QString("吨"));
     auto *piece = new AddPriceGroup(loadPriceGroups().at(1), page.get());
-    QCOMPARE(part<QComboBox>(piece, "comboBox_unit")->currentText(), QString("个"));
+    QCOMPARE(part<QComboBox>(piece, "comboBox_unit")->currentText(), QString("吨"));
+    // A unit picked from the list is stored as picked.
+    part<QComboBox>(piece, "comboBox_unit")->setCurrentIndex(1);
+    save(piece);
+    QCOMPARE(loadPriceGroups().at(1).unit, QString("盒"));
 }
 
 void TstAddPriceGroup::deleteClearsMembersAtomically()

@@ -28,6 +28,7 @@ private slots:
     void chosenProductsOnceAndTwoLines();
     void removeChip();
     void clearSavedOnlyOnBack();
+    void unchangedLeavesLaterRow();
     void fullScreenSetting_data();
     void fullScreenSetting();
 
@@ -145,6 +146,25 @@ void TstDefaultPriceChange::clearSavedOnlyOnBack()
     QVERIFY(answerMessageBox(true));
     back(window);
     QCOMPARE(row(), QString());
+}
+
+// The row replaced while the window is open (a device sync): 返回 without a
+// change leaves the new row; a change made in the window is stored.
+void TstDefaultPriceChange::unchangedLeavesLaterRow()
+{
+    setRow("1001");
+    QPointer<DefaultPriceChange> window = new DefaultPriceChange;
+    setRow("7;o'k");
+    back(window);
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(row(), QString("7;o'k"));
+
+    window = new DefaultPriceChange;
+    setRow("1001");
+    emit chips(window).at(0)->closed();
+    back(window);
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(row(), QString("o'k"));
 }
 
 void TstDefaultPriceChange::fullScreenSetting_data()

@@ -47,6 +47,8 @@ private slots:
     void editKeepsTextCodeCategory();
     void categoryKeptByCode_data();
     void categoryKeptByCode();
+    void pricingModeAndUnitKept_data();
+    void pricingModeAndUnitKept();
     void deleteAsksFirst();
     void pictureChosenSavedUnderCode();
     void pictureDiscardedOnClose();
@@ -393,6 +395,61 @@ void TstGoodsNew::categoryKeptByCode()
     category->setCurrentIndex(second);
     save(again);
     QCOMPARE(storedCategory(), QString("c2"));
+}
+
+void TstGoodsNew::pricingModeAndUnitKept_data()
+{
+    QTest::addColumn<QString>("jzfs");
+    QTest::addColumn<QString>("dw");
+    QTest::addColumn<int>("shownMode");   // entry of comboBox_piece
+    QTest::addColumn<QString>("shownUnit");
+    QTest::newRow("imported without a mode, sold by weight") << "" << "kg" << 1 << "kg";
+    QTest::newRow("a mode the lists do not name") << "1" << "斤" << 1 << "斤";
+    QTest::newRow("piece unit the list does not name") << "计件" << "只" << 0 << "只";
+    QTest::newRow("weighed with a piece unit") << "称重" << "盒" << 1 << "盒";
+    QTest::newRow("listed words") << "计件" << "袋" << 0 << "袋";
+}
+
+// 保存 of an unchanged product stores its pricing mode and unit as they
+// were, listed or not; a mode the clerk picks is stored as its word.
+void TstGoodsNew::pricingModeAndUnitKept()
+{
+    QFETCH(QString, jzfs);
+    QFETCH(QString, dw);
+    QFETCH(int, shownMode);
+    QFETCH(QString, shownUnit);
+    GoodsLabelData stored = product("7");
+    stored.jzfs = jzfs;
+    stored.dw = dw;
+    QVERIFY(insertProduct(stored));
+    QList<GoodsLabelData> rows;
+    loadProducts(QStringLiteral("bh = ?"), rows, {"7"});
+    QCOMPARE(rows.size(), 1);
+    GoodsLabel tile(page.get(), 1);
+    tile.setData(rows.first());
+    auto open = [&] {
+        GoodsNew *dialog = editor(&tile);
+        connect(dialog, &GoodsNew::updateEventSig, this,
+                [](QString before, GLDATA &d) { QVERIFY(updateProduct(d, QStringLiteral("bh = ?"), {before})); });
+        return dialog;
+    };
+    auto storedRow = [this] {
+        const QList<QVariant> row = store->get()->selectSqlValue("jzfs, dw", "bh = ?", "pr", {"7"}).value(0);
+        return QStringList{row.value(0).toString(), row.value(1).toString()};
+    };
+
+    GoodsNew *dialog = open();
+    QCOMPARE(part<QComboBox>(dialog, "comboBox_piece")->currentIndex(), shownMode);
+    QCOMPARE(part<QComboBox>(dialog, "comboBox_units")->currentText(), shownUnit);
+    save(dialog);
+    QCOMPARE(storedRow(), (QStringList{jzfs, dw}));
+
+    // Another mode picked: its word and the unit chosen from its list.
+    GoodsNew *again = open();
+    part<QComboBox>(again, "comboBox_piece")->setCurrentIndex(1 - shownMode);
+    part<QComboBox>(again, "comboBox_units")->setCurrentIndex(1);
+    save(again);
+    QCOMPARE(storedRow(), shownMode == 0 ? QStringList({"称重", "克"}) : QStringList({"计件", "盒"}));
 }
 
 void TstGoodsNew::deleteAsksFirst()
@@ -907,7 +964,7 @@ void TstGoodsNew::englishUnits_data()
     QTest::newRow("克 shares g") << "称重" << "克" << "g";
     QTest::newRow("斤") << "称重" << "斤" << "jin";
     QTest::newRow("袋") << "计件" << "袋" << "bag";
-    QTest::newRow("not a listed word: first unit") << "计件" << "打" << "pc";
+    QTest::newRow("not a listed word: kept as it is") << "计件" << "打" << "打";
 }
 
 // In English the units show English and the product keeps its stored word.
@@ -930,14 +987,17 @@ void TstGoodsNew::englishUnits()
     QStringList list;
     for (int i = 0; i < units->count(); ++i)
         list << units->itemText(i);
-    QCOMPARE(list, jzfs == "称重" ? QStringList({"kg", "g", "jin", "liang", "lb"})
-                                  : QString("pc|box|piece|bag|portion|pack|bottle|strip|case").split('|'));
-    QCOMPARE(cjkLeftovers(shownTexts(dialog), {"香蕉"}), QVector<ShownText>());
+    QStringList expected = jzfs == "称重" ? QStringList({"kg", "g", "jin", "liang", "lb"})
+                                         : QString("pc|box|piece|bag|portion|pack|bottle|strip|case").split('|');
+    if (dw == "打")
+        expected << "打";   // the product's own word, which no translation names
+    QCOMPARE(list, expected);
+    QCOMPARE(cjkLeftovers(shownTexts(dialog), {"香蕉", "打"}), QVector<ShownText>());
 
     QString saved;
     connect(dialog, &GoodsNew::updateEventSig, this, [&](QString, GLDATA &d) { saved = d.dw; });
     save(dialog);
-    QCOMPARE(saved, dw == "打" ? QString("个") : dw);
+    QCOMPARE(saved, dw);
 
     // Picking an entry stores that entry's word.
     GoodsNew *again = editor(&tile);

@@ -884,15 +884,24 @@ void TstYaloHttpThread::pictureReplyStoresPaths()
 {
     TempStore store;
     store->insertSqlValues(QStringLiteral("bh,mc,tp,lsj"),
-                           QList<QVariantList>{{"1", "O'Neil apples", "", "1"}, {"2", "Pear", "img/old.png", "1"}},
+                           QList<QVariantList>{{"1", "O'Neil apples", "", "1"}, {"2", "Pear", "img/old.png", "1"},
+                                               {"3", "Fig", "", "1"}, {"4", "Kiwi", "", "1"}, {"5", "Lime", "", "1"}},
                            QStringLiteral("pr"));
+    // An entry that names no file (empty, blank, not a text) stores no
+    // picture: the product keeps having none, never the service's folder.
     server->setReply("/yalo/sys/thmbymultiname", 200,
-                     R"({"code":1,"data":{"O'Neil apples":["YALOIcon/apple.jpg","YALOIcon/b.jpg"],"Pear":[]}})");
+                     R"({"code":1,"data":{"O'Neil apples":["YALOIcon/apple.jpg","YALOIcon/b.jpg"],"Pear":[],)"
+                     R"("Fig":[""],"Kiwi":["  "],"Lime":[7]}})");
     YaloHttpThread client;
     pointAtServer(client);
-    client.requestThumbnailsByNames({"O'Neil apples", "Pear"}, QStringLiteral("zh"));
+    client.requestThumbnailsByNames({"O'Neil apples", "Pear", "Fig", "Kiwi", "Lime"}, QStringLiteral("zh"));
     QTRY_COMPARE_WITH_TIMEOUT(storedPicture(store, "1"), QStringLiteral("YALO_Service_gRPC/YALOIcon/apple.jpg"), 5000);
     QCOMPARE(storedPicture(store, "2"), QStringLiteral("img/old.png"));
+    // The reply is handled in one go: once product 1 has its picture, every
+    // entry has been read.
+    QCOMPARE(storedPicture(store, "3"), QString());
+    QCOMPARE(storedPicture(store, "4"), QString());
+    QCOMPARE(storedPicture(store, "5"), QString());
 }
 
 void TstYaloHttpThread::pictureUploadSendsBaseName()

@@ -397,6 +397,9 @@ void TstChangePrice2::lineEditShowsWhatIsConfirmed()
 
 void TstChangePrice2::permanentPriceIsStored()
 {
+    // Another product whose code is the same number written otherwise.
+    (*store)->insertSqlValue(QStringLiteral("bh,mc,lsj,dw"), QVariantList{"12", "梨", 3.5, "kg"},
+                             QStringLiteral("pr"));
     ChangePrice2 *dialog = open(1);
     QSignalSpy entered(dialog, &ChangePrice2::enterSig);
     type(dialog, QStringLiteral("1234567.89"));
@@ -407,6 +410,9 @@ void TstChangePrice2::permanentPriceIsStored()
     const SqlRows rows = (*store)->selectSqlValue(QStringLiteral("lsj"), QStringLiteral("bh = '00012'"),
                                                   QStringLiteral("pr"));
     QCOMPARE(rows.value(0).value(0).toDouble(), 1234567.89);
+    QCOMPARE((*store)->selectSqlValue(QStringLiteral("lsj"), QStringLiteral("bh = '12'"), QStringLiteral("pr"))
+                 .value(0).value(0).toDouble(),
+             3.5);
 }
 
 void TstChangePrice2::failedPermanentPriceIsReported_data()

@@ -95,7 +95,8 @@ void TstMainWidgetLayout::tileColumns_data()
     QTest::addColumn<QString>("storedAfter");
     QTest::newRow("four") << "4" << 4 << "4";
     QTest::newRow("six") << "6" << 6 << "6";
-    QTest::newRow("nine is rewritten as six") << "9" << 6 << "6";
+    QTest::newRow("nine shows six and stays stored") << "9" << 6 << "9";
+    QTest::newRow("seven shows six and stays stored") << "7" << 6 << "7";
     QTest::newRow("zero is one column") << "0" << 1 << "0";
     QTest::newRow("negative is one column") << "-3" << 1 << "-3";
     QTest::newRow("empty is the default four") << "" << 4 << "";

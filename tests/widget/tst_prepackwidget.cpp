@@ -441,6 +441,7 @@ void TstPrePackWidget::missingRowClosesWindow_data()
     QTest::addColumn<QString>("toast");
     QTest::newRow("no product") << "9999" << "未找到该商品";
     QTest::newRow("a quote is no product") << "1001' or '1'='1" << "未找到该商品";
+    QTest::newRow("the same number written otherwise is no product") << "01001" << "未找到该商品";
     QTest::newRow("its price group is gone") << "1004" << "未找到该商品的价格组";
 }
 
