@@ -111,13 +111,10 @@ LabelPrint YaloSendInput::loadLabelTemplate(int id)
 
 bool YaloSendInput::fillLabel(QString code, PriceInfo &pick, LabelPrint &label)
 {
-    // The code matches as a number or as text; an exact text match wins.
-    bool isInteger = false;
-    const qlonglong number = pick.code.toLongLong(&isInteger);
+    // An exact text match wins; "007" is never product "7".
     QList<GoodsLabelData> products;
     if (productLoader)
-        products = productLoader(QStringLiteral("bh = ? or bh = ?"),
-                                 {isInteger ? QVariant(number) : QVariant(pick.code), pick.code});
+        products = productLoader(SqLite::productCodeCondition(), SqLite::productCodeBinds(pick.code));
     if (products.isEmpty()) {
         qWarning() << "product" << pick.code << "not found; label not printed";
         return false;

@@ -344,6 +344,14 @@ bool runBound(QSqlQuery &query, const QString &statement, const QVariantList &bi
 }
 } // namespace
 
+QVariantList SqLite::productCodeBinds(const QString &code)
+{
+    bool isInteger = false;
+    const qlonglong number = code.toLongLong(&isInteger);
+    const bool plainNumber = isInteger && QString::number(number) == code;
+    return {code, plainNumber ? QVariant(number) : QVariant(code)};
+}
+
 bool SqLite::exec(const QString &statement, const QVariantList &binds)
 {
     QSqlQuery query(connection());

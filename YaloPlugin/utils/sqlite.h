@@ -49,6 +49,12 @@ public:
     static SettingsPairs settingsPairs(const QString &text);
     static QString settingsText(const SettingsPairs &pairs);
 
+    // A product code matches its row as stored text and, for a code written
+    // as a plain number, as that number too (a row an older store kept as an
+    // integer); "007" is never product "7". The condition and its two values.
+    static QString productCodeCondition() { return QStringLiteral("bh = ? or bh = ?"); }
+    static QVariantList productCodeBinds(const QString &code);
+
     // Settings rows of table `db`, addressed by a condition such as
     // "k = 'system_set'". Each writer reads and writes under one lock and
     // returns whether the row is stored: false when no row matches or the

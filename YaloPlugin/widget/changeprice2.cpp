@@ -142,14 +142,8 @@ bool ChangePrice2::storePermanentPrice(double price)
     SqLite *store = hubStore();
     if (!store)
         return false;
-    // The code matches as stored text and, for a code written as a plain
-    // number, as that number too (a row an older store kept as an integer).
-    // "007" is never product "7".
-    bool isInteger = false;
-    const qlonglong number = info.code.toLongLong(&isInteger);
-    const bool plainNumber = isInteger && QString::number(number) == info.code;
-    const QVariantList where{info.code, plainNumber ? QVariant(number) : QVariant(info.code)};
-    const QString condition = QStringLiteral("bh = ? OR bh = ?");
+    const QVariantList where = SqLite::productCodeBinds(info.code);
+    const QString condition = SqLite::productCodeCondition();
     if (store->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), condition, where) <= 0)
         return false;
     return store->updateSqlValue(condition, QStringLiteral("lsj = ?"), QStringLiteral("pr"),

@@ -72,15 +72,9 @@ PrePackWidget::PrePackWidget(const QString &code, QWidget *parent)
     ui->radioButton_zero->setEnabled(false);
     ui->widget_fixed_weight->setEnabled(false);
 
-    // The code matches as stored text and, for a code written as a plain
-    // number, as that number too (a row an older store kept as an integer).
     // "01001" is never product "1001".
-    bool isInteger = false;
-    const qlonglong number = code.toLongLong(&isInteger);
-    const bool plainNumber = isInteger && QString::number(number) == code;
     QList<GoodsLabelData> products;
-    loadProducts(QStringLiteral("bh = ? or bh = ?"), products,
-                 {plainNumber ? QVariant(number) : QVariant(code), code});
+    loadProducts(SqLite::productCodeCondition(), products, SqLite::productCodeBinds(code));
     if (products.isEmpty()) {
         closeForMissingRow(tr("未找到该商品"));
         return;

@@ -374,6 +374,8 @@ void TstSendInputLabel::nothingPrinted_data()
     QTest::newRow("double print, group template missing") << 2 << "missing group template" << 1;
     QTest::newRow("double print, template without elements") << 2 << "empty" << 0;
     QTest::newRow("double print, product missing") << 2 << "missing product" << 0;
+    // "01001" is another product than the stored "1001": no label of "1001".
+    QTest::newRow("double print, only the code's number stored") << 2 << "zero-led code" << 0;
     // A pick the POS did not take gets no label: its retry prints the one.
     QTest::newRow("double print, hand-off failed") << 2 << "hand-off failed" << 0;
     QTest::newRow("double print, price group missing") << 2 << "missing group" << 0;
@@ -389,7 +391,7 @@ void TstSendInputLabel::nothingPrinted()
     QFETCH(int, result);
     PriceInfo pick = weighedPick();
     if (situation == QLatin1String("applied") || situation == QLatin1String("missing product")
-        || situation == QLatin1String("hand-off failed") || situation == QLatin1String("missing group"))
+        || situation == QLatin1String("zero-led code") || situation == QLatin1String("hand-off failed") || situation == QLatin1String("missing group"))
         sendInput->setLabelTemplateType0(sendInput->loadLabelTemplate(addTemplate(0, {textItem("mc")})));
     else if (situation == QLatin1String("empty"))
         sendInput->setLabelTemplateType0(sendInput->loadLabelTemplate(addTemplate(0, {})));
@@ -408,6 +410,8 @@ void TstSendInputLabel::nothingPrinted()
     }
     if (situation == QLatin1String("missing product"))
         pick.code = QStringLiteral("9999");
+    if (situation == QLatin1String("zero-led code"))
+        pick.code = QStringLiteral("01001");
     // Without an applied template the panel has warned before the pick.
     if (situation != QLatin1String("applied") && !(pluginMode == 2 && situation == QLatin1String("none")))
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("nothing printed|not printed")));
