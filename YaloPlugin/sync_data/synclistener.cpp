@@ -50,7 +50,7 @@ QString rowOf(int type)
 QStringList ownKeys(int type)
 {
     switch (type) {
-    // Those never sent, and those sent only as "_other".
+    // Those never sent (an older sender sends some renamed with "_other").
     case SyncSystemSet: return QStringList{QStringLiteral("cur_scale_no")} + SyncData::unsentKeys(type);
     case SyncWeightSet: return QStringList{QStringLiteral("isVirtualPort")} + SyncData::unsentKeys(type);
     case SyncAiSet:
@@ -341,6 +341,19 @@ void SyncListener::serviceStopped()
     heldArchive.clear();
     heldFrom.clear();
     record(from, SyncAiData, applied, SyncData::Reason::archive);
+    // Its end of sync came while the data waited: it is answered now, with
+    // what became of the data.
+    if (endWaiting.first == from && !from.isEmpty()) {
+        const quint16 port = endWaiting.second;
+        endWaiting = {};
+        answerEnd(from, port);
+    }
+}
+
+void SyncListener::answerEnd(const QString &address, quint16 port)
+{
+    const QList<SyncData::ItemOutcome> taken = outcomes.take(address);
+    answer(address, port, SyncEnd, SyncData::outcomeText(taken));
 }
 
 void SyncListener::settleGroups(const QString &address, bool productsApplied)
@@ -556,8 +569,12 @@ void SyncListener::receiveSyncData(const QString &address, quint16 port, int typ
         if (receivingFile && SyncData::deviceAddress(senderAddress) == address)
             dropTransfer(SyncData::Reason::incomplete);
         settleGroups(address, false);
-        const QList<SyncData::ItemOutcome> taken = outcomes.take(address);
-        answer(address, port, SyncEnd, SyncData::outcomeText(taken));
+        // Learned data from it still waits for the service to end: the
+        // answer must say whether it was put in place, so it waits too.
+        if (heldData && heldFrom == address)
+            endWaiting = {address, port};
+        else
+            answerEnd(address, port);
         emit itemHandled(type, true);
         emit syncEnded();
         break;

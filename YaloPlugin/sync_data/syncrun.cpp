@@ -238,12 +238,21 @@ void SyncRun::endAnswered(const QString &ip, const QList<SyncData::ItemOutcome> 
     }
     // The learned data comes from the service, not from this list: what the
     // device made of it counts all the same.
+    bool dataApplied = false;
     for (const SyncData::ItemOutcome &outcome : qAsConst(left)) {
-        if (outcome.type == SyncAiData && !outcome.applied && (chosen & LearnedData))
+        if (outcome.type != SyncAiData || !(chosen & LearnedData))
+            continue;
+        if (outcome.applied)
+            dataApplied = true;
+        else
             fail(SyncAiData, reasonText(outcome.reason));
     }
     if ((chosen & LearnedData) && !device.dataDone)
         failures[LearnedData] << tr("%1（%2）").arg(tr("识别数据"), device.dataFailure);
+    else if ((chosen & LearnedData) && !dataApplied && failures.value(LearnedData).isEmpty())
+        // The service's word that it sent the data is not the device's
+        // word that it took it.
+        fail(SyncAiData, tr("设备未收到"));
 
     QStringList applied;
     QStringList notApplied;

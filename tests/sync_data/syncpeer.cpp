@@ -149,6 +149,8 @@ int main(int argc, char *argv[])
         return 4;
     if (arguments.size() > 4)
         listener.setSilenceTimeout(arguments.at(4).toInt());
+    // No recognition service runs here: learned data is put in place at once.
+    QObject::connect(&listener, &SyncListener::serviceExitRequested, &listener, &SyncListener::serviceStopped);
     QObject::connect(&listener, &SyncListener::itemHandled, [](int type, bool applied) {
         say(QStringLiteral("item %1 %2").arg(type).arg(applied ? 1 : 0));
     });
