@@ -110,6 +110,7 @@ const QString busy = QStringLiteral("busy");               // another device's t
 const QString store = QStringLiteral("store");             // the store did not take it
 const QString refused = QStringLiteral("refused");         // not a file this device takes
 const QString withoutProducts = QStringLiteral("products");  // price groups wait for products that were not applied
+const QString missingLabel = QStringLiteral("labels");       // price groups stored, but with the default label: their templates are missing
 } // namespace Reason
 
 struct ItemOutcome

@@ -365,7 +365,17 @@ void SyncListener::settleGroups(const QString &address, bool productsApplied)
         record(address, SyncPriceGroups, false, SyncData::Reason::withoutProducts);
         return;
     }
-    const bool replaced = replacePriceGroups(groups);
+    QList<PriceGroup> local = groups;
+    // A template named by the sender but missing here is not printed in
+    // its place by another of the same id: the group takes the default one,
+    // and the sender is told.
+    const QStringList missing = useLocalLabelTemplates(local);
+    const bool replaced = replacePriceGroups(local);
+    if (replaced && !missing.isEmpty()) {
+        qWarning() << "sync: price groups stored with the default label, templates missing here:" << missing;
+        record(address, SyncPriceGroups, false, SyncData::Reason::missingLabel);
+        return;
+    }
     record(address, SyncPriceGroups, replaced, SyncData::Reason::store);
 }
 

@@ -217,6 +217,8 @@ void SyncRun::endAnswered(const QString &ip, const QList<SyncData::ItemOutcome> 
             return tr("无法保存");
         if (reason == SyncData::Reason::withoutProducts)
             return tr("商品未应用");
+        if (reason == SyncData::Reason::missingLabel)
+            return tr("设备缺少其标签模板，已改用默认标签");
         return tr("被拒绝");
     };
     // The groups follow their products in what is told: they wait for them.

@@ -298,6 +298,8 @@ private slots:
     void learnedDataCountsWhenTheDeviceTookIt();
     void timeOutCountsFromTheEndOfTheSends();
     void priceGroupGoesWithItsProducts();
+    void priceGroupLabelIsTheDevicesOwn_data();
+    void priceGroupLabelIsTheDevicesOwn();
     void settingsLeaveTheDevicesOwn();
 
 private:
@@ -1098,6 +1100,58 @@ void TstSyncList::priceGroupGoesWithItsProducts()
     QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), QStringLiteral("完成"), 30000);
     QVERIFY2(peer.said(QStringLiteral("ended")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
     QVERIFY2(peer.lines.contains(QStringLiteral("groups 5:07:苹果组")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    QVERIFY(peer.lines.contains(QStringLiteral("pick A1 07 苹果组")));
+}
+
+// A price group's label template is named by this device's id for it; the
+// other device has its own ids ("peer label" 1, "shop label" 2, "other
+// label" 3). The group takes the device's template of the same name, or,
+// when the device has none, the default one, and the row says so: never
+// another template that happens to have the id.
+void TstSyncList::priceGroupLabelIsTheDevicesOwn_data()
+{
+    QTest::addColumn<int>("labelId");
+    QTest::addColumn<QString>("labelName");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("a template of that name")
+        << 3 << "shop label" << "5:2:shop label" << "完成" << QString();
+    QTest::newRow("no template of that name")
+        << 2 << "gone label" << "5:-1:默认" << "失败"
+        << "未应用：价格组（设备缺少其标签模板，已改用默认标签）";
+}
+
+void TstSyncList::priceGroupLabelIsTheDevicesOwn()
+{
+    QFETCH(int, labelId);
+    QFETCH(QString, labelName);
+    QFETCH(QString, stored);
+    QFETCH(QString, outcome);
+    QFETCH(QString, detail);
+    PeerDevice peer(kSecond.toString(), kMadeUpKey);
+    QVERIFY2(peer.said(QStringLiteral("ready")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    setRow(QStringLiteral("system_set"), QStringLiteral("{cur_scale_no:4;pluginMode:1;sync_key:%1;}").arg(kMadeUpKey));
+    QVERIFY(store->execSqlValues(
+        {{QStringLiteral("insert into priceGroup (id, name, price, unit, type, label_id, label_name, code) "
+                         "values (5, ?, 3.5, 'kg', ?, ?, ?, '07')"),
+          {QStringLiteral("苹果组"), QStringLiteral("称重"), labelId, labelName}},
+         {QStringLiteral("update pr set groupId = 5 where bh = 'A1'"), {}}}));
+    auto clearGroups = qScopeGuard([this] {
+        store->execSqlValues({{QStringLiteral("delete from priceGroup"), {}},
+                              {QStringLiteral("update pr set groupId = NULL"), {}}});
+    });
+
+    auto *dialog = new SyncList(nullptr, {kSecond});
+    auto closeDialog = qScopeGuard([dialog] { dialog->close(); });
+    SyncDevice *row = chooseDevice(*dialog, kSecond, "radioButton_goods");
+    QVERIFY(row);
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
+
+    QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), outcome, 30000);
+    QCOMPARE(row->outcomeText(), detail);
+    QVERIFY2(peer.said(QStringLiteral("ended")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    QVERIFY2(peer.lines.contains(QStringLiteral("group labels ") + stored), qPrintable(peer.lines.join(QLatin1Char('\n'))));
     QVERIFY(peer.lines.contains(QStringLiteral("pick A1 07 苹果组")));
 }
 
