@@ -275,12 +275,6 @@ void ManagerWidget::removeOldDll()
     }
 }
 
-void ManagerWidget::exitService()
-{
-    if (httpThread)
-        httpThread->requestExit();
-}
-
 void ManagerWidget::stopServiceThen(QObject *context, const std::function<void()> &then)
 {
     if (!serviceProcess || serviceProcess->state() == QProcess::NotRunning) {

@@ -102,7 +102,6 @@ public:
     void startSendInput() override;
     void applyOutputDelay();
     void removeOldDll();
-    void exitService();
     // Asks the recognition service to exit (ends it when it has not within a
     // few seconds) and calls `then` once it has ended, before its restart;
     // at once when it is not running. Nothing is called once context is gone.

@@ -182,6 +182,30 @@ bool replacePriceGroups(const QList<PriceGroup> &groups)
     return store->execSqlValues(statements);
 }
 
+QStringList useLocalLabelTemplates(QList<PriceGroup> &groups)
+{
+    const QList<QPair<int, QString>> templates = priceGroupLabelTemplates();
+    QStringList missing;
+    for (PriceGroup &group : groups) {
+        if (group.label_id == -1)
+            continue;   // the default template: every device has one
+        int found = -1;
+        for (const auto &entry : templates) {
+            if (entry.second != group.label_name)
+                continue;
+            if (found == -1 || entry.first == group.label_id)
+                found = entry.first;
+        }
+        if (found == -1) {
+            if (!missing.contains(group.label_name))
+                missing << group.label_name;
+            group.label_name = QStringLiteral("默认");
+        }
+        group.label_id = found;
+    }
+    return missing;
+}
+
 QList<QPair<int, QString>> priceGroupLabelTemplates()
 {
     QList<QPair<int, QString>> templates;

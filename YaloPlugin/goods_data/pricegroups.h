@@ -40,6 +40,11 @@ bool readPriceGroupsCsv(const QString &path, QList<PriceGroup> &groups);
 // Puts these groups in place of all groups, ids kept (the products that
 // came with them name those ids): one transaction, all or nothing.
 bool replacePriceGroups(const QList<PriceGroup> &groups);
+// Makes each group's label template one of this device's: template ids are
+// each device's own, so a template is found by its name (its own id first
+// when the names agree). A group whose template this device does not have
+// gets the default template. Returns the names of the templates not found.
+QStringList useLocalLabelTemplates(QList<PriceGroup> &groups);
 
 // Label templates of type 0 (single items): id and name, in table order.
 QList<QPair<int, QString>> priceGroupLabelTemplates();

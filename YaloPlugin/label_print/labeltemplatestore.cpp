@@ -253,9 +253,13 @@ bool LabelTemplateStore::remove(const LabelPrint &label)
         else if (label.type == 2)
             hub->sendInput()->clearLabelTemplateType2();
     }
+    // A price group that printed with it takes the default label, as its
+    // editor then shows, rather than naming a template that is gone.
     const bool removed = store->execSqlValues(
         {Statement(QStringLiteral("delete from labelTemplete where id = ?"), {label.id}),
-         Statement(QStringLiteral("delete from labelTempleteItem where label_id = ?"), {label.id})});
+         Statement(QStringLiteral("delete from labelTempleteItem where label_id = ?"), {label.id}),
+         Statement(QStringLiteral("update priceGroup set label_id = -1, label_name = ? where label_id = ?"),
+                   {QStringLiteral("默认"), label.id})});
     if (!removed)
         return false;
     if (isPreviewPath(label.image_path))

@@ -194,14 +194,17 @@ QString outgoingText(int type, const QString &text)
     // Never on the wire: the key itself, and what is this device's alone.
     for (const QString &key : unsentKeys(type))
         dropKey(copy, key);
-    if (type == SyncSystemSet) {
-        copy.replace(QLatin1String("cur_scale_no:"), QLatin1String("cur_scale_no_other:"));
-    } else if (type == SyncWeightSet) {
-        copy.replace(QLatin1String("isVirtualPort:"), QLatin1String("isVirtualPort_other:"));
-    } else if (type == SyncAiSet) {
-        copy.replace(QLatin1String("extracted_code:"), QLatin1String("extracted_code_other:"));
-        copy.replace(QLatin1String("ai_data_last_upload_date:"), QLatin1String("ai_data_last_upload_date_other:"));
-    }
+    // This device's scale number, virtual-port switch and learned-data marks
+    // are of no use to another device, which keeps its own: not sent either.
+    QStringList own;
+    if (type == SyncSystemSet)
+        own = QStringList{QStringLiteral("cur_scale_no")};
+    else if (type == SyncWeightSet)
+        own = QStringList{QStringLiteral("isVirtualPort")};
+    else if (type == SyncAiSet)
+        own = QStringList{QStringLiteral("extracted_code"), QStringLiteral("ai_data_last_upload_date")};
+    for (const QString &key : qAsConst(own))
+        dropKey(copy, key);
     return copy;
 }
 

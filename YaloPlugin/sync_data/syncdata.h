@@ -91,9 +91,9 @@ QStringList unsentSystemKeys();
 // of its virtual port, for `ai_set` its camera).
 QStringList unsentKeys(int type);
 
-// The copy of a settings row that another device receives: this device's own
-// keys renamed with "_other", so that the receiver never takes them over, and
-// the keys that never leave this device left out.
+// The copy of a settings row that another device receives: the keys that
+// never leave this device, and this device's own keys that the receiver
+// keeps of its own, left out.
 QString outgoingText(int type, const QString &text);
 
 // ---- the receiver's outcome of a sync ----
@@ -110,6 +110,7 @@ const QString busy = QStringLiteral("busy");               // another device's t
 const QString store = QStringLiteral("store");             // the store did not take it
 const QString refused = QStringLiteral("refused");         // not a file this device takes
 const QString withoutProducts = QStringLiteral("products");  // price groups wait for products that were not applied
+const QString missingLabel = QStringLiteral("labels");       // price groups stored, but with the default label: their templates are missing
 } // namespace Reason
 
 struct ItemOutcome

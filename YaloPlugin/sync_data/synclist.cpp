@@ -261,12 +261,13 @@ void SyncList::on_pushButton_sync_clicked()
         toast(this, tr("未设置同步密钥，无法同步"));
         return;
     }
+    QList<SyncDevice *> rows;
     QStringList devices;
     for (int i = 0; i < ui->listWidget_device->count(); ++i) {
         auto *row = qobject_cast<SyncDevice *>(ui->listWidget_device->itemWidget(ui->listWidget_device->item(i)));
         if (!row || row->selectedIp().isEmpty())
             continue;
-        row->startProgress();
+        rows << row;
         devices << row->selectedIp();
         qDebug() << "ips:" << row->selectedIp();
     }
@@ -278,10 +279,12 @@ void SyncList::on_pushButton_sync_clicked()
     const bool goods = ui->radioButton_goods->isChecked();
     const bool data = ui->radioButton_data->isChecked();
     if (!system && !goods && !data) {
-        for (const QString &device : qAsConst(devices))
-            finishDevice(device);
+        // Nothing would go out: no row may say a device took it.
+        toast(this, tr("请选择同步内容"));
         return;
     }
+    for (SyncDevice *row : qAsConst(rows))
+        row->startProgress();
     // What this press awaits outlives the list: its owner is the application.
     auto *run = new SyncRun((system ? SyncRun::Configuration : 0) | (goods ? SyncRun::Products : 0)
                                 | (data ? SyncRun::LearnedData : 0),

@@ -50,7 +50,7 @@ QString rowOf(int type)
 QStringList ownKeys(int type)
 {
     switch (type) {
-    // Those never sent, and those sent only as "_other".
+    // Those never sent (an older sender sends some renamed with "_other").
     case SyncSystemSet: return QStringList{QStringLiteral("cur_scale_no")} + SyncData::unsentKeys(type);
     case SyncWeightSet: return QStringList{QStringLiteral("isVirtualPort")} + SyncData::unsentKeys(type);
     case SyncAiSet:
@@ -341,6 +341,19 @@ void SyncListener::serviceStopped()
     heldArchive.clear();
     heldFrom.clear();
     record(from, SyncAiData, applied, SyncData::Reason::archive);
+    // Its end of sync came while the data waited: it is answered now, with
+    // what became of the data.
+    if (endWaiting.first == from && !from.isEmpty()) {
+        const quint16 port = endWaiting.second;
+        endWaiting = {};
+        answerEnd(from, port);
+    }
+}
+
+void SyncListener::answerEnd(const QString &address, quint16 port)
+{
+    const QList<SyncData::ItemOutcome> taken = outcomes.take(address);
+    answer(address, port, SyncEnd, SyncData::outcomeText(taken));
 }
 
 void SyncListener::settleGroups(const QString &address, bool productsApplied)
@@ -352,7 +365,17 @@ void SyncListener::settleGroups(const QString &address, bool productsApplied)
         record(address, SyncPriceGroups, false, SyncData::Reason::withoutProducts);
         return;
     }
-    const bool replaced = replacePriceGroups(groups);
+    QList<PriceGroup> local = groups;
+    // A template named by the sender but missing here is not printed in
+    // its place by another of the same id: the group takes the default one,
+    // and the sender is told.
+    const QStringList missing = useLocalLabelTemplates(local);
+    const bool replaced = replacePriceGroups(local);
+    if (replaced && !missing.isEmpty()) {
+        qWarning() << "sync: price groups stored with the default label, templates missing here:" << missing;
+        record(address, SyncPriceGroups, false, SyncData::Reason::missingLabel);
+        return;
+    }
     record(address, SyncPriceGroups, replaced, SyncData::Reason::store);
 }
 
@@ -556,8 +579,12 @@ void SyncListener::receiveSyncData(const QString &address, quint16 port, int typ
         if (receivingFile && SyncData::deviceAddress(senderAddress) == address)
             dropTransfer(SyncData::Reason::incomplete);
         settleGroups(address, false);
-        const QList<SyncData::ItemOutcome> taken = outcomes.take(address);
-        answer(address, port, SyncEnd, SyncData::outcomeText(taken));
+        // Learned data from it still waits for the service to end: the
+        // answer must say whether it was put in place, so it waits too.
+        if (heldData && heldFrom == address)
+            endWaiting = {address, port};
+        else
+            answerEnd(address, port);
         emit itemHandled(type, true);
         emit syncEnded();
         break;

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
+#include <QPair>
 #include <QStringList>
 
 #include <memory>
@@ -103,6 +104,8 @@ private:
     void refuse(const QByteArray &datagram, const QString &address, const char *why);
     bool isAllowed(const QString &address) const;
     bool answer(const QString &address, quint16 port, int type, const QString &text);
+    // Answers the end of sync of address with the outcomes of its items.
+    void answerEnd(const QString &address, quint16 port);
     QString localRow(const QString &row) const;
     QString path(const QString &relative) const;
     void resetTransfer();
@@ -130,4 +133,6 @@ private:
     std::unique_ptr<QTemporaryDir> heldData;
     QString heldArchive;
     QString heldFrom;
+    // The end of sync (address, port) answered once the held data is in place.
+    QPair<QString, quint16> endWaiting;
 };

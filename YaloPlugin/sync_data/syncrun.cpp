@@ -217,6 +217,8 @@ void SyncRun::endAnswered(const QString &ip, const QList<SyncData::ItemOutcome> 
             return tr("无法保存");
         if (reason == SyncData::Reason::withoutProducts)
             return tr("商品未应用");
+        if (reason == SyncData::Reason::missingLabel)
+            return tr("设备缺少其标签模板，已改用默认标签");
         return tr("被拒绝");
     };
     // The groups follow their products in what is told: they wait for them.
@@ -238,12 +240,21 @@ void SyncRun::endAnswered(const QString &ip, const QList<SyncData::ItemOutcome> 
     }
     // The learned data comes from the service, not from this list: what the
     // device made of it counts all the same.
+    bool dataApplied = false;
     for (const SyncData::ItemOutcome &outcome : qAsConst(left)) {
-        if (outcome.type == SyncAiData && !outcome.applied && (chosen & LearnedData))
+        if (outcome.type != SyncAiData || !(chosen & LearnedData))
+            continue;
+        if (outcome.applied)
+            dataApplied = true;
+        else
             fail(SyncAiData, reasonText(outcome.reason));
     }
     if ((chosen & LearnedData) && !device.dataDone)
         failures[LearnedData] << tr("%1（%2）").arg(tr("识别数据"), device.dataFailure);
+    else if ((chosen & LearnedData) && !dataApplied && failures.value(LearnedData).isEmpty())
+        // The service's word that it sent the data is not the device's
+        // word that it took it.
+        fail(SyncAiData, tr("设备未收到"));
 
     QStringList applied;
     QStringList notApplied;

@@ -27,6 +27,7 @@ private slots:
     void typeChangeMovesApply();
     void importedTemplateSavedAsNew();
     void deleteRemovesRowsPreviewAndCache();
+    void deleteSendsItsPriceGroupsToTheDefault();
     void deleteLeavesFilesOutsideImg_data();
     void deleteLeavesFilesOutsideImg();
 
@@ -263,6 +264,25 @@ void TstLabelTemplateStore::deleteRemovesRowsPreviewAndCache()
     QCOMPARE(itemRows(label.id), 0);
     QVERIFY(!posLink.hasLabelTemplateType2());
     QVERIFY(posLink.hasLabelTemplateType0());
+}
+
+// A price group whose template is deleted names the default label, not a
+// template that is gone; another group keeps its own.
+void TstLabelTemplateStore::deleteSendsItsPriceGroupsToTheDefault()
+{
+    TempStore store;
+    LabelPrint label = sampleLabelTemplate();
+    QCOMPARE(LabelTemplateStore::save(label, false, 0, QImage()), LabelTemplateStore::SaveResult::Saved);
+    QVERIFY(store->execSqlValues(
+        {{QStringLiteral("insert into priceGroup (id, name, label_id, label_name) values (1, 'g1', ?, ?), "
+                         "(2, 'g2', ?, 'another label')"),
+          {label.id, label.name, label.id + 100}}}));
+    QVERIFY(LabelTemplateStore::remove(label));
+    const SqlRows rows = store->selectSqlValue(QStringLiteral("id, label_id, label_name"), QStringLiteral("1 = 1 order by id"),
+                                               QStringLiteral("priceGroup"));
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(0), (QList<QVariant>{1, -1, QStringLiteral("默认")}));
+    QCOMPARE(rows.at(1), (QList<QVariant>{2, label.id + 100, QStringLiteral("another label")}));
 }
 
 void TstLabelTemplateStore::deleteLeavesFilesOutsideImg_data()

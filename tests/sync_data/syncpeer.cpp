@@ -9,12 +9,14 @@
 // event: "item <type> <1|0>" for every item taken or refused, "products <rows
 // of pr>" after a received catalogue, and at the end of a sync "catalogue
 // <codes of pr, sorted, joined by ','>", "groups <id:code:name of each price
+// group, joined by ','>", "group labels <id:label id:label name of each price
 // group, joined by ','>", "pick <code> <group code> <group name>" for each
 // product in a group as a pick finds it, "own <its device-bound settings>",
 // "password matches" or "password differs", and then "ended".
 //
 // At its first start in a folder the device gets settings of its own (mode,
-// settings password, presets key and presets file, scale, camera); at every
+// settings password, presets key and presets file, scale, camera) and label
+// templates of its own ("peer label" 1, "shop label" 2, "other label" 3); at every
 // start it says "presets readable" or "presets unreadable".
 
 #include <QApplication>
@@ -132,6 +134,9 @@ int main(int argc, char *argv[])
         own.code = QStringLiteral("99");
         insertPriceGroup(own);
         setUpOwnSettings(store);
+        store.execSqlValues({{QStringLiteral("insert into labelTemplete (id, name, type, apply) values "
+                                             "(1, 'peer label', 0, 1), (2, 'shop label', 0, 1), (3, 'other label', 0, 1)"),
+                              {}}});
     }
     {
         QFile presets(presetsFileName());
@@ -149,6 +154,8 @@ int main(int argc, char *argv[])
         return 4;
     if (arguments.size() > 4)
         listener.setSilenceTimeout(arguments.at(4).toInt());
+    // No recognition service runs here: learned data is put in place at once.
+    QObject::connect(&listener, &SyncListener::serviceExitRequested, &listener, &SyncListener::serviceStopped);
     QObject::connect(&listener, &SyncListener::itemHandled, [](int type, bool applied) {
         say(QStringLiteral("item %1 %2").arg(type).arg(applied ? 1 : 0));
     });
@@ -166,6 +173,10 @@ int main(int argc, char *argv[])
         for (const PriceGroup &group : loadPriceGroups())
             groups << QStringLiteral("%1:%2:%3").arg(group.id).arg(group.code, group.name);
         say(QStringLiteral("groups ") + groups.join(QLatin1Char(',')));
+        QStringList labels;
+        for (const PriceGroup &group : loadPriceGroups())
+            labels << QStringLiteral("%1:%2:%3").arg(group.id).arg(group.label_id).arg(group.label_name);
+        say(QStringLiteral("group labels ") + labels.join(QLatin1Char(',')));
         for (const FLDATA &product : loadCandidates(QString())) {
             if (product.groupId != -1)
                 say(QStringLiteral("pick %1 %2 %3").arg(product.code, product.group.code, product.group.name));

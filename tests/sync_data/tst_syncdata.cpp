@@ -193,14 +193,13 @@ void TstSyncData::outgoingText_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("sent");
-    QTest::newRow("scale number renamed")
-        << int(SyncSystemSet) << "{cur_scale_no:3;weighting:1;}" << "{cur_scale_no_other:3;weighting:1;}";
+    QTest::newRow("scale number stays home")
+        << int(SyncSystemSet) << "{cur_scale_no:3;weighting:1;}" << "{weighting:1;}";
     QTest::newRow("without the key unchanged") << int(SyncSystemSet) << "{weighting:1;}" << "{weighting:1;}";
-    QTest::newRow("virtual port renamed")
-        << int(SyncWeightSet) << "{isVirtualPort:1;}" << "{isVirtualPort_other:1;}";
-    QTest::newRow("ai keys renamed")
-        << int(SyncAiSet) << "{extracted_code:9;ai_data_last_upload_date:2026;}"
-        << "{extracted_code_other:9;ai_data_last_upload_date_other:2026;}";
+    QTest::newRow("virtual port switch stays home")
+        << int(SyncWeightSet) << "{isVirtualPort:1;baud:9600;}" << "{baud:9600;}";
+    QTest::newRow("learned-data marks stay home")
+        << int(SyncAiSet) << "{extracted_code:9;ai_data_last_upload_date:2026;preLearn:1;}" << "{preLearn:1;}";
     QTest::newRow("other rows unchanged") << int(SyncFilterSku) << "{cur_scale_no:3;}" << "{cur_scale_no:3;}";
     QTest::newRow("sync key, allow-list and device id stay home")
         << int(SyncSystemSet) << "{sync_key:secret;a:1;sync_peers:10.0.0.2;deviceId:D7;}" << "{a:1;}";

@@ -9,6 +9,8 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
+#include <QtGui/private/qzipwriter_p.h>
+
 #include <memory>
 #include <signal.h>
 
@@ -220,10 +222,12 @@ public:
     }
     // The address the dialog sent from, as the device saw it.
     QString dialogAddress() const { return SyncData::deviceAddress(endRequests.last().senderAddress()); }
-    // A proper answer to the last end of sync: sealed under the shop's key for the dialog's address.
+    // A proper answer to the last end of sync: sealed under the shop's key
+    // for the dialog's address, saying the learned data was applied.
     QByteArray properAnswer() const
     {
-        return SyncData::seal(makeSyncHeader(SyncEnd, 0, false), SyncData::macKey(kShopKey),
+        const QByteArray outcomes = QByteArray::number(SyncAiData) + ":1";
+        return SyncData::seal(makeSyncHeader(SyncEnd, outcomes.size(), false) + outcomes, SyncData::macKey(kShopKey),
                               SyncData::Direction::Answer, dialogAddress());
     }
     void answerEnd(const QByteArray &datagram)
@@ -244,6 +248,20 @@ void answerSyncAll(LoopbackHttpServer &service, const QByteArray &body)
     service.setReply(kSyncAllPath, 200, body, "application/json");
 }
 
+// What the recognition service does when it passes its learned data on:
+// sends the device an "ai0.zip" of its database, as a sealed transfer.
+void passLearnedDataOn(const QString &device)
+{
+    {
+        QZipWriter zip(QStringLiteral("ai0.zip"));
+        zip.addDirectory(QStringLiteral("YALO_Service_gRPC"));
+        zip.addDirectory(QStringLiteral("YALO_Service_gRPC/AI_Pic_Backup"));
+        zip.addFile(QStringLiteral("YALO_Service_gRPC/yalo.db"), QByteArray("learned"));
+        zip.close();
+    }
+    sendGoodsData(device, SyncData::port(), SyncAiData, QStringLiteral("ai0.zip"));
+}
+
 } // namespace
 
 // The device list against two receivers on loopback (127.0.0.1 and
@@ -258,6 +276,7 @@ private slots:
     void init();
     void findsBothAndSyncsTheSecond();
     void noDeviceChosen();
+    void nothingChosenSendsNothing();
     void unaskedEndAnswerIgnored();
     void keyMadeAndSavedInTheDialog();
     void syncWithoutKeySaysSo();
@@ -275,8 +294,12 @@ private slots:
     void outcomeToldAfterTheListClosed_data();
     void outcomeToldAfterTheListClosed();
     void learnedDataBesideProducts();
+    void learnedDataCountsWhenTheDeviceTookIt_data();
+    void learnedDataCountsWhenTheDeviceTookIt();
     void timeOutCountsFromTheEndOfTheSends();
     void priceGroupGoesWithItsProducts();
+    void priceGroupLabelIsTheDevicesOwn_data();
+    void priceGroupLabelIsTheDevicesOwn();
     void settingsLeaveTheDevicesOwn();
 
 private:
@@ -395,6 +418,38 @@ void TstSyncList::noDeviceChosen()
     QCOMPARE(closing.size(), 1);
 }
 
+// A device switched on but no item chosen: nothing goes out, the person is
+// told to choose, and the row does not say the device took anything.
+void TstSyncList::nothingChosenSendsNothing()
+{
+    SyncListener device(nullptr, SyncData::port(), dir.filePath(QStringLiteral("a")), kFirst);
+    device.setOwnAddresses({QStringLiteral("192.0.2.1")});
+    QSignalSpy items(&device, &SyncListener::itemHandled);
+    SyncList dialog(nullptr, {kFirst});
+    ToastRecorder toasts(&dialog);
+    auto *list = dialog.findChild<QListWidget *>(QStringLiteral("listWidget_device"));
+    QTRY_COMPARE_WITH_TIMEOUT(list->count(), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isEnabled(), 10000);
+    SyncDevice *row = rowOf(list, kFirst.toString());
+    QVERIFY(row);
+    row->findChild<QPushButton *>(QStringLiteral("pushButton_enable"))->setChecked(true);
+    const QString before = buttonText(row);
+    const int searched = items.size();   // the search it answered
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
+    QCOMPARE(toasts.last(), QStringLiteral("请选择同步内容"));
+    QVERIFY(row->isIdle());
+    QCOMPARE(buttonText(row), before);
+    QVERIFY(buttonText(row) != QStringLiteral("完成"));
+    QVERIFY(dialog.isSyncFinished());
+
+    // What this dialog sends next is the first thing the device gets after
+    // the search: the press before sent nothing.
+    auto *find = dialog.findChild<QPushButton *>(QStringLiteral("pushButton_find"));
+    find->click();
+    QTRY_VERIFY_WITH_TIMEOUT(items.size() > searched, 10000);
+    QCOMPARE(items.at(searched).at(0).toInt(), int(SyncSearch));
+}
+
 // An end-of-sync answer that this dialog did not ask for marks no row.
 void TstSyncList::unaskedEndAnswerIgnored()
 {
@@ -489,11 +544,15 @@ void TstSyncList::failedDataRequestFailsOnlyItsDevice()
     const QByteArray path = "/yalo/ai/gallery/syncall";
     // Each request is answered by the device it names, in whatever order they come.
     connect(&service, &LoopbackHttpServer::requestReceived, &service, [&service, path](const LoopbackHttpRequest &request) {
-        if (request.query.contains("ip=127.0.0.1"))
+        if (request.query.contains("ip=127.0.0.1")) {
             service.setReply(path, 500, "no way to that device");
-        else
+        } else {
+            passLearnedDataOn(QStringLiteral("127.0.0.2"));
             service.setReply(path, 200, R"({"code":1})", "application/json");
+        }
     });
+    // The service ends at once when asked to.
+    connect(&second, &SyncListener::serviceExitRequested, &second, &SyncListener::serviceStopped);
     YaloHttpThread client;
     client.setServiceAddress(QStringLiteral("127.0.0.1"), service.port());
     hub->client = &client;
@@ -912,6 +971,69 @@ void TstSyncList::learnedDataBesideProducts()
     QCOMPARE(service.requestCount(kSyncAllPath), 1);
 }
 
+// "识别数据": the service's word that it passed the data on is not enough;
+// the row says "完成" only when the device says it put the data in place,
+// also when its own service takes a while to end first.
+void TstSyncList::learnedDataCountsWhenTheDeviceTookIt_data()
+{
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("passes it on") << "passes" << "完成";
+    QTest::newRow("passes it on, the device's service ends late") << "late" << "完成";
+    QTest::newRow("only says it did") << "says" << "失败";
+}
+
+void TstSyncList::learnedDataCountsWhenTheDeviceTookIt()
+{
+    QFETCH(QString, service);
+    QFETCH(QString, outcome);
+    const QString folder = dir.filePath(QStringLiteral("learned-") + service);
+    QVERIFY(QDir().mkpath(folder));
+    SyncListener device(nullptr, SyncData::port(), folder, kSecond);
+    device.setOwnAddresses({QStringLiteral("192.0.2.1")});
+    if (service != QLatin1String("late"))
+        connect(&device, &SyncListener::serviceExitRequested, &device, &SyncListener::serviceStopped);
+    QSignalSpy exitAsked(&device, &SyncListener::serviceExitRequested);
+    QSignalSpy ended(&device, &SyncListener::syncEnded);
+    LoopbackHttpServer recognition;
+    connect(&recognition, &LoopbackHttpServer::requestReceived, &recognition, [service] {
+        if (service != QLatin1String("says"))
+            passLearnedDataOn(QStringLiteral("127.0.0.2"));
+    });
+    answerSyncAll(recognition, R"({"code":1,"msg":"success"})");
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), recognition.port());
+    hub->client = &client;
+    auto forgetClient = qScopeGuard([this] { hub->client = nullptr; });
+
+    SyncList dialog(nullptr, {kSecond});
+    ToastRecorder toasts(&dialog);
+    SyncDevice *row = chooseDevice(dialog, kSecond, "radioButton_data");
+    QVERIFY(row);
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
+
+    if (service == QLatin1String("late")) {
+        QVERIFY(ended.wait(20000) || !ended.isEmpty());
+        QCOMPARE(exitAsked.size(), 1);
+        // Not before the data is in place.
+        QVERIFY(!row->isIdle());
+        QVERIFY(buttonText(row) != QStringLiteral("完成"));
+        device.serviceStopped();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), outcome, 30000);
+    QVERIFY(row->isIdle());
+    QCOMPARE(recognition.requestCount(kSyncAllPath), 1);
+    QFile learned(folder + QStringLiteral("/YALO_Service_gRPC/yalo.db"));
+    if (service == QLatin1String("says")) {
+        QCOMPARE(toasts.texts(), QStringList{QStringLiteral("127.0.0.2同步失败：未应用：识别数据（设备未收到）")});
+        QVERIFY(!learned.exists());
+    } else {
+        QVERIFY2(toasts.texts().isEmpty(), qPrintable(toasts.texts().join(QLatin1Char('|'))));
+        QVERIFY(learned.open(QIODevice::ReadOnly));
+        QCOMPARE(learned.readAll(), QByteArray("learned"));
+    }
+}
+
 // A catalogue that takes longer to send than a device's time-out (5 s
 // here): the time-out counts from the end of the sends, so the device that
 // answers in time is "完成".
@@ -934,6 +1056,8 @@ void TstSyncList::timeOutCountsFromTheEndOfTheSends()
         exported.remove();
     }
     LoopbackHttpServer service;
+    connect(&service, &LoopbackHttpServer::requestReceived, &service,
+            [] { passLearnedDataOn(QStringLiteral("127.0.0.2")); });
     answerSyncAll(service, R"({"code":1,"msg":"success"})");
     YaloHttpThread client;
     client.setServiceAddress(QStringLiteral("127.0.0.1"), service.port());
@@ -976,6 +1100,58 @@ void TstSyncList::priceGroupGoesWithItsProducts()
     QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), QStringLiteral("完成"), 30000);
     QVERIFY2(peer.said(QStringLiteral("ended")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
     QVERIFY2(peer.lines.contains(QStringLiteral("groups 5:07:苹果组")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    QVERIFY(peer.lines.contains(QStringLiteral("pick A1 07 苹果组")));
+}
+
+// A price group's label template is named by this device's id for it; the
+// other device has its own ids ("peer label" 1, "shop label" 2, "other
+// label" 3). The group takes the device's template of the same name, or,
+// when the device has none, the default one, and the row says so: never
+// another template that happens to have the id.
+void TstSyncList::priceGroupLabelIsTheDevicesOwn_data()
+{
+    QTest::addColumn<int>("labelId");
+    QTest::addColumn<QString>("labelName");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("a template of that name")
+        << 3 << "shop label" << "5:2:shop label" << "完成" << QString();
+    QTest::newRow("no template of that name")
+        << 2 << "gone label" << "5:-1:默认" << "失败"
+        << "未应用：价格组（设备缺少其标签模板，已改用默认标签）";
+}
+
+void TstSyncList::priceGroupLabelIsTheDevicesOwn()
+{
+    QFETCH(int, labelId);
+    QFETCH(QString, labelName);
+    QFETCH(QString, stored);
+    QFETCH(QString, outcome);
+    QFETCH(QString, detail);
+    PeerDevice peer(kSecond.toString(), kMadeUpKey);
+    QVERIFY2(peer.said(QStringLiteral("ready")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    setRow(QStringLiteral("system_set"), QStringLiteral("{cur_scale_no:4;pluginMode:1;sync_key:%1;}").arg(kMadeUpKey));
+    QVERIFY(store->execSqlValues(
+        {{QStringLiteral("insert into priceGroup (id, name, price, unit, type, label_id, label_name, code) "
+                         "values (5, ?, 3.5, 'kg', ?, ?, ?, '07')"),
+          {QStringLiteral("苹果组"), QStringLiteral("称重"), labelId, labelName}},
+         {QStringLiteral("update pr set groupId = 5 where bh = 'A1'"), {}}}));
+    auto clearGroups = qScopeGuard([this] {
+        store->execSqlValues({{QStringLiteral("delete from priceGroup"), {}},
+                              {QStringLiteral("update pr set groupId = NULL"), {}}});
+    });
+
+    auto *dialog = new SyncList(nullptr, {kSecond});
+    auto closeDialog = qScopeGuard([dialog] { dialog->close(); });
+    SyncDevice *row = chooseDevice(*dialog, kSecond, "radioButton_goods");
+    QVERIFY(row);
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
+
+    QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), outcome, 30000);
+    QCOMPARE(row->outcomeText(), detail);
+    QVERIFY2(peer.said(QStringLiteral("ended")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    QVERIFY2(peer.lines.contains(QStringLiteral("group labels ") + stored), qPrintable(peer.lines.join(QLatin1Char('\n'))));
     QVERIFY(peer.lines.contains(QStringLiteral("pick A1 07 苹果组")));
 }
 

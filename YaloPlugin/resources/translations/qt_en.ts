@@ -5948,6 +5948,10 @@ To import goods from the POS database, click &quot;Update presets&quot; and look
         <source>基本设置、称重设置、商品管理以及AI设置的设置项，除了各设备自己的秤号、运行模式、设置密码、秤的类型和串口以及摄像头。</source>
         <translation>The settings of the basic, weighing, goods and AI pages, except what belongs to each device: its scale number, mode, settings password, scale type and port, and camera.</translation>
     </message>
+    <message>
+        <source>请选择同步内容</source>
+        <translation>Choose what to sync</translation>
+    </message>
 </context>
 <context>
     <name>SyncRun</name>
@@ -6038,6 +6042,10 @@ To import goods from the POS database, click &quot;Update presets&quot; and look
     <message>
         <source>%1同步失败：%2</source>
         <translation>Sync to %1 failed: %2</translation>
+    </message>
+    <message>
+        <source>设备缺少其标签模板，已改用默认标签</source>
+        <translation>the device lacks their label template; the default label is used</translation>
     </message>
 </context>
 <context>

@@ -5948,6 +5948,10 @@
         <source>基本设置、称重设置、商品管理以及AI设置的设置项，除了各设备自己的秤号、运行模式、设置密码、秤的类型和串口以及摄像头。</source>
         <translation>基本设置、称重设置、商品管理以及AI设置的设置项，除了各设备自己的秤号、运行模式、设置密码、秤的类型和串口以及摄像头。</translation>
     </message>
+    <message>
+        <source>请选择同步内容</source>
+        <translation>请选择同步内容</translation>
+    </message>
 </context>
 <context>
     <name>SyncRun</name>
@@ -6038,6 +6042,10 @@
     <message>
         <source>%1同步失败：%2</source>
         <translation>%1同步失败：%2</translation>
+    </message>
+    <message>
+        <source>设备缺少其标签模板，已改用默认标签</source>
+        <translation>设备缺少其标签模板，已改用默认标签</translation>
     </message>
 </context>
 <context>
