@@ -81,8 +81,10 @@ int YaloSendInput::outputProduct(PriceInfo &pick, QString code, int labelType, Q
     if (hasGroupTemplate(pick)) {
         label = loadLabelTemplate(pick.group.label_id);
         if (label.id == -1) {
+            // Handed over, but the label the group asks for cannot be made:
+            // the panel says the label was not printed.
             qWarning() << "label template" << pick.group.label_id << "of the price group is missing; nothing printed";
-            return 1;
+            return 0;
         }
     } else {
         if (!hasLabelTemplateType0())

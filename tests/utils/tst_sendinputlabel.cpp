@@ -371,7 +371,8 @@ void TstSendInputLabel::nothingPrinted_data()
     QTest::addColumn<int>("result");
     QTest::newRow("side panel only hands off") << 0 << "applied" << 1;
     QTest::newRow("double print without applied template") << 2 << "none" << 1;
-    QTest::newRow("double print, group template missing") << 2 << "missing group template" << 1;
+    // Handed over, but the group's label cannot be made: told as not printed.
+    QTest::newRow("double print, group template missing") << 2 << "missing group template" << 0;
     QTest::newRow("double print, template without elements") << 2 << "empty" << 0;
     QTest::newRow("double print, product missing") << 2 << "missing product" << 0;
     // "01001" is another product than the stored "1001": no label of "1001".
