@@ -235,10 +235,23 @@ QList<LabelTemplateStore::Statement> LabelTemplateStore::removeAllStatements(int
             Statement(QStringLiteral("delete from labelTemplete where public = ?"), {isPublic})};
 }
 
+LabelTemplateStore::Statement LabelTemplateStore::repointPriceGroupsStatement()
+{
+    // Of several templates of that name the lowest id, as a sync picks one.
+    return Statement(QStringLiteral("update priceGroup set "
+                                    "label_id = coalesce((select min(t.id) from labelTemplete t "
+                                    "where t.type = 0 and t.name = priceGroup.label_name), -1), "
+                                    "label_name = case when exists (select 1 from labelTemplete t "
+                                    "where t.type = 0 and t.name = priceGroup.label_name) "
+                                    "then label_name else ? end "
+                                    "where label_id <> -1 and label_id not in (select id from labelTemplete)"),
+                     {QStringLiteral("默认")});
+}
+
 bool LabelTemplateStore::removeAll(int isPublic)
 {
     SqLite *store = hubStore();
-    return store && store->execSqlValues(removeAllStatements(isPublic));
+    return store && store->execSqlValues(removeAllStatements(isPublic) << repointPriceGroupsStatement());
 }
 
 bool LabelTemplateStore::remove(const LabelPrint &label)

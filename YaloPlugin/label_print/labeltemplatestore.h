@@ -50,6 +50,10 @@ public:
     static Statement itemStatement(const LabelPrintItem &item, int labelId);
     // Deleting every shared (1) or own (0) template with its elements.
     static QList<Statement> removeAllStatements(int isPublic);
+    // Price groups whose label template is gone take the label template of
+    // the same name, or else the default label: run after templates were
+    // deleted or replaced under new ids.
+    static Statement repointPriceGroupsStatement();
 
     // The id the next template row takes (ids are never reused).
     static int nextId();

@@ -243,5 +243,7 @@ bool SharedTemplateDownload::store(const QList<LabelPrint> &templates)
             statements << LabelTemplateStore::itemStatement(item, id);
         ++id;
     }
+    // Price groups that printed with a shared template keep it under its new id.
+    statements << LabelTemplateStore::repointPriceGroupsStatement();
     return db->execSqlValues(statements);
 }

@@ -503,6 +503,12 @@ void TstSettingWidgetLabels::downloadReplacesSharedTemplates()
                    QJsonDocument(QJsonObject{{"ok", true}, {"total", 7}, {"data", data}}).toJson(QJsonDocument::Compact),
                    "application/json");
 
+    // Price groups printing with a shared template (one that comes again
+    // under a new id, one that does not come again) and with an own one.
+    QVERIFY(db->execSqlValues({{QStringLiteral("insert into priceGroup (id, name, label_id, label_name) values "
+                                               "(1, 'g1', ?, 'cloud one'), (2, 'g2', ?, 'shared b'), (3, 'g3', ?, 'own d')"),
+                                {seeded.at(0), seeded.at(1), seeded.at(3)}}}));
+
     SettingWidget *w = makeWindow();
     QVERIFY(w);
     w->reloadLabelTemplete();
@@ -543,6 +549,15 @@ void TstSettingWidgetLabels::downloadReplacesSharedTemplates()
     QCOMPARE(stored.at(0).at(2).toString(), QStringLiteral("img/label_public/label_r-1.png"));
     QVERIFY(!stored.at(0).at(3).toString().contains(QLatin1Char('\\')));
     QCOMPARE(stored.at(1).at(4).toInt(), 2);
+    // The groups follow their template to its new id, or take the default label.
+    const SqlRows cloudOne = db->selectSqlValue(QStringLiteral("id"), QStringLiteral("public = 1 and name = 'cloud one'"),
+                                                QStringLiteral("labelTemplete"));
+    QCOMPARE(cloudOne.size(), 1);
+    const SqlRows groups = db->selectSqlValue(QStringLiteral("label_id, label_name"), QStringLiteral("1 = 1 order by id"),
+                                              QStringLiteral("priceGroup"));
+    QCOMPARE(groups, (SqlRows{{cloudOne.at(0).at(0), QStringLiteral("cloud one")},
+                              {-1, QStringLiteral("默认")},
+                              {seeded.at(3), QStringLiteral("own d")}}));
     const SqlRows scale = db->selectSqlValue(QStringLiteral("scale"), QStringLiteral("public = 1 and type = 'tm'"),
                                              QStringLiteral("labelTempleteItem"));
     QCOMPARE(scale.value(0).value(0).toString(), QStringLiteral("1"));
