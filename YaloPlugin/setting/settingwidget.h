@@ -469,7 +469,9 @@ private:
 
     // ---- setup guide ----
     void setGuideStepFont(QAbstractButton *button, bool current);
-    void markGuideStepDone(int step);                // stores the step (1..5) and turns it green
+    // Stores the step (1..5) and turns it green; false, told, when the
+    // store refused it.
+    bool markGuideStepDone(int step);
     void allowGuideOutputTypes(int trigger);
     QList<QAbstractButton *> guideStepButtons;       // pushButton_step_1 … _5
     int guideDoneStep = -1;                          // last completed step without gaps, 0..4
