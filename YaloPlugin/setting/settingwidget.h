@@ -523,7 +523,10 @@ private:
     QString deviceId;                                // this device towards the vendor cloud
 
     // ---- AI page ----
-    void writeAi(const QString &key, const QString &value);
+    // False, told while the page is shown filled, when the store refused it.
+    bool writeAi(const QString &key, const QString &value);
+    // The stored `ai_set` value of key.
+    QString storedAi(const QString &key) const;
     int storedPreLearnRule() const;
     // Sends a pre-learning and shows its own answer.
     void sendPreLearn(const QStringList &skuList, const QStringList &nameList, int rule);

@@ -378,6 +378,14 @@ void TstSettingWidgetGuide::refusedProgressIsTold()
     QCOMPARE(guidePage(w), 1);
     QCOMPARE(greenSteps(w), QStringLiteral("1"));
     QCOMPARE(guideText(store->get()), stored);
+
+    // Clearing the progress, refused: the progress stays.
+    child<QPushButton>(w, QStringLiteral("pushButton_guide_clear"))->click();
+    QVERIFY(answerMessageBox(true));
+    QCOMPARE(toastsWith(w, QStringLiteral("保存失败")), 3);
+    QCOMPARE(greenSteps(w), QStringLiteral("1"));
+    QCOMPARE(guidePage(w), 1);
+    QCOMPARE(guideText(store->get()), stored);
 }
 
 void TstSettingWidgetGuide::networkTriggerStaysInGuide()
