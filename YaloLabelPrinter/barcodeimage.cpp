@@ -142,9 +142,10 @@ QImage BarcodeImage::other(const QString &text, BarcodeType format, int width, i
         return QImage();
     QImage image;
     if (qr) {
+        // The writer fills the size asked for with whole dots per module; one
+        // narrower than a dot per module comes back as the narrowest symbol,
+        // larger than asked, and is kept so: shrunk, it would not scan.
         image = matrixImage(matrix);
-        if (width > 0 && total > 0)
-            image = image.scaled(width, total, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     } else {
         // A linear symbol is drawn at a whole number of dots per module, the most that fit in the
         // width: stretching by a fraction makes bars of unequal width that scanners misread. A

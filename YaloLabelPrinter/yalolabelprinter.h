@@ -25,6 +25,8 @@ public:
 
     bool openPrinterDevice(QString name);
     bool closePrinterDevice();
+    // True while a printer is open.
+    bool isPrinterOpen() const { return printerHandle != nullptr; }
 
     bool setPrinterMode(int mode);
     bool setPrinterType(int type);

@@ -18,6 +18,7 @@
 #include "httpclient.h"
 #include "floatingwidget.h"
 #include "hubparts.h"
+#include "settingnotice.h"
 #include "settingwidget.h"
 #include "programlauncher.h"
 #include "shellservices.h"
@@ -130,6 +131,12 @@ void ManagerWidget::init()
     QTimer::singleShot(2000, Qt::CoarseTimer, this, [this] { startService(false); });
 
     showMainWidget();
+    if (!print.value(0).isEmpty() && !printer->isPrinterOpen()) {
+        // The stored printer is gone or refused: told once, over the front window.
+        qWarning() << "stored printer not opened:" << print.value(0);
+        if (QWidget *front = mode == 1 ? scaleWidget() : mainWidget())
+            showNotice(front, QCoreApplication::translate("SettingWidget", "打印机连接失败"), true);
+    }
     removeOldDll();
     backupToday();
     tellRestoreFailure();

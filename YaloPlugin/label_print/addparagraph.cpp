@@ -1,8 +1,11 @@
 #include "addparagraph.h"
 #include "ui_addparagraph.h"
 
+#include <QDebug>
+
 #include "dropshadow.h"
 #include "hubinterface.h"
+#include "reminderlabel.h"
 #include "sqlite.h"
 #include "windowplacement.h"
 #include "yalomessagebox.h"
@@ -64,16 +67,23 @@ void AddParagraph::saveConfirmed()
     QVariantList values;
     for (const QString &text : texts)
         values << text;
-    if (SqLite *store = hubStore()) {
-        if (isEdit) {
-            store->updateSqlValue(QStringLiteral("id = ?"),
-                                  QStringLiteral("part1 = ?, part2 = ?, part3 = ?, part4 = ?, part5 = ?, "
-                                                 "part6 = ?, part7 = ?, part8 = ?"),
-                                  QStringLiteral("paragraph"), values << id);
-        } else {
-            store->insertSqlValue(QStringLiteral("part1, part2, part3, part4, part5, part6, part7, part8"), values,
-                                  QStringLiteral("paragraph"));
-        }
+    SqLite *store = hubStore();
+    bool stored = false;
+    if (store && isEdit) {
+        stored = store->updateSqlValue(QStringLiteral("id = ?"),
+                                       QStringLiteral("part1 = ?, part2 = ?, part3 = ?, part4 = ?, part5 = ?, "
+                                                      "part6 = ?, part7 = ?, part8 = ?"),
+                                       QStringLiteral("paragraph"), values << id);
+    } else if (store) {
+        stored = store->insertSqlValue(QStringLiteral("part1, part2, part3, part4, part5, part6, part7, part8"),
+                                       values, QStringLiteral("paragraph"))
+            > 0;
+    }
+    if (!stored) {
+        // The list keeps what is stored; the texts stay here for another try.
+        qWarning() << "paragraph not stored";
+        new ReminderLabel(tr("保存失败"), this, true, 1500, 0);
+        return;
     }
     emit reloadSig();
     close();
@@ -91,9 +101,13 @@ void AddParagraph::on_pushButton_delete_clicked()
 void AddParagraph::deleteConfirmed()
 {
     // The record and the products' links to it go together.
-    if (SqLite *store = hubStore()) {
-        store->execSqlValues({{QStringLiteral("delete from paragraph where id = ?"), {id}},
-                              {QStringLiteral("update pr set paragraphId = NULL where paragraphId = ?"), {id}}});
+    SqLite *store = hubStore();
+    if (!store
+        || !store->execSqlValues({{QStringLiteral("delete from paragraph where id = ?"), {id}},
+                                  {QStringLiteral("update pr set paragraphId = NULL where paragraphId = ?"), {id}}})) {
+        qWarning() << "paragraph" << id << "not deleted";
+        new ReminderLabel(tr("删除失败"), this, true, 1500, 0);
+        return;
     }
     emit reloadSig();
     close();

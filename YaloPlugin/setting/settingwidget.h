@@ -469,7 +469,9 @@ private:
 
     // ---- setup guide ----
     void setGuideStepFont(QAbstractButton *button, bool current);
-    void markGuideStepDone(int step);                // stores the step (1..5) and turns it green
+    // Stores the step (1..5) and turns it green; false, told, when the
+    // store refused it.
+    bool markGuideStepDone(int step);
     void allowGuideOutputTypes(int trigger);
     QList<QAbstractButton *> guideStepButtons;       // pushButton_step_1 … _5
     int guideDoneStep = -1;                          // last completed step without gaps, 0..4
@@ -521,7 +523,10 @@ private:
     QString deviceId;                                // this device towards the vendor cloud
 
     // ---- AI page ----
-    void writeAi(const QString &key, const QString &value);
+    // False, told while the page is shown filled, when the store refused it.
+    bool writeAi(const QString &key, const QString &value);
+    // The stored `ai_set` value of key.
+    QString storedAi(const QString &key) const;
     int storedPreLearnRule() const;
     // Sends a pre-learning and shows its own answer.
     void sendPreLearn(const QStringList &skuList, const QStringList &nameList, int rule);

@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QFileDialog>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include "aicloudoperate.h"
@@ -19,6 +20,7 @@
 #include "reminderlabel.h"
 #include "serialthread.h"
 #include "servicereply.h"
+#include "settingnotice.h"
 #include "sqlite.h"
 #include "synclist.h"
 #include "utils.h"
@@ -68,10 +70,23 @@ int resultOf(const ServiceAnswer &answer)
 
 } // namespace
 
-void SettingWidget::writeAi(const QString &key, const QString &value)
+bool SettingWidget::writeAi(const QString &key, const QString &value)
 {
-    if (SqLite *store = db())
-        store->setKeyValue(aiSet, key, value);
+    SqLite *store = db();
+    if (store && store->setKeyValue(aiSet, key, value))
+        return true;
+    qWarning() << "AI setting not stored:" << key;
+    // The page's own fill chooses nothing; a choice of the person's that
+    // the store refused is told, where the person is.
+    if (pageReady)
+        showNotice(this, tr("保存失败"), true);
+    return false;
+}
+
+QString SettingWidget::storedAi(const QString &key) const
+{
+    SqLite *store = db();
+    return store ? store->selectKeyValues({key}, QStringLiteral("v"), aiSet, QStringLiteral("db")).value(0) : QString();
 }
 
 int SettingWidget::storedPreLearnRule() const
@@ -177,24 +192,38 @@ void SettingWidget::on_lineEdit_aweigh_textChanged(const QString &text)
 
 void SettingWidget::on_comboBox_model_currentIndexChanged(int index)
 {
-    writeAi(QStringLiteral("rec_model"), QString::number(index));
+    if (!writeAi(QStringLiteral("rec_model"), QString::number(index))) {
+        const QSignalBlocker quiet(ui->comboBox_model);
+        ui->comboBox_model->setCurrentIndex(storedAi(QStringLiteral("rec_model")).toInt());
+    }
 }
 
 void SettingWidget::on_comboBox_sleep_currentIndexChanged(const QString &text)
 {
-    writeAi(QStringLiteral("rec_sleep"), text);
+    if (!writeAi(QStringLiteral("rec_sleep"), text)) {
+        const QString stored = storedAi(QStringLiteral("rec_sleep"));
+        const QSignalBlocker quiet(ui->comboBox_sleep);
+        ui->comboBox_sleep->setCurrentText(stored.isEmpty() ? QStringLiteral("80") : stored);
+    }
 }
 
 void SettingWidget::on_comboBox_learn_currentIndexChanged(int index)
 {
-    writeAi(QStringLiteral("rec_learn"), QString::number(index));
+    if (!writeAi(QStringLiteral("rec_learn"), QString::number(index))) {
+        const QSignalBlocker quiet(ui->comboBox_learn);
+        ui->comboBox_learn->setCurrentIndex(storedAi(QStringLiteral("rec_learn")).toInt());
+    }
 }
 
 void SettingWidget::on_comboBox_prelearn_currentIndexChanged(int index)
 {
+    if (!writeAi(QStringLiteral("preLearn"), QString::number(index))) {
+        index = storedAi(QStringLiteral("preLearn")).toInt();
+        const QSignalBlocker quiet(ui->comboBox_prelearn);
+        ui->comboBox_prelearn->setCurrentIndex(index);
+    }
     ui->pushButton_prelearn->setEnabled(index != 0);
     ui->pushButton_prelearn->setVisible(index != 0);
-    writeAi(QStringLiteral("preLearn"), QString::number(index));
 }
 
 void SettingWidget::on_comboBox_LAN_sync_currentIndexChanged(int index)
@@ -233,7 +262,11 @@ void SettingWidget::on_comboBox_LAN_sync_currentIndexChanged(int index)
 
 void SettingWidget::on_comboBox_zero_rec_currentIndexChanged(int index)
 {
-    writeAi(QStringLiteral("zero_rec"), QString::number(index));
+    if (!writeAi(QStringLiteral("zero_rec"), QString::number(index))) {
+        const QString stored = storedAi(QStringLiteral("zero_rec"));
+        const QSignalBlocker quiet(ui->comboBox_zero_rec);
+        ui->comboBox_zero_rec->setCurrentIndex(stored.isEmpty() ? 1 : stored.toInt());
+    }
 }
 
 // ---- camera ----

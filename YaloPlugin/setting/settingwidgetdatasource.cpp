@@ -317,14 +317,16 @@ void SettingWidget::getTokenSlot(QString reply)
 void SettingWidget::presetTokenArrived(const QString &reply, QPointer<FetchLabel> restoring)
 {
     const QJsonObject answer = QJsonDocument::fromJson(reply.toUtf8()).object();
-    if (answer.value(QLatin1String("ok")).toBool(false) != true) {
-        // The cloud's reason when it gave one.
-        const QString reason = answer.value(QLatin1String("msg")).toString();
+    const QString token = answer.value(QLatin1String("token")).toString();
+    if (answer.value(QLatin1String("ok")).toBool(false) != true || token.isEmpty()) {
+        // The cloud's reason when it refused with one; a grant without a
+        // token is no token either.
+        const bool refused = answer.value(QLatin1String("ok")).toBool(false) != true;
+        const QString reason = refused ? answer.value(QLatin1String("msg")).toString() : QString();
         new ReminderLabel(reason.isEmpty() ? QCoreApplication::translate("LabelEdit", "获取token失败") : reason, this,
                           false, 1500, 0);
         return;
     }
-    const QString token = answer.value(QLatin1String("token")).toString();
     const QString url = cloudBase() + QStringLiteral("/peloapi/index.php/core/doit/see_page/v_bsqs?token=")
         + QString::fromLatin1(QUrl::toPercentEncoding(token));
     httpList.at(1)->post(

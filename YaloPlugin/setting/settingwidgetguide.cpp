@@ -8,6 +8,7 @@
 
 #include <QButtonGroup>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QGridLayout>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -22,6 +23,7 @@
 #include "reminderlabel.h"
 #include "requestkind.h"
 #include "serialthread.h"
+#include "settingnotice.h"
 #include "sqlite.h"
 #include "waiting.h"
 #include "windowcover.h"
@@ -70,11 +72,16 @@ void SettingWidget::setGuideStepFont(QAbstractButton *button, bool current)
     button->setStyleSheet(QStringLiteral("font-size: %1;").arg(g_guideFontSizes.at(base + (current ? 1 : 0))));
 }
 
-void SettingWidget::markGuideStepDone(int step)
+bool SettingWidget::markGuideStepDone(int step)
 {
-    if (SqLite *db = hubStore())
-        db->setKeyValue(guideSet, QStringLiteral("step%1_status").arg(step), QStringLiteral("1"));
+    SqLite *db = hubStore();
+    if (!db || !db->setKeyValue(guideSet, QStringLiteral("step%1_status").arg(step), QStringLiteral("1"))) {
+        qWarning() << "guide step not stored:" << step;
+        showNotice(this, tr("保存失败"), true);
+        return false;
+    }
     ui->widget_step->setStyleSheet(ui->widget_step->styleSheet() + greenRule(step));
+    return true;
 }
 
 void SettingWidget::step_pushButton_init()
@@ -144,8 +151,10 @@ void SettingWidget::step_pushButton_init()
         values << QString();
 
     if (countsAsDone(values.at(0)) && !ui->pushButton_guide_sql->isChecked()) {
+        // As stored: nothing to write.
         ui->pushButton_guide_sql->setChecked(true);
-        on_pushButton_guide_sql_clicked(true);
+        ui->widget_guide_fetch->show();
+        ui->widget_guide_templete_bg->setFixedHeight(ui->widget_guide_template->height());
     }
 
     guideDoneStep = -1;
@@ -194,8 +203,10 @@ void SettingWidget::guide_tool_button_clicked(int flag)
     const int cur = ui->stackedWidget_2->currentIndex();
     const int d = qBound(0, cur + flag, guideStepButtons.size() - 1);
     if (flag == 1 && guideDoneStep < d && guideDoneStep != cur) {
+        // A step the store did not take stays the step shown, not done.
+        if (!markGuideStepDone(guideDoneStep + 2))
+            return;
         ++guideDoneStep;
-        markGuideStepDone(guideDoneStep + 1);
     }
     ui->pushButton_guide_previous->setVisible(d > 0);
     ui->pushButton_guide_next->setVisible(d < 4);
@@ -222,8 +233,9 @@ void SettingWidget::on_pushButton_guide_previous_clicked()
 void SettingWidget::on_pushButton_guide_finish_clicked()
 {
     if (guideDoneStep != 4) {
+        if (!markGuideStepDone(guideDoneStep + 2))
+            return;
         ++guideDoneStep;
-        markGuideStepDone(guideDoneStep + 1);
     }
     on_pushButton_back_clicked();
 }
@@ -233,9 +245,18 @@ void SettingWidget::on_pushButton_guide_clear_clicked()
     auto *box = new YaloMessageBox(tr("确认清空设置进度？"), 3, 0,
                                    QCoreApplication::translate("YaloMessageBox", "提示"));
     connect(box, &YaloMessageBox::enterSig, this, [this] {
+        // All five in one write: a refused clear leaves the progress as it was.
         if (SqLite *db = hubStore()) {
+            const QString before =
+                db->selectSqlValue(QStringLiteral("v"), guideSet, QStringLiteral("db")).value(0).value(0).toString();
+            QString text = before;
             for (int step = 1; step <= 5; ++step)
-                db->setKeyValue(guideSet, QStringLiteral("step%1_status").arg(step), QStringLiteral("0"));
+                SqLite::setValue(text, QStringLiteral("step%1_status").arg(step), QStringLiteral("0"));
+            if (text != before && !db->updateSqlValue(guideSet, QStringLiteral("v = ?"), QStringLiteral("db"), {text})) {
+                qWarning() << "guide progress not cleared";
+                showNotice(this, tr("保存失败"), true);
+                return;
+            }
         }
         guideDoneStep = -1;
         ui->pushButton_step_1->setFocus(Qt::OtherFocusReason);
@@ -352,14 +373,23 @@ void SettingWidget::on_radioButton_guide_g_clicked()
 
 void SettingWidget::on_pushButton_guide_sql_clicked(bool checked)
 {
+    SqLite *db = hubStore();
+    if (db && !db->setKeyValue(guideSet, QStringLiteral("fetching_open"),
+                               checked ? QStringLiteral("1") : QStringLiteral("0"))) {
+        // The panel stays as stored.
+        qWarning() << "guide database panel switch not stored";
+        showNotice(this, tr("保存失败"), true);
+        checked = countsAsDone(
+            db->selectKeyValues({QStringLiteral("fetching_open")}, QStringLiteral("v"), guideSet, QStringLiteral("db"))
+                .value(0));
+        ui->pushButton_guide_sql->setChecked(checked);
+    }
     if (checked) {
         ui->widget_guide_fetch->show();
         ui->widget_guide_templete_bg->setFixedHeight(ui->widget_guide_template->height());
     } else {
         ui->widget_guide_fetch->hide();
     }
-    if (SqLite *db = hubStore())
-        db->setKeyValue(guideSet, QStringLiteral("fetching_open"), checked ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 // ---- refresh from the twins ----

@@ -44,6 +44,19 @@ private:
 
 } // namespace
 
+// A text of sendTextLater on its way: waiting for a program that was just
+// started, for the program to take the command before, then for the text.
+struct YaloSendInput::HandOff
+{
+    enum Stage { Starting, Writing, Waiting };
+    QByteArray bytes;
+    QString text;
+    QPointer<QObject> context;
+    TextDone done;
+    Stage stage = Writing;
+    QDeadlineTimer deadline;
+};
+
 YaloSendInput::YaloSendInput(QObject *parent)
     : QObject(parent)
     , tcpFrames(std::make_unique<JsonFrameReader>())
@@ -82,6 +95,37 @@ bool YaloSendInput::isBlockAttached() const
 bool YaloSendInput::sendText(const QString &text, QString *reason)
 {
     const QByteArray bytes = text.toUtf8();
+    if (!textFits(bytes, text, reason))
+        return false;
+    bool running = false;
+    {
+        BlockLock lock(sharedMemory);
+        running = SendInputLink::isProgramRunning();
+    }
+    if (!running) {
+        qWarning() << "keyboard-input program not running; starting it";
+        if (HubInterface *hub = HubInterface::instance())
+            hub->startSendInput();
+        waitForProgram(takeWaitMs);
+    }
+    if (!writeText(bytes, text, reason, takeWaitMs))
+        return false;
+    // Handed over only once the program has taken it; a text it does not
+    // take in time is taken back, so that it is never typed late.
+    const QDeadlineTimer deadline(handOffWaitMs);
+    for (;;) {
+        const int state = textState(deadline.hasExpired());
+        if (state >= 0) {
+            if (state == 0 && reason)
+                *reason = tr("键盘输入程序未响应，商品未输出");
+            return state == 1;
+        }
+        QThread::msleep(2);
+    }
+}
+
+bool YaloSendInput::textFits(const QByteArray &bytes, const QString &text, QString *reason)
+{
     if (bytes.size() > SendInputLink::maxTextBytes) {
         qWarning().noquote() << QStringLiteral("text of %1 bytes does not fit the keyboard-input block, not sent: %2")
                                     .arg(bytes.size())
@@ -96,19 +140,11 @@ bool YaloSendInput::sendText(const QString &text, QString *reason)
             *reason = tr("键盘输入程序不可用，商品未输出");
         return false;
     }
+    return true;
+}
 
-    bool running = false;
-    {
-        BlockLock lock(sharedMemory);
-        running = SendInputLink::isProgramRunning();
-    }
-    if (!running) {
-        qWarning() << "keyboard-input program not running; starting it";
-        if (HubInterface *hub = HubInterface::instance())
-            hub->startSendInput();
-        waitForProgram(takeWaitMs);
-    }
-
+bool YaloSendInput::writeText(const QByteArray &bytes, const QString &text, QString *reason, int waitMs)
+{
     bool busy = false;
     const bool written = writeCommand(
         [&](SendInputBlock &block) {
@@ -119,59 +155,134 @@ bool YaloSendInput::sendText(const QString &text, QString *reason)
             std::memset(block.text, 0, sizeof block.text);
             std::memcpy(block.text, bytes.constData(), static_cast<std::size_t>(bytes.size()));
         },
-        true, &busy);
-    if (!written) {
-        if (busy) {
-            // The text before it is still not taken: it is never written over.
-            qWarning().noquote() << "keyboard-input program has not taken the text before, text not handed over:"
-                                 << text;
-            if (reason)
-                *reason = tr("键盘输入程序未响应，商品未输出");
-        } else {
-            qWarning().noquote() << "keyboard-input program not running, text not handed over:" << text;
-            if (reason)
-                *reason = tr("键盘输入程序未运行，商品未输出");
-        }
-        return false;
-    }
-    // Handed over only once the program has taken it; a text it does not
-    // take in time is taken back, so that it is never typed late.
-    if (!textTaken(handOffWaitMs)) {
+        true, &busy, waitMs);
+    if (written)
+        return true;
+    if (busy) {
+        // The text before it is still not taken: it is never written over.
+        qWarning().noquote() << "keyboard-input program has not taken the text before, text not handed over:"
+                             << text;
         if (reason)
             *reason = tr("键盘输入程序未响应，商品未输出");
-        return false;
+    } else {
+        qWarning().noquote() << "keyboard-input program not running, text not handed over:" << text;
+        if (reason)
+            *reason = tr("键盘输入程序未运行，商品未输出");
     }
-    return true;
+    return false;
 }
 
-bool YaloSendInput::textTaken(int timeoutMs)
+int YaloSendInput::textState(bool expired)
 {
-    const QDeadlineTimer deadline(timeoutMs);
-    for (;;) {
-        BlockLock lock(sharedMemory);
-        if (!lock.isLocked()) {
-            qWarning() << "keyboard-input block cannot be locked:" << sharedMemory->errorString();
-            return false;
-        }
-        auto *block = static_cast<SendInputBlock *>(sharedMemory->data());
-        if (block->command == Done) {
-            commandPending = false;
-            return true;
-        }
-        if (block->command != TypeText) {
-            // Cleared by a program that started meanwhile: not typed.
-            commandPending = false;
-            return false;
-        }
-        if (deadline.hasExpired()) {
-            reportUntaken(*block);
-            block->command = Idle;
-            lastCommand = Idle;
-            commandPending = false;
-            return false;
-        }
-        QThread::msleep(2);
+    BlockLock lock(sharedMemory);
+    if (!lock.isLocked()) {
+        qWarning() << "keyboard-input block cannot be locked:" << sharedMemory->errorString();
+        return 0;
     }
+    auto *block = static_cast<SendInputBlock *>(sharedMemory->data());
+    if (block->command == Done) {
+        commandPending = false;
+        return 1;
+    }
+    if (block->command != TypeText) {
+        // Cleared by a program that started meanwhile: not typed.
+        commandPending = false;
+        return 0;
+    }
+    if (!expired)
+        return -1;
+    reportUntaken(*block);
+    block->command = Idle;
+    lastCommand = Idle;
+    commandPending = false;
+    return 0;
+}
+
+void YaloSendInput::sendTextLater(const QString &text, QObject *context, TextDone done)
+{
+    const QByteArray bytes = text.toUtf8();
+    QString reason;
+    if (!textFits(bytes, text, &reason)) {
+        done(false, reason);
+        return;
+    }
+    if (handOff) {
+        // The text before it still waits: it is never written over.
+        qWarning().noquote() << "keyboard-input program has not taken the text before, text not handed over:"
+                             << text;
+        done(false, tr("键盘输入程序未响应，商品未输出"));
+        return;
+    }
+    handOff = std::make_unique<HandOff>();
+    handOff->bytes = bytes;
+    handOff->text = text;
+    handOff->context = context;
+    handOff->done = std::move(done);
+    bool running = false;
+    {
+        BlockLock lock(sharedMemory);
+        running = SendInputLink::isProgramRunning();
+    }
+    if (!running) {
+        qWarning() << "keyboard-input program not running; starting it";
+        if (HubInterface *hub = HubInterface::instance())
+            hub->startSendInput();
+        handOff->stage = HandOff::Starting;
+    }
+    handOff->deadline = QDeadlineTimer(takeWaitMs);
+    if (!handOffTimer) {
+        handOffTimer = new QTimer(this);
+        handOffTimer->setInterval(2);
+        connect(handOffTimer, &QTimer::timeout, this, &YaloSendInput::stepHandOff);
+    }
+    stepHandOff();
+    if (handOff)
+        handOffTimer->start();
+}
+
+void YaloSendInput::stepHandOff()
+{
+    if (!handOff)
+        return;
+    if (handOff->stage == HandOff::Starting) {
+        bool running = false;
+        {
+            BlockLock lock(sharedMemory);
+            running = SendInputLink::isProgramRunning();
+        }
+        if (!running && !handOff->deadline.hasExpired())
+            return;
+        handOff->stage = HandOff::Writing;
+        handOff->deadline = QDeadlineTimer(takeWaitMs);
+    }
+    if (handOff->stage == HandOff::Writing) {
+        // A command before it (a delay) is given its moment to be taken.
+        if (!handOff->deadline.hasExpired()) {
+            BlockLock lock(sharedMemory);
+            const auto *block = static_cast<const SendInputBlock *>(sharedMemory->data());
+            if (lock.isLocked() && commandPending && block->command != Done && SendInputLink::isProgramRunning())
+                return;
+        }
+        QString reason;
+        if (!writeText(handOff->bytes, handOff->text, &reason, 0)) {
+            endHandOff(false, reason);
+            return;
+        }
+        handOff->stage = HandOff::Waiting;
+        handOff->deadline = QDeadlineTimer(handOffWaitMs);
+    }
+    const int state = textState(handOff->deadline.hasExpired());
+    if (state >= 0)
+        endHandOff(state == 1, state == 1 ? QString() : tr("键盘输入程序未响应，商品未输出"));
+}
+
+void YaloSendInput::endHandOff(bool taken, const QString &reason)
+{
+    if (handOffTimer)
+        handOffTimer->stop();
+    const std::unique_ptr<HandOff> ended = std::move(handOff);
+    if (ended->context)
+        ended->done(taken, reason);
 }
 
 void YaloSendInput::sendQuitCommand()
@@ -205,11 +316,12 @@ bool YaloSendInput::waitForProgram(int timeoutMs)
     }
 }
 
-bool YaloSendInput::writeCommand(const std::function<void(SendInputBlock &)> &fill, bool needProgram, bool *busy)
+bool YaloSendInput::writeCommand(const std::function<void(SendInputBlock &)> &fill, bool needProgram, bool *busy,
+                                 int waitMs)
 {
     if (!blockAttached)
         return false;
-    const QDeadlineTimer deadline(takeWaitMs);
+    const QDeadlineTimer deadline(waitMs < 0 ? takeWaitMs : waitMs);
     for (;;) {
         if (!sharedMemory->lock()) {
             qWarning() << "keyboard-input block cannot be locked:" << sharedMemory->errorString();

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUdpSocket>
 #include <functional>
 #include <memory>
@@ -67,6 +68,17 @@ public:
     // `reason` gets what the clerk is told. Waits for the program on the
     // calling thread, a moment at most.
     bool sendText(const QString &text, QString *reason = nullptr);
+    // Called once a hand-off ended: `taken` as sendText returns, `reason`
+    // what the clerk is told when it was not.
+    using TextDone = std::function<void(bool taken, const QString &reason)>;
+    // As sendText, without holding the calling thread: the program is
+    // watched on a timer and `done` is called when it took the text or did
+    // not in time (at once when the text cannot go at all). One hand-off at
+    // a time: a text while another waits is refused as not taken. Nothing
+    // is called once `context` is gone.
+    void sendTextLater(const QString &text, QObject *context, TextDone done);
+    // True while a text of sendTextLater waits to be taken.
+    bool isHandingOver() const { return handOff != nullptr; }
     // True when the block could be used at all.
     bool isBlockAttached() const;
 
@@ -103,6 +115,11 @@ public:
     // label or, on the side panel alone, the hand-off failed. A hand-off that
     // failed leaves its reason in `handOffError`, else that is emptied.
     int outputProduct(PriceInfo &pick, QString code, int labelType, QString *handOffError = nullptr);
+    // As outputProduct, with the keyboard-input hand-off through
+    // sendTextLater: `done` gets the result and the hand-off's error once
+    // the hand-off ended (at once for the other ways).
+    using OutputDone = std::function<void(int result, const QString &handOffError)>;
+    void outputProductLater(const PriceInfo &pick, const QString &code, QObject *context, OutputDone done);
     bool hasLabelTemplateType0() const { return labelTemplateType0.id != -1; }
     bool hasLabelTemplateType2() const { return labelTemplateType2.id != -1; }
     void clearLabelTemplateType0() { labelTemplateType0.id = -1; }
@@ -146,10 +163,20 @@ private:
     // runs to take it. A command before it that was not taken is logged.
     // With needProgram, a command the running program has not taken yet is
     // not written over: false, and `busy` set.
-    bool writeCommand(const std::function<void(SendInputBlock &)> &fill, bool needProgram, bool *busy = nullptr);
-    // Waits for the program to take the text just written; one not taken in
-    // time is taken back (the block goes Idle). True when it was taken.
-    bool textTaken(int timeoutMs);
+    bool writeCommand(const std::function<void(SendInputBlock &)> &fill, bool needProgram, bool *busy = nullptr,
+                      int waitMs = -1);
+    // The text written, or false with `reason` set.
+    bool writeText(const QByteArray &bytes, const QString &text, QString *reason, int waitMs);
+    // Where the text just written stands: 1 taken, 0 not taken (taken
+    // back once `expired`), -1 still waiting.
+    int textState(bool expired);
+    // The label printed with a pick the POS took in the double print.
+    int labelAfterHandOff(PriceInfo &pick, const QString &code);
+    // One step of the hand-off of sendTextLater, on its timer.
+    void stepHandOff();
+    void endHandOff(bool taken, const QString &reason);
+    // False, logged and with `reason` set, when the text cannot go at all.
+    bool textFits(const QByteArray &bytes, const QString &text, QString *reason);
     bool waitForProgram(int timeoutMs);
     void reportUntaken(const SendInputBlock &block);
     bool releaseSemaphore();
@@ -165,6 +192,9 @@ private:
     bool commandPending = false;   // a command of ours not yet seen taken
     qint32 lastCommand = Idle;
     std::unique_ptr<QSystemSemaphore> semaphore;
+    struct HandOff;
+    std::unique_ptr<HandOff> handOff;   // the text of sendTextLater under way
+    QTimer *handOffTimer = nullptr;     // child: watches the program for it
 
     QTcpServer tcpServer;
     QPointer<QTcpSocket> tcpClient;

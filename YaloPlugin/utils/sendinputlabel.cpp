@@ -74,9 +74,38 @@ int YaloSendInput::outputProduct(PriceInfo &pick, QString code, int labelType, Q
         qWarning() << "pick of" << pick.code << "not handed over; label not printed";
     if (pluginMode != 2 || !handedOver)
         return handedOver ? 1 : 0;
+    return labelAfterHandOff(pick, code);
+}
+
+void YaloSendInput::outputProductLater(const PriceInfo &pick, const QString &code, QObject *context,
+                                       OutputDone done)
+{
+    HubInterface *hub = HubInterface::instance();
+    const int pluginMode = hub ? hub->pluginMode() : 0;
+    if (pluginMode == 1 || isPriceGroupMissing(pick)
+        || (g_outputType == TcpOutput || g_outputType == UdpOutput)) {
+        PriceInfo handed = pick;
+        QString handOffError;
+        const int result = outputProduct(handed, code, 0, &handOffError);
+        done(result, handOffError);
+        return;
+    }
+    sendTextLater(code, context, [this, pick, code, pluginMode, done](bool taken, const QString &reason) {
+        if (!taken) {
+            if (pluginMode == 2)
+                qWarning() << "pick of" << pick.code << "not handed over; label not printed";
+            done(0, reason);
+            return;
+        }
+        PriceInfo handed = pick;
+        done(pluginMode == 2 ? labelAfterHandOff(handed, code) : 1, QString());
+    });
+}
+
+int YaloSendInput::labelAfterHandOff(PriceInfo &pick, const QString &code)
+{
     // Double print: the label goes with a pick the POS took, so that the
     // retry of a failed hand-off prints one label, not one per touch.
-
     LabelPrint label;
     if (hasGroupTemplate(pick)) {
         label = loadLabelTemplate(pick.group.label_id);

@@ -75,6 +75,8 @@ public:
 
     // ---- pick and hand-off ----
     void doPressAct();
+    // The panel after the POS got the pick: the product shown, announced, learned.
+    void pickHandedOver();
     void learnPick();
     // mode 0: an ordinary pick, 1: a product priced 0. True when the price
     // change dialog opened; the pick then goes on in priceEntered.
@@ -186,7 +188,9 @@ private:
 
     // ---- pick and hand-off ----
     void openPieceCountKeypad();
-    // Keeps the recognition picture as the product's picture; true when copied.
+    // Keeps the recognition picture as the product's picture; true when
+    // kept now. One the service has not written yet is kept once it is,
+    // watched on a timer.
     bool keepRecognitionPicture(FLDATA &row);
 
     // ---- settings, layout and buttons ----
@@ -249,6 +253,7 @@ private:
 
     // ---- pick and hand-off ----
     QPointer<NineKey> pieceKeypad;
+    bool handOffUnderWay = false;            // a pick waits for the keyboard-input program
 
     // ---- settings, layout and buttons ----
     QList<QPushButton *> mainButtons;        // pushButton_peel, pushButton_zero, pushButton_price

@@ -7,6 +7,7 @@
 #include "mainwidget.h"
 #include "ui_mainwidget.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -35,6 +36,8 @@ namespace {
 
 const QString defaultPicture = QStringLiteral(":/image/setting/product_default");
 const QString pieceType = QStringLiteral("计件");
+const int pictureWaitMs = 2000;   // how long a recognition picture not yet written is looked for
+const int pictureLookMs = 50;
 
 SqLite *store()
 {
@@ -54,6 +57,9 @@ QString keyValue(const QString &row, const QString &key)
 
 void MainWidget::tileClicked(QString code, FLDATA data, double unitPrice, double ratio, bool isBaned)
 {
+    // The pick before is still being handed over: it stays the pick.
+    if (handOffUnderWay)
+        return;
     const QString steady = keyValue(QStringLiteral("weight_set"), QStringLiteral("steady"));
     if (g_triggerMode == WeightTrigger && steady.toInt() != 0 && !isStable) {
         new ReminderLabel(tr("商品未稳重，请稳重后点击"), this, true, 1500);
@@ -177,6 +183,8 @@ void MainWidget::priceEntered(QString &price, int flag)
 
 void MainWidget::doPressAct()
 {
+    if (handOffUnderWay)
+        return;
     HubInterface *hub = HubInterface::instance();
     YaloSendInput *sendInput = hub ? hub->sendInput() : nullptr;
     const bool doublePrint = hub && hub->pluginMode() == 2;
@@ -194,9 +202,15 @@ void MainWidget::doPressAct()
         new ReminderLabel(error.isEmpty() ? tr("输入无效") : error, this, true, 3000);
         return;
     }
-    if (sendInput) {
-        QString handOffError;
-        const int result = sendInput->outputProduct(pick, text, 0, &handOffError);
+    if (!sendInput) {
+        pickHandedOver();
+        return;
+    }
+    // The keyboard-input program is waited for on a timer, never on the
+    // screen; the panel takes no other pick meanwhile.
+    handOffUnderWay = true;
+    sendInput->outputProductLater(pick, text, this, [this, doublePrint](int result, const QString &handOffError) {
+        handOffUnderWay = false;
         if (!handOffError.isEmpty()) {
             // The POS has not got the pick: the panel and its tiles stay for
             // another touch, and nothing is learned.
@@ -205,8 +219,13 @@ void MainWidget::doPressAct()
         }
         if (doublePrint && result <= 0)
             new ReminderLabel(tr("标签打印失败"), this, true, 1500);
-    }
+        pickHandedOver();
+    });
+}
 
+void MainWidget::pickHandedOver()
+{
+    HubInterface *hub = HubInterface::instance();
     hasCandidates = false;
     if (totalPriceMode)
         ui->label_tweight->setText(pick.totalText);
@@ -262,21 +281,46 @@ bool MainWidget::keepRecognitionPicture(FLDATA &row)
     }
     const QString relative = customPicturePath(row.code, extension);
     const QString destination = QStringLiteral("img/") + relative;
-    const QString sourcePath = YaloHttpThread::recognitionPictureFile(source);
-    if (QFile::exists(destination))
-        QFile::remove(destination);
-    const bool copied = QFile::copy(sourcePath, destination);
-    qDebug() << "copy:" << (copied ? "true" : "false") << sourcePath << "to" << destination;
-    if (!copied)
-        return false;
-    row.image = destination;
-    SqLite *db = store();
-    if (!db || !db->updateSqlValue(QStringLiteral("bh = ?"), QStringLiteral("tp = ?"), QStringLiteral("pr"),
-                                   {relative, row.code})) {
-        qWarning() << "picture of" << row.code << "not stored";
-        return false;
+    const QString sourcePath = YaloHttpThread::recognitionPictureFile(source, 0);
+    const QString code = row.code;
+    auto keep = [sourcePath, destination, relative, code] {
+        if (QFile::exists(destination))
+            QFile::remove(destination);
+        const bool copied = QFile::copy(sourcePath, destination);
+        qDebug() << "copy:" << (copied ? "true" : "false") << sourcePath << "to" << destination;
+        if (!copied)
+            return false;
+        SqLite *db = store();
+        if (!db || !db->updateSqlValue(QStringLiteral("bh = ?"), QStringLiteral("tp = ?"), QStringLiteral("pr"),
+                                       {relative, code})) {
+            qWarning() << "picture of" << code << "not stored";
+            return false;
+        }
+        return true;
+    };
+    if (QFile::exists(sourcePath)) {
+        if (!keep())
+            return false;
+        row.image = destination;
+        return true;
     }
-    return true;
+    // The service writes the picture just after its reply: one not there yet
+    // is kept once it is, for a while, and the panel goes on meanwhile.
+    auto *poll = new QTimer(this);
+    const QDeadlineTimer deadline(pictureWaitMs);
+    connect(poll, &QTimer::timeout, this, [poll, deadline, sourcePath, keep] {
+        const bool there = QFile::exists(sourcePath);
+        if (!there && !deadline.hasExpired())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (there)
+            keep();
+        else
+            qDebug() << "recognition picture never came:" << sourcePath;
+    });
+    poll->start(pictureLookMs);
+    return false;
 }
 
 void MainWidget::learnPick()

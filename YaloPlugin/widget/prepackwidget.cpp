@@ -1,6 +1,7 @@
 #include "prepackwidget.h"
 #include "ui_prepackwidget.h"
 
+#include <QCloseEvent>
 #include <QDebug>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -120,7 +121,6 @@ void PrePackWidget::closeForMissingRow(const QString &text)
     new ReminderLabel(text, parentWidget() ? parentWidget() : this, false, 1500, 0);
     // After the scale window has connected closeSig and shown this window.
     QMetaObject::invokeMethod(this, [this] {
-        emit closeSig();
         close();
     }, Qt::QueuedConnection);
 }
@@ -347,14 +347,19 @@ bool PrePackWidget::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void PrePackWidget::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        emit closeSig();
+}
+
 void PrePackWidget::on_pushButton_close_clicked()
 {
-    emit closeSig();
     close();
 }
 
 void PrePackWidget::on_pushButton_cancel_clicked()
 {
-    emit closeSig();
     close();
 }

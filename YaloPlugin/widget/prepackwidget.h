@@ -34,7 +34,11 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 signals:
+    // The window closes, however it is closed.
     void closeSig();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private slots:
     void on_pushButton_close_clicked();

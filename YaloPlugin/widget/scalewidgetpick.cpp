@@ -298,12 +298,16 @@ void ScaleWidget::copyRecognitionPicture(FLDATA &record)
             QFile::remove(target);
         const bool copied = QFile::copy(source, target);
         qDebug() << "copy:" << (copied ? "true" : "false") << source << "to" << target;
-        if (copied) {
-            if (SqLite *db = store())
-                db->updateSqlValue(QStringLiteral("bh = ?"), QStringLiteral("tp = ?"), QStringLiteral("pr"),
-                                   {relative, code});
+        if (!copied)
+            return false;
+        // The card shows the picture only when the product row names it.
+        SqLite *db = store();
+        if (!db || !db->updateSqlValue(QStringLiteral("bh = ?"), QStringLiteral("tp = ?"), QStringLiteral("pr"),
+                                       {relative, code})) {
+            qWarning() << "picture of" << code << "not stored";
+            return false;
         }
-        return copied;
+        return true;
     };
     if (QFile::exists(source)) {
         if (keep())

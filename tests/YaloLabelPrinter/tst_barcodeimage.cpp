@@ -290,6 +290,9 @@ void TstBarcodeImage::qrSize_data()
     QTest::addColumn<QSize>("size");
     QTest::newRow("height follows width") << 96 << 0 << QSize(96, 96);
     QTest::newRow("given height, stretched") << 120 << 60 << QSize(120, 60);
+    // Below one dot per module the narrowest symbol (an empty size here) is
+    // drawn: larger than asked, but it scans.
+    QTest::newRow("narrower than its modules") << 16 << 0 << QSize();
 }
 
 void TstBarcodeImage::qrSize()
@@ -299,6 +302,11 @@ void TstBarcodeImage::qrSize()
     QFETCH(QSize, size);
     const QString text = QStringLiteral("https://example.com/红心火龙果");
     const QImage image = BarcodeImage::draw(text, BarcodeType::QRCode, width, height, 2, 15);
+    if (size.isEmpty()) {
+        const QImage narrow = BarcodeImage::draw(text, BarcodeType::QRCode, 0, 0, 2, 15);
+        QVERIFY(narrow.width() > 16 && narrow.width() == narrow.height());
+        size = narrow.size();
+    }
     QCOMPARE(image.size(), size);
     if (size.width() == size.height()) {
         const Decoded decoded = decode(image);

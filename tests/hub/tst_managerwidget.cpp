@@ -21,6 +21,7 @@
 #include "managerwidget.h"
 #include "sendinput.h"
 #include "serialthread.h"
+#include "reminderlabel.h"
 #include "sqlite.h"
 #include "settingwidget.h"
 #include "trayicon.h"
@@ -222,6 +223,8 @@ void TstManagerWidget::initTestCase()
         // Stored in grams; the reader is handed kilograms.
         SqLite earlier;
         earlier.setKeyValue("k = 'weight_set'", "preset_tare", "500");
+        // A stored printer that is not there.
+        QVERIFY(earlier.setKeyValue("k = 'print_set'", "printerName", "YALO test printer that is not there"));
     }
     QSqlDatabase::removeDatabase("sqlite");
     hub = ManagerWidget::instance();
@@ -241,6 +244,11 @@ void TstManagerWidget::init_orderAndDefaults()
              QString("3.5.0"));
     QVERIFY(hub->getSerialThread()->isRunning());   // trigger mode 0
     QVERIFY(hub->getMainWidget()->isVisible());
+    // The printer that could not be opened is told once, over the panel.
+    QStringList notices;
+    for (ReminderLabel *label : hub->getMainWidget()->findChildren<ReminderLabel *>())
+        notices << label->text();
+    QCOMPARE(notices.filter(QStringLiteral("打印机连接失败")).size(), 1);
     QCOMPARE(HubInterface::instance(), static_cast<HubInterface *>(hub));
     QCOMPARE(HubInterface::instance()->pluginMode(), 0);
 

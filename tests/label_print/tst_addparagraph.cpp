@@ -9,6 +9,8 @@
 
 #include "dialogprobe.h"
 #include "addparagraph.h"
+#include "refusedwrites.h"
+#include "reminderlabel.h"
 #include "screenshot.h"
 #include "tempstore.h"
 
@@ -24,6 +26,8 @@ private slots:
     void wrongPartCountStaysNew();
     void deleteUnlinksProducts();
     void cancelWritesNothing();
+    void refusedWriteIsTold_data();
+    void refusedWriteIsTold();
     void opensCentred_data();
     void opensCentred();
 
@@ -156,6 +160,47 @@ void TstAddParagraph::cancelWritesNothing()
     editor->findChild<QPushButton *>(QStringLiteral("pushButton_exit"))->click();
     QCOMPARE(closed.size(), 1);
     QCOMPARE(store->countSqlValue(QStringLiteral("paragraph"), QStringLiteral("*"), QString()), 0);
+}
+
+void TstAddParagraph::refusedWriteIsTold_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("new") << "new" << "保存失败";
+    QTest::newRow("edit") << "edit" << "保存失败";
+    QTest::newRow("delete") << "delete" << "删除失败";
+}
+
+// The store refuses the paragraph: told in the editor, which stays open
+// with its texts; the list is not told of a change.
+void TstAddParagraph::refusedWriteIsTold()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, toast);
+    TempStore store;
+    store->insertSqlValue(QStringLiteral("part1"), QVariantList{QStringLiteral("old")}, QStringLiteral("paragraph"));
+    QVERIFY(refuseWrites(store.get(), QStringLiteral("paragraph")));
+    auto *editor = new AddParagraph;
+    QPointer<AddParagraph> alive(editor);
+    if (action != QLatin1String("new"))
+        editor->setEditData(1, QStringList{"old", "", "", "", "", "", "", ""});
+    fill(editor, QStringList{"typed"});
+    QSignalSpy reload(editor, &AddParagraph::reloadSig);
+    const QString button = action == QLatin1String("delete") ? QStringLiteral("pushButton_delete")
+                                                             : QStringLiteral("pushButton_save");
+    editor->findChild<QPushButton *>(button)->click();
+    QVERIFY(answerMessageBox(true));
+    QStringList toasts;
+    for (ReminderLabel *label : editor->findChildren<ReminderLabel *>())
+        toasts << label->text();
+    QCOMPARE(toasts, QStringList{toast});
+    QCOMPARE(reload.size(), 0);
+    QVERIFY(alive);
+    QVERIFY(editor->isVisible());
+    QCOMPARE(editor->findChild<QLineEdit *>(QStringLiteral("lineEdit_part_1"))->text(), QStringLiteral("typed"));
+    QCOMPARE(store->countSqlValue(QStringLiteral("paragraph"), QStringLiteral("*"), QString()), 1);
+    QCOMPARE(row(store, 1).first(), QStringLiteral("old"));
+    delete editor;
 }
 
 void TstAddParagraph::opensCentred_data()

@@ -30,6 +30,7 @@
 #include "hubparts.h"
 #include "loopbackhttpserver.h"
 #include "mainwidget.h"
+#include "refusedwrites.h"
 #include "reminderlabel.h"
 #include "requestkind.h"
 #include "screenshot.h"
@@ -111,6 +112,8 @@ private slots:
     void cleanupTestCase();
 
     void fillFromEmptyAiSet();
+    void refusedChoiceShowsStored_data();
+    void refusedChoiceShowsStored();
     void portAndWeight();
     void cameraChoice_data();
     void cameraChoice();
@@ -236,6 +239,39 @@ void TstSettingWidgetAi::fillFromEmptyAiSet()
     QCOMPARE(aiValue(db, "rec_sleep"), QStringLiteral("80"));
     QCOMPARE(aiValue(db, "zero_rec"), QStringLiteral("1"));
     QCOMPARE(aiText(db).count(QLatin1Char(':')), 2);
+}
+
+void TstSettingWidgetAi::refusedChoiceShowsStored_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("model") << "comboBox_model";
+    QTest::newRow("recognition delay") << "comboBox_sleep";
+    QTest::newRow("learning") << "comboBox_learn";
+    QTest::newRow("pre-learning") << "comboBox_prelearn";
+    QTest::newRow("zero recognition") << "comboBox_zero_rec";
+}
+
+// A choice on the AI page that the store refuses is told, and the page shows
+// what is stored, as the next opening would.
+void TstSettingWidgetAi::refusedChoiceShowsStored()
+{
+    QFETCH(QString, control);
+    SqLite *db = store->get();
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    auto *list = child<QComboBox>(w, control.toLatin1().constData());
+    QVERIFY(list);
+    QVERIFY(list->count() > 1);
+    const QString before = list->currentText();
+    const QString stored = aiText(db);
+    QVERIFY(refuseWrites(db, QStringLiteral("db"), QStringLiteral("ai_set")));
+    ToastRecorder toasts(w);
+    list->setCurrentIndex((list->currentIndex() + 1) % list->count());
+    QCOMPARE(toasts.last(), QStringLiteral("保存失败"));
+    QCOMPARE(list->currentText(), before);
+    QCOMPARE(aiText(db), stored);
+    if (control == QLatin1String("comboBox_prelearn"))
+        QVERIFY(child<QWidget>(w, "pushButton_prelearn")->isHidden());
 }
 
 void TstSettingWidgetAi::portAndWeight()

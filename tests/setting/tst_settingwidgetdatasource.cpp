@@ -474,6 +474,7 @@ void TstSettingWidgetDataSource::cloudFailureLeavesOtherBusyBox_data()
     QTest::addColumn<QString>("toast");
     QTest::newRow("cloud refuses the token") << "refused" << "device unknown";
     QTest::newRow("cloud refuses the token without a reason") << "refused bare" << "获取token失败";
+    QTest::newRow("cloud grants no token") << "no token" << "获取token失败";
     QTest::newRow("cloud does not answer") << "silent" << "更新模板失败";
     QTest::newRow("cloud sends no presets document") << "garbage" << "更新模板失败";
 }
@@ -489,6 +490,8 @@ void TstSettingWidgetDataSource::cloudFailureLeavesOtherBusyBox()
         cloud->setReply(token, 200, R"({"ok":false,"msg":"device unknown"})");
     } else if (flow == QLatin1String("refused bare")) {
         cloud->setReply(token, 200, R"({"ok":false})");
+    } else if (flow == QLatin1String("no token")) {
+        cloud->setReply(token, 200, R"({"ok":true,"token":""})");
     } else if (flow == QLatin1String("silent")) {
         cloud->setSilent(token);
     } else {

@@ -20,6 +20,7 @@
 #include "loopbackhttpserver.h"
 #include "dialogprobe.h"
 #include "ptypair.h"
+#include "refusedwrites.h"
 #include "reminderlabel.h"
 #include "scaleframes.h"
 #include "scalesimulator.h"
@@ -159,6 +160,7 @@ private slots:
     void roundingExample_data();
     void roundingExample();
     void databasePanelSwitch();
+    void refusedProgressIsTold();
     void networkTriggerStaysInGuide();
     void autoConnectFindsScaleOnCom3();
     void autoConnectWithoutScaleCloses();
@@ -353,6 +355,37 @@ void TstSettingWidgetGuide::databasePanelSwitch()
     sql->click();
     QCOMPARE(SqLite::getValue(guideText(store->get()), QStringLiteral("fetching_open")), QStringLiteral("1"));
     QVERIFY(!child(w, QStringLiteral("widget_guide_fetch"))->isHidden());
+}
+
+// The store refuses the guide's row: the switch and the progress stay as
+// stored, and the person is told.
+void TstSettingWidgetGuide::refusedProgressIsTold()
+{
+    SettingWidget *w = makeWindow(QStringLiteral("{fetching_open:1;step1_status:1;}"));
+    QVERIFY(w);
+    w->show();
+    QVERIFY(refuseWrites(store->get(), QStringLiteral("db"), QStringLiteral("guide_set")));
+    const QString stored = guideText(store->get());
+    auto *sql = child<QPushButton>(w, QStringLiteral("pushButton_guide_sql"));
+    sql->click();
+    QCOMPARE(toastsWith(w, QStringLiteral("保存失败")), 1);
+    QVERIFY(sql->isChecked());
+    QVERIFY(!child(w, QStringLiteral("widget_guide_fetch"))->isHidden());
+
+    QCOMPARE(guidePage(w), 1);
+    child<QPushButton>(w, QStringLiteral("pushButton_guide_next"))->click();
+    QCOMPARE(toastsWith(w, QStringLiteral("保存失败")), 2);
+    QCOMPARE(guidePage(w), 1);
+    QCOMPARE(greenSteps(w), QStringLiteral("1"));
+    QCOMPARE(guideText(store->get()), stored);
+
+    // Clearing the progress, refused: the progress stays.
+    child<QPushButton>(w, QStringLiteral("pushButton_guide_clear"))->click();
+    QVERIFY(answerMessageBox(true));
+    QCOMPARE(toastsWith(w, QStringLiteral("保存失败")), 3);
+    QCOMPARE(greenSteps(w), QStringLiteral("1"));
+    QCOMPARE(guidePage(w), 1);
+    QCOMPARE(guideText(store->get()), stored);
 }
 
 void TstSettingWidgetGuide::networkTriggerStaysInGuide()

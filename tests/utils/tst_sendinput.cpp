@@ -44,6 +44,7 @@ private slots:
     void restartedProgramTakesNewText();
     void untakenTextIsNeverTypedLate();
     void hungProgramGetsNoHandOff();
+    void laterHandOffHoldsNothing();
     void quitChangesOnlyTheCommand();
     void foreignSegmentAtTheKey_data();
     void foreignSegmentAtTheKey();
@@ -331,6 +332,48 @@ void TstSendInput::hungProgramGetsNoHandOff()
     ::kill(static_cast<pid_t>(program.processId()), SIGCONT);
     reason.clear();
     QVERIFY2(sendInput.sendText(QStringLiteral("after"), &reason), qPrintable(reason));
+    sendInput.sendQuitCommand();
+    QVERIFY(program.waitForFinished(5000));
+    QCOMPARE(typedLines().join(QLatin1Char('|')), QStringLiteral("text 0 0 1 before|text 0 0 1 after|quit"));
+}
+
+void TstSendInput::laterHandOffHoldsNothing()
+{
+    QProcess program;
+    QVERIFY(startProgram(program));
+    YaloSendInput sendInput;
+    QObject context;
+    QList<QPair<bool, QString>> ended;
+    const auto record = [&ended](bool taken, const QString &reason) { ended.append({taken, reason}); };
+
+    // Taken: told once the program took it.
+    sendInput.sendTextLater(QStringLiteral("before"), &context, record);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 20000);
+    QCOMPARE(ended.at(0), qMakePair(true, QString()));
+
+    // The program hangs: the call returns at once, a text meanwhile is
+    // refused, and the hand-off ends as not taken.
+    ::kill(static_cast<pid_t>(program.processId()), SIGSTOP);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("did not take the text: first")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("text before, text not handed over: second")));
+    sendInput.sendTextLater(QStringLiteral("first"), &context, record);
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(sendInput.isHandingOver());
+    sendInput.sendTextLater(QStringLiteral("second"), &context, record);
+    QCOMPARE(ended.size(), 2);
+    QCOMPARE(ended.at(1).first, false);
+    QVERIFY(!ended.at(1).second.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 3, 20000);
+    QCOMPARE(ended.at(2).first, false);
+    QVERIFY(!ended.at(2).second.isEmpty());
+    QVERIFY(!sendInput.isHandingOver());
+    QCOMPARE(block().command, qint32(Idle));
+
+    // Going on, it types neither; the next text is taken.
+    ::kill(static_cast<pid_t>(program.processId()), SIGCONT);
+    sendInput.sendTextLater(QStringLiteral("after"), &context, record);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 4, 20000);
+    QCOMPARE(ended.at(3), qMakePair(true, QString()));
     sendInput.sendQuitCommand();
     QVERIFY(program.waitForFinished(5000));
     QCOMPARE(typedLines().join(QLatin1Char('|')), QStringLiteral("text 0 0 1 before|text 0 0 1 after|quit"));

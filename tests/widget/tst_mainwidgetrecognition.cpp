@@ -127,6 +127,7 @@ private slots:
     void replyCodes_data();
     void replyCodes();
     void keptPictureNamedFromCode();
+    void pictureWrittenAfterPickKept();
     void keywordsKeepCandidatesOut_data();
     void keywordsKeepCandidatesOut();
     void learningRules_data();
@@ -485,14 +486,21 @@ void TstMainWidgetRecognition::failedHandOffKeepsPick()
     auto *table = panel->findChild<MyTableWidget *>(QStringLiteral("widget_image"));
     QTest::mouseClick(table->widgetAt(tiles.indexOf("1001")), Qt::LeftButton, {}, QPoint(30, 30));
     QCOMPARE(panel->currentPick().code, QString("1001"));
-    QVERIFY2(toasts.contains(reason), qPrintable(toasts.texts().join('|')));
+    if (hung) {
+        // The program is waited for on a timer: the touch returns before the
+        // hand-off has ended, and a touch meanwhile starts no other pick.
+        QVERIFY2(!toasts.contains(reason), qPrintable(toasts.texts().join('|')));
+        QTest::mouseClick(table->widgetAt(tiles.indexOf("1001")), Qt::LeftButton, {}, QPoint(30, 30));
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(toasts.contains(reason), qPrintable(toasts.texts().join('|')), 20000);
+    QCOMPARE(toasts.texts().filter(reason).size(), 1);
     QVERIFY(store->hub()->mainWidgetHides.isEmpty());
     QCOMPARE(tileCodes(panel), tiles);
     QCOMPARE(resultPage(panel), 0);
     if (hung) {
         // A second touch while the program still hangs is not handed over either.
         QTest::mouseClick(table->widgetAt(tiles.indexOf("1001")), Qt::LeftButton, {}, QPoint(30, 30));
-        QCOMPARE(toasts.texts().filter(reason).size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(toasts.texts().filter(reason).size(), 2, 20000);
         QVERIFY(store->hub()->mainWidgetHides.isEmpty());
         QCOMPARE(resultPage(panel), 0);
         typist.kill();
@@ -699,6 +707,33 @@ void TstMainWidgetRecognition::replyCodes()
         QVERIFY(answerMessageBox(true));
         QVERIFY(!panel->isPopupOpen());
     }
+}
+
+// The service writes the picture just after its reply: the pick does not
+// hold the screen for it, and keeps it once it is there.
+void TstMainWidgetRecognition::pictureWrittenAfterPickKept()
+{
+    QDir().mkpath(QStringLiteral("YALO_Service_gRPC/YALOTemp"));
+    QFile::remove(QStringLiteral("YALO_Service_gRPC/YALOTemp/rec2.jpg"));
+    // The product has no picture of its own (an earlier test may have kept one).
+    QFile::remove(QStringLiteral("img/CustomPic/A-7.jpg"));
+    (*store)->updateSqlValue(QStringLiteral("bh = 'A-7'"), QStringLiteral("tp = NULL"), QStringLiteral("pr"));
+    (*store)->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("isphoto"), QStringLiteral("1"));
+    panel->setReloadOnShow(true);
+    panel->hide();
+    panel->show();
+    panel->searchHttpSlot(QStringLiteral(R"({"code":1,"sku_ids":["A-7"],"filename":"rec2.jpg"})"));
+    panel->updateWeightDisplay(reading("0.500"));
+    // Written once the screen goes on after the touch.
+    QTimer::singleShot(0, this, [] {
+        QImage(8, 8, QImage::Format_RGB32).save(QStringLiteral("YALO_Service_gRPC/YALOTemp/rec2.jpg"));
+    });
+    pickTile(QStringLiteral("A-7"));
+    readPos();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        (*store)->selectSqlValue("tp", "bh = ?", "pr", {QStringLiteral("A-7")}).value(0).value(0).toString(),
+        QString("CustomPic/A-7.jpg"), 10000);
+    QVERIFY(QFile::exists(QStringLiteral("img/CustomPic/A-7.jpg")));
 }
 
 void TstMainWidgetRecognition::keptPictureNamedFromCode()

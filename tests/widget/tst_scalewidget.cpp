@@ -118,6 +118,7 @@ private slots:
     void learningRecordsEditShowsEdited();
     void routing_data();
     void routing();
+    void prePackClosedFromOutside();
     void recognitionPictureKept_data();
     void recognitionPictureKept();
     void printerFailureShown();
@@ -659,6 +660,28 @@ void TstScaleWidget::routing()
     QCOMPARE(lastToast(window), toast);
     if (route.endsWith(QStringLiteral("label")) && !key.isEmpty() && key != QLatin1String("pushButton_pre_pack"))
         QVERIFY(!child<QPushButton>(qPrintable(key))->isChecked());
+}
+
+void TstScaleWidget::prePackClosedFromOutside()
+{
+    addProduct("1001", "苹果", 10.0, "");
+    makeWindow();
+    feed(reading("1.000"), true);
+    child<QPushButton>("pushButton_pre_pack")->click();
+    QVERIFY(child<QPushButton>("pushButton_pre_pack")->isChecked());
+    FLDATA record;
+    record.code = QStringLiteral("1001");
+    record.name = QStringLiteral("苹果");
+    record.unit = QStringLiteral("kg");
+    window->fruitClickSlot("1001", record, 10.0, 1, false);
+    QWidget *dialog = nullptr;
+    QCOMPARE(openDialog(window, &dialog), QString("prepack"));
+    // Closed by the window manager, not by its own buttons: the toggle goes
+    // off as it does with 关闭.
+    QPointer<QWidget> closed(dialog);
+    dialog->close();
+    QTRY_VERIFY(!closed);
+    QVERIFY(!child<QPushButton>("pushButton_pre_pack")->isChecked());
 }
 
 void TstScaleWidget::recognitionPictureKept_data()

@@ -186,6 +186,14 @@
         <source>确认删除该段落数据？</source>
         <translation>Delete this paragraph?</translation>
     </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save failed</translation>
+    </message>
+    <message>
+        <source>删除失败</source>
+        <translation>Delete failed</translation>
+    </message>
 </context>
 <context>
     <name>AddPriceGroup</name>

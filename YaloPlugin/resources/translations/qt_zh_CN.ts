@@ -186,6 +186,14 @@
         <source>确认删除该段落数据？</source>
         <translation>确认删除该段落数据？</translation>
     </message>
+    <message>
+        <source>保存失败</source>
+        <translation>保存失败</translation>
+    </message>
+    <message>
+        <source>删除失败</source>
+        <translation>删除失败</translation>
+    </message>
 </context>
 <context>
     <name>AddPriceGroup</name>
