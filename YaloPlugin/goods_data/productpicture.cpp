@@ -1,8 +1,12 @@
 #include "productpicture.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -125,4 +129,61 @@ QString CustomPictureIndex::find(const QString &name, const QString &code) const
 QString findCustomPicture(const QString &name, const QString &code)
 {
     return CustomPictureIndex().find(name, code);
+}
+
+QString keepProductPicture(const QString &sourcePath, const QString &code, const QString &suffix)
+{
+    if (!QDir().mkpath(pictureFolder)) {
+        qWarning() << "folder" << pictureFolder << "not made";
+        return QString();
+    }
+    const QString relative = customPicturePath(code, suffix);
+    const QString target = QStringLiteral("img/") + relative;
+    const QString part = target + QStringLiteral(".part");
+    const QString aside = target + QStringLiteral(".old");
+    QFile::remove(part);
+    if (!QFile::copy(sourcePath, part)) {
+        qWarning() << "picture" << sourcePath << "not copied for" << code;
+        QFile::remove(part);
+        return QString();
+    }
+    QFile::remove(aside);
+    const bool hadOne = QFile::exists(target);
+    if ((hadOne && !QFile::rename(target, aside)) || !QFile::rename(part, target)) {
+        qWarning() << "picture of" << code << "not put in place";
+        QFile::remove(part);
+        if (hadOne && !QFile::exists(target))
+            QFile::rename(aside, target);
+        return QString();
+    }
+    SqLite *db = hubStore();
+    if (!db || !db->updateSqlValue(QStringLiteral("bh = ?"), QStringLiteral("tp = ?"), QStringLiteral("pr"),
+                                   {relative, code})) {
+        qWarning() << "picture of" << code << "not stored";
+        QFile::remove(target);
+        if (hadOne)
+            QFile::rename(aside, target);
+        return QString();
+    }
+    QFile::remove(aside);
+    return target;
+}
+
+void keepProductPictureWhenThere(QObject *context, const QString &sourcePath, const QString &code,
+                                 const QString &suffix, int waitMs, int lookMs)
+{
+    auto *poll = new QTimer(context);
+    const QDeadlineTimer deadline(waitMs);
+    QObject::connect(poll, &QTimer::timeout, context, [poll, deadline, sourcePath, code, suffix] {
+        const bool there = QFile::exists(sourcePath);
+        if (!there && !deadline.hasExpired())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (there)
+            keepProductPicture(sourcePath, code, suffix);
+        else
+            qDebug() << "recognition picture never came:" << sourcePath;
+    });
+    poll->start(lookMs);
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QObject;
+
 // Pictures the clerk keeps for a product lie in "img/CustomPic", named after
 // the product's code by one rule for the product editor and both pick
 // screens: two products may share a name, never a code.
@@ -28,6 +30,19 @@ QStringList customPictureBaseNames(const QString &name, const QString &code);
 // The codes of the products whose `tp` names the file `relativePath`
 // (relative to "img/"), however the `tp` spells it.
 QStringList codesUsingPicture(const QString &relativePath);
+
+// Keeps the recognition picture `sourcePath` as the product `code`'s picture
+// (customPicturePath with `suffix`) and names it in the product's row. The
+// copy is swapped in only when whole and the row took it: otherwise the
+// product's earlier picture and row stay as they were. The kept path
+// ("img/CustomPic/…"), or empty when nothing was kept.
+QString keepProductPicture(const QString &sourcePath, const QString &code, const QString &suffix);
+
+// The service writes a recognition picture just after its reply: keeps it
+// as above once it is there, looking every `lookMs` for at most `waitMs`, on
+// `context`'s thread without holding it. Nothing is kept when it never comes.
+void keepProductPictureWhenThere(QObject *context, const QString &sourcePath, const QString &code,
+                                 const QString &suffix, int waitMs, int lookMs);
 
 // The pictures of "img/CustomPic", listed once for looking up many products.
 class CustomPictureIndex

@@ -7,12 +7,10 @@
 #include "mainwidget.h"
 #include "ui_mainwidget.h"
 
-#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTimer>
 
 #include "barcodeoutput.h"
 #include "catalogue.h"
@@ -275,51 +273,16 @@ bool MainWidget::keepRecognitionPicture(FLDATA &row)
     const QString extension = pictureSuffix(source);
     if (extension.isEmpty())
         return false;
-    if (!QDir().mkpath(QStringLiteral("img/CustomPic"))) {
-        qWarning() << "folder img/CustomPic not made";
-        return false;
-    }
-    const QString relative = customPicturePath(row.code, extension);
-    const QString destination = QStringLiteral("img/") + relative;
     const QString sourcePath = YaloHttpThread::recognitionPictureFile(source, 0);
-    const QString code = row.code;
-    auto keep = [sourcePath, destination, relative, code] {
-        if (QFile::exists(destination))
-            QFile::remove(destination);
-        const bool copied = QFile::copy(sourcePath, destination);
-        qDebug() << "copy:" << (copied ? "true" : "false") << sourcePath << "to" << destination;
-        if (!copied)
-            return false;
-        SqLite *db = store();
-        if (!db || !db->updateSqlValue(QStringLiteral("bh = ?"), QStringLiteral("tp = ?"), QStringLiteral("pr"),
-                                       {relative, code})) {
-            qWarning() << "picture of" << code << "not stored";
-            return false;
-        }
-        return true;
-    };
     if (QFile::exists(sourcePath)) {
-        if (!keep())
+        const QString kept = keepProductPicture(sourcePath, row.code, extension);
+        if (kept.isEmpty())
             return false;
-        row.image = destination;
+        row.image = kept;
         return true;
     }
-    // The service writes the picture just after its reply: one not there yet
-    // is kept once it is, for a while, and the panel goes on meanwhile.
-    auto *poll = new QTimer(this);
-    const QDeadlineTimer deadline(pictureWaitMs);
-    connect(poll, &QTimer::timeout, this, [poll, deadline, sourcePath, keep] {
-        const bool there = QFile::exists(sourcePath);
-        if (!there && !deadline.hasExpired())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        if (there)
-            keep();
-        else
-            qDebug() << "recognition picture never came:" << sourcePath;
-    });
-    poll->start(pictureLookMs);
+    // Not written yet: kept once it is, while the panel goes on.
+    keepProductPictureWhenThere(this, sourcePath, row.code, extension, pictureWaitMs, pictureLookMs);
     return false;
 }
 

@@ -5,13 +5,11 @@
 #include "scalewidget.h"
 #include "ui_scalewidget.h"
 
-#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScrollBar>
-#include <QTimer>
 
 #include "barcodeoutput.h"
 #include "catalogue.h"
@@ -287,49 +285,16 @@ void ScaleWidget::copyRecognitionPicture(FLDATA &record)
     const QString extension = pictureSuffix(QFileInfo(recognitionPicture).fileName());
     if (extension.isEmpty())
         return;
-    QDir(QStringLiteral(".")).mkpath(QStringLiteral("img/CustomPic"));
-    const QString relative = customPicturePath(record.code, extension);
-    const QString target = QStringLiteral("img/") + relative;
     const QString source = YaloHttpThread::recognitionPictureFile(recognitionPicture, 0);
-    const QString code = record.code;
-    // Only a picture that is there is recorded for the product.
-    auto keep = [this, source, target, relative, code] {
-        if (QFile::exists(target))
-            QFile::remove(target);
-        const bool copied = QFile::copy(source, target);
-        qDebug() << "copy:" << (copied ? "true" : "false") << source << "to" << target;
-        if (!copied)
-            return false;
-        // The card shows the picture only when the product row names it.
-        SqLite *db = store();
-        if (!db || !db->updateSqlValue(QStringLiteral("bh = ?"), QStringLiteral("tp = ?"), QStringLiteral("pr"),
-                                       {relative, code})) {
-            qWarning() << "picture of" << code << "not stored";
-            return false;
-        }
-        return true;
-    };
     if (QFile::exists(source)) {
-        if (keep())
-            record.image = target;
+        // The card shows the picture only when the product row names it.
+        const QString kept = keepProductPicture(source, record.code, extension);
+        if (!kept.isEmpty())
+            record.image = kept;
         return;
     }
-    // The service writes the picture just after its reply: one not there yet
-    // is kept once it is, for a while, and the screen goes on meanwhile.
-    auto *poll = new QTimer(this);
-    const QDeadlineTimer deadline(pictureWaitMs);
-    connect(poll, &QTimer::timeout, this, [poll, deadline, source, keep] {
-        const bool there = QFile::exists(source);
-        if (!there && !deadline.hasExpired())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        if (there)
-            keep();
-        else
-            qDebug() << "recognition picture never came:" << source;
-    });
-    poll->start(pictureLookMs);
+    // Not written yet: kept once it is, while the screen goes on.
+    keepProductPictureWhenThere(this, source, record.code, extension, pictureWaitMs, pictureLookMs);
 }
 
 void ScaleWidget::recLearn()
