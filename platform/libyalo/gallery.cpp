@@ -119,14 +119,17 @@ bool Gallery::exec(const char *sql)
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-void Gallery::loadSamples()
+bool Gallery::loadSamples()
 {
-    samples.clear();
+    // Read aside: a database that is busy or damaged must not leave
+    // recognition with fewer samples than the file holds.
+    FeatureMatrix loaded{featureLength};
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(db, "select id, sku, feature from sample order by id", -1, &statement, nullptr) != SQLITE_OK)
-        return;
+        return false;
     std::vector<float> feature;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
         const unsigned char *code = sqlite3_column_text(statement, 1);
         const int bytes = sqlite3_column_bytes(statement, 2);
         const void *blob = sqlite3_column_blob(statement, 2);
@@ -134,10 +137,14 @@ void Gallery::loadSamples()
         feature.assign(size_t(std::max(bytes, 0)) / sizeof(float), 0.0f);
         if (blob && !feature.empty())
             std::memcpy(feature.data(), blob, feature.size() * sizeof(float));
-        samples.append(sqlite3_column_int64(statement, 0), code ? reinterpret_cast<const char *>(code) : "",
-                       feature.data(), feature.size());
+        loaded.append(sqlite3_column_int64(statement, 0), code ? reinterpret_cast<const char *>(code) : "",
+                      feature.data(), feature.size());
     }
     sqlite3_finalize(statement);
+    if (step != SQLITE_DONE)
+        return false;
+    samples = std::move(loaded);
+    return true;
 }
 
 bool Gallery::recognise(const cv::Mat &picture, std::string jpeg, size_t top, Recognition &result, std::string &error)
@@ -265,7 +272,10 @@ int Gallery::deleteSku(const std::string &code, int count)
     sqlite3_bind_text(statement, 1, code.c_str(), -1, SQLITE_TRANSIENT);
     const bool done = sqlite3_step(statement) == SQLITE_DONE;
     sqlite3_finalize(statement);
-    const int removed = done ? sqlite3_changes(db) : -1;
+    // A failed delete changed nothing: the samples in memory stay.
+    if (!done)
+        return -1;
+    const int removed = sqlite3_changes(db);
     loadSamples();
     return removed;
 }
@@ -279,9 +289,10 @@ int Gallery::deleteSamples(const std::string &code, const std::vector<std::int64
     if (sqlite3_prepare_v2(db, "delete from sample where id = ? and sku = ?", -1, &statement, nullptr) != SQLITE_OK)
         return -1;
     int removed = 0;
-    bool failed = false;
-    exec("begin");
+    bool failed = !exec("begin");
     for (const std::int64_t id : ids) {
+        if (failed)
+            break;
         sqlite3_reset(statement);
         sqlite3_bind_int64(statement, 1, id);
         sqlite3_bind_text(statement, 2, code.c_str(), -1, SQLITE_TRANSIENT);
@@ -292,9 +303,13 @@ int Gallery::deleteSamples(const std::string &code, const std::vector<std::int64
         removed += sqlite3_changes(db);
     }
     sqlite3_finalize(statement);
-    failed = failed || !exec(failed ? "rollback" : "commit");
+    if (failed || !exec("commit")) {
+        // Nothing went: the samples in memory stay as they were.
+        exec("rollback");
+        return -1;
+    }
     loadSamples();
-    return failed ? -1 : removed;
+    return removed;
 }
 
 int Gallery::keepOnly(const std::vector<std::string> &codes)

@@ -80,7 +80,9 @@ private:
     Gallery() = default;
     bool openDatabase();
     void closeDatabase();
-    void loadSamples();
+    // Reads every sample into memory; false (the samples in memory as they
+    // were) when the database could not be read whole.
+    bool loadSamples();
     bool exec(const char *sql);
 
     std::mutex mutex;
