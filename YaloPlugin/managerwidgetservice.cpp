@@ -65,8 +65,9 @@ void ManagerWidget::sendFollowUpRequests()
             if (answer.state != ServiceAnswer::Refused)
                 return;
             qWarning() << "LAN sync of learned data refused by the service:" << YaloHttpThread::failureText(answer);
-            if (sqLite)
-                sqLite->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("lan_sycn"), QStringLiteral("0"));
+            if (!sqLite
+                || !sqLite->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("lan_sycn"), QStringLiteral("0")))
+                qWarning() << "LAN sync setting not turned off in the store; the service is asked again at its next start";
         });
     }
     httpThread->requestScaleOpen(followUp.scaleOpenUnit);
