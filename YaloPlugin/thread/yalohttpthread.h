@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -99,6 +100,10 @@ public:
     // cam/
     Q_INVOKABLE virtual void requestCameraList();
     Q_INVOKABLE void requestCameraListForOpen();
+    // The camera list for a page to show: its cameraReply opens nothing
+    // (cameraListToShow is true while it is emitted).
+    void requestCameraListToShow();
+    bool cameraListToShow() const { return listToShowReplying; }
     Q_INVOKABLE quint64 requestOpenCamera(int id);
     Q_INVOKABLE virtual void requestCropArea();
     Q_INVOKABLE quint64 requestSetCropArea(int x, int y, int w, int h);
@@ -108,8 +113,9 @@ public:
     Q_INVOKABLE quint64 requestRecognition(int top, int needRecImg, const QString &learnSkuId = QString(),
                                            const QString &learnProductName = QString());
     // The number of the last recognition sent, and of the recognition whose
-    // reply recReply is reporting (0 outside recReply), so that a window can
-    // tell its own reply from a late one.
+    // reply recReply (or whose time-out requestTimedOut) is reporting (0
+    // outside those), so that a window can tell its own reply from a late
+    // one or another's.
     quint64 lastRecognitionRequest() const { return lastRecognitionSerial; }
     // A recognition (top 1) whose picture is learned as `code` once it is
     // answered. Returns the number whose answer (whenAnswered) is the
@@ -314,6 +320,8 @@ private:
     void cropSetFinished();
     quint64 lastRecognitionSerial = 0;
     quint64 replyingSerial = 0;       // set while recReply is emitted
+    QSet<quint64> listsToShow;        // camera list requests of requestCameraListToShow
+    bool listToShowReplying = false;  // set while cameraReply answers one of them
     quint64 lastDetailsSerial = 0;
     quint64 detailsReplyingSerial = 0; // set while storeInfoReply is emitted
     bool upgradeReplyForModel = false; // set while upgradeInfoReply is emitted

@@ -298,7 +298,8 @@ void MainWidget::showMoreTiles(int count)
 void MainWidget::getCameraSlot(QList<CameraInfo> list)
 {
     YaloHttpThread *client = HubInterface::instance() ? HubInterface::instance()->serviceClient() : nullptr;
-    if (list.isEmpty() || !client)
+    // A list the settings page asked for to show is not the start-up's.
+    if (list.isEmpty() || !client || client->cameraListToShow())
         return;
     const int stored = cameraIndex(list, aiSettings({QStringLiteral("rec_video")}).value(0));
     if (stored >= 0) {

@@ -329,7 +329,8 @@ void ScaleWidget::getCameraSlot(QList<CameraInfo> info)
                       .value(0)
                 : QString();
     YaloHttpThread *client = service();
-    if (!client)
+    // A list the settings page asked for to show is not the start-up's.
+    if (!client || client->cameraListToShow())
         return;
     if (const int stored = cameraIndex(info, wanted); stored >= 0) {
         // A refused camera is told; a picture request then looks for one.
