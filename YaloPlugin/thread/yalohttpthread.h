@@ -132,7 +132,9 @@ public:
     bool upgradeInfoReplyForModel() const { return upgradeReplyForModel; }
     Q_INVOKABLE quint64 requestStudyRecognition();
     // ai/gallery/
-    Q_INVOKABLE quint64 requestLearn(const QString &skuId, const QString &productName);
+    // With `recognitionId` (above 0) the learn names the recognition whose
+    // picture is learned; else the service learns its latest one.
+    Q_INVOKABLE quint64 requestLearn(const QString &skuId, const QString &productName, qint64 recognitionId = 0);
     quint64 requestLearnByRecIds(const QString &skuId, const QList<int> &recIds);
     Q_INVOKABLE quint64 requestNoLearn(const QString &skuId);
     Q_INVOKABLE quint64 requestSetLearnMode(const QString &learnMode);
@@ -143,6 +145,15 @@ public:
     quint64 requestDeleteSamples(const QString &skuId, const QList<qint64> &sampleIds);
     // The samples a learn's answer names; empty when it names none.
     static QList<qint64> learnedSamples(const ServiceAnswer &answer);
+    // Forgets the samples of `skuId` learned from the recognition
+    // `recognitionId`: exactly what a learn of it taught, nothing when that
+    // learn never happened.
+    quint64 requestDeleteLearnedFrom(const QString &skuId, qint64 recognitionId);
+    // The recognition a learn named (requestLearnByRecognition's answer
+    // carries it also when the learn was not answered); 0 when unknown.
+    static qint64 learnedRecognition(const ServiceAnswer &answer);
+    // The recognition id of a recognition reply; 0 when it has none.
+    static qint64 recognitionIdOf(const QString &reply);
     Q_INVOKABLE quint64 requestExportGallery(const QString &packPath);
     Q_INVOKABLE quint64 requestRestoreGallery(const QString &unpackPath);
     Q_INVOKABLE virtual quint64 requestSyncOnLearn(int enable);

@@ -164,6 +164,7 @@ void MainWidget::searchHttpSlot(const QString &reply)
     case 1: {
         if (object.contains(QStringLiteral("filename")))
             recognitionPicture = object.value(QStringLiteral("filename")).toString();
+        shownRecognition = YaloHttpThread::recognitionIdOf(reply);
         ui->stackedWidget_B->setCurrentIndex(0);
 
         // The service's codes in its order, without the excluded ones and

@@ -144,6 +144,7 @@ void ScaleWidget::searchHttpSlot(QString &response)
 
     if (reply.contains(QStringLiteral("filename")))
         recognitionPicture = reply.value(QStringLiteral("filename")).toString();
+    shownRecognition = YaloHttpThread::recognitionIdOf(response);
     ui->stackedWidget->setCurrentIndex(1);
 
     // The service's order, without the test code and the filtered codes;

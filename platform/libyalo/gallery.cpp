@@ -74,10 +74,15 @@ bool Gallery::openDatabase()
         return false;
     }
     if (!exec("create table if not exists sample (id integer primary key autoincrement, sku text not null, "
-              "name text, feature blob not null, image text, created text)")) {
+              "name text, feature blob not null, image text, created text, rec_id integer)")) {
         closeDatabase();
         return false;
     }
+    sqlite3_stmt *probe = nullptr;
+    recognitionColumn = sqlite3_prepare_v2(db, "select rec_id from sample limit 0", -1, &probe, nullptr) == SQLITE_OK;
+    sqlite3_finalize(probe);
+    if (!recognitionColumn)
+        recognitionColumn = exec("alter table sample add column rec_id integer");
     exec("create table if not exists recognition_ids (next integer not null)");
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(db, "select max(next) from recognition_ids", -1, &statement, nullptr) == SQLITE_OK) {
@@ -220,8 +225,11 @@ int Gallery::learn(const std::string &code, const std::string &name, const std::
         images.push_back(pictures.waitFor(recognition->fileName) ? recognition->fileName : std::string());
 
     sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(db, "insert into sample (sku, name, feature, image, created) values (?, ?, ?, ?, ?)", -1,
-                           &statement, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db,
+                           recognitionColumn
+                               ? "insert into sample (sku, name, feature, image, created, rec_id) values (?, ?, ?, ?, ?, ?)"
+                               : "insert into sample (sku, name, feature, image, created) values (?, ?, ?, ?, ?)",
+                           -1, &statement, nullptr) != SQLITE_OK)
         return -2;
     // All of them or none: what the answer says was learned is what is kept.
     if (!exec("begin")) {
@@ -240,6 +248,8 @@ int Gallery::learn(const std::string &code, const std::string &name, const std::
                           int(recognition->feature.size() * sizeof(float)), SQLITE_TRANSIENT);
         sqlite3_bind_text(statement, 4, images[i].c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(statement, 5, created.c_str(), -1, SQLITE_TRANSIENT);
+        if (recognitionColumn)
+            sqlite3_bind_int64(statement, 6, recognition->id);
         failed = sqlite3_step(statement) != SQLITE_DONE;
         rows.push_back(sqlite3_last_insert_rowid(db));
     }
@@ -277,6 +287,40 @@ int Gallery::deleteSku(const std::string &code, int count)
         return -1;
     const int removed = sqlite3_changes(db);
     loadSamples();
+    return removed;
+}
+
+int Gallery::deleteLearnedFrom(const std::string &code, const std::vector<std::int64_t> &recognitionIds)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!openDatabase())
+        return -1;
+    // A file without the column holds no sample of a known recognition.
+    if (!recognitionColumn)
+        return 0;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, "delete from sample where sku = ? and rec_id = ?", -1, &statement, nullptr) != SQLITE_OK)
+        return -1;
+    int removed = 0;
+    bool failed = !exec("begin");
+    for (const std::int64_t id : recognitionIds) {
+        if (failed)
+            break;
+        sqlite3_reset(statement);
+        sqlite3_bind_text(statement, 1, code.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(statement, 2, id);
+        failed = sqlite3_step(statement) != SQLITE_DONE;
+        if (!failed)
+            removed += sqlite3_changes(db);
+    }
+    sqlite3_finalize(statement);
+    if (failed || !exec("commit")) {
+        // Nothing went: the samples in memory stay as they were.
+        exec("rollback");
+        return -1;
+    }
+    if (removed > 0)
+        loadSamples();
     return removed;
 }
 
