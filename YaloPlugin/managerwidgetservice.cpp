@@ -202,6 +202,14 @@ void ManagerWidget::filterAbsentProductCode()
         if (!code.isEmpty())
             codes << code;
     }
+    // The service forgets every code not sent: a catalogue read cut short
+    // (a busy or failing store) would cost the learned data of the rest, so
+    // only a read that holds every code is sent.
+    const int stored = sqLite->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QStringLiteral("bh != ''"));
+    if (stored != codes.size()) {
+        qWarning() << "catalogue not read whole:" << codes.size() << "of" << stored << "codes; learned data kept";
+        return;
+    }
     if (!codes.isEmpty() && httpThread)
         httpThread->requestFilterSkus(codes);
 }
