@@ -65,8 +65,9 @@ void ManagerWidget::sendFollowUpRequests()
             if (answer.state != ServiceAnswer::Refused)
                 return;
             qWarning() << "LAN sync of learned data refused by the service:" << YaloHttpThread::failureText(answer);
-            if (sqLite)
-                sqLite->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("lan_sycn"), QStringLiteral("0"));
+            if (!sqLite
+                || !sqLite->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("lan_sycn"), QStringLiteral("0")))
+                qWarning() << "LAN sync setting not turned off in the store; the service is asked again at its next start";
         });
     }
     httpThread->requestScaleOpen(followUp.scaleOpenUnit);
@@ -200,6 +201,14 @@ void ManagerWidget::filterAbsentProductCode()
         const QString code = row.value(0).toString();
         if (!code.isEmpty())
             codes << code;
+    }
+    // The service forgets every code not sent: a catalogue read cut short
+    // (a busy or failing store) would cost the learned data of the rest, so
+    // only a read that holds every code is sent.
+    const int stored = sqLite->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QStringLiteral("bh != ''"));
+    if (stored != codes.size()) {
+        qWarning() << "catalogue not read whole:" << codes.size() << "of" << stored << "codes; learned data kept";
+        return;
     }
     if (!codes.isEmpty() && httpThread)
         httpThread->requestFilterSkus(codes);

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 
@@ -16,6 +17,7 @@
 #include "reminderlabel.h"
 #include "requestkind.h"
 #include "selectcommodity.h"
+#include "settingnotice.h"
 #include "sqlite.h"
 #include "windowcover.h"
 #include "yalohttpthread.h"
@@ -97,8 +99,19 @@ void FastLearning::leaveFastMode()
     if (normalModeSent)
         return;
     normalModeSent = true;
-    if (YaloHttpThread *service = client())
-        service->requestSetLearnMode(QStringLiteral("normal"));
+    YaloHttpThread *service = client();
+    if (!service)
+        return;
+    // The window is usually gone by the answer: a service left in the fast
+    // mode is told where the person is.
+    const QPointer<FastLearning> self(this);
+    service->whenAnswered(service->requestSetLearnMode(QStringLiteral("normal")), service,
+                          [self](const ServiceAnswer &answer) {
+                              if (answer.done())
+                                  return;
+                              qWarning() << "learn mode normal not set:" << YaloHttpThread::failureText(answer);
+                              showNotice(self, tr("学习模式恢复失败：") + YaloHttpThread::failureText(answer), true);
+                          });
 }
 
 quint64 FastLearning::askFastMode(YaloHttpThread *service)

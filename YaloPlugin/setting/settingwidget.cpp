@@ -419,7 +419,8 @@ void SettingWidget::connectReplies()
         connect(reader, &SerialThread::serialConn, this, &SettingWidget::scaleConnectSlot, Qt::UniqueConnection);
     }
     connectAiReplies();
-    client->requestCameraList();
+    // Only this page shows the list; the windows open no camera for it.
+    client->requestCameraListToShow();
 }
 
 void SettingWidget::scaleTransferStored()

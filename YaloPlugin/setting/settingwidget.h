@@ -523,10 +523,11 @@ private:
     QString deviceId;                                // this device towards the vendor cloud
 
     // ---- AI page ----
-    // False, told while the page is shown filled, when the store refused it.
+    // False when the store refused the value; a choice of the person's is
+    // then told ("保存失败").
     bool writeAi(const QString &key, const QString &value);
-    // The stored `ai_set` value of key.
-    QString storedAi(const QString &key) const;
+    // A list whose choice the store refused shows the stored one again.
+    void showStoredAi(QComboBox *box, const QString &key, const QString &fallback, bool byText = false);
     int storedPreLearnRule() const;
     // Sends a pre-learning and shows its own answer.
     void sendPreLearn(const QStringList &skuList, const QStringList &nameList, int rule);

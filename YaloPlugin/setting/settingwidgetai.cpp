@@ -19,8 +19,8 @@
 #include "ninekey.h"
 #include "reminderlabel.h"
 #include "serialthread.h"
-#include "servicereply.h"
 #include "settingnotice.h"
+#include "servicereply.h"
 #include "sqlite.h"
 #include "synclist.h"
 #include "utils.h"
@@ -83,10 +83,18 @@ bool SettingWidget::writeAi(const QString &key, const QString &value)
     return false;
 }
 
-QString SettingWidget::storedAi(const QString &key) const
+void SettingWidget::showStoredAi(QComboBox *box, const QString &key, const QString &fallback, bool byText)
 {
     SqLite *store = db();
-    return store ? store->selectKeyValues({key}, QStringLiteral("v"), aiSet, QStringLiteral("db")).value(0) : QString();
+    QString stored = store ? store->selectKeyValues({key}, QStringLiteral("v"), aiSet, QStringLiteral("db")).value(0)
+                           : QString();
+    if (stored.isEmpty())
+        stored = fallback;
+    const QSignalBlocker quiet(box);
+    if (byText)
+        box->setCurrentText(stored);
+    else
+        box->setCurrentIndex(stored.toInt());
 }
 
 int SettingWidget::storedPreLearnRule() const
@@ -177,7 +185,9 @@ void SettingWidget::on_lineEdit_aweigh_textChanged(const QString &text)
         ui->lineEdit_aweigh->setText(shown);
         if (nineKey)
             nineKey->setText(shown);
-        writeAi(QStringLiteral("rec_weight"), text);
+        // The reader follows the store: a refused threshold is not used.
+        if (!writeAi(QStringLiteral("rec_weight"), text))
+            return;
         if (SerialThread *reader = hub() ? hub()->scaleReader() : nullptr)
             reader->setRecWeight(text.toDouble());
         return;
@@ -192,35 +202,27 @@ void SettingWidget::on_lineEdit_aweigh_textChanged(const QString &text)
 
 void SettingWidget::on_comboBox_model_currentIndexChanged(int index)
 {
-    if (!writeAi(QStringLiteral("rec_model"), QString::number(index))) {
-        const QSignalBlocker quiet(ui->comboBox_model);
-        ui->comboBox_model->setCurrentIndex(storedAi(QStringLiteral("rec_model")).toInt());
-    }
+    if (!writeAi(QStringLiteral("rec_model"), QString::number(index)))
+        showStoredAi(ui->comboBox_model, QStringLiteral("rec_model"), QStringLiteral("0"));
 }
 
 void SettingWidget::on_comboBox_sleep_currentIndexChanged(const QString &text)
 {
-    if (!writeAi(QStringLiteral("rec_sleep"), text)) {
-        const QString stored = storedAi(QStringLiteral("rec_sleep"));
-        const QSignalBlocker quiet(ui->comboBox_sleep);
-        ui->comboBox_sleep->setCurrentText(stored.isEmpty() ? QStringLiteral("80") : stored);
-    }
+    if (!writeAi(QStringLiteral("rec_sleep"), text))
+        showStoredAi(ui->comboBox_sleep, QStringLiteral("rec_sleep"), QStringLiteral("80"), true);
 }
 
 void SettingWidget::on_comboBox_learn_currentIndexChanged(int index)
 {
-    if (!writeAi(QStringLiteral("rec_learn"), QString::number(index))) {
-        const QSignalBlocker quiet(ui->comboBox_learn);
-        ui->comboBox_learn->setCurrentIndex(storedAi(QStringLiteral("rec_learn")).toInt());
-    }
+    if (!writeAi(QStringLiteral("rec_learn"), QString::number(index)))
+        showStoredAi(ui->comboBox_learn, QStringLiteral("rec_learn"), QStringLiteral("0"));
 }
 
 void SettingWidget::on_comboBox_prelearn_currentIndexChanged(int index)
 {
     if (!writeAi(QStringLiteral("preLearn"), QString::number(index))) {
-        index = storedAi(QStringLiteral("preLearn")).toInt();
-        const QSignalBlocker quiet(ui->comboBox_prelearn);
-        ui->comboBox_prelearn->setCurrentIndex(index);
+        showStoredAi(ui->comboBox_prelearn, QStringLiteral("preLearn"), QStringLiteral("0"));
+        index = ui->comboBox_prelearn->currentIndex();
     }
     ui->pushButton_prelearn->setEnabled(index != 0);
     ui->pushButton_prelearn->setVisible(index != 0);
@@ -236,7 +238,12 @@ void SettingWidget::on_comboBox_LAN_sync_currentIndexChanged(int index)
                        .value(0)
                        .toInt()
                 : 0);
-    writeAi(QStringLiteral("lan_sycn"), QString::number(index));
+    // A switch the store refused is not asked of the service either.
+    if (!writeAi(QStringLiteral("lan_sycn"), QString::number(index))) {
+        const QSignalBlocker quiet(ui->comboBox_LAN_sync);
+        ui->comboBox_LAN_sync->setCurrentIndex(before);
+        return;
+    }
     YaloHttpThread *service = client();
     const quint64 request = service ? service->requestSyncOnLearn(index) : 0;
     lanSyncRequest = request;
@@ -251,7 +258,8 @@ void SettingWidget::on_comboBox_LAN_sync_currentIndexChanged(int index)
         // Not switched: the page and the store say what the service does.
         const int kept = answer.state == ServiceAnswer::Refused && index != 0 ? 0 : before;
         lanSyncInService = answer.state == ServiceAnswer::Refused ? kept : lanSyncInService;
-        writeAi(QStringLiteral("lan_sycn"), QString::number(kept));
+        if (!writeAi(QStringLiteral("lan_sycn"), QString::number(kept)))
+            qWarning() << "LAN sync setting left as the refused switch";
         {
             const QSignalBlocker quiet(ui->comboBox_LAN_sync);
             ui->comboBox_LAN_sync->setCurrentIndex(kept);
@@ -262,11 +270,8 @@ void SettingWidget::on_comboBox_LAN_sync_currentIndexChanged(int index)
 
 void SettingWidget::on_comboBox_zero_rec_currentIndexChanged(int index)
 {
-    if (!writeAi(QStringLiteral("zero_rec"), QString::number(index))) {
-        const QString stored = storedAi(QStringLiteral("zero_rec"));
-        const QSignalBlocker quiet(ui->comboBox_zero_rec);
-        ui->comboBox_zero_rec->setCurrentIndex(stored.isEmpty() ? 1 : stored.toInt());
-    }
+    if (!writeAi(QStringLiteral("zero_rec"), QString::number(index)))
+        showStoredAi(ui->comboBox_zero_rec, QStringLiteral("zero_rec"), QStringLiteral("1"));
 }
 
 // ---- camera ----
@@ -320,7 +325,9 @@ void SettingWidget::on_comboBox_video_activated(int index)
     const quint64 request = service->requestOpenCamera(camera.id);
     service->whenAnswered(request, this, [this, camera, stored](const ServiceAnswer &answer) {
         if (answer.done()) {
-            writeAi(QStringLiteral("rec_video"), camera.name);
+            // Refused by the store: the page shows the shop's camera as stored.
+            if (!writeAi(QStringLiteral("rec_video"), camera.name))
+                keepStoredCamera(stored);
             return;
         }
         toast(this, tr("摄像头打开失败：") + YaloHttpThread::failureText(answer), true);

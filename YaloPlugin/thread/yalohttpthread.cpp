@@ -219,8 +219,13 @@ void YaloHttpThread::httpFinishedSlot(QNetworkReply *reply)
         qDebug() << (timedOut ? "HTTP request timed out: kind" : "HTTP request failed: kind") << kind << "error"
                  << int(reply->error()) << "status"
                  << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (timedOut)
+        if (timedOut) {
+            // A window tells only the time-out of its own recognition.
+            if (kind == KindRecognition)
+                replyingSerial = reply->request().attribute(learnSerialAttribute).toULongLong();
             emit requestTimedOut(kind);
+            replyingSerial = 0;
+        }
         else
             emit serviceConnectError(false);
         emit requestFailed(kind);
@@ -232,6 +237,7 @@ void YaloHttpThread::httpFinishedSlot(QNetworkReply *reply)
         none.reached = reply->error() != QNetworkReply::ConnectionRefusedError
                        && reply->error() != QNetworkReply::HostNotFoundError;
         // A learn pair whose recognition failed has no picture to learn from.
+        listsToShow.remove(answerSerialOf(reply));
         if (kind == KindRecognition)
             learnPairFailed(reply->request().attribute(learnSerialAttribute).toULongLong(), none);
         answer(answerSerialOf(reply), none);
@@ -255,7 +261,9 @@ void YaloHttpThread::dispatch(int kind, const QByteArray &body, QNetworkReply *r
         emit initReply(code);
         break;
     case KindCameraList:
+        listToShowReplying = listsToShow.remove(answerSerialOf(reply));
         cameraListReply(body);
+        listToShowReplying = false;
         break;
     case KindCropArea:
         if (code == 1)

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -99,6 +100,10 @@ public:
     // cam/
     Q_INVOKABLE virtual void requestCameraList();
     Q_INVOKABLE void requestCameraListForOpen();
+    // The camera list for a page to show: its cameraReply opens nothing
+    // (cameraListToShow is true while it is emitted).
+    void requestCameraListToShow();
+    bool cameraListToShow() const { return listToShowReplying; }
     Q_INVOKABLE quint64 requestOpenCamera(int id);
     Q_INVOKABLE virtual void requestCropArea();
     Q_INVOKABLE quint64 requestSetCropArea(int x, int y, int w, int h);
@@ -108,8 +113,9 @@ public:
     Q_INVOKABLE quint64 requestRecognition(int top, int needRecImg, const QString &learnSkuId = QString(),
                                            const QString &learnProductName = QString());
     // The number of the last recognition sent, and of the recognition whose
-    // reply recReply is reporting (0 outside recReply), so that a window can
-    // tell its own reply from a late one.
+    // reply recReply (or whose time-out requestTimedOut) is reporting (0
+    // outside those), so that a window can tell its own reply from a late
+    // one or another's.
     quint64 lastRecognitionRequest() const { return lastRecognitionSerial; }
     // A recognition (top 1) whose picture is learned as `code` once it is
     // answered. Returns the number whose answer (whenAnswered) is the
@@ -126,7 +132,9 @@ public:
     bool upgradeInfoReplyForModel() const { return upgradeReplyForModel; }
     Q_INVOKABLE quint64 requestStudyRecognition();
     // ai/gallery/
-    Q_INVOKABLE quint64 requestLearn(const QString &skuId, const QString &productName);
+    // With `recognitionId` (above 0) the learn names the recognition whose
+    // picture is learned; else the service learns its latest one.
+    Q_INVOKABLE quint64 requestLearn(const QString &skuId, const QString &productName, qint64 recognitionId = 0);
     quint64 requestLearnByRecIds(const QString &skuId, const QList<int> &recIds);
     Q_INVOKABLE quint64 requestNoLearn(const QString &skuId);
     Q_INVOKABLE quint64 requestSetLearnMode(const QString &learnMode);
@@ -137,6 +145,15 @@ public:
     quint64 requestDeleteSamples(const QString &skuId, const QList<qint64> &sampleIds);
     // The samples a learn's answer names; empty when it names none.
     static QList<qint64> learnedSamples(const ServiceAnswer &answer);
+    // Forgets the samples of `skuId` learned from the recognition
+    // `recognitionId`: exactly what a learn of it taught, nothing when that
+    // learn never happened.
+    quint64 requestDeleteLearnedFrom(const QString &skuId, qint64 recognitionId);
+    // The recognition a learn named (requestLearnByRecognition's answer
+    // carries it also when the learn was not answered); 0 when unknown.
+    static qint64 learnedRecognition(const ServiceAnswer &answer);
+    // The recognition id of a recognition reply; 0 when it has none.
+    static qint64 recognitionIdOf(const QString &reply);
     Q_INVOKABLE quint64 requestExportGallery(const QString &packPath);
     Q_INVOKABLE quint64 requestRestoreGallery(const QString &unpackPath);
     Q_INVOKABLE virtual quint64 requestSyncOnLearn(int enable);
@@ -324,6 +341,8 @@ private:
     void cropSetFinished();
     quint64 lastRecognitionSerial = 0;
     quint64 replyingSerial = 0;       // set while recReply is emitted
+    QSet<quint64> listsToShow;        // camera list requests of requestCameraListToShow
+    bool listToShowReplying = false;  // set while cameraReply answers one of them
     quint64 lastDetailsSerial = 0;
     quint64 detailsReplyingSerial = 0; // set while storeInfoReply is emitted
     bool upgradeReplyForModel = false; // set while upgradeInfoReply is emitted

@@ -27,6 +27,11 @@ void YaloHttpThread::requestCameraList()
     sendGetRequest(QStringLiteral("cam/list"), KindCameraList);
 }
 
+void YaloHttpThread::requestCameraListToShow()
+{
+    listsToShow.insert(sendGetRequest(QStringLiteral("cam/list"), KindCameraList));
+}
+
 void YaloHttpThread::requestCameraListForOpen()
 {
     sendGetRequest(QStringLiteral("cam/list"), KindCameraListForOpen);

@@ -27,6 +27,19 @@ quint64 YaloHttpThread::requestDeleteSamples(const QString &skuId, const QList<q
                            {QStringLiteral("sample_ids"), idListText(sampleIds)}});
 }
 
+quint64 YaloHttpThread::requestDeleteLearnedFrom(const QString &skuId, qint64 recognitionId)
+{
+    return sendGetRequest(QStringLiteral("ai/gallery/deletesku"), KindDeleteSku,
+                          {{QStringLiteral("sku_id"), skuId},
+                           {QStringLiteral("rec_ids"), QStringLiteral("[%1]").arg(recognitionId)}});
+}
+
+qint64 YaloHttpThread::learnedRecognition(const ServiceAnswer &answer)
+{
+    const qint64 id = answer.reply.value(QStringLiteral("rec_id")).toVariant().toLongLong();
+    return id > 0 ? id : 0;
+}
+
 QList<qint64> YaloHttpThread::learnedSamples(const ServiceAnswer &answer)
 {
     QList<qint64> ids;

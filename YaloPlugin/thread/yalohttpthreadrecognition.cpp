@@ -5,6 +5,8 @@
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -81,8 +83,16 @@ void YaloHttpThread::recognitionReply(const QByteArray &body, QNetworkReply *rep
         if (recognised.done()) {
             const LearnPair pair = learnPairs.take(serial);
             const quint64 learnAnswer = pair.answer;
-            whenAnswered(requestLearn(pair.code, pair.name), this,
-                         [this, learnAnswer](const ServiceAnswer &learned) { answer(learnAnswer, learned); });
+            // The learn names its own recognition, and its answer says which
+            // one that was, also when the learn goes unanswered.
+            const qint64 recognition = recognitionIdOf(QString::fromUtf8(body));
+            whenAnswered(requestLearn(pair.code, pair.name, recognition), this,
+                         [this, learnAnswer, recognition](const ServiceAnswer &learned) {
+                             ServiceAnswer told = learned;
+                             if (recognition > 0)
+                                 told.reply.insert(QStringLiteral("rec_id"), recognition);
+                             answer(learnAnswer, told);
+                         });
         } else {
             learnPairFailed(serial, recognised);
         }
@@ -96,10 +106,19 @@ void YaloHttpThread::recognitionReply(const QByteArray &body, QNetworkReply *rep
 
 // ---- ai/gallery/ -------------------------------------------------------------
 
-quint64 YaloHttpThread::requestLearn(const QString &skuId, const QString &productName)
+quint64 YaloHttpThread::requestLearn(const QString &skuId, const QString &productName, qint64 recognitionId)
 {
-    return sendGetRequest(QStringLiteral("ai/gallery/learn"), KindLearn,
-                          {{QStringLiteral("sku_id"), skuId}, {QStringLiteral("productname"), productName}});
+    QueryItems query{{QStringLiteral("sku_id"), skuId}, {QStringLiteral("productname"), productName}};
+    if (recognitionId > 0)
+        query << qMakePair(QStringLiteral("rec_ids"), QStringLiteral("[%1]").arg(recognitionId));
+    return sendGetRequest(QStringLiteral("ai/gallery/learn"), KindLearn, query);
+}
+
+qint64 YaloHttpThread::recognitionIdOf(const QString &reply)
+{
+    const QJsonValue id = QJsonDocument::fromJson(reply.toUtf8()).object().value(QStringLiteral("id"));
+    const qint64 value = id.toVariant().toLongLong();
+    return value > 0 ? value : 0;
 }
 
 quint64 YaloHttpThread::requestLearnByRecIds(const QString &skuId, const QList<int> &recIds)

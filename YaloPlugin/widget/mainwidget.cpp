@@ -147,8 +147,10 @@ MainWidget::MainWidget(bool startingUp, bool rebuilt, QWidget *parent)
                 initSlot(success);
         });
         // A recognition left unanswered is a slow service, not a failed start.
-        connect(client, &YaloHttpThread::requestTimedOut, this, [this](int kind) {
-            if (kind == KindRecognition)
+        // Only the panel's own: another window's, or a paused learn's (told
+        // as a failed learn), is not the panel's to tell.
+        connect(client, &YaloHttpThread::requestTimedOut, this, [this, client](int kind) {
+            if (kind == KindRecognition && recognitionRequest != 0 && client->recognitionReplying() == recognitionRequest)
                 new ReminderLabel(tr("识别超时"), this, false, 1500);
         });
     }

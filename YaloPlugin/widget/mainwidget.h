@@ -235,6 +235,7 @@ private:
     bool isImage = true;                     // tiles with pictures
     bool zeroRecognition = true;             // the next recognition needs the platform emptied first
     QString recognitionPicture;              // file name in the service's temporary folder
+    qint64 shownRecognition = 0;             // the service's id of the recognition shown; 0: none
     QString lastPickedCode;
     QList<FLDATA> candidates;                // records of the last query not yet tiles
     CandidateTilePool *tilePool = nullptr;   // child: the grid's tiles, kept for the next list

@@ -321,12 +321,15 @@ void MainWidget::learnPick()
     // Paused, the panel shows no recognition: the service client learns the
     // pair with the reply of a recognition of its own, which the panel does
     // not show. Either way the learn's answer is this pick's.
-    const quint64 request = ui->pushButton_pause->isChecked()
-                                ? client->requestLearnByRecognition(isPhoto, pick.code, pick.name)
-                                : client->requestLearn(pick.code, pick.name);
+    // Not paused, the learn names the recognition the panel showed, so that
+    // its undo can name it too.
+    const bool paused = ui->pushButton_pause->isChecked();
+    const qint64 recognition = paused ? 0 : shownRecognition;
+    const quint64 request = paused ? client->requestLearnByRecognition(isPhoto, pick.code, pick.name)
+                                   : client->requestLearn(pick.code, pick.name, recognition);
     // The pick has gone to the POS; a learn that did not happen is told on
     // its own, over the panel or, when the panel has gone, on top.
-    pickLearning->pickLearning(client, pick.code, request, [this](const ServiceAnswer &answer) {
+    pickLearning->pickLearning(client, pick.code, request, recognition, [this](const ServiceAnswer &answer) {
         qDebug() << "pick not learned:" << answer.state << answer.message;
         new ReminderLabel(tr("学习失败：") + YaloHttpThread::failureText(answer), isVisible() ? this : nullptr, true,
                           1500);

@@ -164,6 +164,7 @@ void MainWidget::searchHttpSlot(const QString &reply)
     case 1: {
         if (object.contains(QStringLiteral("filename")))
             recognitionPicture = object.value(QStringLiteral("filename")).toString();
+        shownRecognition = YaloHttpThread::recognitionIdOf(reply);
         ui->stackedWidget_B->setCurrentIndex(0);
 
         // The service's codes in its order, without the excluded ones and
@@ -298,7 +299,8 @@ void MainWidget::showMoreTiles(int count)
 void MainWidget::getCameraSlot(QList<CameraInfo> list)
 {
     YaloHttpThread *client = HubInterface::instance() ? HubInterface::instance()->serviceClient() : nullptr;
-    if (list.isEmpty() || !client)
+    // A list the settings page asked for to show is not the start-up's.
+    if (list.isEmpty() || !client || client->cameraListToShow())
         return;
     const int stored = cameraIndex(list, aiSettings({QStringLiteral("rec_video")}).value(0));
     if (stored >= 0) {

@@ -11,6 +11,7 @@ struct PickLearning::Pick
     QString code;
     State state = Nothing;
     QList<qint64> samples;        // what the learn made; empty: the service did not say
+    qint64 recognition = 0;       // what the learn named; 0: none
     bool undoing = false;
     Handler undoDone;
     QPointer<YaloHttpThread> undoClient;
@@ -27,10 +28,11 @@ void PickLearning::pickNotLearned()
 }
 
 void PickLearning::pickLearning(YaloHttpThread *client, const QString &code, quint64 learnRequest,
-                                Handler learnFailed)
+                                qint64 recognitionId, Handler learnFailed)
 {
     auto pick = std::make_shared<Pick>();
     pick->code = code;
+    pick->recognition = recognitionId;
     pick->state = Pick::Learning;
     latest = pick;
     if (!client) {
@@ -38,14 +40,16 @@ void PickLearning::pickLearning(YaloHttpThread *client, const QString &code, qui
         return;
     }
     client->whenAnswered(learnRequest, this, [this, pick, learnFailed](const ServiceAnswer &answer) {
+        if (pick->recognition == 0)
+            pick->recognition = YaloHttpThread::learnedRecognition(answer);
         if (answer.done()) {
             pick->state = Pick::Learned;
             pick->samples = YaloHttpThread::learnedSamples(answer);
         } else {
             // Refused, or the service was not there: nothing was learned and
             // the undo has nothing to forget. A learn cut off or left
-            // unanswered may still have been made: its undo forgets the
-            // code's newest sample, all that can be named then.
+            // unanswered may still have been made: its undo forgets what was
+            // learned from its recognition, if anything.
             const bool mayBeLearned = answer.state != ServiceAnswer::Refused && answer.reached;
             pick->state = mayBeLearned ? Pick::Learned : Pick::Nothing;
             if (learnFailed)
@@ -93,10 +97,12 @@ void PickLearning::forget(const std::shared_ptr<Pick> &pick, YaloHttpThread *cli
         finish(ServiceAnswer());
         return;
     }
-    // Exactly the samples the learn made; a service that did not name them
-    // only knows its newest sample of the code, which this learn made last.
-    const quint64 request = pick->samples.isEmpty() ? client->requestDeleteSku(pick->code, 1)
-                                                    : client->requestDeleteSamples(pick->code, pick->samples);
+    // Exactly the samples the learn made, else what was learned from its
+    // recognition; a learn that named neither leaves only the code's newest
+    // sample, which this learn made last.
+    const quint64 request = !pick->samples.isEmpty() ? client->requestDeleteSamples(pick->code, pick->samples)
+        : pick->recognition > 0                      ? client->requestDeleteLearnedFrom(pick->code, pick->recognition)
+                                                     : client->requestDeleteSku(pick->code, 1);
     client->whenAnswered(request, this, [pick, finish](const ServiceAnswer &answer) {
         if (answer.done()) {
             qDebug() << "learning of the pick of" << pick->code << "forgotten";

@@ -12,9 +12,10 @@ class YaloHttpThread;
 // What the latest pick of a screen taught the recognition service, so that
 // its undo forgets exactly that: nothing when the pick was not learned, the
 // samples the learn answered with when it was, and, while the learn is not
-// answered yet, whatever that answer turns out to be. A service that names
-// no samples (or a learn cut off or left unanswered) leaves only its newest
-// sample of the code to forget.
+// answered yet, whatever that answer turns out to be. A learn cut off or
+// left unanswered is forgotten by the recognition it named (nothing when it
+// never happened); only a learn that named none leaves the code's newest
+// sample to forget.
 class PickLearning : public QObject
 {
     Q_OBJECT
@@ -27,8 +28,11 @@ public:
     // learned by no one).
     void pickNotLearned();
     // A new pick of `code` whose learn is the request `learnRequest` of
-    // `client`; `learnFailed` is called when that learn did not happen.
-    void pickLearning(YaloHttpThread *client, const QString &code, quint64 learnRequest, Handler learnFailed);
+    // `client`, naming the recognition `recognitionId` (0: none, or the one
+    // its answer names); `learnFailed` is called when that learn did not
+    // happen.
+    void pickLearning(YaloHttpThread *client, const QString &code, quint64 learnRequest, qint64 recognitionId,
+                      Handler learnFailed);
 
     // Forgets what the latest pick taught, once its learn is answered;
     // `done` then gets Done (also when there was nothing to forget) or the

@@ -174,8 +174,10 @@ void ScaleWidget::connectService()
             initSlot(success);
     });
     // A recognition left unanswered is a slow service, not a failed start.
-    connect(client, &YaloHttpThread::requestTimedOut, this, [this](int kind) {
-        if (kind == KindRecognition)
+    // Only the window's own recognition: a paused learn's is told as a
+    // failed learn, and another window's is not this one's to tell.
+    connect(client, &YaloHttpThread::requestTimedOut, this, [this, client](int kind) {
+        if (kind == KindRecognition && client->recognitionReplying() == recognitionSerial && recognitionSerial != 0)
             toast(tr("识别超时"));
     });
     connect(client, &YaloHttpThread::syncPrelearnProductList, this, &ScaleWidget::updateSacleTimeSlot);

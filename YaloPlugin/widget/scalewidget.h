@@ -216,6 +216,7 @@ private:
     PriceInfo priceInfo;
     QString lastPrintedCode;
     QString recognitionPicture;
+    qint64 shownRecognition = 0;   // the service's id of the recognition shown; 0: none
     int loadedBatches = 0;
     int rowCount = 0;
     bool clearingSearch = false;

@@ -328,11 +328,15 @@ void ScaleWidget::recLearn()
     // Paused, the screen shows no recognition: the service client learns the
     // pair with the reply of a recognition of its own. Either way the
     // learn's answer is this pick's.
-    const quint64 request = ui->pushButton_pause->isChecked()
-                                ? client->requestLearnByRecognition(takePhoto ? 1 : 0, priceInfo.code, priceInfo.name)
-                                : client->requestLearn(priceInfo.code, priceInfo.name);
+    // Not paused, the learn names the recognition the window showed, so that
+    // its undo can name it too.
+    const bool paused = ui->pushButton_pause->isChecked();
+    const qint64 recognition = paused ? 0 : shownRecognition;
+    const quint64 request = paused
+        ? client->requestLearnByRecognition(takePhoto ? 1 : 0, priceInfo.code, priceInfo.name)
+        : client->requestLearn(priceInfo.code, priceInfo.name, recognition);
     // The label is printed; a learn that did not happen is told on its own.
-    pickLearning->pickLearning(client, priceInfo.code, request, [this](const ServiceAnswer &answer) {
+    pickLearning->pickLearning(client, priceInfo.code, request, recognition, [this](const ServiceAnswer &answer) {
         qDebug() << "pick not learned:" << answer.state << answer.message;
         toast(tr("学习失败：") + YaloHttpThread::failureText(answer), true);
     });

@@ -144,6 +144,7 @@ void ScaleWidget::searchHttpSlot(QString &response)
 
     if (reply.contains(QStringLiteral("filename")))
         recognitionPicture = reply.value(QStringLiteral("filename")).toString();
+    shownRecognition = YaloHttpThread::recognitionIdOf(response);
     ui->stackedWidget->setCurrentIndex(1);
 
     // The service's order, without the test code and the filtered codes;
@@ -329,7 +330,8 @@ void ScaleWidget::getCameraSlot(QList<CameraInfo> info)
                       .value(0)
                 : QString();
     YaloHttpThread *client = service();
-    if (!client)
+    // A list the settings page asked for to show is not the start-up's.
+    if (!client || client->cameraListToShow())
         return;
     if (const int stored = cameraIndex(info, wanted); stored >= 0) {
         // A refused camera is told; a picture request then looks for one.

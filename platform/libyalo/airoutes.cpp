@@ -186,6 +186,17 @@ void deleteSku(const httplib::Request &request, httplib::Response &response)
         replyRemoved(response, Gallery::instance().deleteSamples(code, ids));
         return;
     }
+    // "rec_ids": the samples of the code learned from these recognitions
+    // (what one pick taught; none when its learn never happened).
+    if (request.has_param("rec_ids")) {
+        const std::vector<std::int64_t> ids = idList(textParam(request, "rec_ids"));
+        if (ids.empty()) {
+            replyCode(response, 0, "rec_ids empty");
+            return;
+        }
+        replyRemoved(response, Gallery::instance().deleteLearnedFrom(code, ids));
+        return;
+    }
     // "*" with count 0 is every code's learning (the settings page's clear).
     const int count = intParam(request, "count", 0) == 1 ? 1 : 0;
     const int removed = code == "*" && count == 0 ? Gallery::instance().clear()

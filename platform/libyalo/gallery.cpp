@@ -74,10 +74,15 @@ bool Gallery::openDatabase()
         return false;
     }
     if (!exec("create table if not exists sample (id integer primary key autoincrement, sku text not null, "
-              "name text, feature blob not null, image text, created text)")) {
+              "name text, feature blob not null, image text, created text, rec_id integer)")) {
         closeDatabase();
         return false;
     }
+    sqlite3_stmt *probe = nullptr;
+    recognitionColumn = sqlite3_prepare_v2(db, "select rec_id from sample limit 0", -1, &probe, nullptr) == SQLITE_OK;
+    sqlite3_finalize(probe);
+    if (!recognitionColumn)
+        recognitionColumn = exec("alter table sample add column rec_id integer");
     exec("create table if not exists recognition_ids (next integer not null)");
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(db, "select max(next) from recognition_ids", -1, &statement, nullptr) == SQLITE_OK) {
@@ -119,14 +124,17 @@ bool Gallery::exec(const char *sql)
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-void Gallery::loadSamples()
+bool Gallery::loadSamples()
 {
-    samples.clear();
+    // Read aside: a database that is busy or damaged must not leave
+    // recognition with fewer samples than the file holds.
+    FeatureMatrix loaded{featureLength};
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(db, "select id, sku, feature from sample order by id", -1, &statement, nullptr) != SQLITE_OK)
-        return;
+        return false;
     std::vector<float> feature;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
         const unsigned char *code = sqlite3_column_text(statement, 1);
         const int bytes = sqlite3_column_bytes(statement, 2);
         const void *blob = sqlite3_column_blob(statement, 2);
@@ -134,10 +142,14 @@ void Gallery::loadSamples()
         feature.assign(size_t(std::max(bytes, 0)) / sizeof(float), 0.0f);
         if (blob && !feature.empty())
             std::memcpy(feature.data(), blob, feature.size() * sizeof(float));
-        samples.append(sqlite3_column_int64(statement, 0), code ? reinterpret_cast<const char *>(code) : "",
-                       feature.data(), feature.size());
+        loaded.append(sqlite3_column_int64(statement, 0), code ? reinterpret_cast<const char *>(code) : "",
+                      feature.data(), feature.size());
     }
     sqlite3_finalize(statement);
+    if (step != SQLITE_DONE)
+        return false;
+    samples = std::move(loaded);
+    return true;
 }
 
 bool Gallery::recognise(const cv::Mat &picture, std::string jpeg, size_t top, Recognition &result, std::string &error)
@@ -213,8 +225,11 @@ int Gallery::learn(const std::string &code, const std::string &name, const std::
         images.push_back(pictures.waitFor(recognition->fileName) ? recognition->fileName : std::string());
 
     sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(db, "insert into sample (sku, name, feature, image, created) values (?, ?, ?, ?, ?)", -1,
-                           &statement, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db,
+                           recognitionColumn
+                               ? "insert into sample (sku, name, feature, image, created, rec_id) values (?, ?, ?, ?, ?, ?)"
+                               : "insert into sample (sku, name, feature, image, created) values (?, ?, ?, ?, ?)",
+                           -1, &statement, nullptr) != SQLITE_OK)
         return -2;
     // All of them or none: what the answer says was learned is what is kept.
     if (!exec("begin")) {
@@ -233,6 +248,8 @@ int Gallery::learn(const std::string &code, const std::string &name, const std::
                           int(recognition->feature.size() * sizeof(float)), SQLITE_TRANSIENT);
         sqlite3_bind_text(statement, 4, images[i].c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(statement, 5, created.c_str(), -1, SQLITE_TRANSIENT);
+        if (recognitionColumn)
+            sqlite3_bind_int64(statement, 6, recognition->id);
         failed = sqlite3_step(statement) != SQLITE_DONE;
         rows.push_back(sqlite3_last_insert_rowid(db));
     }
@@ -265,8 +282,45 @@ int Gallery::deleteSku(const std::string &code, int count)
     sqlite3_bind_text(statement, 1, code.c_str(), -1, SQLITE_TRANSIENT);
     const bool done = sqlite3_step(statement) == SQLITE_DONE;
     sqlite3_finalize(statement);
-    const int removed = done ? sqlite3_changes(db) : -1;
+    // A failed delete changed nothing: the samples in memory stay.
+    if (!done)
+        return -1;
+    const int removed = sqlite3_changes(db);
     loadSamples();
+    return removed;
+}
+
+int Gallery::deleteLearnedFrom(const std::string &code, const std::vector<std::int64_t> &recognitionIds)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!openDatabase())
+        return -1;
+    // A file without the column holds no sample of a known recognition.
+    if (!recognitionColumn)
+        return 0;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, "delete from sample where sku = ? and rec_id = ?", -1, &statement, nullptr) != SQLITE_OK)
+        return -1;
+    int removed = 0;
+    bool failed = !exec("begin");
+    for (const std::int64_t id : recognitionIds) {
+        if (failed)
+            break;
+        sqlite3_reset(statement);
+        sqlite3_bind_text(statement, 1, code.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(statement, 2, id);
+        failed = sqlite3_step(statement) != SQLITE_DONE;
+        if (!failed)
+            removed += sqlite3_changes(db);
+    }
+    sqlite3_finalize(statement);
+    if (failed || !exec("commit")) {
+        // Nothing went: the samples in memory stay as they were.
+        exec("rollback");
+        return -1;
+    }
+    if (removed > 0)
+        loadSamples();
     return removed;
 }
 
@@ -279,9 +333,10 @@ int Gallery::deleteSamples(const std::string &code, const std::vector<std::int64
     if (sqlite3_prepare_v2(db, "delete from sample where id = ? and sku = ?", -1, &statement, nullptr) != SQLITE_OK)
         return -1;
     int removed = 0;
-    bool failed = false;
-    exec("begin");
+    bool failed = !exec("begin");
     for (const std::int64_t id : ids) {
+        if (failed)
+            break;
         sqlite3_reset(statement);
         sqlite3_bind_int64(statement, 1, id);
         sqlite3_bind_text(statement, 2, code.c_str(), -1, SQLITE_TRANSIENT);
@@ -292,9 +347,13 @@ int Gallery::deleteSamples(const std::string &code, const std::vector<std::int64
         removed += sqlite3_changes(db);
     }
     sqlite3_finalize(statement);
-    failed = failed || !exec(failed ? "rollback" : "commit");
+    if (failed || !exec("commit")) {
+        // Nothing went: the samples in memory stay as they were.
+        exec("rollback");
+        return -1;
+    }
     loadSamples();
-    return failed ? -1 : removed;
+    return removed;
 }
 
 int Gallery::keepOnly(const std::vector<std::string> &codes)

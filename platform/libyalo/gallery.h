@@ -51,6 +51,10 @@ public:
     // count 1: the newest sample of the code; 0: all of them. Returns how
     // many went, -1 when the gallery could not be changed.
     int deleteSku(const std::string &code, int count);
+    // The samples of `code` learned from the recognitions `recognitionIds`
+    // (what one pick taught, whether or not its learn was answered); none
+    // when they were never learned. How many went, -1 on failure.
+    int deleteLearnedFrom(const std::string &code, const std::vector<std::int64_t> &recognitionIds);
     // The samples of `code` among `ids` (what a learn answered); others stay.
     // Returns how many went, -1 when the gallery could not be changed.
     int deleteSamples(const std::string &code, const std::vector<std::int64_t> &ids);
@@ -80,7 +84,9 @@ private:
     Gallery() = default;
     bool openDatabase();
     void closeDatabase();
-    void loadSamples();
+    // Reads every sample into memory; false (the samples in memory as they
+    // were) when the database could not be read whole.
+    bool loadSamples();
     bool exec(const char *sql);
 
     std::mutex mutex;
@@ -95,6 +101,9 @@ private:
     // never names a later recognition's picture: blocks of ids are reserved
     // in the database before they are given out.
     std::int64_t nextId = 1;
+    // Samples name the recognition they were learned from (older files
+    // get the column when opened; without it they name none).
+    bool recognitionColumn = false;
     std::int64_t reservedTo = 0;   // ids below this are reserved
     void reserveIds();
 };

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlDatabase>
@@ -45,6 +46,8 @@ private slots:
     void learnedRightAfterRecognition();
     void burstKeepsThePicturesOfKeptRecognitions();
     void filterAnswersWhatHappened();
+    void failedDeleteKeepsRecognising_data();
+    void failedDeleteKeepsRecognising();
 
 private:
     // The image column of the newest sample of `code`; a null string when none.
@@ -222,6 +225,45 @@ void TstGallery::filterAnswersWhatHappened()
     QCOMPARE(done.value(QStringLiteral("code")).toInt(-1), 1);
     QVERIFY(done.value(QStringLiteral("result")).toInt() >= 1);
     QCOMPARE(gallerySamples(shared->workingDirectory(), QStringLiteral("filtered")), 0);
+}
+
+void TstGallery::failedDeleteKeepsRecognising_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::newRow("newest sample") << QStringLiteral("count=1");
+    QTest::newRow("every sample") << QStringLiteral("count=0");
+    QTest::newRow("named samples") << QStringLiteral("sample_ids=[%1]");
+}
+
+// A delete the database refused (another holder of the file) forgets
+// nothing: the sample stays in the file and recognition still names it.
+void TstGallery::failedDeleteKeepsRecognising()
+{
+    QFETCH(QString, query);
+    const QString code = QStringLiteral("keptafterfailure");
+    QVERIFY(firstGoods().save(QDir(shared->cameraFolder(0)).filePath(QStringLiteral("zz_keep.png"))));
+    const int before = gallerySamples(shared->workingDirectory(), code);
+    QVERIFY(learnFromCamera(shared->process(), code, 1));
+    QCOMPARE(gallerySamples(shared->workingDirectory(), code), before + 1);
+    const QString sample = QString::number(gallerySampleIds(shared->workingDirectory(), code).value(before));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+        db.setDatabaseName(QDir(shared->workingDirectory()).filePath(QStringLiteral("yalo.db")));
+        QVERIFY(db.open());
+        QSqlQuery hold(db);
+        QVERIFY(hold.exec(QStringLiteral("begin exclusive")));
+        const QJsonObject refused = replyObject(shared->process().get(
+            QStringLiteral("ai/gallery/deletesku?sku_id=%1&").arg(code) + query.arg(sample)));
+        QCOMPARE(refused.value(QStringLiteral("code")).toInt(-1), 0);
+        QVERIFY(hold.exec(QStringLiteral("rollback")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    QCOMPARE(gallerySamples(shared->workingDirectory(), code), before + 1);
+    const QJsonObject recognised = replyObject(shared->process().get(QStringLiteral("ai/recognition?top=50")));
+    QCOMPARE(recognised.value(QStringLiteral("code")).toInt(), 1);
+    QVERIFY2(recognised.value(QStringLiteral("sku_ids")).toArray().contains(code),
+             QJsonDocument(recognised).toJson().constData());
 }
 
 QTEST_GUILESS_MAIN(TstGallery)

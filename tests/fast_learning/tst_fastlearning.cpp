@@ -70,6 +70,8 @@ private slots:
     void clearLearned();
     void normalModeHoweverClosed_data();
     void normalModeHoweverClosed();
+    void normalModeRefusedIsTold_data();
+    void normalModeRefusedIsTold();
     void oneCaptureInFlight();
     void failedCaptureAskedAgain();
     void fastModeAskedAgainBeforeLearning_data();
@@ -243,6 +245,42 @@ void TstFastLearning::normalModeHoweverClosed()
     QTRY_COMPARE_WITH_TIMEOUT(learnModes(*server).count("normal"), 1, 10000);
     QCOMPARE(learnModes(*server).count("fast"), 1);
     QCOMPARE(store->hub()->fastLearningCloses, how == "back" ? 1 : 0);
+}
+
+void TstFastLearning::normalModeRefusedIsTold_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("back, refused") << "back" << false;
+    QTest::newRow("deleted, refused") << "delete" << false;
+    QTest::newRow("back, no answer") << "back" << true;
+}
+
+// The service left in the fast mode is told over the window the person is
+// back at, once the window has gone.
+void TstFastLearning::normalModeRefusedIsTold()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, silent);
+    QWidget panel;
+    panel.resize(400, 300);
+    panel.show();
+    store->hub()->panel = &panel;
+    ToastRecorder toasts(&panel);
+    client->setRequestTimeout(2000);
+    window = new FastLearning;
+    if (silent)
+        server->setSilent("/yalo/ai/gallery/setlearnmode");
+    else
+        server->setReply("/yalo/ai/gallery/setlearnmode", 200, R"({"code":0,"msg":"busy"})", "application/json");
+    if (how == "back")
+        window->findChild<QPushButton *>("pushButton_back")->click();
+    else
+        delete window.data();
+    QTRY_VERIFY(window.isNull());
+    const QString told = silent ? QStringLiteral("学习模式恢复失败：识别服务未响应") : QStringLiteral("学习模式恢复失败：busy");
+    QTRY_VERIFY2_WITH_TIMEOUT(toasts.contains(told), qPrintable(toasts.texts().join('|')), 20000);
+    store->hub()->panel = nullptr;
 }
 
 void TstFastLearning::oneCaptureInFlight()

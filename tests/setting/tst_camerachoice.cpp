@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QtTest>
 #include <csignal>
 #include <memory>
@@ -79,6 +81,8 @@ private slots:
     void mainWindowOpensStoredCamera();
     void mainWindowTellsRefusedCamera_data();
     void mainWindowTellsRefusedCamera();
+    void settingsListOpensNoCamera_data();
+    void settingsListOpensNoCamera();
     void refillChoosesNothing_data();
     void refillChoosesNothing();
     void personChooses_data();
@@ -242,6 +246,43 @@ void TstCameraChoice::mainWindowTellsRefusedCamera()
     QCOMPARE(serviceCamera(), QStringLiteral("cam0"));
     QVERIFY(serviceCameraOpen());
     QCOMPARE(stored(), QStringLiteral("cam2"));
+}
+
+void TstCameraChoice::settingsListOpensNoCamera_data()
+{
+    mainWindowOpensStoredCamera_data();
+}
+
+// The list the settings window asks for fills its page only: the main window
+// opens the shop's camera for the start-up's list, not again for that one.
+void TstCameraChoice::settingsListOpensNoCamera()
+{
+    QFETCH(int, mode);
+    QVERIFY(store->get()->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("rec_video"),
+                                      QStringLiteral("cam1")));
+    store->hub()->mode = mode;
+    std::unique_ptr<QWidget> main(mode == 1 ? static_cast<QWidget *>(new ScaleWidget(false))
+                                            : static_cast<QWidget *>(hubParts().createMainWidget(false, false)));
+    QVERIFY(main);
+    client->requestCameraList();
+    QTRY_COMPARE_WITH_TIMEOUT(serviceCamera(), QStringLiteral("cam1"), 10000);
+    // Every request of the client is over once it holds no reply.
+    auto settled = [this] {
+        for (QNetworkAccessManager *manager : client->findChildren<QNetworkAccessManager *>())
+            if (!manager->findChildren<QNetworkReply *>().isEmpty())
+                return false;
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+    const int opensAtStart = service->requestCount(QStringLiteral("GET /yalo/cam/open"));
+
+    SettingWidget *w = openSettingsWindow(store->hub(), window);
+    QVERIFY(w);
+    QVERIFY(showSettings(w));
+    QCOMPARE(child<QComboBox>(w, "comboBox_video")->currentText(), QStringLiteral("cam1"));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+    QCOMPARE(service->requestCount(QStringLiteral("GET /yalo/cam/open")), opensAtStart);
+    QCOMPARE(serviceCamera(), QStringLiteral("cam1"));
 }
 
 void TstCameraChoice::refillChoosesNothing_data()

@@ -112,12 +112,12 @@ private slots:
     void cleanupTestCase();
 
     void fillFromEmptyAiSet();
-    void refusedChoiceShowsStored_data();
-    void refusedChoiceShowsStored();
     void portAndWeight();
     void cameraChoice_data();
     void cameraChoice();
     void lanSwitchAnswered();
+    void refusedChoiceShowsTheStore_data();
+    void refusedChoiceShowsTheStore();
     void preLearn_data();
     void preLearn();
     void preLearnFromElsewhere();
@@ -239,39 +239,6 @@ void TstSettingWidgetAi::fillFromEmptyAiSet()
     QCOMPARE(aiValue(db, "rec_sleep"), QStringLiteral("80"));
     QCOMPARE(aiValue(db, "zero_rec"), QStringLiteral("1"));
     QCOMPARE(aiText(db).count(QLatin1Char(':')), 2);
-}
-
-void TstSettingWidgetAi::refusedChoiceShowsStored_data()
-{
-    QTest::addColumn<QString>("control");
-    QTest::newRow("model") << "comboBox_model";
-    QTest::newRow("recognition delay") << "comboBox_sleep";
-    QTest::newRow("learning") << "comboBox_learn";
-    QTest::newRow("pre-learning") << "comboBox_prelearn";
-    QTest::newRow("zero recognition") << "comboBox_zero_rec";
-}
-
-// A choice on the AI page that the store refuses is told, and the page shows
-// what is stored, as the next opening would.
-void TstSettingWidgetAi::refusedChoiceShowsStored()
-{
-    QFETCH(QString, control);
-    SqLite *db = store->get();
-    SettingWidget *w = makeWindow();
-    QVERIFY(w);
-    auto *list = child<QComboBox>(w, control.toLatin1().constData());
-    QVERIFY(list);
-    QVERIFY(list->count() > 1);
-    const QString before = list->currentText();
-    const QString stored = aiText(db);
-    QVERIFY(refuseWrites(db, QStringLiteral("db"), QStringLiteral("ai_set")));
-    ToastRecorder toasts(w);
-    list->setCurrentIndex((list->currentIndex() + 1) % list->count());
-    QCOMPARE(toasts.last(), QStringLiteral("保存失败"));
-    QCOMPARE(list->currentText(), before);
-    QCOMPARE(aiText(db), stored);
-    if (control == QLatin1String("comboBox_prelearn"))
-        QVERIFY(child<QWidget>(w, "pushButton_prelearn")->isHidden());
 }
 
 void TstSettingWidgetAi::portAndWeight()
@@ -407,6 +374,49 @@ void TstSettingWidgetAi::lanSwitchAnswered()
     QCOMPARE(lan->currentText(), QStringLiteral("开启"));
     QCOMPARE(aiValue(store->get(), "lan_sycn"), QStringLiteral("1"));
     QVERIFY2(toasts.texts().filter(QStringLiteral("局域网")).size() == 1, qPrintable(toasts.texts().join('|')));
+}
+
+void TstSettingWidgetAi::refusedChoiceShowsTheStore_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("model") << "comboBox_model" << "rec_model";
+    QTest::newRow("sleep") << "comboBox_sleep" << "rec_sleep";
+    QTest::newRow("learn") << "comboBox_learn" << "rec_learn";
+    QTest::newRow("pre-learning") << "comboBox_prelearn" << "preLearn";
+    QTest::newRow("LAN sync") << "comboBox_LAN_sync" << "lan_sycn";
+    QTest::newRow("zero recognition") << "comboBox_zero_rec" << "zero_rec";
+}
+
+// A choice the store refused is told and the list shows the stored one; the
+// LAN switch the store refused is not asked of the service.
+void TstSettingWidgetAi::refusedChoiceShowsTheStore()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, key);
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    auto *list = w->findChild<QComboBox *>(box);
+    QVERIFY(list);
+    const QString shownBefore = list->currentText();
+    const QString storedBefore = aiValue(store->get(), key);
+    const QString rowBefore = aiText(store->get());
+    const bool preLearnShownBefore = child<QWidget>(w, "pushButton_prelearn")->isVisible();
+    QVERIFY(refuseWrites(store->get(), "db", "ai_set"));
+    ToastRecorder toasts(w);
+    const int lanRequests = service->requestCount(QStringLiteral("GET /yalo/ai/gallery/synconlearn"));
+    list->setCurrentIndex(list->currentIndex() == 1 ? 0 : 1);
+    QVERIFY2(toasts.contains(QStringLiteral("保存失败")), qPrintable(toasts.texts().join('|')));
+    QCOMPARE(list->currentText(), shownBefore);
+    QCOMPARE(aiValue(store->get(), key), storedBefore);
+    QCOMPARE(aiText(store->get()), rowBefore);
+    QCOMPARE(child<QWidget>(w, "pushButton_prelearn")->isVisible(), preLearnShownBefore);
+    // A later request has been answered: no switch went to the service.
+    QSignalSpy answered(client.get(), &YaloHttpThread::cameraReply);
+    client->requestCameraList();
+    QVERIFY(answered.wait(10000));
+    QCOMPARE(service->requestCount(QStringLiteral("GET /yalo/ai/gallery/synconlearn")), lanRequests);
 }
 
 void TstSettingWidgetAi::preLearn_data()

@@ -189,6 +189,8 @@ void TstYaloHttpThread::requestShape_data()
         "ai/recognition");
     row("learn", [](YaloHttpThread &c) { c.requestLearn("1001", "苹果 A+B"); }, "GET", "ai/gallery/learn",
         "sku_id=1001&productname=苹果 A+B");
+    row("learn naming its recognition", [](YaloHttpThread &c) { c.requestLearn("1001", "苹果", 12); }, "GET",
+        "ai/gallery/learn", "sku_id=1001&productname=苹果&rec_ids=[12]");
     row("learn by ids", [](YaloHttpThread &c) { c.requestLearnByRecIds("1001", {3, 7}); }, "GET",
         "ai/gallery/learn", "sku_id=1001&rec_ids=[3,7]");
     row("learn by no ids", [](YaloHttpThread &c) { c.requestLearnByRecIds("1001", {}); }, "GET",
@@ -203,6 +205,8 @@ void TstYaloHttpThread::requestShape_data()
         "ai/gallery/batchlearn", "path=&return_progress=1");
     row("delete latest", [](YaloHttpThread &c) { c.requestDeleteSku("1001", 1); }, "GET", "ai/gallery/deletesku",
         "sku_id=1001&count=1");
+    row("delete learned from a recognition", [](YaloHttpThread &c) { c.requestDeleteLearnedFrom("1001", 12); }, "GET",
+        "ai/gallery/deletesku", "sku_id=1001&rec_ids=[12]");
     row("export", [](YaloHttpThread &c) { c.requestExportGallery("/tmp/g.pack"); }, "GET", "ai/gallery/export",
         "packpath=/tmp/g.pack");
     row("restore", [](YaloHttpThread &c) { c.requestRestoreGallery("/tmp/g.pack"); }, "GET", "ai/gallery/restore",

@@ -139,6 +139,8 @@ private slots:
     void undoFollowsTheAnswer();
     void undoForgetsWhatThePickTaught_data();
     void undoForgetsWhatThePickTaught();
+    void undoOfUnansweredLearnForgetsItsOwn_data();
+    void undoOfUnansweredLearnForgetsItsOwn();
     void pickOfMissingPriceGroupSendsNothing();
     void ownPreLearnAnswersOnly();
 
@@ -1050,6 +1052,63 @@ void TstMainWidgetRecognition::undoForgetsWhatThePickTaught()
         QVERIFY(toasts->contains(QStringLiteral("学习失败：no recognition to learn")));
     (*store)->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("rec_learn"), QStringLiteral("0"));
     (*store)->updateSqlValue(QStringLiteral("k = 'nolearn_key'"), QStringLiteral("v = '{}'"), QStringLiteral("db"));
+}
+
+void TstMainWidgetRecognition::undoOfUnansweredLearnForgetsItsOwn_data()
+{
+    QTest::addColumn<bool>("made");   // the service learns after the time-out
+    QTest::newRow("learned after its time-out") << true;
+    QTest::newRow("never learned") << false;
+}
+
+// A learn left unanswered may or may not have been made: its undo forgets
+// what was learned from the recognition the panel showed, exactly that, and
+// never an older sample of the code.
+void TstMainWidgetRecognition::undoOfUnansweredLearnForgetsItsOwn()
+{
+    if (!serviceUp)
+        QSKIP("YALOService is not running");
+    QFETCH(bool, made);
+    const QString code = QStringLiteral("1001");
+    QSignalSpy replies(client, &YaloHttpThread::recReplyFor);
+    panel->serialData1Slot(reading("0.000"));
+    posLink->networkWeight(0.5, true);
+    QVERIFY(replies.wait(20000));
+    QTRY_VERIFY(tileCodes(panel).contains(code));
+    const QList<qint64> before = gallerySampleIds(service->workingDirectory());
+    QVERIFY(!gallerySampleIds(service->workingDirectory(), code).isEmpty());   // older samples to keep
+    const int learns = service->requestCount(QStringLiteral("GET /yalo/ai/gallery/learn"));
+
+    // The service takes the learn but does not answer it in time.
+    auto *toasts = new ToastRecorder(panel);
+    client->setRequestTimeout(800);
+    auto stopped = std::make_unique<Stopped>(service->process().process().processId());
+    auto *tiles = panel->findChild<MyTableWidget *>(QStringLiteral("widget_image"));
+    auto *tile = static_cast<CandidateTile *>(tiles->widgetAt(tileCodes(panel).indexOf(code)));
+    const FLDATA data = *tile->getData();
+    emit tile->clicked2(data.code, data, data.price, 1.0, data.isBaned);
+    readPos();
+    QCOMPARE(resultPage(panel), 2);
+    QTRY_VERIFY2_WITH_TIMEOUT(toasts->contains(QStringLiteral("学习失败：识别服务未响应")),
+                              qPrintable(toasts->texts().join(", ")), 20000);
+    if (made) {
+        stopped.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(gallerySampleIds(service->workingDirectory()).size(), before.size() + 1, 20000);
+        QCOMPARE(service->requestCount(QStringLiteral("GET /yalo/ai/gallery/learn")), learns + 1);
+    } else {
+        // Ended before it read the learn, and started again.
+        QVERIFY(setServiceState(*service, *client, QStringLiteral("ended")));
+        stopped.reset();
+        QVERIFY(resumeService(*service, client, 20000));
+    }
+    client->setRequestTimeout(20000);
+
+    auto *undo = panel->findChild<QPushButton *>(QStringLiteral("pushButton_repeal"));
+    undo->click();
+    QTRY_VERIFY_WITH_TIMEOUT(resultPage(panel) != 2, 20000);
+    QVERIFY2(toasts->texts().filter(QStringLiteral("撤销失败")).isEmpty(), qPrintable(toasts->texts().join(", ")));
+    // What the pick taught is gone, every older sample stays.
+    QCOMPARE(gallerySampleIds(service->workingDirectory()), before);
 }
 
 void TstMainWidgetRecognition::pickOfMissingPriceGroupSendsNothing()

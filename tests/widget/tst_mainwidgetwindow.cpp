@@ -30,6 +30,7 @@ private slots:
     void cleanup();
     void startupOverlayUntilResult_data();
     void startupOverlayUntilResult();
+    void unansweredRecognitionIsATimeOut_data();
     void unansweredRecognitionIsATimeOut();
     void placement_data();
     void placement();
@@ -89,8 +90,21 @@ void TstMainWidgetWindow::startupOverlayUntilResult()
     store->hub()->client = nullptr;
 }
 
+void TstMainWidgetWindow::unansweredRecognitionIsATimeOut_data()
+{
+    QTest::addColumn<QString>("whose");
+    QTest::addColumn<QStringList>("told");
+    QTest::newRow("the panel's") << "panel" << QStringList{QStringLiteral("识别超时")};
+    // Another window's recognition, and the one a paused learn waits for
+    // (told as a failed learn), are not the panel's to tell.
+    QTest::newRow("another window's") << "other" << QStringList();
+    QTest::newRow("a paused learn's") << "learn" << QStringList();
+}
+
 void TstMainWidgetWindow::unansweredRecognitionIsATimeOut()
 {
+    QFETCH(QString, whose);
+    QFETCH(QStringList, told);
     // The service takes the question and never answers it.
     LoopbackHttpServer service;
     service.setSilent("/yalo/ai/recognition");
@@ -103,12 +117,18 @@ void TstMainWidgetWindow::unansweredRecognitionIsATimeOut()
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
     ToastRecorder toasts(&panel);
     QSignalSpy timedOut(&client, &YaloHttpThread::requestTimedOut);
-    auto *recognise = panel.findChild<QPushButton *>(QStringLiteral("pushButton_rec"));
-    QVERIFY(recognise);
-    QTest::mouseClick(recognise, Qt::LeftButton);
+    if (whose == "panel") {
+        auto *recognise = panel.findChild<QPushButton *>(QStringLiteral("pushButton_rec"));
+        QVERIFY(recognise);
+        QTest::mouseClick(recognise, Qt::LeftButton);
+    } else if (whose == "other") {
+        client.requestRecognition(5, 0);
+    } else {
+        client.requestLearnByRecognition(0, QStringLiteral("1001"), QStringLiteral("apple"));
+    }
     QVERIFY(timedOut.wait(10000));
     QCOMPARE(service.requestCount("/yalo/ai/recognition"), 1);
-    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("识别超时")});
+    QCOMPARE(toasts.texts(), told);
     store->hub()->client = nullptr;
 }
 

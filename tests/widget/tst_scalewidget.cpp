@@ -906,11 +906,14 @@ void TstScaleWidget::undoBeforeTheLearnAnswers_data()
 {
     QTest::addColumn<bool>("paused");
     QTest::addColumn<QByteArray>("learnReply");
-    QTest::addColumn<QString>("forgets");   // empty: nothing asked
-    QTest::newRow("learned") << false << QByteArray(R"({"code":1,"sample_ids":[9]})") << "[9]";
+    QTest::addColumn<QString>("forgets");   // what the undo names; empty: nothing asked
+    QTest::newRow("learned") << false << QByteArray(R"({"code":1,"sample_ids":[9]})") << "sample_ids=[9]";
     QTest::newRow("refused") << false << QByteArray(R"({"code":0,"msg":"no recognition to learn"})") << "";
-    QTest::newRow("paused, learned") << true << QByteArray(R"({"code":1,"sample_ids":[9]})") << "[9]";
+    QTest::newRow("paused, learned") << true << QByteArray(R"({"code":1,"sample_ids":[9]})") << "sample_ids=[9]";
     QTest::newRow("paused, refused") << true << QByteArray(R"({"code":0,"msg":"no recognition to learn"})") << "";
+    // Unanswered, it may have been made: what was learned from its own
+    // recognition is forgotten, never the code's newest sample.
+    QTest::newRow("paused, unanswered") << true << QByteArray() << "rec_ids=[3]";
 }
 
 void TstScaleWidget::undoBeforeTheLearnAnswers()
@@ -924,11 +927,14 @@ void TstScaleWidget::undoBeforeTheLearnAnswers()
     // window recognises nothing here.
     if (paused)
         server.setReply("/yalo/ai/recognition", 200, R"({"code":1,"sku_ids":["1001"],"id":3})", "application/json");
-    server.setReply("/yalo/ai/gallery/learn", 200, learnReply, "application/json");
+    if (learnReply.isEmpty())
+        server.setSilent("/yalo/ai/gallery/learn");
+    else
+        server.setReply("/yalo/ai/gallery/learn", 200, learnReply, "application/json");
     server.setReply("/yalo/ai/gallery/deletesku", 200, R"({"code":1,"result":1})", "application/json");
     YaloHttpThread client;
     client.setServiceAddress(QStringLiteral("127.0.0.1"), server.port());
-    client.setRequestTimeout(60000);
+    client.setRequestTimeout(learnReply.isEmpty() ? 800 : 60000);
     store->hub()->client = &client;
     addProduct("1001", "苹果", 10);
     makeWindow();
@@ -969,9 +975,11 @@ void TstScaleWidget::undoBeforeTheLearnAnswers()
     }
     const QUrlQuery query(QString::fromUtf8(undone.query));
     QCOMPARE(query.queryItemValue(QStringLiteral("sku_id")), QStringLiteral("1001"));
-    QCOMPARE(query.queryItemValue(QStringLiteral("sample_ids"), QUrl::FullyDecoded), forgets);
-    QVERIFY2(toasts->texts().filter(QRegularExpression(QStringLiteral("学习失败|撤销失败"))).isEmpty(),
-             qPrintable(toasts->texts().join(", ")));
+    QCOMPARE(query.queryItemValue(forgets.section(QLatin1Char('='), 0, 0), QUrl::FullyDecoded),
+             forgets.section(QLatin1Char('='), 1));
+    QVERIFY(!query.hasQueryItem(QStringLiteral("count")));
+    const QString told = learnReply.isEmpty() ? QStringLiteral("撤销失败") : QStringLiteral("学习失败|撤销失败");
+    QVERIFY2(toasts->texts().filter(QRegularExpression(told)).isEmpty(), qPrintable(toasts->texts().join(", ")));
 }
 
 void TstScaleWidget::settingsPassword()

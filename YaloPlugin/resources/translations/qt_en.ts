@@ -1030,6 +1030,10 @@ Tips:
         <source>已学习%1张，%2张未学习：%3</source>
         <translation>%1 learned, %2 not learned: %3</translation>
     </message>
+    <message>
+        <source>学习模式恢复失败：</source>
+        <translation>Learning mode not restored: </translation>
+    </message>
 </context>
 <context>
     <name>Fetching</name>

@@ -1030,6 +1030,10 @@
         <source>已学习%1张，%2张未学习：%3</source>
         <translation>已学习%1张，%2张未学习：%3</translation>
     </message>
+    <message>
+        <source>学习模式恢复失败：</source>
+        <translation>学习模式恢复失败：</translation>
+    </message>
 </context>
 <context>
     <name>Fetching</name>
