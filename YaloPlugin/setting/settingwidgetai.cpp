@@ -412,8 +412,9 @@ void SettingWidget::pre_learn_new_goods(QString productName, QString sku)
         showWaiting(tr("预学习中"), Busy::PreLearn);
         sendPreLearn({sku}, {productName}, rule);
     }
-    if (HubInterface *h = hub())
-        h->filterAbsentProductCode();
+    // A product added or changed makes no other product absent: the service
+    // is not asked to filter here, so that a catalogue not yet imported in
+    // full never costs the learned data of the products still to come.
 }
 
 void SettingWidget::sendPreLearn(const QStringList &skuList, const QStringList &nameList, int rule)

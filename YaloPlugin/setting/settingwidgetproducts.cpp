@@ -256,7 +256,13 @@ void SettingWidget::updateGoodsSlot(QString code, GoodsLabelData &data)
         return;
     }
     goodsToast(tr("成功"));
-    pre_learn_new_goods(data.mc, code);
+    // Pre-learns the product under the code it has now; a code given up is
+    // gone from the catalogue, so the service forgets it.
+    pre_learn_new_goods(data.mc, data.bh);
+    if (data.bh != code) {
+        if (HubInterface *h = HubInterface::instance())
+            h->filterAbsentProductCode();
+    }
 }
 
 void SettingWidget::deleteGoodsSlot(GoodsLabel *tile)

@@ -288,7 +288,9 @@ void SyncRun::finish(const QString &ip, bool done, const QString &detail)
     if (!done)
         qWarning() << "sync to" << ip << "failed:" << detail;
     emit deviceFinished(ip, done, detail);
-    if (!viewer) {
+    // A list the person closed may not be deleted yet: only a list still
+    // shown tells the outcome in its row.
+    if (!viewer || !viewer->isVisible()) {
         if (QWidget *window = personWindow())
             new ReminderLabel(noticeText(ip, done, detail), window, true, kNoticeMs, 0);
     }

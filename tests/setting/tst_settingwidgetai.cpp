@@ -487,7 +487,8 @@ void TstSettingWidgetAi::preLearnFromElsewhere()
 
     child<QComboBox>(w, "comboBox_prelearn")->setCurrentIndex(1);
     w->pre_learn_new_goods(QStringLiteral("苹\"果"), QStringLiteral("9"));
-    QCOMPARE(hub->absentCodeFilters, 2);
+    // One product added makes none absent: no filter.
+    QCOMPARE(hub->absentCodeFilters, 1);
     QTRY_COMPARE_WITH_TIMEOUT(loopback->requestCount("/yalo/ai/gallery/prelearn"), 1, 10000);
     const QJsonDocument body = QJsonDocument::fromJson(firstTo(*loopback, "/yalo/ai/gallery/prelearn").body);
     QCOMPARE(body.toJson(QJsonDocument::Compact),

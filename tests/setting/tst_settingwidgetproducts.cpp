@@ -356,6 +356,19 @@ void TstSettingWidgetProducts::editorStaysOpenUntilStored()
     QTRY_VERIFY(editor.isNull());
     QCOMPARE(storedName(QStringLiteral("B1")), QStringLiteral("apple 2"));
     QCOMPARE(tileOf(QStringLiteral("B1"))->data()->mc, QStringLiteral("apple 2"));
+    // A product added or renamed makes none absent: the service keeps every
+    // product's learning (a catalogue not yet imported in full loses nothing).
+    QCOMPARE(store->hub()->absentCodeFilters, 0);
+
+    // A code given up is gone from the catalogue: the service forgets it.
+    QTest::mouseClick(tileOf(QStringLiteral("B1")), Qt::LeftButton);
+    editor = w->findChild<GoodsNew *>();
+    QVERIFY(editor && editor->isVisible());
+    text(editor, "lineEdit_number")->setText(QStringLiteral("B7"));
+    save(editor);
+    QTRY_VERIFY(editor.isNull());
+    QCOMPARE(storedCodes(store->get()), (QStringList{"B7", "B9"}));
+    QCOMPARE(store->hub()->absentCodeFilters, 1);
 }
 
 void TstSettingWidgetProducts::deleteOnlyTheTilesProduct()
