@@ -92,22 +92,26 @@ bool YaloSendInput::isBlockAttached() const
     return blockAttached;
 }
 
+bool YaloSendInput::startProgramIfNeeded()
+{
+    {
+        BlockLock lock(sharedMemory);
+        if (SendInputLink::isProgramRunning())
+            return true;
+    }
+    qWarning() << "keyboard-input program not running; starting it";
+    if (HubInterface *hub = HubInterface::instance())
+        hub->startSendInput();
+    return false;
+}
+
 bool YaloSendInput::sendText(const QString &text, QString *reason)
 {
     const QByteArray bytes = text.toUtf8();
     if (!textFits(bytes, text, reason))
         return false;
-    bool running = false;
-    {
-        BlockLock lock(sharedMemory);
-        running = SendInputLink::isProgramRunning();
-    }
-    if (!running) {
-        qWarning() << "keyboard-input program not running; starting it";
-        if (HubInterface *hub = HubInterface::instance())
-            hub->startSendInput();
+    if (!startProgramIfNeeded())
         waitForProgram(takeWaitMs);
-    }
     if (!writeText(bytes, text, reason, takeWaitMs))
         return false;
     // Handed over only once the program has taken it; a text it does not
@@ -218,17 +222,8 @@ void YaloSendInput::sendTextLater(const QString &text, QObject *context, TextDon
     handOff->text = text;
     handOff->context = context;
     handOff->done = std::move(done);
-    bool running = false;
-    {
-        BlockLock lock(sharedMemory);
-        running = SendInputLink::isProgramRunning();
-    }
-    if (!running) {
-        qWarning() << "keyboard-input program not running; starting it";
-        if (HubInterface *hub = HubInterface::instance())
-            hub->startSendInput();
+    if (!startProgramIfNeeded())
         handOff->stage = HandOff::Starting;
-    }
     handOff->deadline = QDeadlineTimer(takeWaitMs);
     if (!handOffTimer) {
         handOffTimer = new QTimer(this);

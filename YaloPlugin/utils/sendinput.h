@@ -159,6 +159,9 @@ signals:
     void serialData2(const SerialData &data);   // at or above it
 
 private:
+    // True when the keyboard-input program runs; otherwise asks the hub to
+    // start it and answers false.
+    bool startProgramIfNeeded();
     // Writes one command; the semaphore is released only when the program
     // runs to take it. A command before it that was not taken is logged.
     // With needProgram, a command the running program has not taken yet is
