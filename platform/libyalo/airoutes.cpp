@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <httplib.h>
+#include <thread>
 
 namespace {
 
@@ -101,6 +103,18 @@ std::vector<std::int64_t> idList(const std::string &text)
     return ids;
 }
 
+// Tests of a learn made but answered too late: YALO_TEST_LEARN_ANSWER_DELAY_MS
+// (read once) holds each learn's answer that long after the learn was made.
+std::chrono::milliseconds learnAnswerDelay()
+{
+    static const long delay = [] {
+        const char *text = std::getenv("YALO_TEST_LEARN_ANSWER_DELAY_MS");
+        const long value = text ? std::strtol(text, nullptr, 10) : 0;
+        return value > 0 ? value : 0;
+    }();
+    return std::chrono::milliseconds(delay);
+}
+
 void learn(const httplib::Request &request, httplib::Response &response)
 {
     const std::string code = textParam(request, "sku_id");
@@ -151,6 +165,8 @@ void learn(const httplib::Request &request, httplib::Response &response)
             made.PushBack(int64_t(id), allocator);
         document.AddMember("sample_ids", made, allocator);
     }
+    if (learnAnswerDelay().count() > 0)
+        std::this_thread::sleep_for(learnAnswerDelay());
     replyJson(response, document);
 }
 

@@ -153,6 +153,7 @@ private:
 
     std::unique_ptr<TempStore> store;
     std::unique_ptr<ServiceFixture> service;
+    bool learnAnswerHeld = false;   // the service runs with its learns' answers held
     bool serviceUp = false;
     YaloHttpThread *client = nullptr;
     YaloSendInput *posLink = nullptr;
@@ -301,6 +302,11 @@ void TstMainWidgetRecognition::cleanup()
     // A test that stopped or ended the service leaves it running again.
     if (serviceUp)
         QVERIFY(resumeService(*service, client, 20000));
+    // One that held its learns' answers is started again as it was.
+    if (serviceUp && learnAnswerHeld) {
+        learnAnswerHeld = false;
+        QVERIFY(setServiceState(*service, *client, QStringLiteral("restarted")));
+    }
 }
 
 void TstMainWidgetRecognition::pickTile(const QString &code)
@@ -1070,6 +1076,16 @@ void TstMainWidgetRecognition::undoOfUnansweredLearnForgetsItsOwn()
         QSKIP("YALOService is not running");
     QFETCH(bool, made);
     const QString code = QStringLiteral("1001");
+    // Made for sure, answered too late for sure: the service holds each
+    // learn's answer well past the client's time-out, after making it.
+    const int timeoutMs = 2000;
+    if (made) {
+        qputenv("YALO_TEST_LEARN_ANSWER_DELAY_MS", QByteArray::number(timeoutMs * 3));
+        const bool restarted = setServiceState(*service, *client, QStringLiteral("restarted"));
+        qunsetenv("YALO_TEST_LEARN_ANSWER_DELAY_MS");
+        learnAnswerHeld = true;
+        QVERIFY(restarted);
+    }
     QSignalSpy replies(client, &YaloHttpThread::recReplyFor);
     panel->serialData1Slot(reading("0.000"));
     posLink->networkWeight(0.5, true);
@@ -1079,10 +1095,12 @@ void TstMainWidgetRecognition::undoOfUnansweredLearnForgetsItsOwn()
     QVERIFY(!gallerySampleIds(service->workingDirectory(), code).isEmpty());   // older samples to keep
     const int learns = service->requestCount(QStringLiteral("GET /yalo/ai/gallery/learn"));
 
-    // The service takes the learn but does not answer it in time.
+    // The service does not answer the learn in time.
     auto *toasts = new ToastRecorder(panel);
-    client->setRequestTimeout(800);
-    auto stopped = std::make_unique<Stopped>(service->process().process().processId());
+    client->setRequestTimeout(made ? timeoutMs : 800);
+    std::unique_ptr<Stopped> stopped;
+    if (!made)
+        stopped = std::make_unique<Stopped>(service->process().process().processId());
     auto *tiles = panel->findChild<MyTableWidget *>(QStringLiteral("widget_image"));
     auto *tile = static_cast<CandidateTile *>(tiles->widgetAt(tileCodes(panel).indexOf(code)));
     const FLDATA data = *tile->getData();
@@ -1092,9 +1110,7 @@ void TstMainWidgetRecognition::undoOfUnansweredLearnForgetsItsOwn()
     QTRY_VERIFY2_WITH_TIMEOUT(toasts->contains(QStringLiteral("学习失败：识别服务未响应")),
                               qPrintable(toasts->texts().join(", ")), 20000);
     if (made) {
-        stopped.reset();
         QTRY_COMPARE_WITH_TIMEOUT(gallerySampleIds(service->workingDirectory()).size(), before.size() + 1, 20000);
-        QCOMPARE(service->requestCount(QStringLiteral("GET /yalo/ai/gallery/learn")), learns + 1);
     } else {
         // Ended before it read the learn, and started again.
         QVERIFY(setServiceState(*service, *client, QStringLiteral("ended")));
@@ -1109,6 +1125,9 @@ void TstMainWidgetRecognition::undoOfUnansweredLearnForgetsItsOwn()
     QVERIFY2(toasts->texts().filter(QStringLiteral("撤销失败")).isEmpty(), qPrintable(toasts->texts().join(", ")));
     // What the pick taught is gone, every older sample stays.
     QCOMPARE(gallerySampleIds(service->workingDirectory()), before);
+    // One learn was made (the service records it once it has answered).
+    if (made)
+        QTRY_COMPARE_WITH_TIMEOUT(service->requestCount(QStringLiteral("GET /yalo/ai/gallery/learn")), learns + 1, 20000);
 }
 
 void TstMainWidgetRecognition::pickOfMissingPriceGroupSendsNothing()
