@@ -20,7 +20,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "barcodeoutput.h"
 #include "camerapictures.h"
@@ -99,6 +101,43 @@ bool startTypist(QProcess &typist, const QString &log)
         return yes;
     };
     return QTest::qWaitFor(running, 10000);
+}
+
+// The block's lock can be taken (and is given back) within a second. A
+// thread tries, so that a lock held by a stopped program holds only it; it
+// ends once the program goes on.
+bool blockLockFree()
+{
+    auto *memory = new QSharedMemory(SendInputLink::memoryKey());
+    if (!SendInputLink::attachBlock(*memory)) {
+        delete memory;
+        return false;
+    }
+    auto done = std::make_shared<std::atomic_bool>(false);
+    std::thread([memory, done] {
+        memory->lock();
+        memory->unlock();
+        delete memory;
+        *done = true;
+    }).detach();
+    return QTest::qWaitFor([done] { return done->load(); }, 1000);
+}
+
+// Stops the keyboard-input program where it holds no lock of the block: a
+// program stopped inside it would hold every other user of the block too.
+// Free twice in a row: a program that was waiting for the lock has it after
+// the first try (the release hands it over), and a stopped one waits no more.
+bool stopTypistOutsideLock(QProcess &typist)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (!Stopped::stopAndWait(typist.processId()))
+            return false;
+        if (blockLockFree() && blockLockFree())
+            return true;
+        ::kill(pid_t(typist.processId()), SIGCONT);
+        QTest::qWait(100);
+    }
+    return false;
 }
 
 } // namespace
@@ -474,7 +513,7 @@ void TstMainWidgetRecognition::failedHandOffKeepsPick()
         if (!QFileInfo::exists(program))
             QSKIP("sendinput is not built");
         QVERIFY(startTypist(typist, QDir(store->path()).filePath(QStringLiteral("hung.log"))));
-        QVERIFY(Stopped::stopAndWait(typist.processId()));
+        QVERIFY(stopTypistOutsideLock(typist));
     }
     // The POS has gone; no keyboard-input program runs (none is started here)
     // or the one that runs hangs.
