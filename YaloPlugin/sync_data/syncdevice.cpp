@@ -80,13 +80,14 @@ bool SyncDevice::failIfIp(const QString &ip, const QString &reason)
 
 QString SyncDevice::outcomeText() const
 {
-    return ui->label_outcome->toolTip();
+    return ui->label_outcome->text();
 }
 
 void SyncDevice::showOutcome(const QString &text)
 {
-    // One line under the address; the whole text as the tip.
-    ui->label_outcome->setToolTip(text);
-    ui->label_outcome->setText(ui->label_outcome->fontMetrics().elidedText(text, Qt::ElideRight, width() - 12));
+    // Under the address, whole (a touch screen shows no tip): the list
+    // gives the row the height the wrapped text needs.
+    ui->label_outcome->setWordWrap(true);
+    ui->label_outcome->setText(text);
     ui->label_outcome->setVisible(!text.isEmpty());
 }

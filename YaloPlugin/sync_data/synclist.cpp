@@ -247,8 +247,14 @@ void SyncList::failDevice(const QString &ip, const QString &reason)
 {
     bool failed = false;
     for (int i = 0; i < ui->listWidget_device->count(); ++i) {
-        if (auto *row = qobject_cast<SyncDevice *>(ui->listWidget_device->itemWidget(ui->listWidget_device->item(i))))
-            failed = row->failIfIp(ip, reason) || failed;
+        QListWidgetItem *item = ui->listWidget_device->item(i);
+        auto *row = qobject_cast<SyncDevice *>(ui->listWidget_device->itemWidget(item));
+        if (!row || !row->failIfIp(ip, reason))
+            continue;
+        failed = true;
+        // The row grows to show its whole reason.
+        const int height = row->hasHeightForWidth() ? row->heightForWidth(kRowSize.width()) : row->sizeHint().height();
+        item->setSizeHint(QSize(kRowSize.width(), qMax(kRowSize.height(), height)));
     }
     if (failed)
         toast(this, SyncRun::noticeText(ip, false, reason), kFailureToastMs);
