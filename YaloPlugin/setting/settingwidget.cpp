@@ -29,6 +29,7 @@
 #include "httpclient.h"
 #include "labeltemplete.h"
 #include "hubinterface.h"
+#include "settingnotice.h"
 #include "mylineedit.h"
 #include "ninekey.h"
 #include "reminderlabel.h"
@@ -461,6 +462,19 @@ void SettingWidget::disconnectReplies()
         disconnect(reader, &SerialThread::serialAutoConnectFailed, this, nullptr);
         disconnect(reader, &SerialThread::serialConn, this, nullptr);
     }
+}
+
+bool SettingWidget::writeChoice(const QString &row, const QString &key, const QString &value)
+{
+    SqLite *store = hubStore();
+    if (store && store->setKeyValue(row, key, value))
+        return true;
+    qWarning() << "setting not stored:" << row << key;
+    // The page's own fill chooses nothing; a choice of the person's that
+    // the store refused is told, where the person is.
+    if (pageReady)
+        showNotice(this, tr("保存失败"), true);
+    return false;
 }
 
 void SettingWidget::showWaiting(const QString &text, Busy owner)

@@ -274,6 +274,9 @@ public slots:
     void on_pushButton_custom_reset_clicked();
     // ---- end of barcode format editor … logo ----
 
+    // Writes one key of the settings row selected by `row`; false when not
+    // stored (a choice of the person's is then told, "保存失败").
+    bool writeChoice(const QString &row, const QString &key, const QString &value);
     // ---- weighing page ----
     void on_comboBox_digit_currentIndexChanged(int index);
     void on_comboBox_decimal_type_currentIndexChanged(const QString &text);

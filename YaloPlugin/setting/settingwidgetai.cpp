@@ -72,15 +72,7 @@ int resultOf(const ServiceAnswer &answer)
 
 bool SettingWidget::writeAi(const QString &key, const QString &value)
 {
-    SqLite *store = db();
-    if (store && store->setKeyValue(aiSet, key, value))
-        return true;
-    qWarning() << "AI setting not stored:" << key;
-    // The page's own fill chooses nothing; a choice of the person's that
-    // the store refused is told, where the person is.
-    if (pageReady)
-        showNotice(this, tr("保存失败"), true);
-    return false;
+    return writeChoice(aiSet, key, value);
 }
 
 void SettingWidget::showStoredAi(QComboBox *box, const QString &key, const QString &fallback, bool byText)

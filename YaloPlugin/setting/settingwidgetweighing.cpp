@@ -218,15 +218,7 @@ QString publishedSha256(const QString &path)
 
 bool SettingWidget::writeWeight(const QString &key, const QString &value)
 {
-    SqLite *db = hubStore();
-    if (db && db->setKeyValue(weightSet, key, value))
-        return true;
-    qWarning() << "weighing setting not stored:" << key;
-    // The page's own fill chooses nothing; a choice of the person's that
-    // the store refused is told, where the person is.
-    if (pageReady)
-        showNotice(this, tr("保存失败"), true);
-    return false;
+    return writeChoice(weightSet, key, value);
 }
 
 // ---- page fill ----
