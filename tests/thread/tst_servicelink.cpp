@@ -214,7 +214,12 @@ void TstServiceLink::learnPairSentOnceWithItsRecognition()
                              5000);
 
     QSignalSpy failed(&client, &YaloHttpThread::requestFailed);
-    client.requestDeleteSku(QStringLiteral("5001"), 0);
+    // The recognition goes out once the delete was answered: two requests in
+    // flight may be served in either order.
+    bool deleted = false;
+    client.whenAnswered(client.requestDeleteSku(QStringLiteral("5001"), 0), &client,
+                        [&deleted](const ServiceAnswer &) { deleted = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(deleted, 15000);
     client.requestRecognition(5, 0);
     QTRY_COMPARE_WITH_TIMEOUT(replies.count(), 4, 15000);
     const QJsonObject after = QJsonDocument::fromJson(replies.last().first().toString().toUtf8()).object();
