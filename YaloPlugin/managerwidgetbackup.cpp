@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "backuparchive.h"
+#include "wholefile.h"
 #include "yalomessagebox.h"
 
 void ManagerWidget::backupToday()
@@ -50,10 +51,10 @@ bool ManagerWidget::restoreBackup()
     // freed its staged files, so this small note still fits on a full disk.
     QFile::remove(restoreFailedFile());
     if (!restored) {
-        QFile note(restoreFailedFile());
         const QByteArray text = restoreArchive.toUtf8() + '\n' + QByteArray::number(int(failure)) + '\n';
-        if (!note.open(QIODevice::WriteOnly) || note.write(text) != text.size() || !note.flush())
-            qWarning() << "the failed restore cannot be noted for the next start";
+        QString error;
+        if (!writeWholeFile(restoreFailedFile(), text, &error))
+            qWarning() << "the failed restore cannot be noted for the next start:" << error;
     }
     return restored;
 }

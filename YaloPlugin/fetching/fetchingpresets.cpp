@@ -11,6 +11,7 @@
 #include "jsontext.h"
 #include "qaesencryption.h"
 #include "sqlite.h"
+#include "wholefile.h"
 
 QString g_presetsText;
 FetchingDataList g_presetList;
@@ -33,11 +34,10 @@ bool readDocument(QJsonObject &object)
 
 bool writePresetsFile()
 {
-    const QByteArray cipher = encryptPresets(g_presetsText.toUtf8());
-    QFile file(presetsFileName());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(cipher) != cipher.size()
-        || !file.flush()) {
-        qDebug() << "presets: cannot write" << presetsFileName() << file.errorString();
+    // Written beside and renamed into place: a full disk leaves the old file.
+    QString error;
+    if (!writeWholeFile(presetsFileName(), encryptPresets(g_presetsText.toUtf8()), &error)) {
+        qWarning() << "presets: cannot write" << presetsFileName() << error;
         return false;
     }
     return true;

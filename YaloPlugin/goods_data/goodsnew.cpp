@@ -9,7 +9,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 
 #include "catalogue.h"
 #include "dropshadow.h"
@@ -21,6 +20,7 @@
 #include "reminderlabel.h"
 #include "sqlite.h"
 #include "unitbox.h"
+#include "wholefile.h"
 #include "yalomessagebox.h"
 #include "windowtranslucency.h"
 
@@ -41,16 +41,6 @@ void ensureFolder(const QString &path)
     qDebug() << "dir not exists.";
     if (QDir().mkpath(path))
         qDebug() << "Folder created successfully.";
-}
-
-// Writes `bytes` as the whole file `path`, or leaves no file there: a full
-// disk or an unwritable folder answers false.
-bool writeWholeFile(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
 }
 
 } // namespace

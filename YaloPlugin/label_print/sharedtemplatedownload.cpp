@@ -22,6 +22,7 @@
 #include "labeltemplatestore.h"
 #include "sqlite.h"
 #include "utils.h"
+#include "wholefile.h"
 
 namespace {
 
@@ -223,8 +224,13 @@ void SharedTemplateDownload::listReply(const QString &body)
             QFile::remove(label.image_path);
             continue;
         }
-        if (!picture.save(label.image_path, "PNG"))
-            qWarning() << "shared label preview not written:" << label.image_path;
+        // Written whole beside the old preview and renamed into place.
+        QByteArray png;
+        QBuffer buffer(&png);
+        QString error;
+        if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG")
+            || !writeWholeFile(label.image_path, png, &error))
+            qWarning() << "shared label preview not written:" << label.image_path << error;
     }
     emit finished(Result::Stored, templates.size(), QString());
 }

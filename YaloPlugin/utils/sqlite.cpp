@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSaveFile>
 #include <QTextStream>
 #include <QThread>
 #include <QThreadStorage>
@@ -840,8 +841,11 @@ QString SqLite::exportCsv(const QString &table)
     if (!query.exec(QStringLiteral("SELECT * FROM %1").arg(table)))
         return QString();
 
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written beside and renamed into place once whole: a reader (a sync
+    // sending it) never takes a part, and a full disk leaves the old file.
+    QSaveFile file(fileName);
+    // Unbuffered, so that a failed write is seen before the commit renames.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return QString();
     QTextStream out(&file);
     out.setCodec("UTF-8");
@@ -858,9 +862,10 @@ QString SqLite::exportCsv(const QString &table)
         out << CsvText::formatRecord(fields);
     }
     out.flush();
-    file.close();
-    if (out.status() != QTextStream::Ok || file.error() != QFileDevice::NoError)
+    if (out.status() != QTextStream::Ok || !file.commit()) {
+        qWarning() << "csv export not written:" << fileName << file.errorString();
         return QString();
+    }
     return fileName;
 }
 

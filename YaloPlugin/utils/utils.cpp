@@ -157,12 +157,10 @@ bool updatePro(const QString &urls)
     }
     QDir().mkpath(QStringLiteral("download"));
     const QString listFile = QStringLiteral("download/load.ini");
-    {
-        // Emptied first, so the file holds the list and nothing else.
-        QFile file(listFile);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-    }
+    // Removed first, so the file holds the list and nothing else; the
+    // settings writer puts it in place whole (beside, then renamed).
+    if (QFile::exists(listFile) && !QFile::remove(listFile))
+        return false;
     {
         QSettings settings(listFile, QSettings::IniFormat);
         settings.setValue(QStringLiteral("/load/urls"), urls);

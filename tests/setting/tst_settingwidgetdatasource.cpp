@@ -22,6 +22,7 @@
 #include "fetching.h"
 #include "fetchingpresets.h"
 #include "fetchlabel.h"
+#include "filesizelimit.h"
 #include "loopbackhttpserver.h"
 #include "mariadbfixture.h"
 #include "mytablewidget.h"
@@ -607,22 +608,34 @@ void TstSettingWidgetDataSource::cancelledTestLeavesNextDialog()
 void TstSettingWidgetDataSource::unwritablePresetsFile_data()
 {
     QTest::addColumn<QString>("flow");
-    QTest::newRow("save in the dialog") << "save";
-    QTest::newRow("test in the dialog") << "test";
-    QTest::newRow("preset list download") << "download";
+    QTest::addColumn<bool>("fullDisk");   // else a folder stands in the file's place
+    QTest::newRow("save in the dialog") << "save" << false;
+    QTest::newRow("test in the dialog") << "test" << false;
+    QTest::newRow("preset list download") << "download" << false;
+    QTest::newRow("save on a full disk") << "save" << true;
+    QTest::newRow("test on a full disk") << "test" << true;
 }
 
-// "freq.os" cannot be written: nothing says it was done, and what is used
-// stays what the file holds.
+// "freq.os" cannot be written: nothing says it was done, what is used stays
+// what the file holds, and a full disk leaves the file as it was.
 void TstSettingWidgetDataSource::unwritablePresetsFile()
 {
     QFETCH(QString, flow);
+    QFETCH(bool, fullDisk);
     applyPresetsText(mariaPresets(), true);
     SettingWidget *w = makeWindow();
     QVERIFY(w);
-    // A folder in the file's place cannot be opened for writing (not even by root).
-    QVERIFY(QFile::remove(presetsFileName()));
-    QVERIFY(QDir().mkdir(presetsFileName()));
+    QByteArray fileBefore;
+    if (fullDisk) {
+        QFile file(presetsFileName());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        fileBefore = file.readAll();
+        QVERIFY(fileBefore.size() > 64);
+    } else {
+        // A folder in the file's place cannot be opened for writing (not even by root).
+        QVERIFY(QFile::remove(presetsFileName()));
+        QVERIFY(QDir().mkdir(presetsFileName()));
+    }
     const QString before = g_presetsText;
     FetchLabel *tile = tiles(w, "widget_temp").at(1);
 
@@ -639,7 +652,14 @@ void TstSettingWidgetDataSource::unwritablePresetsFile()
         QVERIFY(dialog);
         field<QLineEdit>(dialog, "lineEdit_database")->setText(QStringLiteral("other.db"));
         auto *test = field<QPushButton>(dialog, "pushButton_test");
-        field<QPushButton>(dialog, flow == QLatin1String("save") ? "pushButton_enter" : "pushButton_test")->click();
+        auto *button = field<QPushButton>(dialog, flow == QLatin1String("save") ? "pushButton_enter" : "pushButton_test");
+        if (fullDisk) {
+            // Room for 64 bytes: the new presets file does not fit.
+            const auto limit = limitFileSize(64);
+            button->click();
+        } else {
+            button->click();
+        }
         QCOMPARE(lastToast(dialog), QStringLiteral("保存失败，设置未写入"));
         QVERIFY(!toastTexts(dialog).contains(savedToast));
         QVERIFY(dialog->isVisible());
@@ -655,6 +675,19 @@ void TstSettingWidgetDataSource::unwritablePresetsFile()
     findPresets(QStringLiteral("x'2"), stored);
     QCOMPARE(stored.value(0).database, QStringLiteral("none.db"));
     QCOMPARE(stored.value(0).mc, QStringLiteral("backup"));
+    if (fullDisk) {
+        QFile file(presetsFileName());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), fileBefore);
+        // Nothing half-written is left beside it.
+        QCOMPARE(QDir().entryList({presetsFileName() + QLatin1Char('*')}, QDir::Files | QDir::Hidden),
+                 QStringList{presetsFileName()});
+        // And the next start reads the presets the shop had.
+        g_presetsText.clear();
+        g_presetList.clear();
+        loadPresets();
+        QCOMPARE(g_presetsText, before);
+    }
     QDir().rmdir(presetsFileName());
 }
 
