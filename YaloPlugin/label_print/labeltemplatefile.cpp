@@ -5,17 +5,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QSaveFile>
+
 
 #include "labeltemplatereader.h"
+#include "wholefile.h"
 
 bool LabelTemplateFile::write(const QString &path, const LabelPrint &label)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(label.toJson().toUtf8());
-    return file.commit();
+    return writeWholeFile(path, label.toJson().toUtf8());
 }
 
 LabelTemplateFile::ReadResult LabelTemplateFile::read(const QString &path, LabelPrint &label)

@@ -6,11 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
 
 #include "hubinterface.h"
 #include "sendinput.h"
 #include "sqlite.h"
+#include "wholefile.h"
 
 namespace {
 
@@ -69,11 +70,7 @@ public:
 private:
     bool writeWhole(const QByteArray &bytes) const
     {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        file.write(bytes);
-        return file.commit();
+        return writeWholeFile(path, bytes);
     }
 
     QString path;

@@ -5,10 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
 
 #include "hubinterface.h"
 #include "sqlite.h"
+#include "wholefile.h"
 
 namespace {
 
@@ -102,8 +103,7 @@ SaveResult save(const QString &chosen, bool useDefault, const QString &title, QS
         || !store->execSqlValues({{upsert, {QStringLiteral("logo_path"), copy}},
                                   {upsert, {QStringLiteral("custom_title"), title}}}))
         return SaveResult::Failed;
-    QSaveFile file(copy);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!writeWholeFile(copy, bytes)) {
         qWarning() << "logo copy not written:" << copy;
         if (!store->execSqlValues({{upsert, {QStringLiteral("logo_path"), stored}},
                                    {upsert, {QStringLiteral("custom_title"), previousTitle}}}))

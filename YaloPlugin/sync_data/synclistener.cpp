@@ -247,7 +247,8 @@ void SyncListener::finishFile()
     QTemporaryDir staging(path(QStringLiteral(".sync-XXXXXX")));
     const QString staged = staging.isValid() ? staging.filePath(fileName) : QString();
     QSaveFile file(staged);
-    bool written = staging.isValid() && file.open(QIODevice::WriteOnly);
+    // Unbuffered: a write cut by a full disk is seen before the commit renames.
+    bool written = staging.isValid() && file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     for (int i = 0; written && i < count; ++i)
         written = file.write(chunks.value(i)) == chunks.value(i).size();
     written = written && file.commit();

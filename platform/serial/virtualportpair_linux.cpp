@@ -89,12 +89,13 @@ bool VirtualPortPair::install(const QString &portName)
         return false;
     }
     QSaveFile file(pidFilePath());
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a write cut by a full disk is seen before the commit renames.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         ::kill(pid_t(pid), SIGTERM);
         return false;
     }
-    file.write(QByteArray::number(pid) + '\n' + portName.toLatin1() + '\n');
-    if (!file.commit()) {
+    const QByteArray text = QByteArray::number(pid) + '\n' + portName.toLatin1() + '\n';
+    if (file.write(text) != text.size() || !file.commit()) {
         ::kill(pid_t(pid), SIGTERM);
         return false;
     }

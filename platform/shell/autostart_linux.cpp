@@ -70,7 +70,8 @@ bool enable(const QString &name, const QString &programPath)
         return false;
     }
     QSaveFile file(entryPath(name));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+    // Unbuffered: a write cut by a full disk is seen before the commit renames.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered))
         return false;
     QTextStream out(&file);
     out.setCodec("UTF-8");
@@ -81,7 +82,7 @@ bool enable(const QString &name, const QString &programPath)
         << "Path=" << QFileInfo(programPath).absolutePath() << '\n'
         << "X-GNOME-Autostart-enabled=true\n";
     out.flush();
-    return file.commit();
+    return out.status() == QTextStream::Ok && file.commit();
 }
 
 bool disable(const QString &name)
