@@ -268,6 +268,14 @@ bool BackupArchive::restore(const QString &archiveName, RestoreFailure *failure)
     extraction.stagingPattern = QStringLiteral(".restore-XXXXXX");
     extraction.asidePattern = QStringLiteral(".restore-old-XXXXXX");
     extraction.asideName = asideName;
+    // A journal or log of the live database would be played into the
+    // restored one at its first opening.
+    extraction.companions = [](const QString &relative) {
+        if (relative != storeFile && relative != serviceStoreFile)
+            return QStringList();
+        return QStringList{relative + QStringLiteral("-journal"), relative + QStringLiteral("-wal"),
+                           relative + QStringLiteral("-shm")};
+    };
     StagedExtraction::Failure extractionFailure = StagedExtraction::Failure::None;
     if (extraction.extract(zipPath, rootDir, &extractionFailure))
         return true;

@@ -201,6 +201,22 @@ bool StagedExtraction::extract(const QString &zipPath, const QString &root, Fail
     for (const QString &relative : qAsConst(files)) {
         if (!swapped)
             break;
+        // The live file's journal and log go aside first: none may stay
+        // beside the file that replaces it.
+        const QStringList belonging = companions ? companions(relative) : QStringList();
+        for (const QString &companion : belonging) {
+            Swap away{path(companion), aside.filePath(companion)};
+            if (!QFileInfo::exists(away.target) && !QFileInfo(away.target).isSymLink())
+                continue;
+            QDir().mkpath(QFileInfo(away.setAside).path());
+            if (!QFile::rename(away.target, away.setAside)) {
+                swapped = false;
+                break;
+            }
+            done << away;
+        }
+        if (!swapped)
+            break;
         Swap swap{path(relative), {}};
         if (QFileInfo::exists(swap.target) || QFileInfo(swap.target).isSymLink()) {
             const QString named = asideName ? asideName(relative) : QString();

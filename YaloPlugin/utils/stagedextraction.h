@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // Unpacks a ZIP archive into the program folder all or nothing: every entry is
@@ -37,6 +38,11 @@ struct StagedExtraction
     // Where a replaced live file waits instead of the aside folder (empty:
     // the aside folder).
     std::function<QString(const QString &relative)> asideName;
+    // Files that belong to a live file and go aside with it when it is
+    // replaced (a database's journal and write-ahead log, which would
+    // otherwise be played into the file that replaces it): they come back
+    // when the swap fails and are removed when it succeeds.
+    std::function<QStringList(const QString &relative)> companions;
 
     // True when every entry came out and now stands in place under root;
     // otherwise `failure` (when given) says why not.

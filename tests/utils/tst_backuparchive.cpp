@@ -87,6 +87,8 @@ private slots:
     void restore_refused_data();
     void restore_refused();
     void restore_failedSwapPutsFilesBack();
+    void restore_leavesNoStaleJournal_data();
+    void restore_leavesNoStaleJournal();
     void restore_onlyWhatBackupWrites_data();
     void restore_onlyWhatBackupWrites();
     void restore_diskFullKeepsLiveFiles();
@@ -101,6 +103,9 @@ private:
     // A real SQLite file holding one row with this text.
     void makeDatabase(const QString &relative, const QString &text) const;
     QString databaseText(const QString &relative) const;
+    // The journal that an update of the database leaves when the program
+    // ends in the middle of it (a hot journal); the database stays as it was.
+    QByteArray hotJournal(const QString &relative) const;
     QStringList leftovers() const;
 
     std::unique_ptr<QTemporaryDir> outer;
@@ -182,6 +187,29 @@ QString TstBackupArchive::databaseText(const QString &relative) const
     }
     QSqlDatabase::removeDatabase(QStringLiteral("reader"));
     return text;
+}
+
+QByteArray TstBackupArchive::hotJournal(const QString &relative) const
+{
+    QByteArray journal;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+        db.setDatabaseName(file(relative));
+        if (db.open()) {
+            QSqlQuery query(db);
+            // Unsynced, the journal's header says how many pages it holds.
+            if (query.exec(QStringLiteral("pragma synchronous = off")) && query.exec(QStringLiteral("begin immediate"))
+                && query.exec(QStringLiteral("update t set v = 'never committed'"))) {
+                QFile file(this->file(relative + QStringLiteral("-journal")));
+                if (file.open(QIODevice::ReadOnly))
+                    journal = file.readAll();
+            }
+            query.exec(QStringLiteral("rollback"));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+    return journal;
 }
 
 // Set-aside copies and staging folders that must not outlive a restore.
@@ -425,6 +453,50 @@ void TstBackupArchive::restore_failedSwapPutsFilesBack()
     QCOMPARE(databaseText(QStringLiteral("db/pelo.db")), QStringLiteral("live"));
     QCOMPARE(databaseText(QStringLiteral("YALO_Service_gRPC/yalo.db")), QStringLiteral("live learned"));
     QCOMPARE(read(QStringLiteral("img/CustomPic")), QByteArray("a file, not a folder"));
+    QCOMPARE(leftovers(), QStringList());
+}
+
+void TstBackupArchive::restore_leavesNoStaleJournal_data()
+{
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<bool>("swapFails");
+    QTest::newRow("store") << "db/pelo.db" << false;
+    QTest::newRow("service's store") << "YALO_Service_gRPC/yalo.db" << false;
+    QTest::newRow("store, swap fails") << "db/pelo.db" << true;
+}
+
+// The live database's journal, played into the restored one at its first
+// opening, would bring the live pages back into it: it goes with the live
+// database, and comes back with it when the restore does not happen.
+void TstBackupArchive::restore_leavesNoStaleJournal()
+{
+    QFETCH(QString, database);
+    QFETCH(bool, swapFails);
+    makeDatabase(database, QStringLiteral("that day"));
+    write(QStringLiteral("img/CustomPic/a.png"), "a of that day");
+    QVERIFY(archive->backupToday());
+    makeDatabase(database, QStringLiteral("later"));
+    const QByteArray journal = hotJournal(database);
+    QVERIFY(!journal.isEmpty());
+    QVERIFY(!QFileInfo::exists(file(database + QStringLiteral("-journal"))));
+    write(database + QStringLiteral("-journal"), journal);
+    write(database + QStringLiteral("-wal"), "a log of the live database");
+    write(database + QStringLiteral("-shm"), "its index");
+    const QByteArray live = read(database);
+    if (swapFails) {
+        // The picture cannot be placed: a plain file stands where its folder should be.
+        QVERIFY(QDir(file(QStringLiteral("img/CustomPic"))).removeRecursively());
+        write(QStringLiteral("img/CustomPic"), "a file, not a folder");
+    }
+
+    QCOMPARE(archive->restore(QStringLiteral("20261213")), !swapFails);
+    QCOMPARE(read(database + QStringLiteral("-journal")), swapFails ? journal : QByteArray());
+    QCOMPARE(QFileInfo::exists(file(database + QStringLiteral("-wal"))), swapFails);
+    QCOMPARE(QFileInfo::exists(file(database + QStringLiteral("-shm"))), swapFails);
+    if (swapFails)
+        QCOMPARE(read(database), live);   // with its journal, as the program left it
+    else
+        QCOMPARE(databaseText(database), QStringLiteral("that day"));
     QCOMPARE(leftovers(), QStringList());
 }
 
