@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QMetaObject>
 #include <QWebSocket>
+#include <QWebSocketCorsAuthenticator>
 #include <QWebSocketServer>
 #include <condition_variable>
 #include <cstdlib>
@@ -84,6 +85,14 @@ bool ScaleTransfer::open(const std::string &unitType)
         QEventLoop loop;
         QWebSocketServer server(QStringLiteral("YALOService"), QWebSocketServer::NonSecureMode);
         QList<QWebSocket *> clients;
+        // A web page opened on this machine reaches a loopback port too, and
+        // would read every transferred product; a browser always names the
+        // page in Origin. The front end's link sends none: as on the HTTP
+        // listener, a handshake with any Origin is refused.
+        QObject::connect(&server, &QWebSocketServer::originAuthenticationRequired,
+                         [](QWebSocketCorsAuthenticator *authenticator) {
+                             authenticator->setAllowed(authenticator->origin().isEmpty());
+                         });
         const bool ok = server.listen(QHostAddress::LocalHost, quint16(port));
         YaloScale scale;
         QObject::connect(&server, &QWebSocketServer::newConnection, [&] {

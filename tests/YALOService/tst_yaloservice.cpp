@@ -7,6 +7,9 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QWebSocket>
+
+#include <memory>
 
 #include <csignal>
 #include <sys/stat.h>
@@ -32,6 +35,8 @@ private slots:
     void portHeldAtStart();
     void portHeldThroughoutEndsWithError();
     void scaleTransferOpenRetried();
+    void scaleTransferRefusesWebPages_data();
+    void scaleTransferRefusesWebPages();
     void crashDumpHandedOverAtNextStart_data();
     void crashDumpHandedOverAtNextStart();
     void noApplicationWarning_data();
@@ -42,6 +47,9 @@ private:
     static bool endsWithOrderedStop(const QStringList &record);
 
     ServiceProcess shared;   // for the reply checks
+    // With its scale transfer open, for the WebSocket checks.
+    std::unique_ptr<ServiceProcess> transferService;
+    quint16 transferPort = 0;
 };
 
 void TstYaloService::sendSignal(ServiceProcess &service, int sig)
@@ -321,6 +329,47 @@ void TstYaloService::scaleTransferOpenRetried()
     QCOMPARE(open(), 1);
     QVERIFY(service.stop());
     QCOMPARE(service.process().exitCode(), 0);
+}
+
+void TstYaloService::scaleTransferRefusesWebPages_data()
+{
+    QTest::addColumn<QString>("origin");
+    QTest::addColumn<bool>("served");
+    QTest::newRow("front end (no Origin)") << QString() << true;
+    QTest::newRow("foreign page") << "http://shop.example" << false;
+    QTest::newRow("page on this machine") << "http://127.0.0.1:8080" << false;
+    QTest::newRow("local file page") << "null" << false;
+}
+
+// A web page opened on the device must not read the transferred products:
+// a handshake that names a page is refused, the front end's link is served.
+void TstYaloService::scaleTransferRefusesWebPages()
+{
+    QFETCH(QString, origin);
+    QFETCH(bool, served);
+    if (!transferService) {
+        transferPort = ServiceProcess::freePort();
+        QProcessEnvironment environment;
+        environment.insert("YALO_SERVICE_WS_PORT", QString::number(transferPort));
+        environment.insert("YALO_SCALE_TCP_PORTS", QString::number(ServiceProcess::freePort()));
+        environment.insert("YALO_SCALE_UDP_PORTS", "0,0");
+        environment.insert("YALO_SCALE_BIND_ADDRESS", "127.0.0.1");
+        transferService = std::make_unique<ServiceProcess>();
+        transferService->setExtraEnvironment(environment);
+        QVERIFY(transferService->start());
+        const QJsonObject open =
+            QJsonDocument::fromJson(transferService->get("scale/open?unit_type=kg").body).object();
+        QCOMPARE(open.value("code").toInt(), 1);
+    }
+
+    QWebSocket client(origin, QWebSocketProtocol::VersionLatest);
+    QSignalSpy connected(&client, &QWebSocket::connected);
+    QSignalSpy disconnected(&client, &QWebSocket::disconnected);
+    client.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(transferPort)));
+    QTRY_VERIFY_WITH_TIMEOUT(!connected.isEmpty() || !disconnected.isEmpty(), 10000);
+    QCOMPARE(connected.size() == 1, served);
+    QCOMPARE(client.state() == QAbstractSocket::ConnectedState, served);
+    client.close();
 }
 
 void TstYaloService::crashDumpHandedOverAtNextStart_data()
