@@ -17,6 +17,11 @@ const int kListenAttempts = 11;
 const int kListenRetryMs = 100;
 }
 
+// A sender that never pauses 800 ms would grow one batch for ever: at this
+// many records the batch collected so far goes out, and the transfer goes on
+// into the next one.
+const int ScaleServer::maxBatchRecords = 10000;
+
 ScaleServer::ScaleServer(QObject *parent, int tcpPort1, int tcpPort2, quint16 udpPortA,
                          quint16 udpPortB)
     : QObject(parent)
@@ -206,6 +211,10 @@ void ScaleServer::processData(const QByteArray &data, bool tcp)
         qWarning() << "scale frame dropped";
         reply.clear();
     }
+    if (records.size() >= maxBatchRecords) {
+        qWarning() << "scale transfer: batch of" << records.size() << "records sent before the transfer ended";
+        emitRecords();   // the decoder stays locked: the same transfer goes on
+    }
     const QByteArray bytes = reply.toLatin1();
     if (tcp) {
         if (!bytes.isEmpty() && tcpClient)
@@ -218,6 +227,11 @@ void ScaleServer::processData(const QByteArray &data, bool tcp)
 void ScaleServer::flushRecords()
 {
     decoderChain->release();
+    emitRecords();
+}
+
+void ScaleServer::emitRecords()
+{
     if (records.isEmpty())
         return;
     QList<ScaleData> batch;

@@ -37,6 +37,10 @@ public:
     quint16 boundUdpPortA() const;
     quint16 boundUdpPortB() const;
 
+    // The most records one batch holds: a transfer that reaches it without
+    // ending is sent in batches of this size.
+    static const int maxBatchRecords;
+
 signals:
     void responseData(QList<SCDATA> datas);
 
@@ -49,6 +53,7 @@ private:
     void acceptConnection();
     void readTcpData();
     void flushRecords();
+    void emitRecords();
     void processData(const QByteArray &data, bool tcp);
 
     QUdpSocket *udpSocketA = nullptr;

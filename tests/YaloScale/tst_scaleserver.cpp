@@ -78,6 +78,7 @@ private slots:
     void unknownDatagramGetsEmptyReply();
     void udpBatchSpansDatagrams();
     void queuedDatagramsAllRead();
+    void senderThatNeverPausesBounded();
     void tcpFlushOnDisconnect();
     void secondClientReplacesFirst();
     void tcpUnknownDataNotAnswered();
@@ -199,6 +200,41 @@ void TstScaleServer::queuedDatagramsAllRead()
         ++replies;
     }
     QCOMPARE(replies, 5);
+}
+
+// A sender whose datagrams never leave an 800 ms gap: the records go out in
+// batches of at most maxBatchRecords while it sends, each record once and in
+// order, instead of piling up until it stops.
+void TstScaleServer::senderThatNeverPausesBounded()
+{
+    auto server = startServer();
+    QSignalSpy spy(server.get(), &ScaleServer::responseData);
+    QUdpSocket client;
+    QVERIFY(client.bind(kLoopback, 0));
+    const int perDatagram = 500;
+    const int sent = ScaleServer::maxBatchRecords * 5 / 2;
+    for (int first = 0; first < sent; first += perDatagram) {
+        QByteArray datagram;
+        for (int n = first; n < first + perDatagram; ++n)
+            datagram += dahuaStandard(QByteArray::number(1 + n % 9999).rightJustified(4, '0'),
+                                      QByteArray::number(1000000 + n));
+        QVERIFY(exchange(client, server->boundUdpPortA(), datagram).isValid());
+    }
+    // The rest comes 800 ms after the last datagram.
+    QTRY_VERIFY_WITH_TIMEOUT(!spy.isEmpty() && [&] {
+        int count = 0;
+        for (int i = 0; i < spy.size(); ++i)
+            count += batch(spy, i).size();
+        return count == sent;
+    }(), 10000);
+    QVERIFY(spy.size() >= 3);
+    int n = 0;
+    for (int i = 0; i < spy.size(); ++i) {
+        const QList<ScaleData> records = batch(spy, i);
+        QVERIFY(records.size() <= ScaleServer::maxBatchRecords);
+        for (const ScaleData &record : records)
+            QCOMPARE(record.id, QString::number(1000000 + n++));
+    }
 }
 
 void TstScaleServer::tcpFlushOnDisconnect()
