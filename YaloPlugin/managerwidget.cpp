@@ -128,7 +128,13 @@ void ManagerWidget::init()
     auto done = [exitRequest] { exitRequest->deleteLater(); };
     exitRequest->get(servicePortUrl(QStringLiteral("sys/exit")), [done](const QString &) { done(); }, done);
 
-    QTimer::singleShot(2000, Qt::CoarseTimer, this, [this] { startService(false); });
+    QTimer::singleShot(2000, Qt::CoarseTimer, this, [this] {
+        // Not while the day's backup still waits to copy the service's database.
+        if (backupWaiting)
+            serviceStartWaiting = true;
+        else
+            startService(false);
+    });
 
     showMainWidget();
     if (!print.value(0).isEmpty() && !printer->isPrinterOpen()) {
@@ -138,7 +144,7 @@ void ManagerWidget::init()
             showNotice(front, QCoreApplication::translate("SettingWidget", "打印机连接失败"), true);
     }
     removeOldDll();
-    backupToday();
+    backupWhenOldServiceEnded();
     tellRestoreFailure();
 }
 

@@ -145,6 +145,10 @@ public:
 
     // ---- daily backup and restore (managerwidgetbackup.cpp) ----
     void backupToday();
+    // At start: the day's backup once no service uses its database. A
+    // service left running by an earlier front end (asked to exit by init)
+    // is waited for, a while; ours starts only after the backup.
+    void backupWhenOldServiceEnded();
     bool diskSurplusCheck(float percent);
     void setRestoreBackup(bool restore, QString archiveName) override;
     // Last step of uninit: restores the requested archive, if any; true when
@@ -222,6 +226,8 @@ private:
     bool ttsReady = true;
     bool restoreRequested = false;
     QString restoreArchive;
+    bool backupWaiting = false;        // backup: an old service has not ended yet
+    bool serviceStartWaiting = false;  // backup: our service starts after it
     Speaker *speakerOverride = nullptr;    // voice: set by tests
     Speaker *engineSpeaker = nullptr;      // voice: made on first use, kept for the run
     ServiceReadiness *serviceReadiness = nullptr;   // service: made with the first start

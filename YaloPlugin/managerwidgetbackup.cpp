@@ -3,19 +3,64 @@
 #include "managerwidget.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QTimer>
 #include <QWidget>
 
 #include "backuparchive.h"
+#include "serviceinstance.h"
 #include "wholefile.h"
 #include "yalomessagebox.h"
+
+namespace {
+
+// How long the start-up backup waits for a service left running to end, and
+// how often it looks.
+constexpr qint64 oldServiceWaitMs = 15000;
+constexpr int oldServicePollMs = 100;
+
+} // namespace
 
 void ManagerWidget::backupToday()
 {
     BackupArchive().backupToday();
+}
+
+void ManagerWidget::backupWhenOldServiceEnded()
+{
+    if (!ServiceInstance::isHeld()) {
+        backupToday();
+        return;
+    }
+    // A copy taken while a service writes "yalo.db" may be torn; the service
+    // ends once its exit request (sent by init) is answered.
+    qInfo() << "backup waits for the service left running to end";
+    backupWaiting = true;
+    auto *poll = new QTimer(this);
+    QElapsedTimer waited;
+    waited.start();
+    connect(poll, &QTimer::timeout, this, [this, poll, waited] {
+        const bool ended = !ServiceInstance::isHeld();
+        if (!ended && !quitting && !waited.hasExpired(oldServiceWaitMs))
+            return;
+        poll->deleteLater();
+        backupWaiting = false;
+        if (quitting)
+            return;
+        if (ended)
+            backupToday();
+        else
+            qWarning() << "the service left running has not ended: no backup at this start";
+        if (serviceStartWaiting) {
+            serviceStartWaiting = false;
+            startService(false);
+        }
+    });
+    poll->start(oldServicePollMs);
 }
 
 bool ManagerWidget::diskSurplusCheck(float percent)

@@ -25,8 +25,10 @@
 #include "hubstore.h"
 #include "managerwidget.h"
 #include "screenshot.h"
+#include "serviceprocess.h"
 #include "settingwidget.h"
 #include "sqlite.h"
+#include "stoppedprocess.h"
 
 namespace {
 
@@ -71,6 +73,7 @@ private slots:
     void restoreThroughSystemPage_data();
     void restoreThroughSystemPage();
     void nextStartTellsOnce();
+    void startBackupWaitsForOldService();
 
 private:
     QString marker() const;
@@ -312,6 +315,62 @@ void TstBackupRestore::nextStartTellsOnce()
         QVERIFY(!QFile::exists(dir.filePath(ManagerWidget::restoreFailedFile())));
         QCOMPARE(loggedText(dir.path()).count(told), 1);
     }
+}
+
+// A service left running by an earlier front end still writes its database
+// when the front end starts: the day's backup copies it only once that
+// service, asked to exit, has ended.
+void TstBackupRestore::startBackupWaitsForOldService()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QDir dir(folder.path());
+    if (!BackupArchive(dir.path()).diskSurplusCheck(10))
+        QSKIP("too little free disk space for the day's backup");
+    const QString program = dir.filePath(QStringLiteral("YaloPluginBackupCheck"));
+    QVERIFY(QFile::copy(QStringLiteral(FRONTEND_PATH), program));
+    QVERIFY(dir.mkpath(QStringLiteral("YALO_Service_gRPC")));
+
+    ServiceProcess old;
+    old.setWorkingDirectory(dir.filePath(QStringLiteral("YALO_Service_gRPC")));
+    QVERIFY(old.start());
+    QVERIFY(!old.record().contains(QStringLiteral("YaloUnInit")));
+    // Held still, it takes the exit request only when let go below.
+    auto held = std::make_unique<Stopped>(old.process().processId());
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"YALO_SERVICE_WS_PORT", "YALO_POS_PORT", "YALO_POS_REPLY_PORT", "YALO_SYNC_PORT"})
+        environment.insert(QString::fromLatin1(name), QString::number(freePort()));
+    environment.insert(QStringLiteral("YALO_SERVICE_PORT"), QString::number(old.port()));
+    environment.insert(QStringLiteral("YALO_SERVICE_INSTANCE"), old.instanceName());
+    environment.insert(QStringLiteral("YALO_SENDINPUT_KEY_SUFFIX"),
+                       QStringLiteral("_backup%1").arg(QCoreApplication::applicationPid()));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess frontEnd;
+    frontEnd.setProcessEnvironment(environment);
+    frontEnd.setProcessChannelMode(QProcess::ForwardedChannels);
+    frontEnd.start(program, QStringList());
+    QVERIFY(frontEnd.waitForStarted(10000));
+    auto stop = qScopeGuard([&frontEnd] {
+        if (frontEnd.state() != QProcess::NotRunning) {
+            frontEnd.kill();
+            frontEnd.waitForFinished(5000);
+        }
+    });
+
+    const QString archive = dir.filePath(QStringLiteral("backup/") + BackupArchive::archiveName(QDate::currentDate()));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        loggedText(dir.path()).contains(QStringLiteral("backup waits for the service left running to end")), 30000);
+    QVERIFY(!QFileInfo::exists(archive));
+    held.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(archive), 30000);
+    // The service had shut its core down before the archive was written.
+    QVERIFY(old.record().contains(QStringLiteral("YaloUnInit")));
+    QTRY_COMPARE_WITH_TIMEOUT(old.process().state(), QProcess::NotRunning, 10000);
+
+    QCOMPARE(::kill(pid_t(frontEnd.processId()), SIGTERM), 0);
+    QVERIFY(frontEnd.waitForFinished(60000));
 }
 
 QTEST_MAIN(TstBackupRestore)
