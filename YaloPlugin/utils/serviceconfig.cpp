@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <exception>
 
+#include "wholefile.h"
+
 // Only the narrow-character form is used, which needs no conversion
 // library; its code is compiled here rather than linked.
 #define SI_NO_CONVERSION
@@ -34,9 +36,13 @@ bool ServiceConfig::writeVersion(const QString &path, const QString &version)
             }
         }
         ini.SetValue("setting", "ver", version.toUtf8().constData());
-        const SI_Error saved = ini.SaveFile(file.constData(), false);
-        if (saved < 0) {
-            logFailure(path, QStringLiteral("cannot write it (%1)").arg(int(saved)));
+        // Written whole beside the file and renamed into place: a full disk
+        // leaves the service's settings as they were.
+        std::string text;
+        const SI_Error saved = ini.Save(text, false);
+        QString error;
+        if (saved < 0 || !writeWholeFile(path, QByteArray::fromStdString(text), &error)) {
+            logFailure(path, QStringLiteral("cannot write it (%1 %2)").arg(int(saved)).arg(error));
             return false;
         }
         return true;

@@ -8,6 +8,7 @@
 #include "fetchingpresets.h"
 #include "filesizelimit.h"
 #include "labeltemplatefile.h"
+#include "serviceconfig.h"
 #include "tempstore.h"
 #include "wholefile.h"
 
@@ -22,7 +23,7 @@ private slots:
 
 namespace {
 
-const QByteArray oldBytes = "the file as it was before this save";
+const QByteArray oldBytes = "[setting]\nver = the file as it was before this save\n";
 
 QByteArray readAll(const QString &path)
 {
@@ -39,6 +40,7 @@ void TstWholeFile::fullDiskKeepsOldFile_data()
     QTest::newRow("presets") << "presets" << presetsFileName();
     QTest::newRow("csv export") << "csv" << "db.csv";
     QTest::newRow("label template file") << "template" << "label.txt";
+    QTest::newRow("service configuration") << "service" << "config.ini";
     QTest::newRow("helper") << "helper" << "plain.bin";
 }
 
@@ -66,6 +68,8 @@ void TstWholeFile::fullDiskKeepsOldFile()
             written = writePreset(record);
         } else if (writer == QLatin1String("csv")) {
             written = !store->exportCsv(QStringLiteral("db")).isEmpty();
+        } else if (writer == QLatin1String("service")) {
+            written = ServiceConfig::writeVersion(file, QString(2048, 'v'));
         } else if (writer == QLatin1String("template")) {
             LabelPrint label;
             label.name = QString(2048, 'z');
