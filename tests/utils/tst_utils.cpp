@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "filebytes.h"
+#include "filesizelimit.h"
 #include "managerwidget.h"
 #include "sqlite.h"
 #include "utils.h"
@@ -282,10 +283,13 @@ void TstUtils::updater_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("arguments");
+    QTest::addColumn<bool>("fullDisk");
 
-    QTest::newRow("missing updater keeps running") << false << "qt_zh_CN.qm" << -5 << QByteArray();
-    QTest::newRow("Chinese starts it without arguments") << true << "qt_zh_CN.qm" << 169 << QByteArray("0 \n");
-    QTest::newRow("English passes 1") << true << "qt_en.qm" << 169 << QByteArray("1 1\n");
+    QTest::newRow("missing updater keeps running") << false << "qt_zh_CN.qm" << -5 << QByteArray() << false;
+    QTest::newRow("Chinese starts it without arguments") << true << "qt_zh_CN.qm" << 169 << QByteArray("0 \n") << false;
+    QTest::newRow("English passes 1") << true << "qt_en.qm" << 169 << QByteArray("1 1\n") << false;
+    // The list does not fit: the updater is not started on a cut one.
+    QTest::newRow("full disk keeps running") << true << "qt_zh_CN.qm" << -5 << QByteArray() << true;
 }
 
 void TstUtils::updater()
@@ -294,6 +298,7 @@ void TstUtils::updater()
     QFETCH(QString, language);
     QFETCH(int, exitCode);
     QFETCH(QByteArray, arguments);
+    QFETCH(bool, fullDisk);
 
     QFile::remove("upgrade");
     QFile::remove("started.txt");
@@ -309,14 +314,22 @@ void TstUtils::updater()
     // The application's own loop, as in the front end's exit-code loop.
     bool started = false;
     QTimer::singleShot(0, this, [&] {
-        started = updatePro(urls);
+        if (fullDisk) {
+            const auto limit = limitFileSize(32);
+            started = updatePro(urls);
+        } else {
+            started = updatePro(urls);
+        }
         if (!started)
             QCoreApplication::exit(-5);
     });
     QCOMPARE(QCoreApplication::exec(), exitCode);
-    QCOMPARE(started, present);
+    QCOMPARE(started, present && !fullDisk);
 
-    if (present) {
+    if (fullDisk) {
+        QVERIFY(!QFile::exists("download/load.ini"));
+        QVERIFY(!QFile::exists("started.txt"));
+    } else if (present) {
         QTRY_COMPARE(fileBytes("started.txt"), arguments);
         QSettings list("download/load.ini", QSettings::IniFormat);
         QCOMPARE(list.childGroups(), QStringList{"load"});
