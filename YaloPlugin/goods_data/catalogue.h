@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include "goodslabeldata.h"
@@ -31,6 +32,16 @@ bool insertProduct(const GoodsLabelData &data);
 // condition's own placeholders. Leaves `groupId` untouched. False when the
 // statement failed (or `lsj` is no number): nothing was written.
 bool updateProduct(const GoodsLabelData &data, const QString &where, const QVariantList &whereBinds = {});
+// The same for the listed columns only (names of g_productColumns; "plu"
+// writes `tm` too): the others keep what the row holds now. With no column
+// it writes nothing and answers whether a row matches.
+bool updateProductColumns(const GoodsLabelData &data, const QStringList &columns, const QString &where,
+                          const QVariantList &whereBinds = {});
+// One field of a product as the text the row holds, by its column name in
+// g_productColumns ("zt" "0" or "1"); two texts of one column compare equal
+// when they mean the same (a price as a number).
+QString productFieldText(const GoodsLabelData &data, const QString &column);
+bool sameProductField(const QString &column, const QString &a, const QString &b);
 
 QVariantList categoryInsertValues(const CLDATA &data, QString &columns);
 bool insertCategory(const CLDATA &data);

@@ -248,7 +248,11 @@ void SettingWidget::editGoodsSlot()
 
 void SettingWidget::updateGoodsSlot(QString code, GoodsLabelData &data)
 {
-    if (!updateProduct(data, QStringLiteral("bh = ?"), {code})) {
+    // Only what the clerk changed: the rest of the row stays as it is now.
+    const bool stored = goodsEditor ? updateProductColumns(data, goodsEditor->changedColumns(), QStringLiteral("bh = ?"),
+                                                           {code})
+                                    : updateProduct(data, QStringLiteral("bh = ?"), {code});
+    if (!stored) {
         // The editor stays open with what was typed; the tile keeps what is stored.
         if (goodsEditor)
             goodsEditor->storeFailed();
