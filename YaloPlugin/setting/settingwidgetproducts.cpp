@@ -486,16 +486,33 @@ void SettingWidget::deleteClassesLabel(ClassesLabel *label)
     if (!label || !db)
         return;
     const QString code = label->data().bh;
-    if (db->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QStringLiteral("lbbh = ?"), {code}) > 0) {
+    // A count that could not be read (-1) is no "none".
+    const int related =
+        db->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QStringLiteral("lbbh = ?"), {code});
+    if (related > 0) {
         qDebug() << "has Related goods";
         goodsToast(tr("已关联商品，无法删除"), false);
+        return;
+    }
+    if (related < 0) {
+        goodsToast(tr("删除失败"));
         return;
     }
     const int i = classes_labels_.indexOf(label);
     if (i < 0)
         return;
-    if (!db->execSqlValues({{QStringLiteral("delete from lb where bh = ?"), {code}}}, SqLite::FirstChangesRow)) {
-        goodsToast(tr("删除失败"));
+    // Only while it still has no product: one may have arrived since the count.
+    if (!db->execSqlValues({{QStringLiteral("delete from lb where bh = ? and not exists "
+                                            "(select 1 from pr where lbbh = ?)"),
+                             {code, code}}},
+                           SqLite::FirstChangesRow)) {
+        const bool hasProducts = db->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"),
+                                                   QStringLiteral("lbbh = ?"), {code})
+                                 > 0;
+        if (hasProducts)
+            goodsToast(tr("已关联商品，无法删除"), false);
+        else
+            goodsToast(tr("删除失败"));
         return;
     }
     const QPoint last = classes_labels_.last()->gridPosition();
