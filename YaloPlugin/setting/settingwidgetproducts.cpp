@@ -25,6 +25,7 @@
 #include "reminderlabel.h"
 #include "showsetting.h"
 #include "sqlite.h"
+#include "synclistener.h"
 #include "windowcover.h"
 #include "yalomessagebox.h"
 
@@ -329,6 +330,10 @@ void SettingWidget::on_pushButton_one_to_many_clicked()
     auto *groups = new OneToManyWidget(nullptr);
     if (!groups->isVisible())
         groups->show();
+    // Groups arrive with a device's products; the page lists them again.
+    HubInterface *hub = HubInterface::instance();
+    if (SyncListener *listener = hub ? hub->deviceSync() : nullptr)
+        connect(listener, &SyncListener::syncData, groups, &OneToManyWidget::catalogueArrived);
 }
 
 // ---- switches ----
