@@ -159,6 +159,27 @@ bool sameProductField(const QString &column, const QString &a, const QString &b)
     return aNumber && bNumber && x == y;
 }
 
+QString mergeCodeList(const QString &stored, const QStringList &loaded, const QStringList &now)
+{
+    QStringList list = stored.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QHash<QString, int> before;
+    QHash<QString, int> after;
+    for (const QString &code : loaded)
+        ++before[code];
+    for (const QString &code : now)
+        ++after[code];
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
+        for (int gone = it.value() - after.value(it.key()); gone > 0; --gone)
+            list.removeOne(it.key());
+    }
+    QHash<QString, int> seen;
+    for (const QString &code : now) {
+        if (++seen[code] > before.value(code) && !list.contains(code))
+            list << code;
+    }
+    return list.join(QLatin1Char(';'));
+}
+
 QVariantList categoryInsertValues(const CLDATA &data, QString &columns)
 {
     columns = QStringLiteral("bh, mc, px, bz");

@@ -49,6 +49,11 @@ bool insertCategory(const CLDATA &data);
 void loadProducts(const QString &where, QList<GoodsLabelData> &products, const QVariantList &binds = {});
 void loadCategories(const QString &where, QList<CLDATA> &categories, const QVariantList &binds = {});
 QList<FLDATA> loadCandidates(const QString &where, const QVariantList &binds = {});
+// A ";"-separated list of codes as stored now (`stored`), changed as the
+// list went from `loaded` to `now` in a window: the codes removed there are
+// removed (one occurrence each), those added there are appended unless the
+// list holds them already. Codes stored meanwhile by another writer stay.
+QString mergeCodeList(const QString &stored, const QStringList &loaded, const QStringList &now);
 // The catalogue's products named by a ";"-separated list of codes, in the
 // list's order; a code without a product is left out.
 QList<FLDATA> productsOfCodes(const QString &codes);
