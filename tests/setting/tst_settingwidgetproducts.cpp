@@ -4,6 +4,7 @@
 // change, refused and allowed deletes).
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "addpricegroup.h"
 #include "catalogue.h"
 #include "catalogueservice.h"
 #include "classeslabel.h"
@@ -27,6 +29,8 @@
 #include "goodsnew.h"
 #include "loopbackhttpserver.h"
 #include "mytablewidget.h"
+#include "onetomanywidget.h"
+#include "pricegroups.h"
 #include "screenshot.h"
 #include "settingswindow.h"
 #include "settingwidget.h"
@@ -132,6 +136,7 @@ private slots:
     void firstShowingListsCounted();
     void editDuringScaleTransfer_data();
     void editDuringScaleTransfer();
+    void groupsPageDuringDeviceSync();
     void screenshot();
 
 private:
@@ -868,6 +873,91 @@ void TstSettingWidgetProducts::editDuringScaleTransfer()
     QCOMPARE(row.value(0).toString(), QStringLiteral("green apple"));
     QCOMPARE(row.value(1).toDouble(), storedPrice);
     QCOMPARE(row.value(2).toInt(), 7);   // the transfer's shelf life, not the form's
+}
+
+// Another device's products and price groups arrive while the price groups
+// page, opened from the product page, has a group editor open: the group
+// whose id went to another group is not written, and the page lists the
+// arrived groups once the editor is closed.
+void TstSettingWidgetProducts::groupsPageDuringDeviceSync()
+{
+    QVERIFY(store->get()->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("sync_key"),
+                                      QStringLiteral("shop key")));
+    QVERIFY(store->get()->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("sync_peers"),
+                                      QStringLiteral("127.0.0.1")));
+    auto group = [](const QString &code, const QString &name, double price) {
+        PriceGroup g;
+        g.id = 1;
+        g.code = code;
+        g.name = name;
+        g.price = price;
+        g.type = QStringLiteral("计件");
+        g.unit = QStringLiteral("个");
+        g.label_id = -1;
+        g.label_name = QStringLiteral("默认");
+        return g;
+    };
+    // The other device's catalogue: its group 1 and a product in it.
+    QVERIFY(replacePriceGroups({group(QStringLiteral("S1"), QStringLiteral("外来"), 9)}));
+    QVERIFY(insertProduct(product(QStringLiteral("B1"), QStringLiteral("banana"))));
+    QVERIFY(store->get()->execSqlValues({{"update pr set groupId = 1 where bh = ?", {"B1"}}}));
+    auto take = [](const QString &path) {
+        QFile file(path);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        file.remove();
+        return bytes;
+    };
+    const QByteArray groupsCsv = take(exportPriceGroupsCsv());
+    const QByteArray productsCsv = take(store->get()->exportCsv(QStringLiteral("pr")));
+    QVERIFY(!groupsCsv.isEmpty() && !productsCsv.isEmpty());
+    // This device's own group of that id.
+    QVERIFY(store->get()->execSqlValues({{"delete from pr where bh = ?", {"B1"}}}));
+    QVERIFY(replacePriceGroups({group(QStringLiteral("L1"), QStringLiteral("本地"), 5)}));
+
+    QDir().mkpath(QStringLiteral("received"));
+    SyncListener listener(nullptr, 0, QStringLiteral("received"), QHostAddress(QHostAddress::LocalHost));
+    QVERIFY(listener.isListening());
+    listener.setOwnAddresses({QStringLiteral("192.0.2.1")});   // the loopback sender is another device
+    store->hub()->syncListener = &listener;
+    const auto noListener = qScopeGuard([this] { store->hub()->syncListener = nullptr; });
+
+    SettingWidget *w = openProductPage(store->hub(), window);
+    QVERIFY(w);
+    QTest::mouseClick(child<QPushButton>(w, QStringLiteral("pushButton_one_to_many")), Qt::LeftButton);
+    QPointer<OneToManyWidget> page;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<OneToManyWidget *>(top))
+            page = found;
+    }
+    QVERIFY(page);
+    const auto closePage = qScopeGuard([&page] { delete page.data(); });
+    page->findChild<QButtonGroup *>()->button(1)->click();
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("pushButton_edit_group")), Qt::LeftButton);
+    QPointer<AddPriceGroup> editor = page->findChild<AddPriceGroup *>();
+    QVERIFY(editor);
+    editor->findChild<QLineEdit *>(QStringLiteral("lineEdit_name"))->setText(QStringLiteral("本地2"));
+
+    QSignalSpy synced(&listener, &SyncListener::syncData);
+    for (const auto &file : {qMakePair(QStringLiteral("priceGroup.csv"), groupsCsv),
+                             qMakePair(QStringLiteral("pr.csv"), productsCsv)}) {
+        QFile out(file.first);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(file.second);
+        out.close();
+        sendGoodsData(QStringLiteral("127.0.0.1"), listener.localPort(),
+                      file.first == QLatin1String("pr.csv") ? SyncGoods : SyncPriceGroups, file.first);
+    }
+    QVERIFY(synced.wait(20000) || !synced.isEmpty());
+    QCOMPARE(loadPriceGroups().value(0).code, QStringLiteral("S1"));
+    QCoreApplication::processEvents();
+    QCOMPARE(page->groups().value(0).name, QStringLiteral("本地"));   // waits for the editor
+
+    QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("pushButton_save")), Qt::LeftButton);
+    QCOMPARE(lastToast(editor), QStringLiteral("价格组已被同步更改，未保存"));
+    QCOMPARE(loadPriceGroups().value(0).name, QStringLiteral("外来"));
+    QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("pushButton_close")), Qt::LeftButton);
+    QTRY_VERIFY(editor.isNull());
+    QTRY_COMPARE(page->groups().value(0).name, QStringLiteral("外来"));
 }
 
 // The first showing of the window lists the products it counts, before any
