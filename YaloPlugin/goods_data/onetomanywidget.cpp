@@ -312,7 +312,14 @@ void OneToManyWidget::on_pushButton_remove_selected_clicked()
 {
     confirm(tr("确认移除选中商品？"), [this] {
         // Only from the group shown, while it is that group.
-        const bool removed = removeProductsFromGroup(chosenGroup(), selected);
+        const PriceGroup group = chosenGroup();
+        const bool removed = removeProductsFromGroup(group, selected);
+        PriceGroup now;
+        if (!removed && group.id != 0 && !currentPriceGroup(group, now)) {
+            toast(tr("价格组已被同步更改，未移除商品"));
+            loadGroups();
+            return;
+        }
         on_pushButton_search_clicked();
         if (!removed)
             toast(tr("移除失败"));

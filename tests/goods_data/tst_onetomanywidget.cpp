@@ -50,6 +50,8 @@ private slots:
     void groupEditDuringSync_data();
     void groupEditDuringSync();
     void batchAddChecksEachProduct();
+    void removeSelectedAfterSync_data();
+    void removeSelectedAfterSync();
     void screenshot();
 
 private:
@@ -365,6 +367,44 @@ void TstOneToManyWidget::batchAddChecksEachProduct()
     QCOMPARE(groupedCount(id), 1);
     QCOMPARE(groupedCount(other), 1);
     QCOMPARE(store->get()->selectSqlValue("groupId", "bh = ?", "pr", {"p002"}).value(0).value(0).toInt(), other);
+}
+
+void TstOneToManyWidget::removeSelectedAfterSync_data()
+{
+    QTest::addColumn<bool>("groupReplaced");   // else one product moved to another group
+    QTest::newRow("a product moved to another group stays there") << false;
+    QTest::newRow("the group's id went to another group") << true;
+}
+
+// 移除商品 after a sync changed the groups: only products still in the group
+// shown leave it, and only while it is that group.
+void TstOneToManyWidget::removeSelectedAfterSync()
+{
+    QFETCH(bool, groupReplaced);
+    const int id = group("水果");
+    const int other = group("蔬菜");
+    addProducts(2, id);
+    open();
+    choose(1);
+    button("pushButton_select_all")->click();
+    if (groupReplaced) {
+        QList<PriceGroup> groups = loadPriceGroups();
+        groups[0].code = "X9";
+        groups[0].name = QStringLiteral("外来");
+        QVERIFY(replacePriceGroups(groups));
+    } else {
+        QVERIFY(store->get()->execSqlValues({{"update pr set groupId = ? where bh = ?", {other, "p001"}}}));
+    }
+    button("pushButton_remove_selected")->click();
+    QVERIFY(answerMessageBox(true));
+    if (groupReplaced) {
+        QCOMPARE(lastToast(page), QStringLiteral("价格组已被同步更改，未移除商品"));
+        QCOMPARE(groupedCount(id), 2);
+        QCOMPARE(page->groups().first().name, QStringLiteral("外来"));
+    } else {
+        QCOMPARE(groupedCount(id), 0);
+        QCOMPARE(groupedCount(other), 1);
+    }
 }
 
 void TstOneToManyWidget::clearAllGroups()

@@ -3070,6 +3070,10 @@ in the settings, then restart the program</translation>
         <source>%1个商品未添加：已删除或已属于其他价格组</source>
         <translation>%1 product(s) not added: deleted or already in another price group</translation>
     </message>
+    <message>
+        <source>价格组已被同步更改，未移除商品</source>
+        <translation>The price group was changed by a sync; no products removed</translation>
+    </message>
 </context>
 <context>
     <name>PageNavigator</name>

@@ -3070,6 +3070,10 @@
         <source>%1个商品未添加：已删除或已属于其他价格组</source>
         <translation>%1个商品未添加：已删除或已属于其他价格组</translation>
     </message>
+    <message>
+        <source>价格组已被同步更改，未移除商品</source>
+        <translation>价格组已被同步更改，未移除商品</translation>
+    </message>
 </context>
 <context>
     <name>PageNavigator</name>
