@@ -96,7 +96,6 @@ void OneToManyWidget::refreshArrivedGroups()
     if (!groupsRefreshPending || !openDialogs.isEmpty())
         return;
     groupsRefreshPending = false;
-    ui->lineEdit_search->clear();
     loadGroups();
 }
 
