@@ -11,6 +11,7 @@
 #include "fullscreen.h"
 #include "hubinterface.h"
 #include "nolearnlabel.h"
+#include "reminderlabel.h"
 #include "selectcommodity.h"
 #include "sqlite.h"
 #include "windowcover.h"
@@ -142,9 +143,15 @@ void AiNoLearn::on_pushButton_keyword_clicked()
 void AiNoLearn::on_pushButton_back_clicked()
 {
     // The codes are bound, so a code holding a quote is stored as it is.
-    // Unchanged, the row is left alone: a sync may have replaced it meanwhile.
+    // Unchanged, the row is left alone; changed, only the change (codes
+    // added and removed here) goes onto the row as it is now: what a sync
+    // stored meanwhile stays.
     SqLite *db = codes != loadedCodes ? hubStore() : nullptr;
-    if (db)
-        db->updateSqlValue(rowCondition, QStringLiteral("v = ?"), QStringLiteral("db"), {codes.join(QLatin1Char(';'))});
+    if (db && !db->editRowValue(rowCondition, [this](QString &stored) {
+            stored = mergeCodeList(stored, loadedCodes, codes);
+        })) {
+        new ReminderLabel(tr("保存失败"), this, false, 1500, 0);
+        return;
+    }
     close();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QWidget>
 
@@ -39,9 +40,18 @@ private slots:
 private:
     void build(QWidget *parent);
     void toast(const QString &text);
+    // The group the form stands for now (the edited group's id).
+    PriceGroup formGroup() const;
+    void showType(const QString &type);
+    void showUnit(const QString &unit);
+    void showLabel(int labelId);
+    // Shows what changed underneath and asks whether the form's values win.
+    void askOverConflicts(const QStringList &fields, const PriceGroup &typed, const PriceGroup &now);
 
     Ui::AddPriceGroup *ui;
     QList<int> labelIds;   // parallel to the entries of comboBox_label
-    PriceGroup group;      // the edited group
+    PriceGroup group;      // the edited group as read when the dialog opened
+    PriceGroup shown;      // what the form stood for then
+    QHash<QString, QString> seenUnderneath;   // field -> stored value the clerk was asked about
     bool editing = false;
 };

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <functional>
 
 #include "hubinterface.h"
 #include "pinyininitials.h"
@@ -90,6 +91,93 @@ bool updateProduct(const GoodsLabelData &data, const QString &where, const QVari
     if (set.isEmpty() || !hubStore())
         return false;
     return hubStore()->updateSqlValue(where, set, QStringLiteral("pr"), binds + whereBinds);
+}
+
+bool updateProductColumns(const GoodsLabelData &data, const QStringList &columns, const QString &where,
+                          const QVariantList &whereBinds)
+{
+    SqLite *store = hubStore();
+    if (!store)
+        return false;
+    QString all;
+    const QVariantList values = productInsertValues(data, all);
+    if (values.isEmpty())
+        return false;
+    const QStringList names = all.split(QLatin1Char(','));
+    QStringList assignments;
+    QVariantList binds;
+    for (const QString &column : columns) {
+        const int at = names.indexOf(column);
+        if (at < 0 || column == QLatin1String("tm"))
+            continue;
+        assignments << column + QStringLiteral(" = ?");
+        binds << values.at(at);
+        if (column == QLatin1String("plu")) {
+            assignments << QStringLiteral("tm = ?");
+            binds << values.at(names.indexOf(QStringLiteral("tm")));
+        }
+    }
+    if (assignments.isEmpty())
+        return store->countSqlValue(QStringLiteral("pr"), QStringLiteral("*"), where, whereBinds) > 0;
+    return store->updateSqlValue(where, assignments.join(QLatin1Char(',')), QStringLiteral("pr"), binds + whereBinds);
+}
+
+QString productFieldText(const GoodsLabelData &data, const QString &column)
+{
+    static const QHash<QString, std::function<QString(const GoodsLabelData &)>> fields{
+        {QStringLiteral("bh"), [](const GoodsLabelData &d) { return d.bh; }},
+        {QStringLiteral("plu"), [](const GoodsLabelData &d) { return d.plu; }},
+        {QStringLiteral("mc"), [](const GoodsLabelData &d) { return d.mc; }},
+        {QStringLiteral("zjf"), [](const GoodsLabelData &d) { return d.zjf; }},
+        {QStringLiteral("tp"), [](const GoodsLabelData &d) { return d.tp; }},
+        {QStringLiteral("bs"), [](const GoodsLabelData &d) { return QString::number(d.bs); }},
+        {QStringLiteral("dw"), [](const GoodsLabelData &d) { return d.dw; }},
+        {QStringLiteral("bq"), [](const GoodsLabelData &d) { return d.bq; }},
+        {QStringLiteral("bzq"), [](const GoodsLabelData &d) { return QString::number(d.bzq); }},
+        {QStringLiteral("lsj"), [](const GoodsLabelData &d) { return d.lsj; }},
+        {QStringLiteral("lbbh"), [](const GoodsLabelData &d) { return d.lbbh; }},
+        {QStringLiteral("bz"), [](const GoodsLabelData &d) { return d.bz; }},
+        {QStringLiteral("jzfs"), [](const GoodsLabelData &d) { return d.jzfs; }},
+        {QStringLiteral("cjrq"), [](const GoodsLabelData &d) { return d.cjrq; }},
+        {QStringLiteral("px"), [](const GoodsLabelData &d) { return QString::number(d.px); }},
+        {QStringLiteral("zt"), [](const GoodsLabelData &d) { return QString(d.isBaned ? QLatin1Char('0') : QLatin1Char('1')); }},
+        {QStringLiteral("paragraphId"), [](const GoodsLabelData &d) { return QString::number(d.paragraphId); }},
+    };
+    const auto field = fields.constFind(column);
+    return field == fields.constEnd() ? QString() : (*field)(data);
+}
+
+bool sameProductField(const QString &column, const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    if (column != QLatin1String("lsj"))
+        return false;
+    bool aNumber = false, bNumber = false;
+    const double x = a.toDouble(&aNumber);
+    const double y = b.toDouble(&bNumber);
+    return aNumber && bNumber && x == y;
+}
+
+QString mergeCodeList(const QString &stored, const QStringList &loaded, const QStringList &now)
+{
+    QStringList list = stored.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QHash<QString, int> before;
+    QHash<QString, int> after;
+    for (const QString &code : loaded)
+        ++before[code];
+    for (const QString &code : now)
+        ++after[code];
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
+        for (int gone = it.value() - after.value(it.key()); gone > 0; --gone)
+            list.removeOne(it.key());
+    }
+    QHash<QString, int> seen;
+    for (const QString &code : now) {
+        if (++seen[code] > before.value(code) && !list.contains(code))
+            list << code;
+    }
+    return list.join(QLatin1Char(';'));
 }
 
 QVariantList categoryInsertValues(const CLDATA &data, QString &columns)

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include "goodslabeldata.h"
@@ -31,6 +32,16 @@ bool insertProduct(const GoodsLabelData &data);
 // condition's own placeholders. Leaves `groupId` untouched. False when the
 // statement failed (or `lsj` is no number): nothing was written.
 bool updateProduct(const GoodsLabelData &data, const QString &where, const QVariantList &whereBinds = {});
+// The same for the listed columns only (names of g_productColumns; "plu"
+// writes `tm` too): the others keep what the row holds now. With no column
+// it writes nothing and answers whether a row matches.
+bool updateProductColumns(const GoodsLabelData &data, const QStringList &columns, const QString &where,
+                          const QVariantList &whereBinds = {});
+// One field of a product as the text the row holds, by its column name in
+// g_productColumns ("zt" "0" or "1"); two texts of one column compare equal
+// when they mean the same (a price as a number).
+QString productFieldText(const GoodsLabelData &data, const QString &column);
+bool sameProductField(const QString &column, const QString &a, const QString &b);
 
 QVariantList categoryInsertValues(const CLDATA &data, QString &columns);
 bool insertCategory(const CLDATA &data);
@@ -38,6 +49,11 @@ bool insertCategory(const CLDATA &data);
 void loadProducts(const QString &where, QList<GoodsLabelData> &products, const QVariantList &binds = {});
 void loadCategories(const QString &where, QList<CLDATA> &categories, const QVariantList &binds = {});
 QList<FLDATA> loadCandidates(const QString &where, const QVariantList &binds = {});
+// A ";"-separated list of codes as stored now (`stored`), changed as the
+// list went from `loaded` to `now` in a window: the codes removed there are
+// removed (one occurrence each), those added there are appended unless the
+// list holds them already. Codes stored meanwhile by another writer stay.
+QString mergeCodeList(const QString &stored, const QStringList &loaded, const QStringList &now);
 // The catalogue's products named by a ";"-separated list of codes, in the
 // list's order; a code without a product is left out.
 QList<FLDATA> productsOfCodes(const QString &codes);

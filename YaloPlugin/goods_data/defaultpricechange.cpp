@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 
 #include "catalogue.h"
 #include "fullscreen.h"
@@ -39,10 +40,18 @@ DefaultPriceChange::DefaultPriceChange(QWidget *parent)
                                        .value(0)
                                        .toString()
                                  : QString();
-    loadedText = stored;
-    // Codes whose product is gone are dropped and not saved again.
-    for (const FLDATA &product : productsOfCodes(stored))
-        addChip(NoLearnLabel::productText(product), product.code);
+    // A code whose product is not in the catalogue now (before the first
+    // import, after a partial one) stays on the list until someone removes it.
+    const QList<FLDATA> products = productsOfCodes(stored);
+    for (const QString &code : stored.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const auto product = std::find_if(products.begin(), products.end(),
+                                          [&code](const FLDATA &candidate) { return candidate.code == code; });
+        if (product != products.end())
+            addChip(NoLearnLabel::productText(*product), code);
+        else
+            addChip(tr("商品库中无此商品") + QLatin1Char('\n') + code, code);
+    }
+    loadedCodes = codes();
 
     show();
     const QString fullScreen = readSetting(QStringLiteral("system_set"), QStringLiteral("setting_fullscreen"));
@@ -115,17 +124,16 @@ void DefaultPriceChange::on_pushButton_clear_clicked()
 
 void DefaultPriceChange::on_pushButton_back_clicked()
 {
-    const QString text = codes().join(QLatin1Char(';'));
-    // Unchanged, the row is left alone: a sync may have replaced it meanwhile.
-    if (text == loadedText) {
-        close();
-        return;
-    }
+    // Unchanged, the row is left alone; changed, only the change (codes
+    // added and removed here) goes onto the row as it is now: what a sync
+    // stored meanwhile stays. The codes are bound, so any code is stored as
+    // it is.
+    const QStringList now = codes();
     SqLite *store = hubStore();
-    // The value is bound, so any code is stored exactly as it is.
-    const bool saved = store && store->execSqlValues({{QStringLiteral("update db set v = ? where ") + rowCondition, {text}}},
-                                                     SqLite::FirstChangesRow);
-    if (!saved) {
+    if (now != loadedCodes
+        && !(store && store->editRowValue(rowCondition, [&](QString &stored) {
+                 stored = mergeCodeList(stored, loadedCodes, now);
+             }))) {
         new ReminderLabel(tr("保存失败"), this, false, 1500, 0);
         return;
     }

@@ -34,5 +34,5 @@ private:
 
     Ui::DefaultPriceChange *ui;
     QVector<QString> chosenCodes;   // index i belongs to the chip at index i
-    QString loadedText;             // the row as it was when the window opened
+    QStringList loadedCodes;        // the codes as the row held them when the window opened
 };

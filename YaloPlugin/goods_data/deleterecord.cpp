@@ -132,7 +132,8 @@ void DeleteRecord::on_pushButton_edit_clicked()
 
     connect(editor, &GoodsNew::updateEventSig, this, [this, editor](QString before, GLDATA &data) {
         // Codes from the editor are bound, never spliced into the statement.
-        const bool saved = updateProduct(data, QStringLiteral("bh = ?"), {before});
+        // Only what the clerk changed: the rest of the row stays as it is now.
+        const bool saved = updateProductColumns(data, editor->changedColumns(), QStringLiteral("bh = ?"), {before});
         new ReminderLabel(saved ? tr("成功") : tr("失败"), toastParent(), true, 1500, 0);
         // The creator shows the product under the code it has now.
         saved ? finish(data.bh) : editor->storeFailed();

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
+#include <functional>
 
 #include "catalogue.h"
 #include "dropshadow.h"
@@ -41,6 +43,32 @@ void ensureFolder(const QString &path)
     qDebug() << "dir not exists.";
     if (QDir().mkpath(path))
         qDebug() << "Folder created successfully.";
+}
+
+// Copies one field, named by its column, from `from` to `to`.
+void copyProductField(GoodsLabelData &to, const GoodsLabelData &from, const QString &column)
+{
+    static const QHash<QString, std::function<void(GoodsLabelData &, const GoodsLabelData &)>> copies{
+        {QStringLiteral("bh"), [](GoodsLabelData &t, const GoodsLabelData &f) { t.bh = f.bh; }},
+        {QStringLiteral("plu"), [](GoodsLabelData &t, const GoodsLabelData &f) { t.plu = f.plu; }},
+        {QStringLiteral("mc"), [](GoodsLabelData &t, const GoodsLabelData &f) { t.mc = f.mc; }},
+        {QStringLiteral("zjf"), [](GoodsLabelData &t, const GoodsLabelData &f) { t.zjf = f.zjf; }},
+        {QStringLiteral("tp"), [](GoodsLabelData &t, const GoodsLabelData &f) { t.tp = f.tp; }},
+        {QStringLiteral("bs"), [](GoodsLabelData &t, const GoodsLabelData &f) { t.bs = f.bs; }},
+        {QStringLiteral("dw"), [](GoodsLabelData &t, const GoodsLabelData &f) { t.dw = f.dw; }},
+        {QStringLiteral("bq"), [](GoodsLabelData &t, const GoodsLabelData &f) { t.bq = f.bq; }},
+        {QStringLiteral("bzq"), [](GoodsLabelData &t, const GoodsLabelData &f) { t.bzq = f.bzq; }},
+        {QStringLiteral("lsj"), [](GoodsLabelData &t, const GoodsLabelData &f) { t.lsj = f.lsj; }},
+        {QStringLiteral("lbbh"), [](GoodsLabelData &t, const GoodsLabelData &f) { t.lbbh = f.lbbh; }},
+        {QStringLiteral("bz"), [](GoodsLabelData &t, const GoodsLabelData &f) { t.bz = f.bz; }},
+        {QStringLiteral("jzfs"), [](GoodsLabelData &t, const GoodsLabelData &f) { t.jzfs = f.jzfs; }},
+        {QStringLiteral("px"), [](GoodsLabelData &t, const GoodsLabelData &f) { t.px = f.px; }},
+        {QStringLiteral("zt"), [](GoodsLabelData &t, const GoodsLabelData &f) { t.isBaned = f.isBaned; }},
+        {QStringLiteral("paragraphId"), [](GoodsLabelData &t, const GoodsLabelData &f) { t.paragraphId = f.paragraphId; }},
+    };
+    const auto copy = copies.constFind(column);
+    if (copy != copies.constEnd())
+        (*copy)(to, from);
 }
 
 } // namespace
@@ -135,16 +163,10 @@ void GoodsNew::loadParagraphs()
 void GoodsNew::fillFromTile()
 {
     const GoodsLabelData d = *label->data();
+    loaded = d;
     ui->lineEdit_number->setText(d.bh);
     ui->lineEdit_name->setText(d.mc);
-
-    // A code without a category row stays the product's: shown as itself.
-    int category = ui->comboBox_category->findData(d.lbbh);
-    if (category < 0) {
-        ui->comboBox_category->addItem(d.lbbh, d.lbbh);
-        category = ui->comboBox_category->count() - 1;
-    }
-    ui->comboBox_category->setCurrentIndex(category);
+    selectCategory(d.lbbh);
 
     ui->lineEdit_mnemonic->setText(d.zjf);
     ui->lineEdit_plu->setText(d.plu);
@@ -162,27 +184,156 @@ void GoodsNew::fillFromTile()
     ui->pushButton_used->setChecked(!d.isBaned);
 
     on_comboBox_piece_currentIndexChanged(ui->comboBox_piece->currentIndex());
-    // A unit not in the list stays the product's: shown as itself.
-    if (!selectUnit(ui->comboBox_units, d.dw)) {
-        ui->comboBox_units->addItem(displayUnitName(d.dw), d.dw);
-        ui->comboBox_units->setCurrentIndex(ui->comboBox_units->count() - 1);
-    }
+    showUnit(d.dw);
 
     pictureName = d.tp;
     if (!pictureName.isEmpty() && storedPicturePath().isEmpty())
         pictureName.clear();
     showStoredPicture();
+    selectParagraph(d.paragraphId);
+    shown = formRecord();
+}
 
-    if (!paragraphList.isEmpty()) {
-        int index = 0;
-        for (int i = 0; i < paragraphList.size(); ++i) {
-            if (paragraphList.at(i).id == d.paragraphId) {
-                index = i + 1;
-                break;
-            }
-        }
-        ui->comboBox_paragraph->setCurrentIndex(index);
+void GoodsNew::selectCategory(const QString &code)
+{
+    // A code without a category row stays the product's: shown as itself.
+    int category = ui->comboBox_category->findData(code);
+    if (category < 0) {
+        ui->comboBox_category->addItem(code, code);
+        category = ui->comboBox_category->count() - 1;
     }
+    ui->comboBox_category->setCurrentIndex(category);
+}
+
+void GoodsNew::showUnit(const QString &unit)
+{
+    // A unit not in the list stays the product's: shown as itself.
+    if (!selectUnit(ui->comboBox_units, unit)) {
+        ui->comboBox_units->addItem(displayUnitName(unit), unit);
+        ui->comboBox_units->setCurrentIndex(ui->comboBox_units->count() - 1);
+    }
+}
+
+void GoodsNew::selectParagraph(int id)
+{
+    if (paragraphList.isEmpty())
+        return;
+    int index = 0;
+    for (int i = 0; i < paragraphList.size(); ++i) {
+        if (paragraphList.at(i).id == id) {
+            index = i + 1;
+            break;
+        }
+    }
+    ui->comboBox_paragraph->setCurrentIndex(index);
+}
+
+GoodsLabelData GoodsNew::formRecord() const
+{
+    GoodsLabelData data;
+    data.bh = ui->lineEdit_number->text();
+    data.mc = ui->lineEdit_name->text();
+    data.lbbh = ui->comboBox_category->currentData().toString();
+    data.zjf = ui->lineEdit_mnemonic->text();
+    data.plu = ui->lineEdit_plu->text();
+    data.bz = ui->lineEdit_note->text();
+    data.jzfs = label && ui->comboBox_piece->currentIndex() == loadedPieceIndex
+                    ? loadedPricingMode
+                    : (ui->comboBox_piece->currentIndex() == 0 ? g_pieceWord : g_weighWord);
+    data.bzq = ui->lineEdit_ddl->text().toInt();
+    data.bq = ui->lineEdit_specific->text();
+    data.lsj = ui->lineEdit_unitprice->text();
+    data.bs = ui->spinBox_multiple->text().toInt();
+    data.px = ui->spinBox_sort->text().toInt();
+    data.dw = selectedUnit(ui->comboBox_units);
+    data.isBaned = !ui->pushButton_used->isChecked();
+    const int paragraph = ui->comboBox_paragraph->currentIndex();
+    data.paragraphId = paragraph <= 0 ? -1 : paragraphList.value(paragraph - 1).id;
+    data.tp = pictureDeleted ? QString() : pictureName;
+    return data;
+}
+
+void GoodsNew::showField(const QString &column, const GoodsLabelData &d)
+{
+    if (column == QLatin1String("bh")) {
+        ui->lineEdit_number->setText(d.bh);
+    } else if (column == QLatin1String("plu")) {
+        ui->lineEdit_plu->setText(d.plu);
+    } else if (column == QLatin1String("mc")) {
+        // The mnemonic is a field of its own here.
+        const QString mnemonic = ui->lineEdit_mnemonic->text();
+        ui->lineEdit_name->setText(d.mc);
+        ui->lineEdit_mnemonic->setText(mnemonic);
+    } else if (column == QLatin1String("zjf")) {
+        ui->lineEdit_mnemonic->setText(d.zjf);
+    } else if (column == QLatin1String("tp")) {
+        pictureName = d.tp;
+        customPicture.clear();
+        pictureDeleted = false;
+        showStoredPicture();
+    } else if (column == QLatin1String("bs")) {
+        ui->spinBox_multiple->setValue(d.bs);
+    } else if (column == QLatin1String("px")) {
+        ui->spinBox_sort->setValue(d.px);
+    } else if (column == QLatin1String("bzq")) {
+        ui->lineEdit_ddl->setText(d.bzq < 0 ? QString() : QString::number(d.bzq));
+    } else if (column == QLatin1String("lsj")) {
+        ui->lineEdit_unitprice->setText(d.lsj);
+    } else if (column == QLatin1String("bq")) {
+        ui->lineEdit_specific->setText(d.bq);
+    } else if (column == QLatin1String("bz")) {
+        ui->lineEdit_note->setText(d.bz);
+    } else if (column == QLatin1String("lbbh")) {
+        selectCategory(d.lbbh);
+    } else if (column == QLatin1String("jzfs")) {
+        const QString unit = selectedUnit(ui->comboBox_units);
+        ui->comboBox_piece->setCurrentIndex(d.jzfs == g_pieceWord ? 0 : 1);
+        loadedPricingMode = d.jzfs;
+        loadedPieceIndex = ui->comboBox_piece->currentIndex();
+        showUnit(unit);
+    } else if (column == QLatin1String("dw")) {
+        showUnit(d.dw);
+    } else if (column == QLatin1String("zt")) {
+        ui->pushButton_used->setChecked(!d.isBaned);
+    } else if (column == QLatin1String("paragraphId")) {
+        selectParagraph(d.paragraphId);
+    }
+}
+
+QString GoodsNew::fieldName(const QString &column) const
+{
+    static const QHash<QString, const char *> names{
+        {QStringLiteral("bh"), QT_TR_NOOP("编号")},       {QStringLiteral("plu"), "PLU"},
+        {QStringLiteral("mc"), QT_TR_NOOP("名称")},       {QStringLiteral("zjf"), QT_TR_NOOP("助记符")},
+        {QStringLiteral("tp"), QT_TR_NOOP("图片")},       {QStringLiteral("bs"), QT_TR_NOOP("倍数")},
+        {QStringLiteral("dw"), QT_TR_NOOP("单位")},       {QStringLiteral("bq"), QT_TR_NOOP("特定标签")},
+        {QStringLiteral("bzq"), QT_TR_NOOP("保质期")},    {QStringLiteral("lsj"), QT_TR_NOOP("单价")},
+        {QStringLiteral("lbbh"), QT_TR_NOOP("类别")},     {QStringLiteral("bz"), QT_TR_NOOP("备注")},
+        {QStringLiteral("jzfs"), QT_TR_NOOP("计价方式")}, {QStringLiteral("px"), QT_TR_NOOP("排序")},
+        {QStringLiteral("zt"), QT_TR_NOOP("上架")},       {QStringLiteral("paragraphId"), QT_TR_NOOP("段落")}};
+    return tr(names.value(column, ""));
+}
+
+QString GoodsNew::fieldShownText(const QString &column, const GoodsLabelData &d) const
+{
+    if (column == QLatin1String("lbbh")) {
+        const int at = ui->comboBox_category->findData(d.lbbh);
+        return at >= 0 ? ui->comboBox_category->itemText(at) : d.lbbh;
+    }
+    if (column == QLatin1String("dw"))
+        return displayUnitName(d.dw);
+    if (column == QLatin1String("zt"))
+        return d.isBaned ? tr("否") : tr("是");
+    if (column == QLatin1String("bzq") && d.bzq < 0)
+        return QString();
+    if (column == QLatin1String("paragraphId")) {
+        for (int i = 0; i < paragraphList.size(); ++i) {
+            if (paragraphList.at(i).id == d.paragraphId)
+                return QString::number(i + 1);
+        }
+        return tr("无");
+    }
+    return productFieldText(d, column);
 }
 
 void GoodsNew::showPicture(const QString &path)
@@ -436,25 +587,19 @@ void GoodsNew::on_pushButton_ok_clicked()
         }
     }
 
-    GoodsLabelData data;
-    data.bh = code;
-    data.mc = name;
-    data.lbbh = ui->comboBox_category->currentData().toString();
-    data.zjf = ui->lineEdit_mnemonic->text();
-    data.plu = ui->lineEdit_plu->text();
-    data.bz = ui->lineEdit_note->text();
-    data.jzfs = label && ui->comboBox_piece->currentIndex() == loadedPieceIndex
-                    ? loadedPricingMode
-                    : (ui->comboBox_piece->currentIndex() == 0 ? g_pieceWord : g_weighWord);
-    data.bzq = ui->lineEdit_ddl->text().toInt();
-    data.bq = ui->lineEdit_specific->text();
-    data.lsj = ui->lineEdit_unitprice->text();
-    data.bs = ui->spinBox_multiple->text().toInt();
-    data.px = ui->spinBox_sort->text().toInt();
-    data.dw = selectedUnit(ui->comboBox_units);
-    data.isBaned = !ui->pushButton_used->isChecked();
-    const int paragraph = ui->comboBox_paragraph->currentIndex();
-    data.paragraphId = paragraph <= 0 ? -1 : paragraphList.value(paragraph - 1).id;
+    GoodsLabelData data = formRecord();
+    GoodsLabelData current;
+    QStringList changed;
+    if (label) {
+        // The row as it is now: a transfer, a sync or an import may have
+        // stored it again while the form was open.
+        if (!readCurrentRow(current))
+            return;
+        // A changed code takes the product's own kept picture along, so that
+        // no file named after the old code is left for another product.
+        if (code != shown.bh && customPicture.isEmpty() && !pictureDeleted)
+            moveOwnPictureWithCode();
+    }
 
     // Named after the code as saved, which may differ from what was typed
     // when the picture was taken. The file is in its place before the row
@@ -463,21 +608,42 @@ void GoodsNew::on_pushButton_ok_clicked()
         customPicture.isEmpty() ? QString() : customPicturePath(code, pictureSuffix(customPicture));
     if (!newPicture.isEmpty())
         data.tp = newPicture;
-    else
-        data.tp = pictureDeleted ? QString() : pictureName;
 
-    data.cjrq = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (label) {
+        for (const QString &column : g_productColumns.split(QLatin1Char(','))) {
+            if (column == QLatin1String("tm") || column == QLatin1String("cjrq"))
+                continue;
+            if (!sameProductField(column, productFieldText(data, column), productFieldText(shown, column)))
+                changed << column;
+        }
+        if (!newPicture.isEmpty() && !changed.contains(QStringLiteral("tp")))
+            changed << QStringLiteral("tp");
+        const QStringList clash = conflicts(changed, data, current);
+        if (!clash.isEmpty()) {
+            askOverConflicts(clash, data, current);
+            return;
+        }
+        // What the clerk changed, onto the row as it is now.
+        GoodsLabelData merged = current;
+        for (const QString &column : changed)
+            copyProductField(merged, data, column);
+        data = merged;
+    } else {
+        data.cjrq = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+
     const QString target = newPicture.isEmpty() ? QString() : QStringLiteral("img/") + newPicture;
     if (!target.isEmpty() && !placeNewPicture(target))
         return;
     storeRefused = false;
+    editedColumns = changed;
     if (label) {
-        data.cjrq = label->data()->cjrq;
         const QString before = label->data()->bh;
         emit updateEventSig(before, data);
     } else {
         emit enterEventSig(data);
     }
+    editedColumns.clear();
     // The receiver said why; the form, the pictures and the tile stay as they are.
     if (storeRefused) {
         if (!target.isEmpty())
@@ -485,7 +651,9 @@ void GoodsNew::on_pushButton_ok_clicked()
         return;
     }
 
-    if (pictureDeleted)
+    // The file the row named before goes once no product shows it: removed,
+    // or replaced by one of another name (a new suffix, a new code).
+    if (!pictureName.isEmpty() && data.tp != pictureName)
         deleteGoodPic();
     if (!target.isEmpty()) {
         customPicture = newPicture;
@@ -498,6 +666,83 @@ void GoodsNew::on_pushButton_ok_clicked()
     if (label && !standalone)
         label->setData(data);
     finish();
+}
+
+bool GoodsNew::readCurrentRow(GoodsLabelData &current)
+{
+    const QString code = label->data()->bh;
+    QList<GoodsLabelData> rows;
+    loadProducts(QStringLiteral("bh = ?"), rows, {code});
+    if (!rows.isEmpty()) {
+        current = rows.first();
+        return true;
+    }
+    SqLite *store = hubStore();
+    const int count = store ? store->countSqlValue(QStringLiteral("pr"), QStringLiteral("*"), QStringLiteral("bh = ?"),
+                                                   {code})
+                            : -1;
+    // The form stays as typed; "X" leaves it.
+    toast(count == 0 ? tr("该商品已不存在，未保存") : tr("保存失败"));
+    return false;
+}
+
+QStringList GoodsNew::conflicts(const QStringList &changed, const GoodsLabelData &typed,
+                                const GoodsLabelData &current) const
+{
+    QStringList clash;
+    for (const QString &column : changed) {
+        const QString now = productFieldText(current, column);
+        if (sameProductField(column, now, productFieldText(typed, column))
+            || sameProductField(column, now, productFieldText(loaded, column))
+            || (seenUnderneath.contains(column) && sameProductField(column, now, seenUnderneath.value(column))))
+            continue;
+        clash << column;
+    }
+    return clash;
+}
+
+void GoodsNew::askOverConflicts(const QStringList &columns, const GoodsLabelData &typed, const GoodsLabelData &current)
+{
+    QStringList lines;
+    QHash<QString, QString> now;
+    for (const QString &column : columns) {
+        lines << tr("%1：现为“%2”，您改为“%3”")
+                     .arg(fieldName(column), fieldShownText(column, current), fieldShownText(column, typed));
+        now.insert(column, productFieldText(current, column));
+    }
+    auto *box = new YaloMessageBox(tr("打开后该商品已被修改：\n%1\n是否保存您的修改？").arg(lines.join(QLatin1Char('\n'))),
+                                   3, 0, tr("提示"));
+    if (styled)
+        box->initStyle();
+    // Either way the clerk has seen these values: a later 保存 asks only
+    // about what changes after this.
+    connect(box, &YaloMessageBox::enterSig, this, [this, now] {
+        for (auto it = now.begin(); it != now.end(); ++it)
+            seenUnderneath.insert(it.key(), it.value());
+        on_pushButton_ok_clicked();
+    });
+    connect(box, &YaloMessageBox::cancelSig, this, [this, now, current] {
+        for (auto it = now.begin(); it != now.end(); ++it) {
+            seenUnderneath.insert(it.key(), it.value());
+            showField(it.key(), current);
+        }
+    });
+}
+
+void GoodsNew::moveOwnPictureWithCode()
+{
+    const QFileInfo file(QStringLiteral("img/") + pictureName);
+    const QString folder = QDir(QStringLiteral("img/CustomPic")).canonicalPath();
+    if (pictureName.isEmpty() || !file.isFile() || folder.isEmpty() || file.canonicalPath() != folder)
+        return;
+    // A file other products show stays where it is.
+    const QStringList users = codesUsingPicture(pictureName);
+    if (users.size() > 1 || (users.size() == 1 && users.first() != label->data()->bh))
+        return;
+    QFile source(file.filePath());
+    if (!source.open(QIODevice::ReadOnly))
+        return;
+    keepNewPicture(pictureSuffix(file.fileName()), source.readAll());
 }
 
 void GoodsNew::finish()

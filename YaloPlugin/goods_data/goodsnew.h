@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
+#include <QStringList>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -32,6 +34,11 @@ public:
     // stays open with the form as typed, and no picture file and no tile
     // changes.
     void storeFailed();
+    // While updateEventSig is handled: the columns (names of g_productColumns)
+    // the clerk changed. The record handed on holds them with the rest of
+    // the row as it is now; a receiver writes only these
+    // (updateProductColumns), so that what arrived meanwhile stays.
+    QStringList changedColumns() const { return editedColumns; }
     // Names the new picture after the product's code (customPicturePath);
     // returns its temporary path.
     QString saveCustomPic(const QString &suffix);
@@ -95,6 +102,25 @@ private:
     void undoNewPicture(const QString &target);
     void toast(const QString &text);
     void finish();
+    // The record the form stands for now (no picture, no dates).
+    GoodsLabelData formRecord() const;
+    // Shows one field of `d` in its widget.
+    void showField(const QString &column, const GoodsLabelData &d);
+    // Edit mode: whether the row still exists as `current`; false (told) when it is gone.
+    bool readCurrentRow(GoodsLabelData &current);
+    // Edit mode: the columns the clerk changed that also changed underneath
+    // to something else since the form was filled (or last asked about).
+    QStringList conflicts(const QStringList &changed, const GoodsLabelData &typed, const GoodsLabelData &current) const;
+    // Shows what changed underneath and asks whether the form's values win.
+    void askOverConflicts(const QStringList &columns, const GoodsLabelData &typed, const GoodsLabelData &current);
+    // An own kept picture follows a changed code: copied to the temporary
+    // place, to be put in place under the new code's name as a new picture.
+    void moveOwnPictureWithCode();
+    QString fieldName(const QString &column) const;
+    QString fieldShownText(const QString &column, const GoodsLabelData &d) const;
+    void selectCategory(const QString &code);
+    void selectParagraph(int id);
+    void showUnit(const QString &unit);
 
     Ui::GoodsNew *ui;
     int maxX = 0;
@@ -111,4 +137,8 @@ private:
     bool standalone;
     QList<Paragraph> paragraphList;
     bool styled = false;
+    GoodsLabelData loaded;           // edit mode: the tile's record as the form was filled from it
+    GoodsLabelData shown;            // edit mode: the record the form stood for when filled
+    QHash<QString, QString> seenUnderneath;   // column -> stored value the clerk was asked about
+    QStringList editedColumns;       // set while updateEventSig is handled
 };

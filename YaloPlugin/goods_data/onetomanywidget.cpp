@@ -72,7 +72,31 @@ void OneToManyWidget::confirm(const QString &content, const std::function<void()
 {
     auto *box = new YaloMessageBox(content, 3, 0, tr("提示"));
     mask->coverFor(box);
+    holdRefresh(box);
     connect(box, &YaloMessageBox::enterSig, this, onOk);
+}
+
+void OneToManyWidget::holdRefresh(QWidget *dialog)
+{
+    openDialogs << dialog;
+    connect(dialog, &QObject::destroyed, this, [this] {
+        QTimer::singleShot(0, this, &OneToManyWidget::refreshArrivedGroups);
+    });
+}
+
+void OneToManyWidget::catalogueArrived()
+{
+    groupsRefreshPending = true;
+    refreshArrivedGroups();
+}
+
+void OneToManyWidget::refreshArrivedGroups()
+{
+    openDialogs.removeAll(QPointer<QWidget>());
+    if (!groupsRefreshPending || !openDialogs.isEmpty())
+        return;
+    groupsRefreshPending = false;
+    loadGroups();
 }
 
 void OneToManyWidget::loadGroups()
@@ -204,6 +228,7 @@ void OneToManyWidget::pushButton_add_group_clicked()
 {
     auto *dialog = new AddPriceGroup(this);
     mask->coverFor(dialog);
+    holdRefresh(dialog);
     connect(dialog, &AddPriceGroup::signal_add, this, &OneToManyWidget::groupAdded);
 }
 
@@ -211,6 +236,7 @@ void OneToManyWidget::on_pushButton_edit_group_clicked()
 {
     auto *dialog = new AddPriceGroup(chosenGroup(), this);
     mask->coverFor(dialog);
+    holdRefresh(dialog);
     connect(dialog, &AddPriceGroup::signal_update, this, &OneToManyWidget::groupUpdated);
     connect(dialog, &AddPriceGroup::signal_delete, this, &OneToManyWidget::groupDeleted);
 }
@@ -237,8 +263,15 @@ void OneToManyWidget::on_pushButton_remove_group_clicked()
 {
     const PriceGroup group = chosenGroup();
     confirm(tr("确认删除价格组“%1”？").arg(group.name), [this, group] {
-        if (!deletePriceGroup(group.id)) {
-            toast(tr("删除失败"));
+        // Only the group shown: not another that a sync gave its id.
+        if (!deletePriceGroup(group)) {
+            PriceGroup now;
+            if (currentPriceGroup(group, now)) {
+                toast(tr("删除失败"));
+            } else {
+                toast(tr("价格组已被同步更改，未删除"));
+                loadGroups();
+            }
             return;
         }
         QString name = group.name;
@@ -261,16 +294,31 @@ void OneToManyWidget::on_pushButton_add_batch_clicked()
 {
     const PriceGroup group = chosenGroup();
     auto *picker = new SelectProduct(group, nullptr);
-    connect(picker, &SelectProduct::signal_add, this, [this, group] {
+    holdRefresh(picker);
+    connect(picker, &SelectProduct::signal_add, this, [this, group, picker] {
+        if (picker->groupGone()) {
+            toast(tr("价格组已被同步更改，未添加商品"));
+            groupsRefreshPending = true;   // once the picker is gone
+            return;
+        }
         reloadProducts(QStringLiteral("groupId = ?"), {group.id});
-        toast(tr("商品添加成功"));
+        const int skipped = picker->notAdded().size();
+        toast(skipped == 0 ? tr("商品添加成功") : tr("%1个商品未添加：已删除或已属于其他价格组").arg(skipped));
     });
 }
 
 void OneToManyWidget::on_pushButton_remove_selected_clicked()
 {
     confirm(tr("确认移除选中商品？"), [this] {
-        const bool removed = removeProductsFromGroups(selected);
+        // Only from the group shown, while it is that group.
+        const PriceGroup group = chosenGroup();
+        const bool removed = removeProductsFromGroup(group, selected);
+        PriceGroup now;
+        if (!removed && group.id != 0 && !currentPriceGroup(group, now)) {
+            toast(tr("价格组已被同步更改，未移除商品"));
+            loadGroups();
+            return;
+        }
         on_pushButton_search_clicked();
         if (!removed)
             toast(tr("移除失败"));

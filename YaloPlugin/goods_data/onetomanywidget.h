@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QPointer>
 #include <QList>
 #include <QStringList>
 #include <QVariant>
@@ -41,6 +42,10 @@ public:
 
 public slots:
     void pushButton_add_group_clicked();
+    // Products and groups arrived from another device: the groups may have
+    // been replaced. The page lists them again once no dialog of its own is
+    // open (what is typed there stays).
+    void catalogueArrived();
 
 private slots:
     void on_pushButton_back_clicked();
@@ -64,6 +69,10 @@ private:
     int firstProductTile() const;      // 1 when the add tile leads the grid
     void confirm(const QString &content, const std::function<void()> &onOk);
     void toast(const QString &text);
+    // Lists the arrived groups when asked to and nothing of the page is open.
+    void refreshArrivedGroups();
+    // A dialog or picker of the page: the refresh waits until it is gone.
+    void holdRefresh(QWidget *dialog);
 
     Ui::OneToManyWidget *ui;
     WindowCover *mask = nullptr;
@@ -71,4 +80,6 @@ private:
     QButtonGroup *buttonGroup = nullptr;
     QList<PriceGroup> groupList;
     QHash<int, QString> groupNames;   // group id -> name
+    QList<QPointer<QWidget>> openDialogs;   // the page's dialogs and picker that are open
+    bool groupsRefreshPending = false;
 };

@@ -104,6 +104,125 @@ bool addProductsToGroup(int id, const QStringList &codes)
                                            codeRows(codes, id));
 }
 
+bool currentPriceGroup(const PriceGroup &opened, PriceGroup &now)
+{
+    const QList<PriceGroup> rows =
+        loadPriceGroups(QStringLiteral("id = ? and code = ?"), {opened.id, opened.code});
+    if (rows.isEmpty())
+        return false;
+    now = rows.first();
+    return true;
+}
+
+QString priceGroupFieldText(const PriceGroup &group, const QString &field)
+{
+    if (field == QLatin1String("name"))
+        return group.name;
+    if (field == QLatin1String("price"))
+        return priceGroupPriceText(group.price);
+    if (field == QLatin1String("unit"))
+        return group.unit;
+    if (field == QLatin1String("type"))
+        return group.type;
+    if (field == QLatin1String("label"))
+        return QString::number(group.label_id) + QLatin1Char(':') + group.label_name;
+    if (field == QLatin1String("code"))
+        return group.code;
+    return QString();
+}
+
+bool updatePriceGroupFields(const PriceGroup &opened, const PriceGroup &saved, const QStringList &fields)
+{
+    SqLite *store = hubStore();
+    if (!store)
+        return false;
+    QStringList assignments;
+    QVariantList binds;
+    for (const QString &field : fields) {
+        if (field == QLatin1String("label")) {
+            assignments << QStringLiteral("label_id = ?") << QStringLiteral("label_name = ?");
+            binds << saved.label_id << saved.label_name;
+        } else if (field == QLatin1String("price")) {
+            assignments << QStringLiteral("price = ?");
+            binds << saved.price;
+        } else if (field == QLatin1String("name") || field == QLatin1String("unit") || field == QLatin1String("type")
+                   || field == QLatin1String("code")) {
+            assignments << field + QStringLiteral(" = ?");
+            binds << priceGroupFieldText(saved, field);
+        }
+    }
+    // Nothing changed: stored when the group is still there.
+    if (assignments.isEmpty())
+        assignments << QStringLiteral("id = id");
+    binds << opened.id << opened.code;
+    return store->execSqlValues({{QStringLiteral("update priceGroup set ") + assignments.join(QStringLiteral(", "))
+                                      + QStringLiteral(" where id = ? and code = ?"),
+                                  binds}},
+                                SqLite::FirstChangesRow);
+}
+
+bool deletePriceGroup(const PriceGroup &group)
+{
+    SqLite *store = hubStore();
+    return store
+           && store->execSqlValues({{QStringLiteral("delete from priceGroup where id = ? and code = ?"),
+                                     {group.id, group.code}},
+                                    {QStringLiteral("update pr set groupId = NULL where groupId = ?"), {group.id}}},
+                                   SqLite::FirstChangesRow);
+}
+
+QStringList addProductsToGroup(const PriceGroup &group, const QStringList &codes, bool &groupGone)
+{
+    groupGone = false;
+    SqLite *store = hubStore();
+    if (!store)
+        return codes;
+    PriceGroup now;
+    if (!currentPriceGroup(group, now)) {
+        groupGone = true;
+        return codes;
+    }
+    // Each product only while it exists without a group, and only into the
+    // same group: a sync between the look above and the write changes nothing.
+    QList<QPair<QString, QVariantList>> statements;
+    statements.reserve(codes.size());
+    for (const QString &code : codes)
+        statements << qMakePair(QStringLiteral("update pr set groupId = ? where bh = ? and groupId is NULL and "
+                                               "exists (select 1 from priceGroup where id = ? and code = ?)"),
+                                QVariantList{group.id, code, group.id, group.code});
+    if (!store->execSqlValues(statements))
+        return codes;
+    QSet<QString> inGroup;
+    for (const QList<QVariant> &row : store->selectWhereIn(QStringLiteral("bh, groupId"), QStringLiteral("pr"),
+                                                           QStringLiteral("bh"), codes)) {
+        if (row.size() >= 2 && !row.at(1).isNull() && row.at(1).toInt() == group.id)
+            inGroup.insert(row.at(0).toString());
+    }
+    QStringList notAdded;
+    for (const QString &code : codes) {
+        if (!inGroup.contains(code))
+            notAdded << code;
+    }
+    if (notAdded.size() == codes.size() && !currentPriceGroup(group, now))
+        groupGone = true;
+    return notAdded;
+}
+
+bool removeProductsFromGroup(const PriceGroup &group, const QStringList &codes)
+{
+    if (group.id == 0)
+        return removeProductsFromGroups(codes);
+    SqLite *store = hubStore();
+    if (!store)
+        return false;
+    QList<QPair<QString, QVariantList>> statements{
+        {QStringLiteral("update priceGroup set id = id where id = ? and code = ?"), {group.id, group.code}}};
+    for (const QString &code : codes)
+        statements << qMakePair(QStringLiteral("update pr set groupId = NULL where bh = ? and groupId = ?"),
+                                QVariantList{code, group.id});
+    return store->execSqlValues(statements, SqLite::FirstChangesRow);
+}
+
 bool removeProductsFromGroups(const QStringList &codes)
 {
     SqLite *store = hubStore();

@@ -27,6 +27,27 @@ bool deletePriceGroup(int id);
 bool clearPriceGroups();
 // Puts the products into the group: one transaction for all codes.
 bool addProductsToGroup(int id, const QStringList &codes);
+
+// ---- writes of a group read earlier (a sync may have replaced the groups
+// since, reusing ids): a group is the same group while its row of that id
+// keeps the code it was read with ----
+// The group's row as stored now when it is still the same group.
+bool currentPriceGroup(const PriceGroup &opened, PriceGroup &now);
+// Writes the named fields ("name", "price", "unit", "type", "label", "code")
+// of `saved` into the group `opened`; false when it is no longer there.
+bool updatePriceGroupFields(const PriceGroup &opened, const PriceGroup &saved, const QStringList &fields);
+// Deletes the group and clears its members' `groupId`, both or neither, only
+// while it is the same group.
+bool deletePriceGroup(const PriceGroup &group);
+// Puts the products that still exist and belong to no group into the group,
+// while it is the same group (one transaction). Returns the codes not added;
+// `groupGone` tells that none was because the group is no longer there.
+QStringList addProductsToGroup(const PriceGroup &group, const QStringList &codes, bool &groupGone);
+// Takes the products out of `group` (of any group when its id is 0), only
+// while it is the same group; one transaction.
+bool removeProductsFromGroup(const PriceGroup &group, const QStringList &codes);
+// A group's fields as the editor compares them.
+QString priceGroupFieldText(const PriceGroup &group, const QString &field);
 // Takes the products out of their group: one transaction for all codes.
 bool removeProductsFromGroups(const QStringList &codes);
 

@@ -128,8 +128,12 @@ void SelectProduct::on_pushButton_add_clicked()
     }
     auto *box = new YaloMessageBox(tr("确认添加？"), 3, 0, tr("提示"));
     connect(box, &YaloMessageBox::enterSig, this, [this] {
-        if (!addProductsToGroup(group.id, selected)) {
+        // Each product only while it still exists without a group, and only
+        // into the group chosen: the page says what was not added.
+        skipped = addProductsToGroup(group, selected, gone);
+        if (skipped.size() == selected.size() && !gone) {
             new ReminderLabel(tr("添加失败"), this, false, 1500, 0);
+            on_pushButton_search_clicked();
             return;
         }
         emit signal_add();

@@ -22,6 +22,11 @@ public:
     ~SelectProduct() override;
 
     void reloadProducts(const QString &where, const QVariantList &binds = {});
+    // While signal_add is handled: the chosen codes that were not added
+    // (gone, or put into a group meanwhile), and whether none was because
+    // the group is no longer the one opened.
+    QStringList notAdded() const { return skipped; }
+    bool groupGone() const { return gone; }
 
 signals:
     void signal_add();
@@ -40,4 +45,6 @@ protected:
 private:
     Ui::SelectProduct *ui;
     PriceGroup group;
+    QStringList skipped;
+    bool gone = false;
 };

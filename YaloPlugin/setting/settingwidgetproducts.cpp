@@ -25,6 +25,7 @@
 #include "reminderlabel.h"
 #include "showsetting.h"
 #include "sqlite.h"
+#include "synclistener.h"
 #include "windowcover.h"
 #include "yalomessagebox.h"
 
@@ -248,7 +249,11 @@ void SettingWidget::editGoodsSlot()
 
 void SettingWidget::updateGoodsSlot(QString code, GoodsLabelData &data)
 {
-    if (!updateProduct(data, QStringLiteral("bh = ?"), {code})) {
+    // Only what the clerk changed: the rest of the row stays as it is now.
+    const bool stored = goodsEditor ? updateProductColumns(data, goodsEditor->changedColumns(), QStringLiteral("bh = ?"),
+                                                           {code})
+                                    : updateProduct(data, QStringLiteral("bh = ?"), {code});
+    if (!stored) {
         // The editor stays open with what was typed; the tile keeps what is stored.
         if (goodsEditor)
             goodsEditor->storeFailed();
@@ -325,6 +330,10 @@ void SettingWidget::on_pushButton_one_to_many_clicked()
     auto *groups = new OneToManyWidget(nullptr);
     if (!groups->isVisible())
         groups->show();
+    // Groups arrive with a device's products; the page lists them again.
+    HubInterface *hub = HubInterface::instance();
+    if (SyncListener *listener = hub ? hub->deviceSync() : nullptr)
+        connect(listener, &SyncListener::syncData, groups, &OneToManyWidget::catalogueArrived);
 }
 
 // ---- switches ----
@@ -482,16 +491,33 @@ void SettingWidget::deleteClassesLabel(ClassesLabel *label)
     if (!label || !db)
         return;
     const QString code = label->data().bh;
-    if (db->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QStringLiteral("lbbh = ?"), {code}) > 0) {
+    // A count that could not be read (-1) is no "none".
+    const int related =
+        db->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QStringLiteral("lbbh = ?"), {code});
+    if (related > 0) {
         qDebug() << "has Related goods";
         goodsToast(tr("已关联商品，无法删除"), false);
+        return;
+    }
+    if (related < 0) {
+        goodsToast(tr("删除失败"));
         return;
     }
     const int i = classes_labels_.indexOf(label);
     if (i < 0)
         return;
-    if (!db->execSqlValues({{QStringLiteral("delete from lb where bh = ?"), {code}}}, SqLite::FirstChangesRow)) {
-        goodsToast(tr("删除失败"));
+    // Only while it still has no product: one may have arrived since the count.
+    if (!db->execSqlValues({{QStringLiteral("delete from lb where bh = ? and not exists "
+                                            "(select 1 from pr where lbbh = ?)"),
+                             {code, code}}},
+                           SqLite::FirstChangesRow)) {
+        const bool hasProducts = db->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"),
+                                                   QStringLiteral("lbbh = ?"), {code})
+                                 > 0;
+        if (hasProducts)
+            goodsToast(tr("已关联商品，无法删除"), false);
+        else
+            goodsToast(tr("删除失败"));
         return;
     }
     const QPoint last = classes_labels_.last()->gridPosition();

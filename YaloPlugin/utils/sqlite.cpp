@@ -527,6 +527,11 @@ bool SqLite::editRowText(const QString &where, Edit edit)
     return text == before || writeRowText(where, text);
 }
 
+bool SqLite::editRowValue(const QString &where, const std::function<void(QString &)> &edit)
+{
+    return editRowText(where, [&](QString &text) { edit(text); });
+}
+
 bool SqLite::setKeyValue(const QString &where, const QString &key, const QString &value)
 {
     return editRowText(where, [&](QString &text) { setValue(text, key, value); });

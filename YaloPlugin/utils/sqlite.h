@@ -65,6 +65,10 @@ public:
     bool replaceInValue(const QString &where, const QString &before, const QString &after);
     bool appendKeyValue(const QString &where, const QString &item);
     bool removeKeyValue(const QString &where, const QString &key);
+    // Reads the value of the settings row and writes what `edit` makes of
+    // it, under one lock: a list edited this way keeps what another writer
+    // stored just before. False when no row matches or the write failed.
+    bool editRowValue(const QString &where, const std::function<void(QString &)> &edit);
     // Gives the whole key `key` the name `newKey`, keeping its value and place.
     static void renameKey(QString &text, const QString &key, const QString &newKey);
     bool renameKeyValue(const QString &where, const QString &key, const QString &newKey);

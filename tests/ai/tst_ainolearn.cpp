@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QtTest>
 #include <memory>
 
@@ -16,6 +18,8 @@
 #include "nolearnlabel.h"
 #include "screenshot.h"
 #include "selectcommodity.h"
+#include "syncdata.h"
+#include "synclistener.h"
 #include "tempstore.h"
 
 class TstAiNoLearn : public QObject
@@ -31,6 +35,7 @@ private slots:
     void pickRemoveClear();
     void removeCodeNotInCatalogue();
     void unchangedLeavesLaterRow();
+    void deviceSyncWhileOpen();
     void keywordWindow();
     void screenshot();
 
@@ -183,12 +188,48 @@ void TstAiNoLearn::unchangedLeavesLaterRow()
     QTRY_VERIFY(window.isNull());
     QCOMPARE(row("filter_sku"), QStringLiteral("C;o'k"));
 
+    // Changed here, only the change goes onto the row as the sync left it.
     window = new AiNoLearn(nullptr);
-    setRow("A");
+    setRow("A;C;o'k;Z");
     emit chips().at(0)->closed();
     back();
     QTRY_VERIFY(window.isNull());
-    QCOMPARE(row("filter_sku"), QStringLiteral("o'k"));
+    QCOMPARE(row("filter_sku"), QStringLiteral("A;o'k;Z"));
+}
+
+// Another device sends its exclusions while the window is open and one
+// product is added here: 返回 keeps the codes the sync stored and adds the
+// one picked.
+void TstAiNoLearn::deviceSyncWhileOpen()
+{
+    QVERIFY(store->get()->setKeyValue("k = 'system_set'", "sync_key", "shop key"));
+    QVERIFY(store->get()->setKeyValue("k = 'system_set'", "sync_peers", "127.0.0.1"));
+    QDir().mkpath("received");
+    SyncListener listener(nullptr, 0, "received", QHostAddress(QHostAddress::LocalHost));
+    QVERIFY(listener.isListening());
+    listener.setOwnAddresses({"192.0.2.1"});   // the loopback sender is another device
+    store->hub()->syncListener = &listener;
+    const auto forget = qScopeGuard([this] { store->hub()->syncListener = nullptr; });
+    setRow("A");
+    window = new AiNoLearn(nullptr);
+
+    QSignalSpy handled(&listener, &SyncListener::itemHandled);
+    sendSqlData("127.0.0.1", listener.localPort(), SyncFilterSku, "A;C;o'k");
+    QTRY_COMPARE_WITH_TIMEOUT(handled.count(), 1, 10000);
+    QVERIFY(handled.first().at(1).toBool());
+    QCOMPARE(row("filter_sku"), QStringLiteral("A;C;o'k"));
+
+    window->findChild<QPushButton *>("pushButton_goods")->click();
+    QPointer<SelectCommodity> picker;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<SelectCommodity *>(top))
+            picker = found;
+    QVERIFY(picker);
+    emit picker->select("品D\n¥2/kg", "", "D");
+    picker->findChild<QPushButton *>("pushButton")->click();
+    back();
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(row("filter_sku"), QStringLiteral("A;C;o'k;D"));
 }
 
 void TstAiNoLearn::keywordWindow()

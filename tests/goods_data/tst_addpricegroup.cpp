@@ -37,6 +37,9 @@ private slots:
     void savesBoundValuesAndCents_data();
     void savesBoundValuesAndCents();
     void labelTemplates();
+    void vanishedTemplateRefused_data();
+    void vanishedTemplateRefused();
+    void otherMethodKept();
     void editShowsStoredGroup();
     void editFallbacks();
     void deleteClearsMembersAtomically();
@@ -244,6 +247,61 @@ void TstAddPriceGroup::labelTemplates()
     save(other);
     QCOMPARE(loadPriceGroups().last().label_id, -1);
     QCOMPARE(loadPriceGroups().last().label_name, QString("默认"));
+}
+
+void TstAddPriceGroup::vanishedTemplateRefused_data()
+{
+    QTest::addColumn<bool>("editing");
+    QTest::newRow("new group") << false;
+    QTest::newRow("edited group") << true;
+}
+
+// The templates offered were read at opening; one that a template download
+// removed meanwhile is refused at save and no longer offered.
+void TstAddPriceGroup::vanishedTemplateRefused()
+{
+    QFETCH(bool, editing);
+    addTemplate(4, "A", 0);
+    addTemplate(7, "B", 0);
+    if (editing)
+        QVERIFY(addGroup("甲", 1, "计件", "个", 4) > 0);
+    auto *dialog = editing ? new AddPriceGroup(loadPriceGroups().first(), page.get()) : new AddPriceGroup(page.get());
+    QPointer<AddPriceGroup> alive = dialog;
+    if (!editing)
+        fill(dialog, "1", "乙", "2");
+    auto *label = part<QComboBox>(dialog, "comboBox_label");
+    label->setCurrentIndex(2);
+    QVERIFY(store->get()->execSqlValues({{"delete from labelTemplete where id = ?", {7}}}));
+    QSignalSpy added(dialog, &AddPriceGroup::signal_add);
+    QSignalSpy updated(dialog, &AddPriceGroup::signal_update);
+    save(dialog);
+    QVERIFY(alive);
+    QCOMPARE(lastToast(dialog), QString("标签模板“B”已不存在，请重新选择"));
+    QCOMPARE(added.count() + updated.count(), 0);
+    QCOMPARE(items(label), QStringList({"默认", "A"}));
+    QCOMPARE(loadPriceGroups().size(), editing ? 1 : 0);
+    if (editing)
+        QCOMPARE(loadPriceGroups().first().label_id, 4);
+    // What is offered now is stored.
+    label->setCurrentIndex(1);
+    save(dialog);
+    QCOMPARE(loadPriceGroups().last().label_id, 4);
+    QCOMPARE(loadPriceGroups().last().label_name, QString("A"));
+}
+
+// A stored method other than 计件 and 称重 shows as itself and stays on an
+// unchanged save.
+void TstAddPriceGroup::otherMethodKept()
+{
+    QVERIFY(addGroup("甲", 1, "按份", "份") > 0);
+    auto *dialog = new AddPriceGroup(loadPriceGroups().first(), page.get());
+    QCOMPARE(part<QComboBox>(dialog, "comboBox_type")->currentText(), QString("按份"));
+    QCOMPARE(part<QComboBox>(dialog, "comboBox_unit")->currentText(), QString("份"));
+    part<QLineEdit>(dialog, "lineEdit_price")->setText("3");
+    save(dialog);
+    QCOMPARE(loadPriceGroups().first().type, QString("按份"));
+    QCOMPARE(loadPriceGroups().first().unit, QString("份"));
+    QCOMPARE(loadPriceGroups().first().price, 3.0);
 }
 
 void TstAddPriceGroup::editShowsStoredGroup()

@@ -72,9 +72,10 @@ void TstDefaultPriceChange::opensWithKnownCodes_data()
     QTest::addColumn<QStringList>("listed");
     QTest::addColumn<QString>("saved");
     QTest::newRow("empty row") << "" << QStringList() << "";
-    QTest::newRow("unknown code dropped") << "gone;1001" << QStringList{"1001"} << "1001";
+    // A code without a product stays listed (and stored) until removed.
+    QTest::newRow("unknown code kept") << "gone;1001" << QStringList{"gone", "1001"} << "gone;1001";
     QTest::newRow("order kept, quote kept") << "o'k;1001" << QStringList{"o'k", "1001"} << "o'k;1001";
-    QTest::newRow("007 is not 7") << "007" << QStringList() << "";
+    QTest::newRow("007 is not 7") << "007" << QStringList{"007"} << "007";
 }
 
 void TstDefaultPriceChange::opensWithKnownCodes()
@@ -87,8 +88,11 @@ void TstDefaultPriceChange::opensWithKnownCodes()
     QCOMPARE(window->codes(), listed);
     const QList<NoLearnLabel *> shown = chips(window);
     QCOMPARE(shown.size(), listed.size());
-    if (!listed.isEmpty())
-        QCOMPARE(shown.first()->text(), QString("苹果%1\n¥5.5/斤\n%1").arg(listed.first()));
+    for (int i = 0; i < listed.size(); ++i) {
+        const bool known = listed.at(i) == "1001" || listed.at(i) == "o'k";
+        QCOMPARE(shown.at(i)->text(), known ? QString("苹果%1\n¥5.5/斤\n%1").arg(listed.at(i))
+                                            : QString("商品库中无此商品\n%1").arg(listed.at(i)));
+    }
     back(window);
     QTRY_VERIFY(window.isNull());
     QCOMPARE(row(), saved);
@@ -159,12 +163,13 @@ void TstDefaultPriceChange::unchangedLeavesLaterRow()
     QTRY_VERIFY(window.isNull());
     QCOMPARE(row(), QString("7;o'k"));
 
+    // Changed here, only the change goes onto the row as the sync left it.
     window = new DefaultPriceChange;
-    setRow("1001");
+    setRow("1001;7;o'k;Z");
     emit chips(window).at(0)->closed();
     back(window);
     QTRY_VERIFY(window.isNull());
-    QCOMPARE(row(), QString("o'k"));
+    QCOMPARE(row(), QString("1001;o'k;Z"));
 }
 
 void TstDefaultPriceChange::fullScreenSetting_data()

@@ -20,6 +20,8 @@
 #include "goodslabel.h"
 #include "goodsnew.h"
 #include "hubstore.h"
+#include "productpicture.h"
+#include "productrows.h"
 #include "../i18n/languagewalk.h"
 #include "screenshot.h"
 #include "sqlite.h"
@@ -65,6 +67,11 @@ private slots:
     void unstorableInputKeepsForm_data();
     void unstorableInputKeepsForm();
     void storeRefusalKeepsForm();
+    void saveOntoRowAsItIsNow_data();
+    void saveOntoRowAsItIsNow();
+    void rowGoneUnderneath();
+    void oldPictureFileGoes_data();
+    void oldPictureFileGoes();
     void cameraUnavailable();
     void englishUnits_data();
     void englishUnits();
@@ -304,7 +311,7 @@ void TstGoodsNew::refusals()
 
 void TstGoodsNew::editFillsAndUpdates()
 {
-    QVERIFY(insertProduct(product("7")));
+    QVERIFY(insertProduct(product("7", "c1")));
     QVERIFY(insertProduct(product("8")));
     GoodsLabel tile(page.get(), 1);
     tile.setData(product("7", "c1"));
@@ -342,6 +349,7 @@ void TstGoodsNew::editFillsAndUpdates()
 
 void TstGoodsNew::editKeepsTextCodeCategory()
 {
+    QVERIFY(insertProduct(product("X-1", "veg")));
     GoodsLabel tile(page.get(), 1);
     tile.setData(product("X-1", "veg"));
     GoodsNew *dialog = editor(&tile);
@@ -628,6 +636,7 @@ void TstGoodsNew::pictureFileNotAPicture()
     GoodsLabel tile(page.get(), 1);
     GoodsLabelData data = product("7");
     data.tp = QStringLiteral("CustomPic/7.png");
+    QVERIFY(insertProduct(data));
     tile.setData(data);
     GoodsNew *dialog = editor(&tile);
     QString saved = "unset";
@@ -661,11 +670,15 @@ void TstGoodsNew::pictureRemoveDeletesOnlyOwnFolder()
     GoodsLabel tile(page.get(), 1);
     GoodsLabelData data = product("7");
     data.tp = tp;
+    QVERIFY(insertProduct(data));
     tile.setData(data);
     GoodsNew *dialog = editor(&tile);
     QVERIFY(part<QLabel>(dialog, "label_add")->styleSheet().contains("img/" + tp));
     QString saved = "unset";
-    connect(dialog, &GoodsNew::updateEventSig, this, [&](QString, GLDATA &d) { saved = d.tp; });
+    connect(dialog, &GoodsNew::updateEventSig, this, [&](QString code, GLDATA &d) {
+        saved = d.tp;
+        QVERIFY(updateProductColumns(d, dialog->changedColumns(), "bh = ?", {code}));
+    });
     QTest::mouseClick(part<QPushButton>(dialog, "pushButton_delimg"), Qt::LeftButton);
     QVERIFY(part<QLabel>(dialog, "label_add")->styleSheet().contains("product_default.png"));
     save(dialog);
@@ -896,6 +909,134 @@ void TstGoodsNew::unstorableInputKeepsForm()
 
 // A receiver that could not store the record says so: the dialog stays as
 // typed, the new picture waits, the removed one stays, the tile is unchanged.
+void TstGoodsNew::saveOntoRowAsItIsNow_data()
+{
+    QTest::addColumn<QString>("typedPrice");    // empty: left as shown
+    QTest::addColumn<int>("answer");            // -1: no question; 1 OK; 0 cancel
+    QTest::addColumn<QString>("storedPrice");
+    QTest::newRow("name only: the transfer's price kept") << "" << -1 << "4.2";
+    QTest::newRow("both changed, the clerk's price wins") << "2" << 1 << "2";
+    QTest::newRow("both changed, the new price taken") << "2" << 0 << "4.2";
+    QTest::newRow("both to one price: nothing to ask") << "4.20" << -1 << "4.2";
+}
+
+// A scale transfer stores a new price while the editor is open: the save
+// writes what the clerk changed onto the row as it is now, and asks where a
+// field the clerk changed also changed underneath.
+void TstGoodsNew::saveOntoRowAsItIsNow()
+{
+    QFETCH(QString, typedPrice);
+    QFETCH(int, answer);
+    QFETCH(QString, storedPrice);
+    QVERIFY(insertProduct(product("7")));
+    GoodsLabel tile(page.get(), 1);
+    tile.setData(product("7"));
+    QPointer<GoodsNew> dialog = editor(&tile);
+    int written = 0;
+    connect(dialog, &GoodsNew::updateEventSig, this, [&](QString code, GLDATA &d) {
+        written += updateProductColumns(d, dialog->changedColumns(), "bh = ?", {code}) ? 1 : 100;
+    });
+    connect(dialog, &GoodsNew::closeEventSig, dialog, &QWidget::close);
+
+    GoodsLabelData transferred;
+    transferred.bh = "7";
+    transferred.mc = QStringLiteral("香蕉");
+    transferred.lsj = "4.2";
+    transferred.jzfs = QStringLiteral("称重");
+    QStringList newCodes, newNames;
+    QVERIFY(saveProductList({transferred}, newCodes, newNames));
+
+    part<QLineEdit>(dialog, "lineEdit_name")->setText(QStringLiteral("大香蕉"));
+    part<QLineEdit>(dialog, "lineEdit_note")->setText("fresh");
+    if (!typedPrice.isEmpty())
+        part<QLineEdit>(dialog, "lineEdit_unitprice")->setText(typedPrice);
+    save(dialog);
+    if (answer >= 0) {
+        QVERIFY(openMessageBox());
+        QVERIFY2(messageBoxText().contains("4.2") && messageBoxText().contains(QStringLiteral("单价")),
+                 qPrintable(messageBoxText()));
+        QCOMPARE(written, 0);
+        QVERIFY(answerMessageBox(answer == 1));
+    } else {
+        QVERIFY(!openMessageBox());
+    }
+    if (answer == 0) {
+        // Nothing written; the form shows the new price and a second 保存 writes it.
+        QCOMPARE(written, 0);
+        QVERIFY(dialog);
+        QCOMPARE(part<QLineEdit>(dialog, "lineEdit_unitprice")->text(), QString("4.2"));
+        save(dialog);
+        QVERIFY(!openMessageBox());
+    }
+    QCOMPARE(written, 1);
+    QTRY_VERIFY(dialog.isNull());
+    const auto row = store->get()->selectSqlValue("mc, lsj, bz, dw, plu", "bh = ?", "pr", {"7"}).value(0);
+    QCOMPARE(row.value(0).toString(), QStringLiteral("大香蕉"));
+    QCOMPARE(row.value(1).toDouble(), storedPrice.toDouble());
+    QCOMPARE(row.value(2).toString(), QString("fresh"));
+    QCOMPARE(row.value(3).toString(), QStringLiteral("斤"));   // untouched by either
+    QCOMPARE(tile.data()->lsj.toDouble(), storedPrice.toDouble());
+}
+
+// The product was deleted while the editor was open: nothing is written and
+// the clerk is told; the form stays as typed.
+void TstGoodsNew::rowGoneUnderneath()
+{
+    QVERIFY(insertProduct(product("7")));
+    GoodsLabel tile(page.get(), 1);
+    tile.setData(product("7"));
+    GoodsNew *dialog = editor(&tile);
+    QSignalSpy updated(dialog, &GoodsNew::updateEventSig);
+    QVERIFY(store->get()->execSqlValues({{"delete from pr where bh = ?", {"7"}}}));
+    part<QLineEdit>(dialog, "lineEdit_name")->setText("typed");
+    save(dialog);
+    QCOMPARE(updated.count(), 0);
+    QCOMPARE(lastToast(dialog), QStringLiteral("该商品已不存在，未保存"));
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(part<QLineEdit>(dialog, "lineEdit_name")->text(), QString("typed"));
+}
+
+void TstGoodsNew::oldPictureFileGoes_data()
+{
+    QTest::addColumn<QString>("code");       // the code saved
+    QTest::addColumn<QString>("newFile");    // a new picture chosen, or none
+    QTest::addColumn<QString>("storedTp");
+    QTest::newRow("code changed") << "9" << "" << "CustomPic/9.jpg";
+    QTest::newRow("new picture of another suffix") << "7" << "new.png" << "CustomPic/7.png";
+    QTest::newRow("both") << "9" << "new.png" << "CustomPic/9.png";
+}
+
+// The file of the product's former picture is not left behind for a later
+// product of the old code to take as its own.
+void TstGoodsNew::oldPictureFileGoes()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, newFile);
+    QFETCH(QString, storedTp);
+    QDir().mkpath("img/CustomPic");
+    QVERIFY(QFile::copy(picture("old.jpg"), "img/CustomPic/7.jpg"));
+    const QByteArray oldBytes = fileBytes("img/CustomPic/7.jpg");
+    GoodsLabelData data = product("7");
+    data.tp = "CustomPic/7.jpg";
+    QVERIFY(insertProduct(data));
+    GoodsLabel tile(page.get(), 1);
+    tile.setData(data);
+    GoodsNew *dialog = editor(&tile);
+    connect(dialog, &GoodsNew::updateEventSig, this, [&](QString before, GLDATA &d) {
+        QVERIFY(updateProductColumns(d, dialog->changedColumns(), "bh = ?", {before}));
+    });
+    part<QLineEdit>(dialog, "lineEdit_number")->setText(code);
+    if (!newFile.isEmpty())
+        dialog->useLocalFile(picture(newFile));
+    save(dialog);
+    QCOMPARE(storedPicture(code), storedTp);
+    QVERIFY(QFile::exists("img/" + storedTp));
+    QVERIFY(!QFile::exists("img/CustomPic/7.jpg"));
+    if (newFile.isEmpty())
+        QCOMPARE(fileBytes("img/" + storedTp), oldBytes);   // the same picture, under the new code
+    QCOMPARE(findCustomPicture(QStringLiteral("新"), "7"), code == "7" ? storedTp : QString());
+}
+
 void TstGoodsNew::storeRefusalKeepsForm()
 {
     GoodsLabelData stored = product("7");
@@ -980,6 +1121,7 @@ void TstGoodsNew::englishUnits()
     GoodsLabelData data = product("7");
     data.jzfs = jzfs;
     data.dw = dw;
+    QVERIFY(insertProduct(data));
     tile.setData(data);
     GoodsNew *dialog = editor(&tile);
     auto *units = part<QComboBox>(dialog, "comboBox_units");

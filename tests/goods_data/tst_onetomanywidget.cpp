@@ -47,6 +47,11 @@ private slots:
     void addGroupThroughDialog();
     void tileClicks();
     void addTileAndBadge();
+    void groupEditDuringSync_data();
+    void groupEditDuringSync();
+    void batchAddChecksEachProduct();
+    void removeSelectedAfterSync_data();
+    void removeSelectedAfterSync();
     void screenshot();
 
 private:
@@ -249,6 +254,157 @@ void TstOneToManyWidget::deleteGroupFromPage()
     QCOMPARE(groupedCount(other), 2);
     QCOMPARE(page->findChild<QButtonGroup *>()->checkedId(), 0);
     QCOMPARE(grid()->count(), 2);   // all groups: the two others
+}
+
+void TstOneToManyWidget::groupEditDuringSync_data()
+{
+    QTest::addColumn<QString>("syncedCode");    // the code the sync gives id 1
+    QTest::addColumn<QString>("typedPrice");    // empty: left as shown
+    QTest::addColumn<bool>("remove");           // 删除 instead of 保存
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<QString>("storedName");
+    QTest::addColumn<double>("storedPrice");
+    QTest::newRow("same group: the sync's price kept")
+        << "G1" << "" << false << "成功更新价格组：“水果2”" << "水果2" << 9.0;
+    QTest::newRow("same group, price both: asked, the clerk's")
+        << "G1" << "6" << false << "成功更新价格组：“水果2”" << "水果2" << 6.0;
+    QTest::newRow("id now another group: not written")
+        << "X9" << "" << false << "价格组已被同步更改，未保存" << "外来" << 9.0;
+    QTest::newRow("id now another group: not deleted")
+        << "X9" << "" << true << "价格组已被同步更改，未删除" << "外来" << 9.0;
+}
+
+// A device sync replaces the groups while the group editor is open: a save
+// writes the clerk's change onto the same group as it is now; a group whose
+// id went to another group is not written. The page lists the new groups
+// once the editor is closed.
+void TstOneToManyWidget::groupEditDuringSync()
+{
+    QFETCH(QString, syncedCode);
+    QFETCH(QString, typedPrice);
+    QFETCH(bool, remove);
+    QFETCH(QString, toast);
+    QFETCH(QString, storedName);
+    QFETCH(double, storedPrice);
+    PriceGroup fruit;
+    fruit.name = QStringLiteral("水果");
+    fruit.code = "G1";
+    fruit.price = 5;
+    fruit.type = QStringLiteral("计件");
+    fruit.unit = QStringLiteral("个");
+    fruit.label_id = -1;
+    fruit.label_name = QStringLiteral("默认");
+    const int id = insertPriceGroup(fruit);
+    addProducts(2, id);
+    open();
+    choose(1);
+    button("pushButton_edit_group")->click();
+    QPointer<AddPriceGroup> editor = page->findChild<AddPriceGroup *>();
+    QVERIFY(editor);
+    editor->findChild<QLineEdit *>("lineEdit_name")->setText(QStringLiteral("水果2"));
+    if (!typedPrice.isEmpty())
+        editor->findChild<QLineEdit *>("lineEdit_price")->setText(typedPrice);
+
+    // The sync's groups: id 1 keeps its code (a new price) or goes to another group.
+    PriceGroup synced = fruit;
+    synced.id = id;
+    synced.code = syncedCode;
+    synced.price = 9;
+    if (syncedCode != fruit.code)
+        synced.name = QStringLiteral("外来");
+    QVERIFY(replacePriceGroups({synced}));
+    page->catalogueArrived();
+    QCOMPARE(page->groups().first().price, 5.0);   // waits for the editor
+
+    if (remove) {
+        editor->findChild<QPushButton *>("pushButton_delete")->click();
+        QVERIFY(answerMessageBox(true));
+    } else {
+        editor->findChild<QPushButton *>("pushButton_save")->click();
+        if (!typedPrice.isEmpty()) {
+            QVERIFY(messageBoxText().contains("9"));
+            QVERIFY(answerMessageBox(true));
+        }
+    }
+    if (toast.startsWith(QStringLiteral("成功"))) {
+        QCOMPARE(lastToast(page), toast);
+    } else {
+        QVERIFY(editor);
+        QCOMPARE(lastToast(editor), toast);
+        editor->findChild<QPushButton *>("pushButton_close")->click();
+    }
+    const QList<PriceGroup> stored = loadPriceGroups();
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first().code, syncedCode);
+    QCOMPARE(stored.first().name, storedName);
+    QCOMPARE(stored.first().price, storedPrice);
+    QCOMPARE(groupedCount(id), 2);
+    // Closed, the editor leaves the page to list what the sync stored.
+    QTRY_COMPARE(page->groups().first().name, storedName);
+    QTRY_COMPARE(page->groups().first().price, storedPrice);
+}
+
+// Products chosen in the picker that were deleted or put into a group
+// meanwhile are not added, and the page says so.
+void TstOneToManyWidget::batchAddChecksEachProduct()
+{
+    const int id = group("水果");
+    const int other = group("蔬菜");
+    addProducts(3, 0);
+    open();
+    choose(1);
+    button("pushButton_add_batch")->click();
+    SelectProduct *picker = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        picker = picker ? picker : qobject_cast<SelectProduct *>(top);
+    QVERIFY(picker);
+    picker->findChild<QPushButton *>("pushButton_select_all")->click();
+    QVERIFY(store->get()->execSqlValues({{"delete from pr where bh = ?", {"p001"}},
+                                         {"update pr set groupId = ? where bh = ?", {other, "p002"}}}));
+    picker->findChild<QPushButton *>("pushButton_add")->click();
+    QVERIFY(answerMessageBox(true));
+    QCOMPARE(lastToast(page), QString("2个商品未添加：已删除或已属于其他价格组"));
+    QCOMPARE(groupedCount(id), 1);
+    QCOMPARE(groupedCount(other), 1);
+    QCOMPARE(store->get()->selectSqlValue("groupId", "bh = ?", "pr", {"p002"}).value(0).value(0).toInt(), other);
+}
+
+void TstOneToManyWidget::removeSelectedAfterSync_data()
+{
+    QTest::addColumn<bool>("groupReplaced");   // else one product moved to another group
+    QTest::newRow("a product moved to another group stays there") << false;
+    QTest::newRow("the group's id went to another group") << true;
+}
+
+// 移除商品 after a sync changed the groups: only products still in the group
+// shown leave it, and only while it is that group.
+void TstOneToManyWidget::removeSelectedAfterSync()
+{
+    QFETCH(bool, groupReplaced);
+    const int id = group("水果");
+    const int other = group("蔬菜");
+    addProducts(2, id);
+    open();
+    choose(1);
+    button("pushButton_select_all")->click();
+    if (groupReplaced) {
+        QList<PriceGroup> groups = loadPriceGroups();
+        groups[0].code = "X9";
+        groups[0].name = QStringLiteral("外来");
+        QVERIFY(replacePriceGroups(groups));
+    } else {
+        QVERIFY(store->get()->execSqlValues({{"update pr set groupId = ? where bh = ?", {other, "p001"}}}));
+    }
+    button("pushButton_remove_selected")->click();
+    QVERIFY(answerMessageBox(true));
+    if (groupReplaced) {
+        QCOMPARE(lastToast(page), QStringLiteral("价格组已被同步更改，未移除商品"));
+        QCOMPARE(groupedCount(id), 2);
+        QCOMPARE(page->groups().first().name, QStringLiteral("外来"));
+    } else {
+        QCOMPARE(groupedCount(id), 0);
+        QCOMPARE(groupedCount(other), 1);
+    }
 }
 
 void TstOneToManyWidget::clearAllGroups()

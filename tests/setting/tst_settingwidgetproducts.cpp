@@ -4,6 +4,7 @@
 // change, refused and allowed deletes).
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "addpricegroup.h"
 #include "catalogue.h"
 #include "catalogueservice.h"
 #include "classeslabel.h"
@@ -27,6 +29,8 @@
 #include "goodsnew.h"
 #include "loopbackhttpserver.h"
 #include "mytablewidget.h"
+#include "onetomanywidget.h"
+#include "pricegroups.h"
 #include "screenshot.h"
 #include "settingswindow.h"
 #include "settingwidget.h"
@@ -123,12 +127,16 @@ private slots:
     void switches();
     void categorySelectAndCodeChange();
     void categoryDelete();
+    void categoryKeptWhenCountUnreadable();
     void categoryOfSharedNameKept();
     void newProductTileShowsPicture();
     void categoryEditorStaysOpenUntilStored();
     void arrivingProductsWaitForEditor_data();
     void arrivingProductsWaitForEditor();
     void firstShowingListsCounted();
+    void editDuringScaleTransfer_data();
+    void editDuringScaleTransfer();
+    void groupsPageDuringDeviceSync();
     void screenshot();
 
 private:
@@ -558,6 +566,30 @@ static GoodsLabel *tileOf(QWidget *w, const QString &code)
     return nullptr;
 }
 
+// The category's product count cannot be read: the category is not deleted
+// as if it had none, and the clerk is told (through the tile's editor).
+void TstSettingWidgetProducts::categoryKeptWhenCountUnreadable()
+{
+    QVERIFY(insertCategory(CLDATA{QStringLiteral("K1"), QStringLiteral("c1"), 1, QString()}));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    ClassesLabel *tile = w->findChild<ClassesLabel *>();
+    QVERIFY(tile);
+    QVERIFY(store->get()->execSqlValues({{"alter table pr rename to pr_away", {}}}));
+    const auto back = qScopeGuard([this] { store->get()->execSqlValues({{"alter table pr_away rename to pr", {}}}); });
+    auto *name = tile->findChild<QLabel *>(QStringLiteral("label_name"));
+    QTest::mousePress(name, Qt::RightButton);
+    QTest::mouseRelease(name, Qt::RightButton);
+    QTRY_VERIFY(w->findChild<ClassesNew *>());
+    clearToasts(w);
+    QTest::mouseClick(w->findChild<ClassesNew *>()->findChild<QPushButton *>(QStringLiteral("pushButton_del")),
+                      Qt::LeftButton);
+    QVERIFY(answerMessageBox(true));
+    QCOMPARE(lastToast(w), QStringLiteral("删除失败"));
+    QCOMPARE(store->get()->countSqlValue(QStringLiteral("lb"), QStringLiteral("bh"), QStringLiteral("bh = ?"), {"K1"}),
+             1);
+}
+
 // Two categories of one name: a product of the second, saved unchanged from
 // its tile's editor, stays in the second.
 void TstSettingWidgetProducts::categoryOfSharedNameKept()
@@ -771,6 +803,161 @@ void TstSettingWidgetProducts::arrivingProductsWaitForEditor()
     QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("pushButton")), Qt::LeftButton);
     QTRY_VERIFY(editor.isNull());
     QTRY_COMPARE(tileCodes(w), (QStringList{"A1", "B1"}));
+}
+
+void TstSettingWidgetProducts::editDuringScaleTransfer_data()
+{
+    QTest::addColumn<QString>("typedPrice");   // empty: left as shown
+    QTest::addColumn<double>("storedPrice");
+    QTest::newRow("name only: the transferred price stays") << QString() << 4.2;
+    QTest::newRow("price too: asked, the clerk's price stored") << QStringLiteral("2") << 2.0;
+}
+
+// A scale transfer stores a new price while the product editor of the
+// product page is open: 保存 writes the clerk's change onto the row as the
+// transfer left it, and asks about a field both changed.
+void TstSettingWidgetProducts::editDuringScaleTransfer()
+{
+    QFETCH(QString, typedPrice);
+    QFETCH(double, storedPrice);
+    QVERIFY(insertProduct(product(QStringLiteral("A1"), QStringLiteral("apple"))));
+    LoopbackHttpServer http;
+    http.setReply("/yalo/scale/open", 200, R"({"code":1})");
+    http.setReply("/yalo/sys/thmbymultiname", 200, R"({"code":1,"data":{}})");
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), http.port());
+    client.setRequestTimeout(3000);
+    store->hub()->client = &client;
+    const auto noClient = qScopeGuard([this] { store->hub()->client = nullptr; });
+    QWebSocketServer sockets(QStringLiteral("scale"), QWebSocketServer::NonSecureMode);
+    attachCatalogueToService(&client);
+    QVERIFY(sockets.listen(QHostAddress::LocalHost, 0));
+    client.setWebSocketPort(sockets.serverPort());
+
+    SettingWidget *w = openProductPage(store->hub(), window);
+    QVERIFY(w);
+    QTRY_VERIFY(tileOf(w, QStringLiteral("A1")));
+    QTest::mouseClick(tileOf(w, QStringLiteral("A1")), Qt::LeftButton);
+    QPointer<GoodsNew> editor = w->findChild<GoodsNew *>();
+    QVERIFY(editor && editor->isVisible());
+
+    QSignalSpy arrived(&client, &YaloHttpThread::syncPrelearnProductList);
+    QSignalSpy connected(&sockets, &QWebSocketServer::newConnection);
+    client.requestScaleOpen(QStringLiteral("kg"));
+    QVERIFY(connected.count() > 0 || connected.wait(10000));
+    QWebSocket *peer = sockets.nextPendingConnection();
+    QVERIFY(peer);
+    const QJsonObject record{{"id", "A1"},         {"name", "apple"},  {"plu", "A1"},
+                             {"pricing", "称重"},   {"ddl", 7},         {"unitprice", "4.2"},
+                             {"unit", QString()},  {"mnemonic", QString()}};
+    const QJsonObject message{{"type", "scale"}, {"total", 1}, {"data", record}};
+    peer->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    QVERIFY(arrived.wait(20000) || !arrived.isEmpty());
+    QCOMPARE(store->get()->selectSqlValue("lsj", "bh = ?", "pr", {"A1"}).value(0).value(0).toDouble(), 4.2);
+    QVERIFY(editor);
+
+    ToastRecorder toasts(w);
+    editor->findChild<QLineEdit *>(QStringLiteral("lineEdit_name"))->setText(QStringLiteral("green apple"));
+    if (!typedPrice.isEmpty())
+        editor->findChild<QLineEdit *>(QStringLiteral("lineEdit_unitprice"))->setText(typedPrice);
+    QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("pushButton_ok")), Qt::LeftButton);
+    if (!typedPrice.isEmpty()) {
+        QVERIFY(messageBoxText().contains(QStringLiteral("4.2")));
+        QVERIFY(answerMessageBox(true));
+    } else {
+        QVERIFY(!openMessageBox());
+    }
+    QTRY_VERIFY(editor.isNull());
+    QCOMPARE(toasts.last(), QStringLiteral("成功"));
+    const auto row = store->get()->selectSqlValue("mc, lsj, bzq", "bh = ?", "pr", {"A1"}).value(0);
+    QCOMPARE(row.value(0).toString(), QStringLiteral("green apple"));
+    QCOMPARE(row.value(1).toDouble(), storedPrice);
+    QCOMPARE(row.value(2).toInt(), 7);   // the transfer's shelf life, not the form's
+}
+
+// Another device's products and price groups arrive while the price groups
+// page, opened from the product page, has a group editor open: the group
+// whose id went to another group is not written, and the page lists the
+// arrived groups once the editor is closed.
+void TstSettingWidgetProducts::groupsPageDuringDeviceSync()
+{
+    QVERIFY(store->get()->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("sync_key"),
+                                      QStringLiteral("shop key")));
+    QVERIFY(store->get()->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("sync_peers"),
+                                      QStringLiteral("127.0.0.1")));
+    auto group = [](const QString &code, const QString &name, double price) {
+        PriceGroup g;
+        g.id = 1;
+        g.code = code;
+        g.name = name;
+        g.price = price;
+        g.type = QStringLiteral("计件");
+        g.unit = QStringLiteral("个");
+        g.label_id = -1;
+        g.label_name = QStringLiteral("默认");
+        return g;
+    };
+    // The other device's catalogue: its group 1 and a product in it.
+    QVERIFY(replacePriceGroups({group(QStringLiteral("S1"), QStringLiteral("外来"), 9)}));
+    QVERIFY(insertProduct(product(QStringLiteral("B1"), QStringLiteral("banana"))));
+    QVERIFY(store->get()->execSqlValues({{"update pr set groupId = 1 where bh = ?", {"B1"}}}));
+    auto take = [](const QString &path) {
+        QFile file(path);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        file.remove();
+        return bytes;
+    };
+    const QByteArray groupsCsv = take(exportPriceGroupsCsv());
+    const QByteArray productsCsv = take(store->get()->exportCsv(QStringLiteral("pr")));
+    QVERIFY(!groupsCsv.isEmpty() && !productsCsv.isEmpty());
+    // This device's own group of that id.
+    QVERIFY(store->get()->execSqlValues({{"delete from pr where bh = ?", {"B1"}}}));
+    QVERIFY(replacePriceGroups({group(QStringLiteral("L1"), QStringLiteral("本地"), 5)}));
+
+    QDir().mkpath(QStringLiteral("received"));
+    SyncListener listener(nullptr, 0, QStringLiteral("received"), QHostAddress(QHostAddress::LocalHost));
+    QVERIFY(listener.isListening());
+    listener.setOwnAddresses({QStringLiteral("192.0.2.1")});   // the loopback sender is another device
+    store->hub()->syncListener = &listener;
+    const auto noListener = qScopeGuard([this] { store->hub()->syncListener = nullptr; });
+
+    SettingWidget *w = openProductPage(store->hub(), window);
+    QVERIFY(w);
+    QTest::mouseClick(child<QPushButton>(w, QStringLiteral("pushButton_one_to_many")), Qt::LeftButton);
+    QPointer<OneToManyWidget> page;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<OneToManyWidget *>(top))
+            page = found;
+    }
+    QVERIFY(page);
+    const auto closePage = qScopeGuard([&page] { delete page.data(); });
+    page->findChild<QButtonGroup *>()->button(1)->click();
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("pushButton_edit_group")), Qt::LeftButton);
+    QPointer<AddPriceGroup> editor = page->findChild<AddPriceGroup *>();
+    QVERIFY(editor);
+    editor->findChild<QLineEdit *>(QStringLiteral("lineEdit_name"))->setText(QStringLiteral("本地2"));
+
+    QSignalSpy synced(&listener, &SyncListener::syncData);
+    for (const auto &file : {qMakePair(QStringLiteral("priceGroup.csv"), groupsCsv),
+                             qMakePair(QStringLiteral("pr.csv"), productsCsv)}) {
+        QFile out(file.first);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(file.second);
+        out.close();
+        sendGoodsData(QStringLiteral("127.0.0.1"), listener.localPort(),
+                      file.first == QLatin1String("pr.csv") ? SyncGoods : SyncPriceGroups, file.first);
+    }
+    QVERIFY(synced.wait(20000) || !synced.isEmpty());
+    QCOMPARE(loadPriceGroups().value(0).code, QStringLiteral("S1"));
+    QCoreApplication::processEvents();
+    QCOMPARE(page->groups().value(0).name, QStringLiteral("本地"));   // waits for the editor
+
+    QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("pushButton_save")), Qt::LeftButton);
+    QCOMPARE(lastToast(editor), QStringLiteral("价格组已被同步更改，未保存"));
+    QCOMPARE(loadPriceGroups().value(0).name, QStringLiteral("外来"));
+    QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("pushButton_close")), Qt::LeftButton);
+    QTRY_VERIFY(editor.isNull());
+    QTRY_COMPARE(page->groups().value(0).name, QStringLiteral("外来"));
 }
 
 // The first showing of the window lists the products it counts, before any

@@ -293,6 +293,54 @@
         <source>删除失败</source>
         <translation>Delete failed</translation>
     </message>
+    <message>
+        <source>标签模板“%1”已不存在，请重新选择</source>
+        <translation>Label template “%1” no longer exists; choose again</translation>
+    </message>
+    <message>
+        <source>价格组已被同步更改，未保存</source>
+        <translation>The price group was changed by a sync; not saved</translation>
+    </message>
+    <message>
+        <source>编号</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>组名</source>
+        <translation>Group name</translation>
+    </message>
+    <message>
+        <source>价格</source>
+        <translation>Price</translation>
+    </message>
+    <message>
+        <source>单位</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>计价方式</source>
+        <translation>Pricing</translation>
+    </message>
+    <message>
+        <source>打印标签</source>
+        <translation>Print label</translation>
+    </message>
+    <message>
+        <source>%1：现为“%2”，您改为“%3”</source>
+        <translation>%1: now “%2”, you changed it to “%3”</translation>
+    </message>
+    <message>
+        <source>打开后该价格组已被修改：
+%1
+是否保存您的修改？</source>
+        <translation>This price group was changed after you opened it:
+%1
+Save your changes?</translation>
+    </message>
+    <message>
+        <source>价格组已被同步更改，未删除</source>
+        <translation>The price group was changed by a sync; not deleted</translation>
+    </message>
 </context>
 <context>
     <name>AiNoLearn</name>
@@ -327,6 +375,10 @@
     <message>
         <source>商品库中无此商品</source>
         <translation>Not in the product list</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save failed</translation>
     </message>
 </context>
 <context>
@@ -870,6 +922,10 @@ then press [Test] to see the result.</translation>
     <message>
         <source>保存失败</source>
         <translation>Save failed</translation>
+    </message>
+    <message>
+        <source>商品库中无此商品</source>
+        <translation>Not in the product list</translation>
     </message>
 </context>
 <context>
@@ -1454,6 +1510,90 @@ Tips:
     <message>
         <source>保质期不能为负数！</source>
         <translation>The shelf life cannot be negative!</translation>
+    </message>
+    <message>
+        <source>编号</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>助记符</source>
+        <translation>Mnemonic</translation>
+    </message>
+    <message>
+        <source>图片</source>
+        <translation>Picture</translation>
+    </message>
+    <message>
+        <source>倍数</source>
+        <translation>Multiple</translation>
+    </message>
+    <message>
+        <source>单位</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>特定标签</source>
+        <translation>Specific label</translation>
+    </message>
+    <message>
+        <source>保质期</source>
+        <translation>Shelf life</translation>
+    </message>
+    <message>
+        <source>单价</source>
+        <translation>Unit price</translation>
+    </message>
+    <message>
+        <source>类别</source>
+        <translation>Category</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>Remark</translation>
+    </message>
+    <message>
+        <source>计价方式</source>
+        <translation>Pricing</translation>
+    </message>
+    <message>
+        <source>排序</source>
+        <translation>Sort order</translation>
+    </message>
+    <message>
+        <source>上架</source>
+        <translation>Listed</translation>
+    </message>
+    <message>
+        <source>段落</source>
+        <translation>Paragraph</translation>
+    </message>
+    <message>
+        <source>否</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>是</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>该商品已不存在，未保存</source>
+        <translation>This product no longer exists; not saved</translation>
+    </message>
+    <message>
+        <source>%1：现为“%2”，您改为“%3”</source>
+        <translation>%1: now “%2”, you changed it to “%3”</translation>
+    </message>
+    <message>
+        <source>打开后该商品已被修改：
+%1
+是否保存您的修改？</source>
+        <translation>This product was changed after you opened it:
+%1
+Save your changes?</translation>
     </message>
 </context>
 <context>
@@ -2917,6 +3057,22 @@ in the settings, then restart the program</translation>
     <message>
         <source>移除失败</source>
         <translation>Remove failed</translation>
+    </message>
+    <message>
+        <source>价格组已被同步更改，未删除</source>
+        <translation>The price group was changed by a sync; not deleted</translation>
+    </message>
+    <message>
+        <source>价格组已被同步更改，未添加商品</source>
+        <translation>The price group was changed by a sync; no products added</translation>
+    </message>
+    <message>
+        <source>%1个商品未添加：已删除或已属于其他价格组</source>
+        <translation>%1 product(s) not added: deleted or already in another price group</translation>
+    </message>
+    <message>
+        <source>价格组已被同步更改，未移除商品</source>
+        <translation>The price group was changed by a sync; no products removed</translation>
     </message>
 </context>
 <context>

@@ -293,6 +293,54 @@
         <source>删除失败</source>
         <translation>删除失败</translation>
     </message>
+    <message>
+        <source>标签模板“%1”已不存在，请重新选择</source>
+        <translation>标签模板“%1”已不存在，请重新选择</translation>
+    </message>
+    <message>
+        <source>价格组已被同步更改，未保存</source>
+        <translation>价格组已被同步更改，未保存</translation>
+    </message>
+    <message>
+        <source>编号</source>
+        <translation>编号</translation>
+    </message>
+    <message>
+        <source>组名</source>
+        <translation>组名</translation>
+    </message>
+    <message>
+        <source>价格</source>
+        <translation>价格</translation>
+    </message>
+    <message>
+        <source>单位</source>
+        <translation>单位</translation>
+    </message>
+    <message>
+        <source>计价方式</source>
+        <translation>计价方式</translation>
+    </message>
+    <message>
+        <source>打印标签</source>
+        <translation>打印标签</translation>
+    </message>
+    <message>
+        <source>%1：现为“%2”，您改为“%3”</source>
+        <translation>%1：现为“%2”，您改为“%3”</translation>
+    </message>
+    <message>
+        <source>打开后该价格组已被修改：
+%1
+是否保存您的修改？</source>
+        <translation>打开后该价格组已被修改：
+%1
+是否保存您的修改？</translation>
+    </message>
+    <message>
+        <source>价格组已被同步更改，未删除</source>
+        <translation>价格组已被同步更改，未删除</translation>
+    </message>
 </context>
 <context>
     <name>AiNoLearn</name>
@@ -327,6 +375,10 @@
     <message>
         <source>商品库中无此商品</source>
         <translation>商品库中无此商品</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>保存失败</translation>
     </message>
 </context>
 <context>
@@ -870,6 +922,10 @@
     <message>
         <source>保存失败</source>
         <translation>保存失败</translation>
+    </message>
+    <message>
+        <source>商品库中无此商品</source>
+        <translation>商品库中无此商品</translation>
     </message>
 </context>
 <context>
@@ -1454,6 +1510,90 @@
     <message>
         <source>保质期不能为负数！</source>
         <translation>保质期不能为负数！</translation>
+    </message>
+    <message>
+        <source>编号</source>
+        <translation>编号</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>助记符</source>
+        <translation>助记符</translation>
+    </message>
+    <message>
+        <source>图片</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <source>倍数</source>
+        <translation>倍数</translation>
+    </message>
+    <message>
+        <source>单位</source>
+        <translation>单位</translation>
+    </message>
+    <message>
+        <source>特定标签</source>
+        <translation>特定标签</translation>
+    </message>
+    <message>
+        <source>保质期</source>
+        <translation>保质期</translation>
+    </message>
+    <message>
+        <source>单价</source>
+        <translation>单价</translation>
+    </message>
+    <message>
+        <source>类别</source>
+        <translation>类别</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>备注</translation>
+    </message>
+    <message>
+        <source>计价方式</source>
+        <translation>计价方式</translation>
+    </message>
+    <message>
+        <source>排序</source>
+        <translation>排序</translation>
+    </message>
+    <message>
+        <source>上架</source>
+        <translation>上架</translation>
+    </message>
+    <message>
+        <source>段落</source>
+        <translation>段落</translation>
+    </message>
+    <message>
+        <source>否</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>是</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>该商品已不存在，未保存</source>
+        <translation>该商品已不存在，未保存</translation>
+    </message>
+    <message>
+        <source>%1：现为“%2”，您改为“%3”</source>
+        <translation>%1：现为“%2”，您改为“%3”</translation>
+    </message>
+    <message>
+        <source>打开后该商品已被修改：
+%1
+是否保存您的修改？</source>
+        <translation>打开后该商品已被修改：
+%1
+是否保存您的修改？</translation>
     </message>
 </context>
 <context>
@@ -2917,6 +3057,22 @@
     <message>
         <source>移除失败</source>
         <translation>移除失败</translation>
+    </message>
+    <message>
+        <source>价格组已被同步更改，未删除</source>
+        <translation>价格组已被同步更改，未删除</translation>
+    </message>
+    <message>
+        <source>价格组已被同步更改，未添加商品</source>
+        <translation>价格组已被同步更改，未添加商品</translation>
+    </message>
+    <message>
+        <source>%1个商品未添加：已删除或已属于其他价格组</source>
+        <translation>%1个商品未添加：已删除或已属于其他价格组</translation>
+    </message>
+    <message>
+        <source>价格组已被同步更改，未移除商品</source>
+        <translation>价格组已被同步更改，未移除商品</translation>
     </message>
 </context>
 <context>
