@@ -58,6 +58,12 @@ void MainWidget::tileClicked(QString code, FLDATA data, double unitPrice, double
     // The pick before is still being handed over: it stays the pick.
     if (handOffUnderWay)
         return;
+    // Over the capacity there is no weight to sell by (the tiles of a
+    // search are still there): the last good reading is not sold either.
+    if (weightInvalid) {
+        new ReminderLabel(tr("无效重量"), this, true, 1500);
+        return;
+    }
     const QString steady = keyValue(QStringLiteral("weight_set"), QStringLiteral("steady"));
     if (g_triggerMode == WeightTrigger && steady.toInt() != 0 && !isStable) {
         new ReminderLabel(tr("商品未稳重，请稳重后点击"), this, true, 1500);

@@ -95,6 +95,7 @@ void MainWidget::updateWeightDisplay(const SerialData &data)
     ui->label_zero->setText(ok && kg == 0 ? tr("零位") : QString());
     ui->label_gweight->setText(displayWeight(kg * displayFactor));
     lastWeight = kg;
+    weightInvalid = false;
 }
 
 void MainWidget::serialData1Slot(const SerialData &data)
@@ -179,6 +180,7 @@ bool MainWidget::isInvalidWeight(double kg)
     ui->scrollArea->verticalScrollBar()->setValue(0);
     ui->scroll_widget->setFixedHeight(0);
     ui->label_gweight->setText(tr("无效重量"));
+    weightInvalid = true;
     if (totalPriceMode)
         ui->label_tweight->setText(QStringLiteral("0.00"));
     return true;

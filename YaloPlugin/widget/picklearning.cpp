@@ -24,12 +24,14 @@ PickLearning::PickLearning(QObject *parent)
 
 void PickLearning::pickNotLearned()
 {
+    ++pickSerial;
     latest = std::make_shared<Pick>();
 }
 
 void PickLearning::pickLearning(YaloHttpThread *client, const QString &code, quint64 learnRequest,
                                 qint64 recognitionId, Handler learnFailed)
 {
+    ++pickSerial;
     auto pick = std::make_shared<Pick>();
     pick->code = code;
     pick->recognition = recognitionId;

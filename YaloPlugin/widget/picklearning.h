@@ -41,10 +41,15 @@ public:
     void undo(YaloHttpThread *client, Handler done);
     // True while an undo waits for the learn's answer or the service.
     bool isUndoing() const;
+    // Names the latest pick: it changes with every pick, so that the end of
+    // an undo of an earlier pick can tell that a newer one is on screen
+    // (possibly of the same code).
+    quint64 latestPick() const { return pickSerial; }
 
 private:
     struct Pick;
     void forget(const std::shared_ptr<Pick> &pick, YaloHttpThread *client);
 
     std::shared_ptr<Pick> latest;
+    quint64 pickSerial = 0;
 };

@@ -259,8 +259,15 @@ void ScaleWidget::btProgressSlot(int progress)
         return;
     }
     HubInterface *hub = HubInterface::instance();
-    if ((hub && hub->isOtherWindowOpen()) || relearnDone)
+    if (relearnDone)
         return;
+    // Another window is open: the overlay is left as it is, and the polling
+    // goes on, so that the overlay (and its mask, which keeps every reading
+    // off the window) goes once the run ends and that window has closed.
+    if (hub && hub->isOtherWindowOpen()) {
+        askAgain();
+        return;
+    }
     if (progress > 99) {
         lastProgress = 0;
         if (YaloHttpThread *client = service())

@@ -134,6 +134,7 @@ private slots:
     void notices_data();
     void notices();
     void relearningOverlay();
+    void relearningOverlayAfterOtherWindow();
     void scaleTransferStored();
     void scaleTransferThroughLink_data();
     void scaleTransferThroughLink();
@@ -1100,6 +1101,47 @@ void TstScaleWidget::relearningOverlay()
     // Done for the life of the window.
     window->btProgressSlot(40);
     QVERIFY(!overlay());
+}
+
+// The overlay shown when another window opens: the polling goes on under
+// that window, and once it has closed the overlay and its mask go with the
+// end of the run, so that readings reach the window again.
+void TstScaleWidget::relearningOverlayAfterOtherWindow()
+{
+    LoopbackHttpServer service;
+    QVERIFY(service.isListening());
+    const QByteArray progressPath("/yalo/ai/gallery/batchlearn");
+    service.setReply(progressPath, 200, R"({"code":1,"process":30})", "application/json");
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), service.port());
+    store->hub()->client = &client;
+    ScaleWidget::intervals().progressPollMs = 50;
+    makeWindow();
+    auto overlay = [this] {
+        for (Waiting *box : window->findChildren<Waiting *>()) {
+            if (box->isVisible())
+                return box;
+        }
+        return static_cast<Waiting *>(nullptr);
+    };
+    client.requestBatchLearnProgress();
+    QTRY_VERIFY_WITH_TIMEOUT(overlay(), 10000);
+    // The settings window opens (the hub marks it open); the run ends.
+    store->hub()->setOtherWindowOpen(true);
+    service.setReply(progressPath, 200, R"({"code":1,"process":100})", "application/json");
+    const int asked = service.requestCount(progressPath);
+    QTRY_VERIFY_WITH_TIMEOUT(service.requestCount(progressPath) >= asked + 2, 10000);
+    QVERIFY(overlay());
+    feed(reading("1.000"), true);
+    QCOMPARE(child<QLabel>("label_weight")->text(), QStringLiteral("0.000"));
+    // It closes as the settings window does.
+    store->hub()->settingWidgetClosed();
+    QTRY_VERIFY_WITH_TIMEOUT(!overlay(), 10000);
+    feed(reading("1.000"), true);
+    QCOMPARE(child<QLabel>("label_weight")->text(), QStringLiteral("1.000"));
+    delete window;
+    window = nullptr;
+    store->hub()->client = nullptr;
 }
 
 void TstScaleWidget::scaleTransferStored()
