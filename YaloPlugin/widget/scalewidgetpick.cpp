@@ -356,17 +356,17 @@ void ScaleWidget::on_pushButton_print_clicked()
         toast(tr("请点选商品"));
         return;
     }
-    HubInterface *hub = HubInterface::instance();
-    YaloSendInput *posLink = hub ? hub->sendInput() : nullptr;
-    if (!posLink || !posLink->hasLabelTemplateType0()) {
-        toast(tr("未选择标签"));
-        return;
-    }
     // "无效重量" is no weight: nothing is printed for it.
     bool isWeight = false;
     const double shown = ui->label_weight->text().toDouble(&isWeight);
     if (weightInvalid || !isWeight) {
         toast(tr("无效重量"), true);
+        return;
+    }
+    HubInterface *hub = HubInterface::instance();
+    YaloSendInput *posLink = hub ? hub->sendInput() : nullptr;
+    if (!posLink || !posLink->hasLabelTemplateType0()) {
+        toast(tr("未选择标签"));
         return;
     }
     const QString text = getInputStr(priceInfo, shown / unitFactor, unitFactor);

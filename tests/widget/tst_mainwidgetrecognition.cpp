@@ -45,6 +45,7 @@
 #include "servicefixture.h"
 #include "serviceoutage.h"
 #include "stoppedprocess.h"
+#include "changeprice.h"
 #include "tempstore.h"
 #include "toastrecorder.h"
 #include "yalohttpthread.h"
@@ -182,6 +183,9 @@ private slots:
     void undoOfUnansweredLearnForgetsItsOwn();
     void pickOfMissingPriceGroupSendsNothing();
     void ownPreLearnAnswersOnly();
+    void undoLeavesNewerPickOfSameCode();
+    void numbersNoSaleHasRefused_data();
+    void numbersNoSaleHasRefused();
 
 private:
     QJsonObject recognise(const QString &learnCode, const QString &learnName);
@@ -1201,3 +1205,104 @@ void TstMainWidgetRecognition::ownPreLearnAnswersOnly()
 
 QTEST_MAIN(TstMainWidgetRecognition)
 #include "tst_mainwidgetrecognition.moc"
+
+// An undo that waits for its learn's answer while a newer pick of the same
+// code is made takes back its own pick only: the newer card stays, and its
+// own undo forgets what the newer pick taught.
+void TstMainWidgetRecognition::undoLeavesNewerPickOfSameCode()
+{
+    if (!serviceUp)
+        QSKIP("YALOService is not running");
+    const QString code = QStringLiteral("1001");
+    const QString learnRoute = QStringLiteral("GET /yalo/ai/gallery/learn");
+    const QString deleteRoute = QStringLiteral("GET /yalo/ai/gallery/deletesku");
+    QCOMPARE(QJsonDocument::fromJson(service->process().get(QStringLiteral("ai/recognition?top=5")).body)
+                 .object()
+                 .value(QStringLiteral("code"))
+                 .toInt(),
+             1);
+    const QList<qint64> before = gallerySampleIds(service->workingDirectory());
+    const int learns = service->requestCount(learnRoute);
+    const int deletes = service->requestCount(deleteRoute);
+    store->hub()->locked = true;   // the panel stays with its card
+    auto *toasts = new ToastRecorder(panel);
+    auto *undo = panel->findChild<QPushButton *>(QStringLiteral("pushButton_repeal"));
+
+    // The service holds both learns: the first pick's undo waits for its own.
+    auto stopped = std::make_unique<Stopped>(service->process().process().processId());
+    panel->updateWeightDisplay(reading("0.500"));
+    pickTile(code);
+    readPos();
+    QCOMPARE(resultPage(panel), 2);
+    undo->click();
+    QVERIFY(!undo->isEnabled());
+    pickTile(code);
+    readPos();
+    QCOMPARE(resultPage(panel), 2);
+    stopped.reset();
+
+    // The first undo has ended: the newer pick is still shown.
+    QTRY_VERIFY_WITH_TIMEOUT(undo->isEnabled(), 20000);
+    QCOMPARE(resultPage(panel), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requestCount(learnRoute), learns + 2, 20000);
+    QCOMPARE(service->requestCount(deleteRoute), deletes + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(gallerySampleIds(service->workingDirectory()).size(), before.size() + 1, 20000);
+
+    // Its own undo takes it back.
+    undo->click();
+    QTRY_VERIFY_WITH_TIMEOUT(resultPage(panel) != 2, 20000);
+    QCOMPARE(service->requestCount(deleteRoute), deletes + 2);
+    QCOMPARE(gallerySampleIds(service->workingDirectory()), before);
+    QVERIFY2(toasts->texts().filter(QStringLiteral("撤销失败")).isEmpty(), qPrintable(toasts->texts().join(", ")));
+}
+
+void TstMainWidgetRecognition::numbersNoSaleHasRefused_data()
+{
+    QTest::addColumn<QString>("what");   // discount 0, piece count 0, invalid weight
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("discount of 0") << "discount" << "折扣范围为0~1";
+    QTest::newRow("piece count of 0") << "pieces" << "输入无效";
+    QTest::newRow("pick on 无效重量") << "invalid weight" << "无效重量";
+}
+
+// A number no sale has is refused with a message, and nothing reaches the
+// POS.
+void TstMainWidgetRecognition::numbersNoSaleHasRefused()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, toast);
+    auto *toasts = new ToastRecorder(panel);
+    panel->updateWeightDisplay(reading("0.500"));
+    const auto keys = [](QWidget *keypad, const QStringList &names) {
+        for (const QString &name : names) {
+            auto *key = keypad->findChild<QPushButton *>(name);
+            QVERIFY2(key, qPrintable(name));
+            key->click();
+        }
+    };
+    if (what == QLatin1String("discount")) {
+        panel->pushButtton_discount_clicked(true);
+        pickTile(QStringLiteral("1001"));
+        ChangePrice *dialog = panel->findChild<ChangePrice *>();
+        QVERIFY(dialog && dialog->isVisible());
+        auto *dialogToasts = new ToastRecorder(dialog);
+        keys(dialog, {"pushButton_0", "pushButton_y"});
+        QCOMPARE(dialogToasts->texts(), QStringList{toast});
+        QVERIFY(dialog->isVisible());
+        dialog->close();
+    } else if (what == QLatin1String("pieces")) {
+        pickTile(QStringLiteral("2001"));
+        NineKey *keypad = panel->findChild<NineKey *>();
+        QVERIFY(keypad);
+        keys(keypad, {"pushButton_x", "pushButton_0", "pushButton_y"});
+        QVERIFY(toasts->contains(toast));
+    } else {
+        // Over the capacity: the search's tiles are still there.
+        panel->serialData2Slot(reading("99.000"));
+        QCOMPARE(panel->findChild<QLabel *>(QStringLiteral("label_gweight"))->text(), toast);
+        pickTile(QStringLiteral("1001"));
+        QVERIFY(toasts->contains(toast));
+    }
+    QVERIFY(posQuiet());
+    QVERIFY(resultPage(panel) != 2);
+}

@@ -128,6 +128,9 @@ private slots:
     void learnAndUndoFollowTheAnswer();
     void undoBeforeTheLearnAnswers_data();
     void undoBeforeTheLearnAnswers();
+    void undoLeavesNewerPickOfSameCode();
+    void numbersNoSaleHasRefused_data();
+    void numbersNoSaleHasRefused();
     void settingsPassword();
     void upgradeOffer_data();
     void upgradeOffer();
@@ -981,6 +984,127 @@ void TstScaleWidget::undoBeforeTheLearnAnswers()
     QVERIFY(!query.hasQueryItem(QStringLiteral("count")));
     const QString told = learnReply.isEmpty() ? QStringLiteral("撤销失败") : QStringLiteral("学习失败|撤销失败");
     QVERIFY2(toasts->texts().filter(QRegularExpression(told)).isEmpty(), qPrintable(toasts->texts().join(", ")));
+}
+
+// An undo still waiting for its learn's answer when a newer pick of the
+// same code is labelled takes back its own pick only: the newer card stays
+// and its own undo takes it back.
+void TstScaleWidget::undoLeavesNewerPickOfSameCode()
+{
+    LoopbackHttpServer server;
+    QVERIFY(server.isListening());
+    server.setReply("/yalo/ai/gallery/learn", 200, R"({"code":1,"sample_ids":[9]})", "application/json");
+    server.setReply("/yalo/ai/gallery/deletesku", 200, R"({"code":1,"result":1})", "application/json");
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), server.port());
+    store->hub()->client = &client;
+    addProduct("1001", "苹果", 10);
+    makeWindow();
+    auto *toasts = new ToastRecorder(window);
+    auto *page = child<QStackedWidget>("stackedWidget");
+    auto *undo = child<QPushButton>("pushButton_repeal");
+    feed(reading("1.000"), true);
+    FLDATA record;
+    record.code = QStringLiteral("1001");
+    record.name = QStringLiteral("苹果");
+    record.unit = QStringLiteral("kg");
+    // No answer can come in between: the window does not return to its
+    // event loop until both picks are made.
+    window->fruitClickSlot("1001", record, 10, 1, false);
+    undo->click();
+    QVERIFY(!undo->isEnabled());
+    window->fruitClickSlot("1001", record, 10, 1, false);
+    QCOMPARE(page->currentIndex(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(undo->isEnabled(), 10000);
+    QCOMPARE(server.requestCount("/yalo/ai/gallery/deletesku"), 1);
+    QCOMPARE(page->currentIndex(), 2);
+    undo->click();
+    QTRY_COMPARE_WITH_TIMEOUT(page->currentIndex(), 0, 10000);
+    QCOMPARE(server.requestCount("/yalo/ai/gallery/learn"), 2);
+    QCOMPARE(server.requestCount("/yalo/ai/gallery/deletesku"), 2);
+    QVERIFY2(toasts->texts().filter(QStringLiteral("撤销失败")).isEmpty(), qPrintable(toasts->texts().join(", ")));
+    delete window;
+    window = nullptr;
+    store->hub()->client = nullptr;
+}
+
+void TstScaleWidget::numbersNoSaleHasRefused_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("discount of 0") << "discount" << "折扣范围为0~1";
+    QTest::newRow("piece count of 0") << "pieces" << "请输入正确的数值";
+    QTest::newRow("打印 on 无效重量") << "print" << "无效重量";
+    QTest::newRow("pick on 无效重量") << "pick" << "无效重量";
+}
+
+// A number no sale has is refused with a message, and no label is made.
+void TstScaleWidget::numbersNoSaleHasRefused()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, toast);
+    addProduct("1001", "苹果", 10);
+    addProduct("2001", "鸡蛋", 1.5, QStringLiteral("计件"));
+    setSetting("system_set", "isdiscount", "1");
+    // A label template, so that only the refusal keeps the label back.
+    YaloSendInput posLink;
+    posLink.setProductLoader([](const QString &where, const QVariantList &binds) {
+        QList<GoodsLabelData> products;
+        loadProducts(where, products, binds);
+        return products;
+    });
+    posLink.setTemplateLoader(readLabelTemplates);
+    LabelPrint label;
+    label.id = 1;
+    posLink.setLabelTemplateType0(label);
+    store->hub()->posLink = &posLink;
+    makeWindow();
+    auto *toasts = new ToastRecorder(window);
+    auto *page = child<QStackedWidget>("stackedWidget");
+    feed(reading("1.000"), true);
+    const auto pick = [this](const QString &code) {
+        FLDATA record;
+        record.code = code;
+        record.name = QStringLiteral("商品");
+        record.unit = QStringLiteral("kg");
+        window->fruitClickSlot(code, record, 10, 1, false);
+    };
+    QStringList dialogToasts;
+    const auto typeInto = [&](const QStringList &names) {
+        QWidget *dialog = nullptr;
+        QVERIFY(!openDialog(window, &dialog).isEmpty());
+        ToastRecorder recorder(dialog);
+        for (const QString &name : names)
+            dialog->findChild<QPushButton *>(name)->click();
+        QVERIFY(dialog->isVisible());
+        dialogToasts = recorder.texts();
+    };
+    if (what == QLatin1String("discount")) {
+        child<QPushButton>("pushButton_discount")->click();
+        pick(QStringLiteral("1001"));
+        typeInto({"pushButton_0", "pushButton_enter"});
+        QCOMPARE(dialogToasts, QStringList{toast});
+    } else if (what == QLatin1String("pieces")) {
+        pick(QStringLiteral("2001"));
+        typeInto({"pushButton_back_space", "pushButton_0", "pushButton_enter"});
+        QCOMPARE(dialogToasts, QStringList{toast});
+    } else if (what == QLatin1String("print")) {
+        pick(QStringLiteral("1001"));
+        QCOMPARE(page->currentIndex(), 2);
+        feed(reading("99.000"), true);
+        QCOMPARE(child<QLabel>("label_weight")->text(), toast);
+        clearToasts(window);
+        child<QPushButton>("pushButton_print")->click();
+        QCOMPARE(lastToast(window), toast);
+        store->hub()->posLink = nullptr;
+        return;
+    } else {
+        feed(reading("99.000"), true);
+        pick(QStringLiteral("1001"));
+        QVERIFY2(toasts->contains(toast), qPrintable(toasts->texts().join(", ")));
+    }
+    QVERIFY(page->currentIndex() != 2);
+    store->hub()->posLink = nullptr;
 }
 
 void TstScaleWidget::settingsPassword()
