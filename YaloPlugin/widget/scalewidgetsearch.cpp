@@ -13,6 +13,7 @@
 #include "hubinterface.h"
 #include "pagekeys.h"
 #include "serialthread.h"
+#include "searchsort.h"
 #include "sqlite.h"
 #include "utils.h"
 #include "versioncompare.h"
@@ -36,9 +37,9 @@ void ScaleWidget::softKeyEditSlot(QString text)
     const QString exact = db->selectKeyValues({QStringLiteral("isProductSearchAly")}, QStringLiteral("v"),
                                               QStringLiteral("k = 'system_set'"), QStringLiteral("db"))
                               .value(0);
-    const QString sort = db->selectKeyValues({QStringLiteral("sort")}, QStringLiteral("v"),
+    const int sort = searchSortMode(db->selectKeyValues({QStringLiteral("sort")}, QStringLiteral("v"),
                                              QStringLiteral("k = 'show_setting'"), QStringLiteral("db"))
-                             .value(0);
+                             .value(0));
     // The clerk's text is bound, never spliced into the statement.
     QString where;
     QVariantList binds;
@@ -51,9 +52,9 @@ void ScaleWidget::softKeyEditSlot(QString text)
         where = QStringLiteral("bh like ? or plu like ? or mc like ? or zjf like ?");
         binds << pattern << pattern << pattern << pattern;
     }
-    if (sort == QLatin1String("0"))
+    if (sort == 0)
         where += QStringLiteral(" order by bh asc");
-    else if (sort == QLatin1String("1"))
+    else if (sort == 1)
         where += QStringLiteral(" order by bh desc");
     where += QStringLiteral(" LIMIT %1").arg(maxSearchResults);
     showCandidates(where, binds, 1);

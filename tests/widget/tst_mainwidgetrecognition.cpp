@@ -15,6 +15,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSharedMemory>
 #include <QStackedWidget>
 #include <QTcpServer>
@@ -184,6 +185,7 @@ private slots:
     void pickOfMissingPriceGroupSendsNothing();
     void ownPreLearnAnswersOnly();
     void undoLeavesNewerPickOfSameCode();
+    void settleDelayBounded();
     void numbersNoSaleHasRefused_data();
     void numbersNoSaleHasRefused();
 
@@ -1305,4 +1307,20 @@ void TstMainWidgetRecognition::numbersNoSaleHasRefused()
     }
     QVERIFY(posQuiet());
     QVERIFY(resultPage(panel) != 2);
+}
+
+// A stored settle delay beyond what the AI page offers is bounded as on the
+// scale front end: the recognition is not held back for it.
+void TstMainWidgetRecognition::settleDelayBounded()
+{
+    if (!serviceUp)
+        QSKIP("YALOService is not running");
+    (*store)->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("rec_sleep"), QStringLiteral("600000"));
+    const auto restore = qScopeGuard([this] {
+        (*store)->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("rec_sleep"), QStringLiteral("0"));
+    });
+    QSignalSpy replies(client, &YaloHttpThread::recReplyFor);
+    panel->serialData1Slot(reading("0.000"));
+    posLink->networkWeight(0.5, true);
+    QVERIFY(replies.wait(20000));
 }

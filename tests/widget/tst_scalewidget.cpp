@@ -115,6 +115,7 @@ private slots:
     void search_data();
     void search();
     void programClearingDoesNotSearch();
+    void emptySortOrdersAscending();
     void learningRecordsEditShowsEdited();
     void routing_data();
     void routing();
@@ -530,6 +531,18 @@ void TstScaleWidget::search()
     makeWindow();
     window->softKeyEditSlot(text);
     QCOMPARE(tileCodes(), codes);
+}
+
+// An empty sort setting is the stored default, ascending by code, as on
+// the panel.
+void TstScaleWidget::emptySortOrdersAscending()
+{
+    addProduct("300", "梨", 3);
+    addProduct("123", "苹果", 1);
+    setSetting("show_setting", "sort", "");
+    makeWindow();
+    window->softKeyEditSlot(QString());
+    QCOMPARE(tileCodes(), (QStringList{"123", "300"}));
 }
 
 // A product edited from a candidate tile's learning-records dialog is shown
