@@ -208,8 +208,10 @@ public:
     static int defaultServicePort();
     // The service's file of a recognition's picture (the plain file name its
     // reply gave). The service writes it just after replying: this waits up
-    // to `waitMs` for it to appear, and returns the path either way.
-    static QString recognitionPictureFile(const QString &replyName, int waitMs = 2000);
+    // to `waitMs` for it to appear, and returns the path either way. The
+    // wait holds the calling thread, so there is no default: the screens
+    // pass 0 and look for the file on a timer.
+    static QString recognitionPictureFile(const QString &replyName, int waitMs);
 
 signals:
     void initReply(int code);

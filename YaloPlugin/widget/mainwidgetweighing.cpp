@@ -7,12 +7,14 @@
 #include <QTimer>
 #include <cmath>
 
+#include "barcodeoutput.h"
 #include "candidatetilepool.h"
 #include "freshinimg.h"
 #include "freshnoimg.h"
 #include "hubinterface.h"
 #include "ninekey.h"
 #include "reminderlabel.h"
+#include "sendinput.h"
 #include "scalecapacity.h"
 #include "serialthread.h"
 #include "softkey.h"
@@ -352,6 +354,11 @@ void MainWidget::setScaleRange(int index)
 
 void MainWidget::scaleWatchdogSlot()
 {
+    // With the POS as trigger the weight comes over the network and no
+    // reader runs: its port ("cur_scale_port") may be the POS's own, which
+    // the reader must not take from it.
+    if (g_triggerMode != WeightTrigger)
+        return;
     if (watchdogRetries > 10)
         return;
     ui->label_warn->setFitText(tr("连接秤失败，请检查秤类型、端口、波特率等，\n请进入设置进行修改并重启插件"));

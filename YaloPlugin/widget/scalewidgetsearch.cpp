@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QPushButton>
 
+#include "barcodeoutput.h"
 #include "deleterecord.h"
 #include "hubinterface.h"
 #include "pagekeys.h"
@@ -237,6 +238,11 @@ void ScaleWidget::serialErrorSlot()
 
 void ScaleWidget::serialOpenFailSlot()
 {
+    // With the POS as trigger the weight comes over the network and no
+    // reader runs: its port ("cur_scale_port") may be the POS's own, which
+    // the reader must not take from it.
+    if (g_triggerMode != 0)
+        return;
     if (serialRetries > 10)
         return;
     ui->label_warn->setFitText(tr("连接秤失败，请检查秤类型、端口、波特率等，\n请进入设置进行修改并重启插件"));

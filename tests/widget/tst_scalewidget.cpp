@@ -145,6 +145,8 @@ private slots:
     void headerStrip_data();
     void headerStrip();
     void watchdogWarnsWithoutReadings();
+    void watchdogLeavesPortUnderNetworkTrigger_data();
+    void watchdogLeavesPortUnderNetworkTrigger();
     void recognitionDelayOnTimer_data();
     void recognitionDelayOnTimer();
     void slowServiceStartKeepsTheScale();
@@ -1389,6 +1391,31 @@ void TstScaleWidget::watchdogWarnsWithoutReadings()
     window = nullptr;
     reader->setRunRet(0);
     QVERIFY(reader->wait(10000));
+}
+
+void TstScaleWidget::watchdogLeavesPortUnderNetworkTrigger_data()
+{
+    QTest::addColumn<int>("trigger");
+    QTest::newRow("POS trigger 1") << 1;
+    QTest::newRow("POS trigger 2") << 2;
+}
+
+// With the POS as trigger no reader runs, and no silence of the scale
+// starts one on the scale port, which may be the POS's own.
+void TstScaleWidget::watchdogLeavesPortUnderNetworkTrigger()
+{
+    QFETCH(int, trigger);
+    g_triggerMode = trigger;
+    const auto restore = qScopeGuard([] { g_triggerMode = 0; });
+    int starts = 0;   // counted in this thread
+    connect(reader.get(), &QThread::started, this, [&starts] { ++starts; }, Qt::QueuedConnection);
+    ScaleWidget::intervals().watchdogFirstMs = 10;
+    ScaleWidget::intervals().watchdogRetryMs = 10;
+    makeWindow();
+    QTest::qWait(300);   // thirty watchdog periods
+    QCOMPARE(starts, 0);
+    QVERIFY(!reader->isRunning());
+    QVERIFY(!child<QLabel>("label_warn")->text().contains(QStringLiteral("连接秤失败")));
 }
 
 void TstScaleWidget::recognitionDelayOnTimer_data()
