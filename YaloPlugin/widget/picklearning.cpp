@@ -12,6 +12,7 @@ struct PickLearning::Pick
     State state = Nothing;
     QList<qint64> samples;        // what the learn made; empty: the service did not say
     qint64 recognition = 0;       // what the learn named; 0: none
+    QString gallery;              // the gallery it went into; empty: not known
     bool undoing = false;
     Handler undoDone;
     QPointer<YaloHttpThread> undoClient;
@@ -41,9 +42,14 @@ void PickLearning::pickLearning(YaloHttpThread *client, const QString &code, qui
         pick->state = Pick::Nothing;
         return;
     }
+    // The gallery the recognitions before it were made in, until the learn
+    // names its own.
+    pick->gallery = client->knownGallery();
     client->whenAnswered(learnRequest, this, [this, pick, learnFailed](const ServiceAnswer &answer) {
         if (pick->recognition == 0)
             pick->recognition = YaloHttpThread::learnedRecognition(answer);
+        if (const QString gallery = YaloHttpThread::learnedGallery(answer); !gallery.isEmpty())
+            pick->gallery = gallery;
         if (answer.done()) {
             pick->state = Pick::Learned;
             pick->samples = YaloHttpThread::learnedSamples(answer);
@@ -102,9 +108,12 @@ void PickLearning::forget(const std::shared_ptr<Pick> &pick, YaloHttpThread *cli
     // Exactly the samples the learn made, else what was learned from its
     // recognition; a learn that named neither leaves only the code's newest
     // sample, which this learn made last.
-    const quint64 request = !pick->samples.isEmpty() ? client->requestDeleteSamples(pick->code, pick->samples)
-        : pick->recognition > 0                      ? client->requestDeleteLearnedFrom(pick->code, pick->recognition)
-                                                     : client->requestDeleteSku(pick->code, 1);
+    // Each names the gallery the learn went into: one that replaced it
+    // since (an import, a download) keeps its samples of the same ids.
+    const quint64 request = !pick->samples.isEmpty()
+        ? client->requestDeleteSamples(pick->code, pick->samples, pick->gallery)
+        : pick->recognition > 0 ? client->requestDeleteLearnedFrom(pick->code, pick->recognition, pick->gallery)
+                                : client->requestDeleteNewest(pick->code, pick->gallery);
     client->whenAnswered(request, this, [pick, finish](const ServiceAnswer &answer) {
         if (answer.done()) {
             qDebug() << "learning of the pick of" << pick->code << "forgotten";

@@ -186,6 +186,7 @@ private slots:
     void ownPreLearnAnswersOnly();
     void undoLeavesNewerPickOfSameCode();
     void settleDelayBounded();
+    void undoAfterGalleryReplacedKeepsNewGallery();
     void numbersNoSaleHasRefused_data();
     void numbersNoSaleHasRefused();
 
@@ -1323,4 +1324,54 @@ void TstMainWidgetRecognition::settleDelayBounded()
     panel->serialData1Slot(reading("0.000"));
     posLink->networkWeight(0.5, true);
     QVERIFY(replies.wait(20000));
+}
+
+// 导入AI数据 replaces the gallery after a pick was learned; the new gallery
+// then learns a sample under the same id. The pick's undo forgets nothing of
+// the new gallery.
+void TstMainWidgetRecognition::undoAfterGalleryReplacedKeepsNewGallery()
+{
+    if (!serviceUp)
+        QSKIP("YALOService is not running");
+    const QString code = QStringLiteral("1001");
+    const QString learnRoute = QStringLiteral("GET /yalo/ai/gallery/learn");
+    QTemporaryDir exports;
+    QVERIFY(exports.isValid());
+    const auto answered = [this](const QString &route) {
+        return QJsonDocument::fromJson(service->process().get(route).body).object().value(QStringLiteral("code")).toInt();
+    };
+    QCOMPARE(answered(QStringLiteral("ai/gallery/export?packpath=") + exports.path()), 1);
+    const QStringList exported = QDir(exports.path()).entryList(QDir::Files);
+    QCOMPARE(exported.size(), 1);
+    QCOMPARE(answered(QStringLiteral("ai/recognition?top=5")), 1);
+    const QList<qint64> before = gallerySampleIds(service->workingDirectory());
+    const int learns = service->requestCount(learnRoute);
+
+    store->hub()->locked = true;   // the panel stays with its card
+    auto *toasts = new ToastRecorder(panel);
+    panel->updateWeightDisplay(reading("0.500"));
+    pickTile(code);
+    readPos();
+    QTRY_COMPARE_WITH_TIMEOUT(gallerySampleIds(service->workingDirectory()).size(), before.size() + 1, 20000);
+    QList<qint64> picked = gallerySampleIds(service->workingDirectory());
+    for (const qint64 id : before)
+        picked.removeOne(id);
+    QCOMPARE(picked.size(), 1);
+
+    // The gallery is replaced by the export made before the pick, and
+    // learns the same code again: the id the pick's sample had is taken
+    // by the new gallery's sample.
+    QCOMPARE(answered(QStringLiteral("ai/gallery/restore?unpackpath=") + exports.filePath(exported.first())), 1);
+    QCOMPARE(gallerySampleIds(service->workingDirectory()), before);
+    QCOMPARE(recognise(code, QStringLiteral("苹果")).value(QStringLiteral("code")).toInt(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requestCount(learnRoute), learns + 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(gallerySampleIds(service->workingDirectory()).size(), before.size() + 1, 20000);
+    const QList<qint64> replaced = gallerySampleIds(service->workingDirectory());
+    QVERIFY(replaced.contains(picked.first()));
+
+    auto *undo = panel->findChild<QPushButton *>(QStringLiteral("pushButton_repeal"));
+    undo->click();
+    QTRY_VERIFY_WITH_TIMEOUT(resultPage(panel) != 2, 20000);
+    QVERIFY2(toasts->texts().filter(QStringLiteral("撤销失败")).isEmpty(), qPrintable(toasts->texts().join(", ")));
+    QCOMPARE(gallerySampleIds(service->workingDirectory()), replaced);
 }
