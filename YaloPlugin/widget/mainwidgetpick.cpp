@@ -280,15 +280,20 @@ bool MainWidget::keepRecognitionPicture(FLDATA &row)
     if (extension.isEmpty())
         return false;
     const QString sourcePath = YaloHttpThread::recognitionPictureFile(source, 0);
+    // The pick's undo takes the kept picture back.
+    auto record = std::make_shared<KeptPicture>();
+    record->code = row.code;
+    pickLearning->pictureKept(record);
     if (QFile::exists(sourcePath)) {
-        const QString kept = keepProductPicture(sourcePath, row.code, extension);
+        const QString kept = keepProductPicture(sourcePath, row.code, extension, &record->previousTp);
         if (kept.isEmpty())
             return false;
+        record->kept = kept.mid(4);   // less "img/"
         row.image = kept;
         return true;
     }
     // Not written yet: kept once it is, while the panel goes on.
-    keepProductPictureWhenThere(this, sourcePath, row.code, extension, pictureWaitMs, pictureLookMs);
+    keepProductPictureWhenThere(this, sourcePath, row.code, extension, pictureWaitMs, pictureLookMs, record);
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QPointer>
 
+#include "productpicture.h"
 #include "yalohttpthread.h"
 
 struct PickLearning::Pick
@@ -14,6 +15,7 @@ struct PickLearning::Pick
     qint64 recognition = 0;       // what the learn named; 0: none
     QString gallery;              // the gallery it went into; empty: not known
     bool undoing = false;
+    std::shared_ptr<KeptPicture> picture;   // the picture it kept, if any
     Handler undoDone;
     QPointer<YaloHttpThread> undoClient;
 };
@@ -23,10 +25,17 @@ PickLearning::PickLearning(QObject *parent)
 {
 }
 
+void PickLearning::pictureKept(std::shared_ptr<KeptPicture> picture)
+{
+    pendingPicture = std::move(picture);
+}
+
 void PickLearning::pickNotLearned()
 {
     ++pickSerial;
     latest = std::make_shared<Pick>();
+    latest->picture = std::move(pendingPicture);
+    pendingPicture.reset();
 }
 
 void PickLearning::pickLearning(YaloHttpThread *client, const QString &code, quint64 learnRequest,
@@ -34,6 +43,12 @@ void PickLearning::pickLearning(YaloHttpThread *client, const QString &code, qui
 {
     ++pickSerial;
     auto pick = std::make_shared<Pick>();
+    // The same pick as the pickNotLearned before it: its picture stays its.
+    if (latest && latest->code.isEmpty() && latest->state == Pick::Nothing && !latest->undoing)
+        pick->picture = latest->picture;
+    else
+        pick->picture = std::move(pendingPicture);
+    pendingPicture.reset();
     pick->code = code;
     pick->recognition = recognitionId;
     pick->state = Pick::Learning;
@@ -82,7 +97,13 @@ void PickLearning::undo(YaloHttpThread *client, Handler done)
         return;
     }
     pick->undoing = true;
-    pick->undoDone = std::move(done);
+    // What the service forgot, the pick's picture follows.
+    pick->undoDone = [pick, done = std::move(done)](const ServiceAnswer &answer) {
+        if (answer.done() && pick->picture)
+            takeBackProductPicture(*pick->picture);
+        if (done)
+            done(answer);
+    };
     pick->undoClient = client;
     if (pick->state != Pick::Learning)
         forget(pick, client);

@@ -292,15 +292,21 @@ void ScaleWidget::copyRecognitionPicture(FLDATA &record)
     if (extension.isEmpty())
         return;
     const QString source = YaloHttpThread::recognitionPictureFile(recognitionPicture, 0);
+    // The pick's undo takes the kept picture back.
+    auto kept = std::make_shared<KeptPicture>();
+    kept->code = record.code;
+    pickLearning->pictureKept(kept);
     if (QFile::exists(source)) {
         // The card shows the picture only when the product row names it.
-        const QString kept = keepProductPicture(source, record.code, extension);
-        if (!kept.isEmpty())
-            record.image = kept;
+        const QString path = keepProductPicture(source, record.code, extension, &kept->previousTp);
+        if (!path.isEmpty()) {
+            kept->kept = path.mid(4);   // less "img/"
+            record.image = path;
+        }
         return;
     }
     // Not written yet: kept once it is, while the screen goes on.
-    keepProductPictureWhenThere(this, source, record.code, extension, pictureWaitMs, pictureLookMs);
+    keepProductPictureWhenThere(this, source, record.code, extension, pictureWaitMs, pictureLookMs, kept);
 }
 
 void ScaleWidget::recLearn()

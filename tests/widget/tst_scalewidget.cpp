@@ -130,6 +130,8 @@ private slots:
     void undoBeforeTheLearnAnswers_data();
     void undoBeforeTheLearnAnswers();
     void undoLeavesNewerPickOfSameCode();
+    void undoTakesBackKeptPicture_data();
+    void undoTakesBackKeptPicture();
     void numbersNoSaleHasRefused_data();
     void numbersNoSaleHasRefused();
     void settingsPassword();
@@ -1038,6 +1040,48 @@ void TstScaleWidget::undoLeavesNewerPickOfSameCode()
     QCOMPARE(server.requestCount("/yalo/ai/gallery/learn"), 2);
     QCOMPARE(server.requestCount("/yalo/ai/gallery/deletesku"), 2);
     QVERIFY2(toasts->texts().filter(QStringLiteral("撤销失败")).isEmpty(), qPrintable(toasts->texts().join(", ")));
+    delete window;
+    window = nullptr;
+    store->hub()->client = nullptr;
+}
+
+void TstScaleWidget::undoTakesBackKeptPicture_data()
+{
+    QTest::addColumn<QString>("previousTp");   // the row's picture before: named, but not there
+    QTest::newRow("no picture before") << "";
+    QTest::newRow("a missing picture before") << "CustomPic/gone.png";
+}
+
+// 撤销 takes back the recognition picture the pick made the product's
+// picture: the row names what it named before, and the kept file goes.
+void TstScaleWidget::undoTakesBackKeptPicture()
+{
+    QFETCH(QString, previousTp);
+    LoopbackHttpServer server;
+    QVERIFY(server.isListening());
+    server.setReply("/yalo/ai/gallery/learn", 200, R"({"code":1,"sample_ids":[9]})", "application/json");
+    server.setReply("/yalo/ai/gallery/deletesku", 200, R"({"code":1,"result":1})", "application/json");
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), server.port());
+    store->hub()->client = &client;
+    addProduct("1001", "苹果", 10);
+    QVERIFY((*store)->updateSqlValue("bh = '1001'", "tp = ?", "pr", {previousTp}));
+    setSetting("system_set", "isphoto", "1");
+    store->touch(QStringLiteral("YALO_Service_gRPC/YALOTemp/rec_1.jpg"));
+    makeWindow();
+    QString reply = QStringLiteral(R"({"code":1,"filename":"rec_1.jpg","sku_ids":["1001"]})");
+    window->searchHttpSlot(reply);
+    QCOMPARE(tileCodes(), QStringList{"1001"});
+    window->fruitClickSlot("1001", FLDATA(), 10, 1, false);
+    const QString kept = QStringLiteral("CustomPic/1001.jpg");
+    QCOMPARE((*store)->selectSqlValue("tp", "bh = '1001'", "pr").value(0).value(0).toString(), kept);
+    QVERIFY(QFile::exists(QDir(store->path()).filePath("img/" + kept)));
+    QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/yalo/ai/gallery/learn"), 1, 10000);
+
+    child<QPushButton>("pushButton_repeal")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(child<QStackedWidget>("stackedWidget")->currentIndex(), 0, 10000);
+    QCOMPARE((*store)->selectSqlValue("tp", "bh = '1001'", "pr").value(0).value(0).toString(), previousTp);
+    QVERIFY(!QFile::exists(QDir(store->path()).filePath("img/" + kept)));
     delete window;
     window = nullptr;
     store->hub()->client = nullptr;
