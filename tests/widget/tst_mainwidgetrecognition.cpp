@@ -187,6 +187,8 @@ private slots:
     void undoLeavesNewerPickOfSameCode();
     void settleDelayBounded();
     void undoAfterGalleryReplacedKeepsNewGallery();
+    void undoTakesBackKeptPicture();
+    void shelfLifeZeroExpiresToday();
     void numbersNoSaleHasRefused_data();
     void numbersNoSaleHasRefused();
 
@@ -1374,4 +1376,76 @@ void TstMainWidgetRecognition::undoAfterGalleryReplacedKeepsNewGallery()
     QTRY_VERIFY_WITH_TIMEOUT(resultPage(panel) != 2, 20000);
     QVERIFY2(toasts->texts().filter(QStringLiteral("撤销失败")).isEmpty(), qPrintable(toasts->texts().join(", ")));
     QCOMPARE(gallerySampleIds(service->workingDirectory()), replaced);
+}
+
+// 撤销 takes back the recognition picture the pick kept as the product's
+// picture, with the samples its learn made.
+void TstMainWidgetRecognition::undoTakesBackKeptPicture()
+{
+    if (!serviceUp)
+        QSKIP("YALOService is not running");
+    const QString code = QStringLiteral("A-7");
+    QDir().mkpath(QStringLiteral("YALO_Service_gRPC/YALOTemp"));
+    QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(QStringLiteral("YALO_Service_gRPC/YALOTemp/rec3.jpg")));
+    QFile::remove(QStringLiteral("img/CustomPic/A-7.jpg"));
+    (*store)->updateSqlValue(QStringLiteral("bh = 'A-7'"), QStringLiteral("tp = NULL"), QStringLiteral("pr"));
+    (*store)->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("isphoto"), QStringLiteral("1"));
+    panel->setReloadOnShow(true);
+    panel->hide();
+    panel->show();
+    store->hub()->locked = true;   // the panel stays with its card
+    const QList<qint64> before = gallerySampleIds(service->workingDirectory());
+    panel->searchHttpSlot(QStringLiteral(R"({"code":1,"sku_ids":["A-7"],"filename":"rec3.jpg"})"));
+    panel->updateWeightDisplay(reading("0.500"));
+    pickTile(code);
+    readPos();
+    const auto tp = [this, code] {
+        return (*store)->selectSqlValue("tp", "bh = ?", "pr", {code}).value(0).value(0).toString();
+    };
+    QCOMPARE(tp(), QStringLiteral("CustomPic/A-7.jpg"));
+    QVERIFY(QFile::exists(QStringLiteral("img/CustomPic/A-7.jpg")));
+
+    panel->findChild<QPushButton *>(QStringLiteral("pushButton_repeal"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(resultPage(panel) != 2, 20000);
+    QCOMPARE(tp(), QString());
+    QVERIFY(!QFile::exists(QStringLiteral("img/CustomPic/A-7.jpg")));
+    QCOMPARE(gallerySampleIds(service->workingDirectory()), before);
+    (*store)->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("isphoto"), QStringLiteral("0"));
+}
+
+// A shelf life of 0 days expires today: the label's 有效期 field prints
+// today's date.
+void TstMainWidgetRecognition::shelfLifeZeroExpiresToday()
+{
+    if (!printer)
+        QSKIP("no private CUPS scheduler here");
+    QVERIFY((*store)->updateSqlValue(QStringLiteral("bh = '1001'"), QStringLiteral("bzq = 0"), QStringLiteral("pr")));
+    LabelPrintItem expiry;
+    expiry.type = QStringLiteral("txt");
+    expiry.field = QStringLiteral("yxq");
+    expiry.font_size = 8;
+    expiry.width = 200;
+    LabelPrint label;
+    label.id = 1;
+    label.width = 40;
+    label.height = 30;
+    label.items = {expiry};
+    posLink->setLabelTemplateType0(label);
+    store->hub()->mode = 2;
+    const auto restore = qScopeGuard([this] { posLink->clearLabelTemplateType0(); });
+
+    const int jobsBefore = printerDevice->jobCount();
+    const QDate today = QDate::currentDate();
+    panel->updateWeightDisplay(reading("0.500"));
+    pickTile(QStringLiteral("1001"));
+    readPos();
+    QVERIFY(printerDevice->waitForJobs(jobsBefore + 1));
+    if (QDate::currentDate() != today)
+        QSKIP("the day changed during the pick");
+
+    LabelPrint expected = label;
+    expected.items[0].value = today.toString(QStringLiteral("yyyy-MM-dd"));
+    QVERIFY(printer->printLabel(expected));
+    QVERIFY(printerDevice->waitForJobs(jobsBefore + 2));
+    QCOMPARE(printerDevice->job(jobsBefore), printerDevice->job(jobsBefore + 1));
 }
