@@ -1440,6 +1440,10 @@ Tips:
         <translation>Unit price must be a number!</translation>
     </message>
     <message>
+        <source>单价不能为负数！</source>
+        <translation>Unit price cannot be negative!</translation>
+    </message>
+    <message>
         <source>保质期必须是整数！</source>
         <translation>Shelf life must be a whole number!</translation>
     </message>

@@ -1440,6 +1440,10 @@
         <translation>单价必须是数字！</translation>
     </message>
     <message>
+        <source>单价不能为负数！</source>
+        <translation>单价不能为负数！</translation>
+    </message>
+    <message>
         <source>保质期必须是整数！</source>
         <translation>保质期必须是整数！</translation>
     </message>
