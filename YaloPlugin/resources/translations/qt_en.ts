@@ -3167,6 +3167,10 @@ in the settings, then restart the program</translation>
         <translation>Overweight</translation>
     </message>
     <message>
+        <source>无效重量</source>
+        <translation>Invalid weight</translation>
+    </message>
+    <message>
         <source>不足</source>
         <translation>Too light</translation>
     </message>

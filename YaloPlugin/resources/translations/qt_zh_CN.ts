@@ -3167,6 +3167,10 @@
         <translation>超重</translation>
     </message>
     <message>
+        <source>无效重量</source>
+        <translation>无效重量</translation>
+    </message>
+    <message>
         <source>不足</source>
         <translation>不足</translation>
     </message>
