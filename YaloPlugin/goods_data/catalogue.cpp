@@ -44,9 +44,10 @@ int truncatedInt(const QVariant &value)
 
 bool isStorablePrice(const QString &lsj)
 {
+    // "nan" and "inf" read as numbers, but are no price.
     bool isNumber = false;
-    lsj.toDouble(&isNumber);
-    return isNumber;
+    const double price = lsj.toDouble(&isNumber);
+    return isNumber && qIsFinite(price);
 }
 
 QVariantList productInsertValues(const GoodsLabelData &data, QString &columns)

@@ -18,7 +18,7 @@ class SqLite;
 extern const QString g_productColumns;   // "bh,plu,mc,zjf,tp,tm,bs,dw,bq,bzq,lsj,lbbh,bz,jzfs,cjrq,px,zt,paragraphId"
 
 // Whether `lsj` can be stored: a number, as the column holds it.
-bool isStorablePrice(const QString &lsj);
+bool isStorablePrice(const QString &lsj);   // a finite number
 
 // The values of a product in the order of `columns` (set to g_productColumns).
 // `lsj` must be a number: otherwise the list is empty and nothing is written.

@@ -105,7 +105,8 @@ QString ChangePrice::checkValue(const QString &text, int mode)
         return tr("请输入正确的数值");
     if (text.contains(QLatin1Char('.')) && text.section(QLatin1Char('.'), 1, 1).size() > 2)
         return tr("最多支持两位小数");
-    if (mode == 2 && value > 1)
+    // A discount of 0 would sell for nothing: (0, 1] as on the scale.
+    if (mode == 2 && (value <= 0 || value > 1))
         return tr("折扣范围为0~1");
     return QString();
 }

@@ -564,6 +564,11 @@ void GoodsNew::on_pushButton_ok_clicked()
         toast(tr("单价必须是数字！"));
         return;
     }
+    // No sale has a price below zero.
+    if (ui->lineEdit_unitprice->text().toDouble() < 0) {
+        toast(tr("单价不能为负数！"));
+        return;
+    }
     bool shelfLifeIsNumber = true;
     if (!ui->lineEdit_ddl->text().isEmpty())
         ui->lineEdit_ddl->text().toInt(&shelfLifeIsNumber);

@@ -131,7 +131,8 @@ QString findCustomPicture(const QString &name, const QString &code)
     return CustomPictureIndex().find(name, code);
 }
 
-QString keepProductPicture(const QString &sourcePath, const QString &code, const QString &suffix)
+QString keepProductPicture(const QString &sourcePath, const QString &code, const QString &suffix,
+                           QString *previousTp)
 {
     if (!QDir().mkpath(pictureFolder)) {
         qWarning() << "folder" << pictureFolder << "not made";
@@ -157,6 +158,11 @@ QString keepProductPicture(const QString &sourcePath, const QString &code, const
         return QString();
     }
     SqLite *db = hubStore();
+    if (db && previousTp)
+        *previousTp = db->selectSqlValue(QStringLiteral("tp"), QStringLiteral("bh = ?"), QStringLiteral("pr"), {code})
+                          .value(0)
+                          .value(0)
+                          .toString();
     if (!db || !db->updateSqlValue(QStringLiteral("bh = ?"), QStringLiteral("tp = ?"), QStringLiteral("pr"),
                                    {relative, code})) {
         qWarning() << "picture of" << code << "not stored";
@@ -170,20 +176,50 @@ QString keepProductPicture(const QString &sourcePath, const QString &code, const
 }
 
 void keepProductPictureWhenThere(QObject *context, const QString &sourcePath, const QString &code,
-                                 const QString &suffix, int waitMs, int lookMs)
+                                 const QString &suffix, int waitMs, int lookMs, std::shared_ptr<KeptPicture> record)
 {
     auto *poll = new QTimer(context);
     const QDeadlineTimer deadline(waitMs);
-    QObject::connect(poll, &QTimer::timeout, context, [poll, deadline, sourcePath, code, suffix] {
+    QObject::connect(poll, &QTimer::timeout, context, [poll, deadline, sourcePath, code, suffix, record] {
         const bool there = QFile::exists(sourcePath);
-        if (!there && !deadline.hasExpired())
+        if (!there && !deadline.hasExpired() && !(record && record->takenBack))
             return;
         poll->stop();
         poll->deleteLater();
-        if (there)
-            keepProductPicture(sourcePath, code, suffix);
-        else
+        if (record && record->takenBack)
+            return;
+        if (!there) {
             qDebug() << "recognition picture never came:" << sourcePath;
+            return;
+        }
+        QString previousTp;
+        const QString kept = keepProductPicture(sourcePath, code, suffix, &previousTp);
+        if (record && !kept.isEmpty()) {
+            record->kept = kept.mid(4);   // less "img/"
+            record->previousTp = previousTp;
+        }
     });
     poll->start(lookMs);
+}
+
+void takeBackProductPicture(KeptPicture &picture)
+{
+    picture.takenBack = true;
+    if (picture.kept.isEmpty())
+        return;
+    const QString kept = picture.kept;
+    picture.kept.clear();
+    SqLite *db = hubStore();
+    // Only while the row still names this pick's picture: a later keep or
+    // an edit in the product editor stays.
+    const int changed = db ? db->updateSqlCount(QStringLiteral("bh = ? and tp = ?"), QStringLiteral("tp = ?"),
+                                                QStringLiteral("pr"), {picture.previousTp, picture.code, kept})
+                           : -1;
+    if (changed < 0)
+        qWarning() << "picture of" << picture.code << "not taken back";
+    if (changed <= 0)
+        return;
+    if (codesUsingPicture(kept).isEmpty() && QFile::exists(QStringLiteral("img/") + kept)
+        && !QFile::remove(QStringLiteral("img/") + kept))
+        qWarning() << "kept picture" << kept << "not removed";
 }

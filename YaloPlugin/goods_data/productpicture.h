@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class QObject;
 
@@ -36,13 +37,34 @@ QStringList codesUsingPicture(const QString &relativePath);
 // copy is swapped in only when whole and the row took it: otherwise the
 // product's earlier picture and row stay as they were. The kept path
 // ("img/CustomPic/…"), or empty when nothing was kept.
-QString keepProductPicture(const QString &sourcePath, const QString &code, const QString &suffix);
+// `previousTp`, when given, gets the row's `tp` from before.
+QString keepProductPicture(const QString &sourcePath, const QString &code, const QString &suffix,
+                           QString *previousTp = nullptr);
+
+// A recognition picture a pick keeps as its product's picture, so that the
+// pick's undo can take it back: what was kept (relative to "img/", empty
+// while nothing was) and the `tp` the row had before.
+struct KeptPicture
+{
+    QString code;
+    QString kept;
+    QString previousTp;
+    bool takenBack = false;   // undone: a picture still to come is not kept
+};
+
+// Undoes a keep: the row's `tp` goes back to what it was (only while it
+// still names the kept picture) and the kept file goes when no product
+// names it; a keep still waiting for its picture keeps nothing.
+void takeBackProductPicture(KeptPicture &picture);
 
 // The service writes a recognition picture just after its reply: keeps it
 // as above once it is there, looking every `lookMs` for at most `waitMs`, on
-// `context`'s thread without holding it. Nothing is kept when it never comes.
+// `context`'s thread without holding it. Nothing is kept when it never comes,
+// nor once `record` (when given) was taken back; what is kept is written
+// into `record`.
 void keepProductPictureWhenThere(QObject *context, const QString &sourcePath, const QString &code,
-                                 const QString &suffix, int waitMs, int lookMs);
+                                 const QString &suffix, int waitMs, int lookMs,
+                                 std::shared_ptr<KeptPicture> record = nullptr);
 
 // The pictures of "img/CustomPic", listed once for looking up many products.
 class CustomPictureIndex

@@ -247,9 +247,12 @@ void YaloHttpThread::httpFinishedSlot(QNetworkReply *reply)
     // Replies carry the shop's contact and cloud tokens: only their size goes to the log.
     qDebug() << "reply kind" << kind << "status" << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()
              << "bytes" << body.size();
+    const ServiceAnswer answered = answerOf(body);
+    if (const QString gallery = learnedGallery(answered); !gallery.isEmpty())
+        knownGalleryId = gallery;
     dispatch(kind, body, reply);
     reply->deleteLater();
-    answer(answerSerialOf(reply), answerOf(body));
+    answer(answerSerialOf(reply), answered);
 }
 
 void YaloHttpThread::dispatch(int kind, const QByteArray &body, QNetworkReply *reply)

@@ -141,14 +141,25 @@ public:
     Q_INVOKABLE quint64 requestBatchLearn(const QString &path);
     Q_INVOKABLE virtual quint64 requestBatchLearnProgress();
     Q_INVOKABLE quint64 requestDeleteSku(const QString &skuId, int count);
+    // The deletes of what one pick taught name the gallery it went into
+    // (`gallery`, see learnedGallery; empty: not known): the service keeps
+    // every sample of a gallery that replaced it (an import, a download),
+    // whose ids may be the same.
+    quint64 requestDeleteNewest(const QString &skuId, const QString &gallery);
     // Forgets the samples of `skuId` that a learn answered with ("sample_ids").
-    quint64 requestDeleteSamples(const QString &skuId, const QList<qint64> &sampleIds);
+    quint64 requestDeleteSamples(const QString &skuId, const QList<qint64> &sampleIds,
+                                 const QString &gallery = QString());
     // The samples a learn's answer names; empty when it names none.
     static QList<qint64> learnedSamples(const ServiceAnswer &answer);
     // Forgets the samples of `skuId` learned from the recognition
     // `recognitionId`: exactly what a learn of it taught, nothing when that
     // learn never happened.
-    quint64 requestDeleteLearnedFrom(const QString &skuId, qint64 recognitionId);
+    quint64 requestDeleteLearnedFrom(const QString &skuId, qint64 recognitionId, const QString &gallery = QString());
+    // The gallery a learn's (or a recognition's) answer names; empty when
+    // it names none.
+    static QString learnedGallery(const ServiceAnswer &answer);
+    // The gallery the service's latest answer named; empty before one did.
+    QString knownGallery() const { return knownGalleryId; }
     // The recognition a learn named (requestLearnByRecognition's answer
     // carries it also when the learn was not answered); 0 when unknown.
     static qint64 learnedRecognition(const ServiceAnswer &answer);
@@ -208,8 +219,10 @@ public:
     static int defaultServicePort();
     // The service's file of a recognition's picture (the plain file name its
     // reply gave). The service writes it just after replying: this waits up
-    // to `waitMs` for it to appear, and returns the path either way.
-    static QString recognitionPictureFile(const QString &replyName, int waitMs = 2000);
+    // to `waitMs` for it to appear, and returns the path either way. The
+    // wait holds the calling thread, so there is no default: the screens
+    // pass 0 and look for the file on a timer.
+    static QString recognitionPictureFile(const QString &replyName, int waitMs);
 
 signals:
     void initReply(int code);
@@ -340,6 +353,7 @@ private:
     bool cropAskWaiting = false;
     void cropSetFinished();
     quint64 lastRecognitionSerial = 0;
+    QString knownGalleryId;   // see knownGallery
     quint64 replyingSerial = 0;       // set while recReply is emitted
     QSet<quint64> listsToShow;        // camera list requests of requestCameraListToShow
     bool listToShowReplying = false;  // set while cameraReply answers one of them

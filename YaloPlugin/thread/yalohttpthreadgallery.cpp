@@ -20,18 +20,42 @@ quint64 YaloHttpThread::requestDeleteSku(const QString &skuId, int count)
                           {{QStringLiteral("sku_id"), skuId}, {QStringLiteral("count"), QString::number(count)}});
 }
 
-quint64 YaloHttpThread::requestDeleteSamples(const QString &skuId, const QList<qint64> &sampleIds)
+namespace {
+
+// The query of a delete, with the gallery its ids came from when known.
+QueryItems deleteQuery(const QString &skuId, const QString &what, const QString &value, const QString &gallery)
 {
-    return sendGetRequest(QStringLiteral("ai/gallery/deletesku"), KindDeleteSku,
-                          {{QStringLiteral("sku_id"), skuId},
-                           {QStringLiteral("sample_ids"), idListText(sampleIds)}});
+    QueryItems query{{QStringLiteral("sku_id"), skuId}, {what, value}};
+    if (!gallery.isEmpty())
+        query << qMakePair(QStringLiteral("gallery"), gallery);
+    return query;
 }
 
-quint64 YaloHttpThread::requestDeleteLearnedFrom(const QString &skuId, qint64 recognitionId)
+} // namespace
+
+quint64 YaloHttpThread::requestDeleteNewest(const QString &skuId, const QString &gallery)
 {
     return sendGetRequest(QStringLiteral("ai/gallery/deletesku"), KindDeleteSku,
-                          {{QStringLiteral("sku_id"), skuId},
-                           {QStringLiteral("rec_ids"), QStringLiteral("[%1]").arg(recognitionId)}});
+                          deleteQuery(skuId, QStringLiteral("count"), QStringLiteral("1"), gallery));
+}
+
+quint64 YaloHttpThread::requestDeleteSamples(const QString &skuId, const QList<qint64> &sampleIds,
+                                             const QString &gallery)
+{
+    return sendGetRequest(QStringLiteral("ai/gallery/deletesku"), KindDeleteSku,
+                          deleteQuery(skuId, QStringLiteral("sample_ids"), idListText(sampleIds), gallery));
+}
+
+quint64 YaloHttpThread::requestDeleteLearnedFrom(const QString &skuId, qint64 recognitionId, const QString &gallery)
+{
+    return sendGetRequest(QStringLiteral("ai/gallery/deletesku"), KindDeleteSku,
+                          deleteQuery(skuId, QStringLiteral("rec_ids"), QStringLiteral("[%1]").arg(recognitionId),
+                                      gallery));
+}
+
+QString YaloHttpThread::learnedGallery(const ServiceAnswer &answer)
+{
+    return answer.reply.value(QStringLiteral("gallery")).toString();
 }
 
 qint64 YaloHttpThread::learnedRecognition(const ServiceAnswer &answer)

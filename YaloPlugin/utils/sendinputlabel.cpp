@@ -221,8 +221,9 @@ bool YaloSendInput::fillLabel(QString code, PriceInfo &pick, LabelPrint &label)
         } else if (field == QLatin1String("bzq")) {
             item.value = QString::number(product.bzq);
         } else if (field == QLatin1String("yxq")) {
-            // No shelf life, no expiry date.
-            item.value = product.bzq > 0
+            // A shelf life of 0 days expires today; a negative one is no
+            // shelf life and gives no date.
+            item.value = product.bzq >= 0
                              ? current.date().addDays(product.bzq).toString(QStringLiteral("yyyy-MM-dd"))
                              : QString();
         } else if (field == QLatin1String("mdmc")) {

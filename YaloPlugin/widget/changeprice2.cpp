@@ -197,10 +197,11 @@ void ChangePrice2::on_pushButton_enter_clicked()
         info.discount = value;
         break;
     case PieceCount: {
-        // Pieces are whole numbers: 1.5 is refused, not read as 0.
+        // Pieces are whole numbers: 1.5 is refused, not read as 0; no sale
+        // has 0 pieces (the panel refuses them too).
         bool whole = false;
         const int count = text.toInt(&whole, 10);
-        if (!whole || count < 0) {
+        if (!whole || count <= 0) {
             toast(tr("请输入正确的数值"));
             return;
         }

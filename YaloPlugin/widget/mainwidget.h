@@ -228,6 +228,7 @@ private:
     QPointer<QWidget> recordsDialog;         // learning records opened from a tile
     PriceInfo pick;                          // the current pick
     double lastWeight = 0.0;                 // kilograms, the last reading
+    bool weightInvalid = false;              // "无效重量" is shown: no weight to sell by
     float displayFactor = 1.0f;              // display units per kilogram
 
     // ---- recognition cycle ----

@@ -441,12 +441,17 @@ void MainWidget::on_pushButton_repeal_clicked()
     // simply cleared.
     ui->pushButton_repeal->setEnabled(false);
     YaloHttpThread *client = hub() ? hub()->serviceClient() : nullptr;
-    pickLearning->undo(client, [this, code, clearPick](const ServiceAnswer &answer) {
+    const quint64 undone = pickLearning->latestPick();
+    pickLearning->undo(client, [this, code, undone, clearPick](const ServiceAnswer &answer) {
         ui->pushButton_repeal->setEnabled(true);
         if (!answer.done()) {
             new ReminderLabel(tr("撤销失败：") + YaloHttpThread::failureText(answer), this, true, 1500);
             return;
         }
+        // A newer pick made while this undo waited (of the same code, too)
+        // is not this undo's: its card and its own undo stay.
+        if (pickLearning->latestPick() != undone)
+            return;
         // Only the pick still shown is cleared.
         const bool stillShown = lastPickedCode == code && ui->stackedWidget_B->currentIndex() == 2;
         if (lastPickedCode == code)

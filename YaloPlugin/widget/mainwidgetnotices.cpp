@@ -91,8 +91,15 @@ void MainWidget::btProgressSlot(int progress)
         askAgain();
         return;
     }
-    if ((hub() && hub()->isOtherWindowOpen()) || relearnFinished)
+    if (relearnFinished)
         return;
+    // Another window is over the panel: the box is left as it is, and the
+    // polling goes on, so that the box follows the run once that window
+    // has closed.
+    if (hub() && hub()->isOtherWindowOpen()) {
+        askAgain();
+        return;
+    }
     if (progress > 99) {
         relearnProgress = 0;
         if (YaloHttpThread *client = serviceClient())

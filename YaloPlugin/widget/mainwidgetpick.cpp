@@ -58,6 +58,12 @@ void MainWidget::tileClicked(QString code, FLDATA data, double unitPrice, double
     // The pick before is still being handed over: it stays the pick.
     if (handOffUnderWay)
         return;
+    // Over the capacity there is no weight to sell by (the tiles of a
+    // search are still there): the last good reading is not sold either.
+    if (weightInvalid) {
+        new ReminderLabel(tr("无效重量"), this, true, 1500);
+        return;
+    }
     const QString steady = keyValue(QStringLiteral("weight_set"), QStringLiteral("steady"));
     if (g_triggerMode == WeightTrigger && steady.toInt() != 0 && !isStable) {
         new ReminderLabel(tr("商品未稳重，请稳重后点击"), this, true, 1500);
@@ -274,15 +280,20 @@ bool MainWidget::keepRecognitionPicture(FLDATA &row)
     if (extension.isEmpty())
         return false;
     const QString sourcePath = YaloHttpThread::recognitionPictureFile(source, 0);
+    // The pick's undo takes the kept picture back.
+    auto record = std::make_shared<KeptPicture>();
+    record->code = row.code;
+    pickLearning->pictureKept(record);
     if (QFile::exists(sourcePath)) {
-        const QString kept = keepProductPicture(sourcePath, row.code, extension);
+        const QString kept = keepProductPicture(sourcePath, row.code, extension, &record->previousTp);
         if (kept.isEmpty())
             return false;
+        record->kept = kept.mid(4);   // less "img/"
         row.image = kept;
         return true;
     }
     // Not written yet: kept once it is, while the panel goes on.
-    keepProductPictureWhenThere(this, sourcePath, row.code, extension, pictureWaitMs, pictureLookMs);
+    keepProductPictureWhenThere(this, sourcePath, row.code, extension, pictureWaitMs, pictureLookMs, record);
     return false;
 }
 

@@ -122,11 +122,16 @@ void MainWidget::softKeyRecSlot(int topMode)
     qDebug() << "start send data: " << g_recRequestTime << ", " << top;
 
     // The item settles for `rec_sleep` ms before the camera looks at it; the
-    // panel keeps running meanwhile and counts as busy.
-    const QString sleep = settings.value(1);
+    // panel keeps running meanwhile and counts as busy. The wait is at most
+    // the longest the AI page offers, as on the scale front end: a stored
+    // value beyond it never holds the recognition back.
+    bool isNumber = false;
+    int sleep = settings.value(1).toInt(&isNumber);
+    if (!isNumber)
+        sleep = 80;
     delayedTop = topMode >= 0 ? topMode : top;
     recognitionBusy = true;
-    requestDelay->start(sleep.isEmpty() ? 80 : qMax(0, sleep.toInt()));
+    requestDelay->start(qBound(0, sleep, 200));
 }
 
 void MainWidget::recognitionReplySlot(quint64 request, const QString &reply)

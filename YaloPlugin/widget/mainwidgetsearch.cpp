@@ -6,6 +6,7 @@
 #include "deleterecord.h"
 #include "hubinterface.h"
 #include "softkey.h"
+#include "searchsort.h"
 #include "sqlite.h"
 #include "ui_mainwidget.h"
 
@@ -50,7 +51,7 @@ QString MainWidget::searchCondition(const QString &text, bool exactNumeric, int 
 void MainWidget::softKeyEditSlot(QString &text)
 {
     const bool exactNumeric = settingValue(QStringLiteral("system_set"), QStringLiteral("isProductSearchAly")).toInt() != 0;
-    const int sort = settingValue(QStringLiteral("show_setting"), QStringLiteral("sort")).toInt();
+    const int sort = searchSortMode(settingValue(QStringLiteral("show_setting"), QStringLiteral("sort")));
     QVariantList binds;
     const QString where = searchCondition(text, exactNumeric, sort, binds);
     showCandidates(where, 0, binds);

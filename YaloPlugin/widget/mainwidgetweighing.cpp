@@ -7,12 +7,14 @@
 #include <QTimer>
 #include <cmath>
 
+#include "barcodeoutput.h"
 #include "candidatetilepool.h"
 #include "freshinimg.h"
 #include "freshnoimg.h"
 #include "hubinterface.h"
 #include "ninekey.h"
 #include "reminderlabel.h"
+#include "sendinput.h"
 #include "scalecapacity.h"
 #include "serialthread.h"
 #include "softkey.h"
@@ -95,6 +97,7 @@ void MainWidget::updateWeightDisplay(const SerialData &data)
     ui->label_zero->setText(ok && kg == 0 ? tr("零位") : QString());
     ui->label_gweight->setText(displayWeight(kg * displayFactor));
     lastWeight = kg;
+    weightInvalid = false;
 }
 
 void MainWidget::serialData1Slot(const SerialData &data)
@@ -179,6 +182,7 @@ bool MainWidget::isInvalidWeight(double kg)
     ui->scrollArea->verticalScrollBar()->setValue(0);
     ui->scroll_widget->setFixedHeight(0);
     ui->label_gweight->setText(tr("无效重量"));
+    weightInvalid = true;
     if (totalPriceMode)
         ui->label_tweight->setText(QStringLiteral("0.00"));
     return true;
@@ -350,6 +354,11 @@ void MainWidget::setScaleRange(int index)
 
 void MainWidget::scaleWatchdogSlot()
 {
+    // With the POS as trigger the weight comes over the network and no
+    // reader runs: its port ("cur_scale_port") may be the POS's own, which
+    // the reader must not take from it.
+    if (g_triggerMode != WeightTrigger)
+        return;
     if (watchdogRetries > 10)
         return;
     ui->label_warn->setFitText(tr("连接秤失败，请检查秤类型、端口、波特率等，\n请进入设置进行修改并重启插件"));

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QPointer>
 
+#include "productpicture.h"
 #include "yalohttpthread.h"
 
 struct PickLearning::Pick
@@ -12,7 +13,9 @@ struct PickLearning::Pick
     State state = Nothing;
     QList<qint64> samples;        // what the learn made; empty: the service did not say
     qint64 recognition = 0;       // what the learn named; 0: none
+    QString gallery;              // the gallery it went into; empty: not known
     bool undoing = false;
+    std::shared_ptr<KeptPicture> picture;   // the picture it kept, if any
     Handler undoDone;
     QPointer<YaloHttpThread> undoClient;
 };
@@ -22,15 +25,30 @@ PickLearning::PickLearning(QObject *parent)
 {
 }
 
+void PickLearning::pictureKept(std::shared_ptr<KeptPicture> picture)
+{
+    pendingPicture = std::move(picture);
+}
+
 void PickLearning::pickNotLearned()
 {
+    ++pickSerial;
     latest = std::make_shared<Pick>();
+    latest->picture = std::move(pendingPicture);
+    pendingPicture.reset();
 }
 
 void PickLearning::pickLearning(YaloHttpThread *client, const QString &code, quint64 learnRequest,
                                 qint64 recognitionId, Handler learnFailed)
 {
+    ++pickSerial;
     auto pick = std::make_shared<Pick>();
+    // The same pick as the pickNotLearned before it: its picture stays its.
+    if (latest && latest->code.isEmpty() && latest->state == Pick::Nothing && !latest->undoing)
+        pick->picture = latest->picture;
+    else
+        pick->picture = std::move(pendingPicture);
+    pendingPicture.reset();
     pick->code = code;
     pick->recognition = recognitionId;
     pick->state = Pick::Learning;
@@ -39,9 +57,14 @@ void PickLearning::pickLearning(YaloHttpThread *client, const QString &code, qui
         pick->state = Pick::Nothing;
         return;
     }
+    // The gallery the recognitions before it were made in, until the learn
+    // names its own.
+    pick->gallery = client->knownGallery();
     client->whenAnswered(learnRequest, this, [this, pick, learnFailed](const ServiceAnswer &answer) {
         if (pick->recognition == 0)
             pick->recognition = YaloHttpThread::learnedRecognition(answer);
+        if (const QString gallery = YaloHttpThread::learnedGallery(answer); !gallery.isEmpty())
+            pick->gallery = gallery;
         if (answer.done()) {
             pick->state = Pick::Learned;
             pick->samples = YaloHttpThread::learnedSamples(answer);
@@ -74,7 +97,13 @@ void PickLearning::undo(YaloHttpThread *client, Handler done)
         return;
     }
     pick->undoing = true;
-    pick->undoDone = std::move(done);
+    // What the service forgot, the pick's picture follows.
+    pick->undoDone = [pick, done = std::move(done)](const ServiceAnswer &answer) {
+        if (answer.done() && pick->picture)
+            takeBackProductPicture(*pick->picture);
+        if (done)
+            done(answer);
+    };
     pick->undoClient = client;
     if (pick->state != Pick::Learning)
         forget(pick, client);
@@ -100,9 +129,12 @@ void PickLearning::forget(const std::shared_ptr<Pick> &pick, YaloHttpThread *cli
     // Exactly the samples the learn made, else what was learned from its
     // recognition; a learn that named neither leaves only the code's newest
     // sample, which this learn made last.
-    const quint64 request = !pick->samples.isEmpty() ? client->requestDeleteSamples(pick->code, pick->samples)
-        : pick->recognition > 0                      ? client->requestDeleteLearnedFrom(pick->code, pick->recognition)
-                                                     : client->requestDeleteSku(pick->code, 1);
+    // Each names the gallery the learn went into: one that replaced it
+    // since (an import, a download) keeps its samples of the same ids.
+    const quint64 request = !pick->samples.isEmpty()
+        ? client->requestDeleteSamples(pick->code, pick->samples, pick->gallery)
+        : pick->recognition > 0 ? client->requestDeleteLearnedFrom(pick->code, pick->recognition, pick->gallery)
+                                : client->requestDeleteNewest(pick->code, pick->gallery);
     client->whenAnswered(request, this, [pick, finish](const ServiceAnswer &answer) {
         if (answer.done()) {
             qDebug() << "learning of the pick of" << pick->code << "forgotten";

@@ -8,6 +8,7 @@
 #include "serviceanswer.h"
 
 class YaloHttpThread;
+struct KeptPicture;
 
 // What the latest pick of a screen taught the recognition service, so that
 // its undo forgets exactly that: nothing when the pick was not learned, the
@@ -24,6 +25,10 @@ public:
 
     explicit PickLearning(QObject *parent = nullptr);
 
+    // The recognition picture the pick being made keeps as its product's
+    // picture (now, or once it is written): the pick's undo takes it back.
+    // Called before the pick's pickNotLearned, which takes it over.
+    void pictureKept(std::shared_ptr<KeptPicture> picture);
     // A new pick that teaches nothing (not learned by the settings, or
     // learned by no one).
     void pickNotLearned();
@@ -34,17 +39,23 @@ public:
     void pickLearning(YaloHttpThread *client, const QString &code, quint64 learnRequest, qint64 recognitionId,
                       Handler learnFailed);
 
-    // Forgets what the latest pick taught, once its learn is answered;
-    // `done` then gets Done (also when there was nothing to forget) or the
-    // reason the service did not forget it. A second undo of the same pick
+    // Forgets what the latest pick taught, once its learn is answered, and
+    // takes back the picture it kept; `done` then gets Done (also when there
+    // was nothing to forget) or the reason the service did not forget it. A second undo of the same pick
     // while one is under way, or after it was forgotten, forgets nothing.
     void undo(YaloHttpThread *client, Handler done);
     // True while an undo waits for the learn's answer or the service.
     bool isUndoing() const;
+    // Names the latest pick: it changes with every pick, so that the end of
+    // an undo of an earlier pick can tell that a newer one is on screen
+    // (possibly of the same code).
+    quint64 latestPick() const { return pickSerial; }
 
 private:
     struct Pick;
     void forget(const std::shared_ptr<Pick> &pick, YaloHttpThread *client);
 
     std::shared_ptr<Pick> latest;
+    std::shared_ptr<KeptPicture> pendingPicture;   // of the pick being made
+    quint64 pickSerial = 0;
 };

@@ -217,6 +217,12 @@ void PrePackWidget::serialDataSlot(const SerialData &data)
 void PrePackWidget::on_pushButton_print_clicked()
 {
     const double weight = ui->label_weight->text().toDouble();
+    // Weighed goods are sold by the weight: none, or one over the capacity
+    // (shown as "超重"), is no sale.
+    if (!byPiece && ui->stackedWidget->currentIndex() == 0 && (weight <= 0 || weight > capacityKg)) {
+        toast(tr("无效重量"));
+        return;
+    }
     if (ui->pushButton_is_weight->isChecked()) {
         const double lowest = ui->radioButton_weight->isChecked() ? standardWeight : lowerLimit;
         if (weight < lowest || weight > upperLimit) {

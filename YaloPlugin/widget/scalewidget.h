@@ -231,6 +231,7 @@ private:
     int serialRetries = 0;
     float presetTare = 0;
     double currentWeight = 0;
+    bool weightInvalid = false;   // "无效重量" is shown: no weight to sell by
     QString tareUnitText;
     float tareUnitFactor = 1.0f;
     double maxWeight = 15;

@@ -104,6 +104,12 @@ void ScaleWidget::on_pushButton_pre_pack_clicked(bool checked)
 void ScaleWidget::fruitClickSlot(QString id, FLDATA data, double unitpri, double ratio, bool isBaned)
 {
     SqLite *db = store();
+    // Over the capacity there is no weight to sell by (the tiles of a
+    // search are still there): the last good reading is not sold either.
+    if (weightInvalid) {
+        toast(tr("无效重量"), true);
+        return;
+    }
     if (g_triggerMode == 0 && db) {
         const QString steady = db->selectKeyValues({QStringLiteral("steady")}, QStringLiteral("v"),
                                                    QStringLiteral("k = 'weight_set'"), QStringLiteral("db"))
@@ -286,15 +292,21 @@ void ScaleWidget::copyRecognitionPicture(FLDATA &record)
     if (extension.isEmpty())
         return;
     const QString source = YaloHttpThread::recognitionPictureFile(recognitionPicture, 0);
+    // The pick's undo takes the kept picture back.
+    auto kept = std::make_shared<KeptPicture>();
+    kept->code = record.code;
+    pickLearning->pictureKept(kept);
     if (QFile::exists(source)) {
         // The card shows the picture only when the product row names it.
-        const QString kept = keepProductPicture(source, record.code, extension);
-        if (!kept.isEmpty())
-            record.image = kept;
+        const QString path = keepProductPicture(source, record.code, extension, &kept->previousTp);
+        if (!path.isEmpty()) {
+            kept->kept = path.mid(4);   // less "img/"
+            record.image = path;
+        }
         return;
     }
     // Not written yet: kept once it is, while the screen goes on.
-    keepProductPictureWhenThere(this, source, record.code, extension, pictureWaitMs, pictureLookMs);
+    keepProductPictureWhenThere(this, source, record.code, extension, pictureWaitMs, pictureLookMs, kept);
 }
 
 void ScaleWidget::recLearn()
@@ -350,13 +362,20 @@ void ScaleWidget::on_pushButton_print_clicked()
         toast(tr("请点选商品"));
         return;
     }
+    // "无效重量" is no weight: nothing is printed for it.
+    bool isWeight = false;
+    const double shown = ui->label_weight->text().toDouble(&isWeight);
+    if (weightInvalid || !isWeight) {
+        toast(tr("无效重量"), true);
+        return;
+    }
     HubInterface *hub = HubInterface::instance();
     YaloSendInput *posLink = hub ? hub->sendInput() : nullptr;
     if (!posLink || !posLink->hasLabelTemplateType0()) {
         toast(tr("未选择标签"));
         return;
     }
-    const QString text = getInputStr(priceInfo, ui->label_weight->text().toDouble() / unitFactor, unitFactor);
+    const QString text = getInputStr(priceInfo, shown / unitFactor, unitFactor);
     if (isPriceGroupMissing(priceInfo))
         toast(priceGroupMissingText());
     else if (text.isEmpty() || !posLink->outputProduct(priceInfo, text, 0))
@@ -394,12 +413,17 @@ void ScaleWidget::on_pushButton_repeal_clicked()
     // did not happen can be tried again. A pick that taught nothing is
     // simply cleared.
     ui->pushButton_repeal->setEnabled(false);
-    pickLearning->undo(service(), [this, code, clearPick](const ServiceAnswer &answer) {
+    const quint64 undone = pickLearning->latestPick();
+    pickLearning->undo(service(), [this, code, undone, clearPick](const ServiceAnswer &answer) {
         ui->pushButton_repeal->setEnabled(true);
         if (!answer.done()) {
             toast(tr("撤销失败：") + YaloHttpThread::failureText(answer), true);
             return;
         }
+        // A newer pick made while this undo waited (of the same code, too)
+        // is not this undo's: its card and its own undo stay.
+        if (pickLearning->latestPick() != undone)
+            return;
         // Only the pick still shown is cleared.
         const bool stillShown = lastPrintedCode == code && ui->stackedWidget->currentIndex() == 2;
         if (lastPrintedCode == code)

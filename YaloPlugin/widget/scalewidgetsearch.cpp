@@ -9,10 +9,12 @@
 #include <QDebug>
 #include <QPushButton>
 
+#include "barcodeoutput.h"
 #include "deleterecord.h"
 #include "hubinterface.h"
 #include "pagekeys.h"
 #include "serialthread.h"
+#include "searchsort.h"
 #include "sqlite.h"
 #include "utils.h"
 #include "versioncompare.h"
@@ -36,9 +38,9 @@ void ScaleWidget::softKeyEditSlot(QString text)
     const QString exact = db->selectKeyValues({QStringLiteral("isProductSearchAly")}, QStringLiteral("v"),
                                               QStringLiteral("k = 'system_set'"), QStringLiteral("db"))
                               .value(0);
-    const QString sort = db->selectKeyValues({QStringLiteral("sort")}, QStringLiteral("v"),
+    const int sort = searchSortMode(db->selectKeyValues({QStringLiteral("sort")}, QStringLiteral("v"),
                                              QStringLiteral("k = 'show_setting'"), QStringLiteral("db"))
-                             .value(0);
+                             .value(0));
     // The clerk's text is bound, never spliced into the statement.
     QString where;
     QVariantList binds;
@@ -51,9 +53,9 @@ void ScaleWidget::softKeyEditSlot(QString text)
         where = QStringLiteral("bh like ? or plu like ? or mc like ? or zjf like ?");
         binds << pattern << pattern << pattern << pattern;
     }
-    if (sort == QLatin1String("0"))
+    if (sort == 0)
         where += QStringLiteral(" order by bh asc");
-    else if (sort == QLatin1String("1"))
+    else if (sort == 1)
         where += QStringLiteral(" order by bh desc");
     where += QStringLiteral(" LIMIT %1").arg(maxSearchResults);
     showCandidates(where, binds, 1);
@@ -236,6 +238,11 @@ void ScaleWidget::serialErrorSlot()
 
 void ScaleWidget::serialOpenFailSlot()
 {
+    // With the POS as trigger the weight comes over the network and no
+    // reader runs: its port ("cur_scale_port") may be the POS's own, which
+    // the reader must not take from it.
+    if (g_triggerMode != 0)
+        return;
     if (serialRetries > 10)
         return;
     ui->label_warn->setFitText(tr("连接秤失败，请检查秤类型、端口、波特率等，\n请进入设置进行修改并重启插件"));
@@ -259,8 +266,15 @@ void ScaleWidget::btProgressSlot(int progress)
         return;
     }
     HubInterface *hub = HubInterface::instance();
-    if ((hub && hub->isOtherWindowOpen()) || relearnDone)
+    if (relearnDone)
         return;
+    // Another window is open: the overlay is left as it is, and the polling
+    // goes on, so that the overlay (and its mask, which keeps every reading
+    // off the window) goes once the run ends and that window has closed.
+    if (hub && hub->isOtherWindowOpen()) {
+        askAgain();
+        return;
+    }
     if (progress > 99) {
         lastProgress = 0;
         if (YaloHttpThread *client = service())

@@ -114,6 +114,7 @@ void ScaleWidget::showReading(const SerialData &data)
     ui->label_zero->setText(weight.toFloat() == 0.0f ? tr("零位") : QString());
     ui->label_weight->setText(weightText(weight.toDouble()));
     currentWeight = weight.toDouble();
+    weightInvalid = false;
 }
 
 void ScaleWidget::setTareText(const QString &kg)
@@ -200,6 +201,7 @@ bool ScaleWidget::checkCapacity(double weight)
     ui->scrollArea_product->verticalScrollBar()->setValue(0);
     ui->scroll_widget_product->setFixedHeight(0);
     ui->label_weight->setText(tr("无效重量"));
+    weightInvalid = true;
     ui->label_amount->setText(QStringLiteral("0.00"));
     ui->label_unit_price->setText(QStringLiteral("0.00"));
     ui->label_title_unit_price_unit->setText(tr("(元/kg)"));

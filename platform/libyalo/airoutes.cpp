@@ -82,6 +82,9 @@ void recognition(const httplib::Request &request, httplib::Response &response)
     document.AddMember("ai", ai, allocator);
     document.AddMember("id", int64_t(result.id), allocator);
     document.AddMember("scores", scores, allocator);
+    // What a learn of this recognition goes into, so that its undo never
+    // touches a gallery that replaced it.
+    document.AddMember("gallery", rapidjson::Value(result.gallery.c_str(), allocator), allocator);
     replyJson(response, document);
 }
 
@@ -137,7 +140,9 @@ void learn(const httplib::Request &request, httplib::Response &response)
     }
     std::vector<std::int64_t> learned;
     std::vector<std::int64_t> sampleIds;
-    const int added = Gallery::instance().learn(code, textParam(request, "productname"), ids, &learned, &sampleIds);
+    std::string gallery;
+    const int added =
+        Gallery::instance().learn(code, textParam(request, "productname"), ids, &learned, &sampleIds, &gallery);
     // Success only when every recognition asked for was learned; otherwise
     // the answer names the ones that were, so that the others can be kept.
     std::vector<std::int64_t> asked = ids;
@@ -164,6 +169,9 @@ void learn(const httplib::Request &request, httplib::Response &response)
         for (const std::int64_t id : sampleIds)
             made.PushBack(int64_t(id), allocator);
         document.AddMember("sample_ids", made, allocator);
+        // The gallery they are in: an undo names it, and forgets nothing of
+        // a gallery that replaced it (an import, a download).
+        document.AddMember("gallery", rapidjson::Value(gallery.c_str(), allocator), allocator);
     }
     if (learnAnswerDelay().count() > 0)
         std::this_thread::sleep_for(learnAnswerDelay());
@@ -192,6 +200,9 @@ void deleteSku(const httplib::Request &request, httplib::Response &response)
         replyCode(response, 0, "sku_id missing");
         return;
     }
+    // "gallery": the gallery the ids came from; a gallery that replaced it
+    // keeps every sample.
+    const std::string fromGallery = textParam(request, "gallery");
     // "sample_ids": only these samples of the code (what one learn made).
     if (request.has_param("sample_ids")) {
         const std::vector<std::int64_t> ids = idList(textParam(request, "sample_ids"));
@@ -199,7 +210,7 @@ void deleteSku(const httplib::Request &request, httplib::Response &response)
             replyCode(response, 0, "sample_ids empty");
             return;
         }
-        replyRemoved(response, Gallery::instance().deleteSamples(code, ids));
+        replyRemoved(response, Gallery::instance().deleteSamples(code, ids, fromGallery));
         return;
     }
     // "rec_ids": the samples of the code learned from these recognitions
@@ -210,13 +221,13 @@ void deleteSku(const httplib::Request &request, httplib::Response &response)
             replyCode(response, 0, "rec_ids empty");
             return;
         }
-        replyRemoved(response, Gallery::instance().deleteLearnedFrom(code, ids));
+        replyRemoved(response, Gallery::instance().deleteLearnedFrom(code, ids, fromGallery));
         return;
     }
     // "*" with count 0 is every code's learning (the settings page's clear).
     const int count = intParam(request, "count", 0) == 1 ? 1 : 0;
     const int removed = code == "*" && count == 0 ? Gallery::instance().clear()
-                                                  : Gallery::instance().deleteSku(code, count);
+                                                  : Gallery::instance().deleteSku(code, count, fromGallery);
     replyRemoved(response, removed);
 }
 

@@ -11,7 +11,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <ctime>
+#include <cstdio>
 #include <filesystem>
+#include <random>
 #include <set>
 #include <sqlite3.h>
 
@@ -92,8 +94,50 @@ bool Gallery::openDatabase()
     }
     // The next id given out reserves a block in this database.
     reservedTo = nextId;
+    loadIdentity(false);
     loadSamples();
     return true;
+}
+
+void Gallery::loadIdentity(bool fresh)
+{
+    exec("create table if not exists gallery_identity (id text not null)");
+    if (!fresh) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, "select id from gallery_identity limit 1", -1, &statement, nullptr) == SQLITE_OK) {
+            if (sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0))
+                galleryId = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+            else
+                fresh = true;
+            sqlite3_finalize(statement);
+        }
+        if (!fresh && !galleryId.empty())
+            return;
+    }
+    std::random_device random;
+    char text[40] = {};
+    std::snprintf(text, sizeof text, "%08x%08x%08x%08x", random(), random(), random(), unsigned(std::time(nullptr)));
+    galleryId = text;
+    // Kept in memory even when the file cannot take it: this run still
+    // tells the galleries apart.
+    sqlite3_stmt *statement = nullptr;
+    if (exec("begin") && exec("delete from gallery_identity")
+        && sqlite3_prepare_v2(db, "insert into gallery_identity (id) values (?)", -1, &statement, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(statement, 1, galleryId.c_str(), -1, SQLITE_TRANSIENT);
+        const bool stored = sqlite3_step(statement) == SQLITE_DONE;
+        sqlite3_finalize(statement);
+        exec(stored ? "commit" : "rollback");
+        return;
+    }
+    sqlite3_finalize(statement);
+    exec("rollback");
+}
+
+std::string Gallery::identity()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    openDatabase();
+    return galleryId;
 }
 
 void Gallery::reserveIds()
@@ -177,6 +221,7 @@ bool Gallery::recognise(const cv::Mat &picture, std::string jpeg, size_t top, Re
 
     reserveIds();
     result.id = nextId++;
+    result.gallery = galleryId;
     result.feature = std::move(feature);
     result.codes.clear();
     result.scores.clear();
@@ -196,7 +241,7 @@ bool Gallery::recognise(const cv::Mat &picture, std::string jpeg, size_t top, Re
 }
 
 int Gallery::learn(const std::string &code, const std::string &name, const std::vector<std::int64_t> &ids,
-                   std::vector<std::int64_t> *learnedIds, std::vector<std::int64_t> *sampleIds)
+                   std::vector<std::int64_t> *learnedIds, std::vector<std::int64_t> *sampleIds, std::string *gallery)
 {
     if (learnedIds)
         learnedIds->clear();
@@ -258,6 +303,8 @@ int Gallery::learn(const std::string &code, const std::string &name, const std::
         exec("rollback");
         return -2;
     }
+    if (gallery)
+        *gallery = galleryId;
     for (size_t i = 0; i < chosen.size(); ++i) {
         samples.append(rows[i], code, chosen[i]->feature.data(), chosen[i]->feature.size());
         if (learnedIds)
@@ -268,11 +315,13 @@ int Gallery::learn(const std::string &code, const std::string &name, const std::
     return int(chosen.size());
 }
 
-int Gallery::deleteSku(const std::string &code, int count)
+int Gallery::deleteSku(const std::string &code, int count, const std::string &fromGallery)
 {
     std::lock_guard<std::mutex> lock(mutex);
     if (!openDatabase())
         return -1;
+    if (otherGallery(fromGallery))
+        return 0;
     const char *sql = count == 1
         ? "delete from sample where id = (select max(id) from sample where sku = ?)"
         : "delete from sample where sku = ?";
@@ -290,11 +339,14 @@ int Gallery::deleteSku(const std::string &code, int count)
     return removed;
 }
 
-int Gallery::deleteLearnedFrom(const std::string &code, const std::vector<std::int64_t> &recognitionIds)
+int Gallery::deleteLearnedFrom(const std::string &code, const std::vector<std::int64_t> &recognitionIds,
+                               const std::string &fromGallery)
 {
     std::lock_guard<std::mutex> lock(mutex);
     if (!openDatabase())
         return -1;
+    if (otherGallery(fromGallery))
+        return 0;
     // A file without the column holds no sample of a known recognition.
     if (!recognitionColumn)
         return 0;
@@ -324,11 +376,14 @@ int Gallery::deleteLearnedFrom(const std::string &code, const std::vector<std::i
     return removed;
 }
 
-int Gallery::deleteSamples(const std::string &code, const std::vector<std::int64_t> &ids)
+int Gallery::deleteSamples(const std::string &code, const std::vector<std::int64_t> &ids,
+                           const std::string &fromGallery)
 {
     std::lock_guard<std::mutex> lock(mutex);
     if (!openDatabase())
         return -1;
+    if (otherGallery(fromGallery))
+        return 0;
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(db, "delete from sample where id = ? and sku = ?", -1, &statement, nullptr) != SQLITE_OK)
         return -1;
@@ -506,5 +561,8 @@ int Gallery::restoreFrom(const std::string &path)
         discard();
     if (!openDatabase())
         return -5;
+    // Another gallery now, whatever identity the copy carried.
+    if (swapped)
+        loadIdentity(true);
     return swapped ? int(samples.size()) : -5;
 }

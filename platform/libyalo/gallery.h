@@ -24,6 +24,7 @@ public:
         std::string fileName;                 // picture in "YALOTemp/"
         std::vector<std::string> codes;       // best first
         std::vector<float> scores;
+        std::string gallery;                  // identity of the gallery ranked against
     };
 
     static constexpr int featureLength = 1024;
@@ -45,19 +46,32 @@ public:
     // is empty), all in one commit. Returns the number of samples added, -1
     // when none matched, -2 when the gallery could not be changed;
     // `learnedIds` gets the ids of the recognitions learned, `sampleIds` the
-    // ids of the samples made.
+    // ids of the samples made, `gallery` the identity of the gallery they
+    // went into.
     int learn(const std::string &code, const std::string &name, const std::vector<std::int64_t> &ids,
-              std::vector<std::int64_t> *learnedIds = nullptr, std::vector<std::int64_t> *sampleIds = nullptr);
+              std::vector<std::int64_t> *learnedIds = nullptr, std::vector<std::int64_t> *sampleIds = nullptr,
+              std::string *gallery = nullptr);
+    // The gallery's identity: made when a gallery file is first opened and
+    // made anew whenever the gallery is replaced (restoreFrom), so that the
+    // ids a client was given by one gallery never name what another gallery
+    // holds under the same ids.
+    std::string identity();
+
+    // The deletes below take the identity of the gallery the caller's ids
+    // came from (empty: any); when the gallery has been replaced since,
+    // nothing of the new one is the caller's and nothing goes (0).
     // count 1: the newest sample of the code; 0: all of them. Returns how
     // many went, -1 when the gallery could not be changed.
-    int deleteSku(const std::string &code, int count);
+    int deleteSku(const std::string &code, int count, const std::string &fromGallery = {});
     // The samples of `code` learned from the recognitions `recognitionIds`
     // (what one pick taught, whether or not its learn was answered); none
     // when they were never learned. How many went, -1 on failure.
-    int deleteLearnedFrom(const std::string &code, const std::vector<std::int64_t> &recognitionIds);
+    int deleteLearnedFrom(const std::string &code, const std::vector<std::int64_t> &recognitionIds,
+                          const std::string &fromGallery = {});
     // The samples of `code` among `ids` (what a learn answered); others stay.
     // Returns how many went, -1 when the gallery could not be changed.
-    int deleteSamples(const std::string &code, const std::vector<std::int64_t> &ids);
+    int deleteSamples(const std::string &code, const std::vector<std::int64_t> &ids,
+                      const std::string &fromGallery = {});
     // Only the samples of these codes stay; how many went, -1 on failure.
     int keepOnly(const std::vector<std::string> &codes);
     // Every sample; how many went, -1 when the gallery could not be changed.
@@ -88,6 +102,13 @@ private:
     // were) when the database could not be read whole.
     bool loadSamples();
     bool exec(const char *sql);
+    // Reads the file's identity, or stores a new one when it has none or
+    // `fresh` asks for it (a replaced gallery).
+    void loadIdentity(bool fresh);
+    bool otherGallery(const std::string &fromGallery) const
+    {
+        return !fromGallery.empty() && fromGallery != galleryId;
+    }
 
     std::mutex mutex;
     sqlite3 *db = nullptr;
@@ -105,5 +126,6 @@ private:
     // get the column when opened; without it they name none).
     bool recognitionColumn = false;
     std::int64_t reservedTo = 0;   // ids below this are reserved
+    std::string galleryId;
     void reserveIds();
 };

@@ -146,6 +146,8 @@ void TstChangePrice::checkValue_data()
     QTest::newRow("discount") << "0.85" << 2 << "";
     QTest::newRow("discount one") << "1" << 2 << "";
     QTest::newRow("discount above one") << "1.2" << 2 << "折扣范围为0~1";
+    // A discount of 0 is a total of 0.00: refused as on the scale.
+    QTest::newRow("discount of zero") << "0" << 2 << "折扣范围为0~1";
     QTest::newRow("above one as price") << "1.2" << 1 << "";
 }
 

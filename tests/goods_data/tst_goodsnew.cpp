@@ -821,6 +821,12 @@ void TstGoodsNew::unstorableInputKeepsForm_data()
     QTest::newRow("edit: decimal comma") << true << "1,5" << "" << "单价必须是数字！";
     QTest::newRow("edit: shelf life with a unit") << true << "5" << "3天" << "保质期必须是整数！";
     QTest::newRow("add: negative shelf life") << false << "5" << "-1" << "保质期不能为负数！";
+    // Texts that read as numbers but are no price.
+    QTest::newRow("add: nan") << false << "nan" << "" << "单价必须是数字！";
+    QTest::newRow("add: inf") << false << "inf" << "" << "单价必须是数字！";
+    QTest::newRow("edit: -inf") << true << "-inf" << "" << "单价必须是数字！";
+    QTest::newRow("add: below zero") << false << "-0.5" << "" << "单价不能为负数！";
+    QTest::newRow("edit: below zero") << true << "-3" << "" << "单价不能为负数！";
     QTest::newRow("edit: negative shelf life") << true << "5" << "-30" << "保质期不能为负数！";
 }
 

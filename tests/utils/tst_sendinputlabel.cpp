@@ -198,7 +198,7 @@ void TstSendInputLabel::fillLabel_data()
     QTest::newRow("bzq: -1 as it is") << "bzq" << 0 << weighedPick("1002") << code << "-1";
     QTest::newRow("yxq: today plus shelf life") << "yxq" << 0 << weighed << code << "2026-03-07";
     QTest::newRow("yxq: no date for shelf life -1") << "yxq" << 0 << weighedPick("1002") << code << "";
-    QTest::newRow("yxq: no date for shelf life 0") << "yxq" << 0 << weighedPick("1003") << code << "";
+    QTest::newRow("yxq: today for shelf life 0") << "yxq" << 0 << weighedPick("1003") << code << "2026-03-04";
     QTest::newRow("mdmc: store name") << "mdmc" << 0 << weighed << code << "Store 1";
     QTest::newRow("plu") << "plu" << 0 << weighed << code << "88";
     QTest::newRow("AddUpCount") << "AddUpCount" << 0 << weighed << code << "不支持累计";

@@ -187,7 +187,6 @@ void TstChangePrice2::accepted_data()
     QTest::newRow("one piece at once") << 4 << "" << "amountText" << "6.80" << true;
     QTest::newRow("pieces") << 4 << "<3" << "count" << "3" << true;
     QTest::newRow("amount of three pieces") << 4 << "<3" << "amountText" << "20.40" << true;
-    QTest::newRow("zero pieces") << 4 << "<0" << "count" << "0" << true;
     QTest::newRow("twelve pieces") << 4 << "2" << "count" << "12" << true;
 }
 
@@ -228,6 +227,8 @@ void TstChangePrice2::refused_data()
     QTest::newRow("zero discount") << 3 << "0" << "折扣范围为0~1";
     QTest::newRow("discount above one") << 3 << "1.5" << "折扣范围为0~1";
     QTest::newRow("part of a piece") << 4 << "<1.5" << "请输入正确的数值";
+    // No sale has 0 pieces: refused as the panel's piece count is.
+    QTest::newRow("zero pieces") << 4 << "<0" << "请输入正确的数值";
     QTest::newRow("piece count emptied") << 4 << "<" << "请输入内容";
 }
 

@@ -7,6 +7,8 @@
 #include "dialogprobe.h"
 #include "fetching.h"
 #include "fontsetup.h"
+#include "loopbackhttpserver.h"
+#include "positionwidget.h"
 #include "mainwidget.h"
 #include "ninekey.h"
 #include "refusedwrites.h"
@@ -64,6 +66,7 @@ private slots:
     void manualFetchRefused_data();
     void manualFetchRefused();
     void manualFetchBoxWaitsForItsImport();
+    void relearnBoxFollowsAfterOtherWindow();
 
 private:
     Waiting *shownBox() const;
@@ -402,3 +405,54 @@ void TstMainWidgetNotices::manualFetchBoxWaitsForItsImport()
 
 QTEST_MAIN(TstMainWidgetNotices)
 #include "tst_mainwidgetnotices.moc"
+
+// The relearning box shown when another window opens: the polling goes on
+// under that window, and once it has closed the box follows the run (here:
+// it ends) and the panel takes readings again.
+void TstMainWidgetNotices::relearnBoxFollowsAfterOtherWindow()
+{
+    LoopbackHttpServer service;
+    QVERIFY(service.isListening());
+    const QByteArray progressPath("/yalo/ai/gallery/batchlearn");
+    service.setReply(progressPath, 200, R"({"code":1,"process":30})", "application/json");
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), service.port());
+    store->hub()->client = &client;
+    delete panel;   // made again with the service client connected
+    panel = new MainWidget(false, false);
+    panel->show();
+    client.requestBatchLearnProgress();
+    QTRY_VERIFY_WITH_TIMEOUT(shownBox(), 10000);
+    QVERIFY(!panel->isEnabled());
+
+    // The position picker opens over the panel (another window); the run
+    // ends meanwhile.
+    panel->pushButton_point_clicked();
+    PositionWidget *picker = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *shown = qobject_cast<PositionWidget *>(top); shown && shown->isVisible())
+            picker = shown;
+    }
+    QVERIFY(picker);
+    QVERIFY(store->hub()->otherWindowOpen);
+    service.setReply(progressPath, 200, R"({"code":1,"process":100})", "application/json");
+    const int asked = service.requestCount(progressPath);
+    // Still asked while that window is open; the box is left as it was.
+    QTRY_VERIFY_WITH_TIMEOUT(service.requestCount(progressPath) >= asked + 2, 15000);
+    QVERIFY(shownBox());
+
+    picker->findChild<QPushButton *>(QStringLiteral("pushButton_back"))->click();
+    QVERIFY(!store->hub()->otherWindowOpen);
+    QTRY_VERIFY_WITH_TIMEOUT(!shownBox(), 15000);
+    QVERIFY(panel->isEnabled());
+    SerialData data;
+    data.is_real = true;
+    data.weight = "0.750";
+    data.unit = "kg";
+    data.status = 3;
+    panel->serialData2Slot(data);
+    QCOMPARE(panel->findChild<QLabel *>(QStringLiteral("label_gweight"))->text(), QStringLiteral("0.750"));
+    delete panel;
+    panel = nullptr;
+    store->hub()->client = nullptr;
+}

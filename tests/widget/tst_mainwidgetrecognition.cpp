@@ -15,6 +15,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSharedMemory>
 #include <QStackedWidget>
 #include <QTcpServer>
@@ -45,6 +46,7 @@
 #include "servicefixture.h"
 #include "serviceoutage.h"
 #include "stoppedprocess.h"
+#include "changeprice.h"
 #include "tempstore.h"
 #include "toastrecorder.h"
 #include "yalohttpthread.h"
@@ -182,6 +184,13 @@ private slots:
     void undoOfUnansweredLearnForgetsItsOwn();
     void pickOfMissingPriceGroupSendsNothing();
     void ownPreLearnAnswersOnly();
+    void undoLeavesNewerPickOfSameCode();
+    void settleDelayBounded();
+    void undoAfterGalleryReplacedKeepsNewGallery();
+    void undoTakesBackKeptPicture();
+    void shelfLifeZeroExpiresToday();
+    void numbersNoSaleHasRefused_data();
+    void numbersNoSaleHasRefused();
 
 private:
     QJsonObject recognise(const QString &learnCode, const QString &learnName);
@@ -1201,3 +1210,242 @@ void TstMainWidgetRecognition::ownPreLearnAnswersOnly()
 
 QTEST_MAIN(TstMainWidgetRecognition)
 #include "tst_mainwidgetrecognition.moc"
+
+// An undo that waits for its learn's answer while a newer pick of the same
+// code is made takes back its own pick only: the newer card stays, and its
+// own undo forgets what the newer pick taught.
+void TstMainWidgetRecognition::undoLeavesNewerPickOfSameCode()
+{
+    if (!serviceUp)
+        QSKIP("YALOService is not running");
+    const QString code = QStringLiteral("1001");
+    const QString learnRoute = QStringLiteral("GET /yalo/ai/gallery/learn");
+    const QString deleteRoute = QStringLiteral("GET /yalo/ai/gallery/deletesku");
+    QCOMPARE(QJsonDocument::fromJson(service->process().get(QStringLiteral("ai/recognition?top=5")).body)
+                 .object()
+                 .value(QStringLiteral("code"))
+                 .toInt(),
+             1);
+    const QList<qint64> before = gallerySampleIds(service->workingDirectory());
+    const int learns = service->requestCount(learnRoute);
+    const int deletes = service->requestCount(deleteRoute);
+    store->hub()->locked = true;   // the panel stays with its card
+    auto *toasts = new ToastRecorder(panel);
+    auto *undo = panel->findChild<QPushButton *>(QStringLiteral("pushButton_repeal"));
+
+    // The service holds both learns: the first pick's undo waits for its own.
+    auto stopped = std::make_unique<Stopped>(service->process().process().processId());
+    panel->updateWeightDisplay(reading("0.500"));
+    pickTile(code);
+    readPos();
+    QCOMPARE(resultPage(panel), 2);
+    undo->click();
+    QVERIFY(!undo->isEnabled());
+    pickTile(code);
+    readPos();
+    QCOMPARE(resultPage(panel), 2);
+    stopped.reset();
+
+    // The first undo has ended: the newer pick is still shown.
+    QTRY_VERIFY_WITH_TIMEOUT(undo->isEnabled(), 20000);
+    QCOMPARE(resultPage(panel), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requestCount(learnRoute), learns + 2, 20000);
+    QCOMPARE(service->requestCount(deleteRoute), deletes + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(gallerySampleIds(service->workingDirectory()).size(), before.size() + 1, 20000);
+
+    // Its own undo takes it back.
+    undo->click();
+    QTRY_VERIFY_WITH_TIMEOUT(resultPage(panel) != 2, 20000);
+    QCOMPARE(service->requestCount(deleteRoute), deletes + 2);
+    QCOMPARE(gallerySampleIds(service->workingDirectory()), before);
+    QVERIFY2(toasts->texts().filter(QStringLiteral("撤销失败")).isEmpty(), qPrintable(toasts->texts().join(", ")));
+}
+
+void TstMainWidgetRecognition::numbersNoSaleHasRefused_data()
+{
+    QTest::addColumn<QString>("what");   // discount 0, piece count 0, invalid weight
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("discount of 0") << "discount" << "折扣范围为0~1";
+    QTest::newRow("piece count of 0") << "pieces" << "输入无效";
+    QTest::newRow("pick on 无效重量") << "invalid weight" << "无效重量";
+}
+
+// A number no sale has is refused with a message, and nothing reaches the
+// POS.
+void TstMainWidgetRecognition::numbersNoSaleHasRefused()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, toast);
+    auto *toasts = new ToastRecorder(panel);
+    panel->updateWeightDisplay(reading("0.500"));
+    const auto keys = [](QWidget *keypad, const QStringList &names) {
+        for (const QString &name : names) {
+            auto *key = keypad->findChild<QPushButton *>(name);
+            QVERIFY2(key, qPrintable(name));
+            key->click();
+        }
+    };
+    if (what == QLatin1String("discount")) {
+        panel->pushButtton_discount_clicked(true);
+        pickTile(QStringLiteral("1001"));
+        ChangePrice *dialog = panel->findChild<ChangePrice *>();
+        QVERIFY(dialog && dialog->isVisible());
+        auto *dialogToasts = new ToastRecorder(dialog);
+        keys(dialog, {"pushButton_0", "pushButton_y"});
+        QCOMPARE(dialogToasts->texts(), QStringList{toast});
+        QVERIFY(dialog->isVisible());
+        dialog->close();
+    } else if (what == QLatin1String("pieces")) {
+        pickTile(QStringLiteral("2001"));
+        NineKey *keypad = panel->findChild<NineKey *>();
+        QVERIFY(keypad);
+        keys(keypad, {"pushButton_x", "pushButton_0", "pushButton_y"});
+        QVERIFY(toasts->contains(toast));
+    } else {
+        // Over the capacity: the search's tiles are still there.
+        panel->serialData2Slot(reading("99.000"));
+        QCOMPARE(panel->findChild<QLabel *>(QStringLiteral("label_gweight"))->text(), toast);
+        pickTile(QStringLiteral("1001"));
+        QVERIFY(toasts->contains(toast));
+    }
+    QVERIFY(posQuiet());
+    QVERIFY(resultPage(panel) != 2);
+}
+
+// A stored settle delay beyond what the AI page offers is bounded as on the
+// scale front end: the recognition is not held back for it.
+void TstMainWidgetRecognition::settleDelayBounded()
+{
+    if (!serviceUp)
+        QSKIP("YALOService is not running");
+    (*store)->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("rec_sleep"), QStringLiteral("600000"));
+    const auto restore = qScopeGuard([this] {
+        (*store)->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("rec_sleep"), QStringLiteral("0"));
+    });
+    QSignalSpy replies(client, &YaloHttpThread::recReplyFor);
+    panel->serialData1Slot(reading("0.000"));
+    posLink->networkWeight(0.5, true);
+    QVERIFY(replies.wait(20000));
+}
+
+// 导入AI数据 replaces the gallery after a pick was learned; the new gallery
+// then learns a sample under the same id. The pick's undo forgets nothing of
+// the new gallery.
+void TstMainWidgetRecognition::undoAfterGalleryReplacedKeepsNewGallery()
+{
+    if (!serviceUp)
+        QSKIP("YALOService is not running");
+    const QString code = QStringLiteral("1001");
+    const QString learnRoute = QStringLiteral("GET /yalo/ai/gallery/learn");
+    QTemporaryDir exports;
+    QVERIFY(exports.isValid());
+    const auto answered = [this](const QString &route) {
+        return QJsonDocument::fromJson(service->process().get(route).body).object().value(QStringLiteral("code")).toInt();
+    };
+    QCOMPARE(answered(QStringLiteral("ai/gallery/export?packpath=") + exports.path()), 1);
+    const QStringList exported = QDir(exports.path()).entryList(QDir::Files);
+    QCOMPARE(exported.size(), 1);
+    QCOMPARE(answered(QStringLiteral("ai/recognition?top=5")), 1);
+    const QList<qint64> before = gallerySampleIds(service->workingDirectory());
+    const int learns = service->requestCount(learnRoute);
+
+    store->hub()->locked = true;   // the panel stays with its card
+    auto *toasts = new ToastRecorder(panel);
+    panel->updateWeightDisplay(reading("0.500"));
+    pickTile(code);
+    readPos();
+    QTRY_COMPARE_WITH_TIMEOUT(gallerySampleIds(service->workingDirectory()).size(), before.size() + 1, 20000);
+    QList<qint64> picked = gallerySampleIds(service->workingDirectory());
+    for (const qint64 id : before)
+        picked.removeOne(id);
+    QCOMPARE(picked.size(), 1);
+
+    // The gallery is replaced by the export made before the pick, and
+    // learns the same code again: the id the pick's sample had is taken
+    // by the new gallery's sample.
+    QCOMPARE(answered(QStringLiteral("ai/gallery/restore?unpackpath=") + exports.filePath(exported.first())), 1);
+    QCOMPARE(gallerySampleIds(service->workingDirectory()), before);
+    QCOMPARE(recognise(code, QStringLiteral("苹果")).value(QStringLiteral("code")).toInt(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requestCount(learnRoute), learns + 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(gallerySampleIds(service->workingDirectory()).size(), before.size() + 1, 20000);
+    const QList<qint64> replaced = gallerySampleIds(service->workingDirectory());
+    QVERIFY(replaced.contains(picked.first()));
+
+    auto *undo = panel->findChild<QPushButton *>(QStringLiteral("pushButton_repeal"));
+    undo->click();
+    QTRY_VERIFY_WITH_TIMEOUT(resultPage(panel) != 2, 20000);
+    QVERIFY2(toasts->texts().filter(QStringLiteral("撤销失败")).isEmpty(), qPrintable(toasts->texts().join(", ")));
+    QCOMPARE(gallerySampleIds(service->workingDirectory()), replaced);
+}
+
+// 撤销 takes back the recognition picture the pick kept as the product's
+// picture, with the samples its learn made.
+void TstMainWidgetRecognition::undoTakesBackKeptPicture()
+{
+    if (!serviceUp)
+        QSKIP("YALOService is not running");
+    const QString code = QStringLiteral("A-7");
+    QDir().mkpath(QStringLiteral("YALO_Service_gRPC/YALOTemp"));
+    QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(QStringLiteral("YALO_Service_gRPC/YALOTemp/rec3.jpg")));
+    QFile::remove(QStringLiteral("img/CustomPic/A-7.jpg"));
+    (*store)->updateSqlValue(QStringLiteral("bh = 'A-7'"), QStringLiteral("tp = NULL"), QStringLiteral("pr"));
+    (*store)->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("isphoto"), QStringLiteral("1"));
+    panel->setReloadOnShow(true);
+    panel->hide();
+    panel->show();
+    store->hub()->locked = true;   // the panel stays with its card
+    const QList<qint64> before = gallerySampleIds(service->workingDirectory());
+    panel->searchHttpSlot(QStringLiteral(R"({"code":1,"sku_ids":["A-7"],"filename":"rec3.jpg"})"));
+    panel->updateWeightDisplay(reading("0.500"));
+    pickTile(code);
+    readPos();
+    const auto tp = [this, code] {
+        return (*store)->selectSqlValue("tp", "bh = ?", "pr", {code}).value(0).value(0).toString();
+    };
+    QCOMPARE(tp(), QStringLiteral("CustomPic/A-7.jpg"));
+    QVERIFY(QFile::exists(QStringLiteral("img/CustomPic/A-7.jpg")));
+
+    panel->findChild<QPushButton *>(QStringLiteral("pushButton_repeal"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(resultPage(panel) != 2, 20000);
+    QCOMPARE(tp(), QString());
+    QVERIFY(!QFile::exists(QStringLiteral("img/CustomPic/A-7.jpg")));
+    QCOMPARE(gallerySampleIds(service->workingDirectory()), before);
+    (*store)->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("isphoto"), QStringLiteral("0"));
+}
+
+// A shelf life of 0 days expires today: the label's 有效期 field prints
+// today's date.
+void TstMainWidgetRecognition::shelfLifeZeroExpiresToday()
+{
+    if (!printer)
+        QSKIP("no private CUPS scheduler here");
+    QVERIFY((*store)->updateSqlValue(QStringLiteral("bh = '1001'"), QStringLiteral("bzq = 0"), QStringLiteral("pr")));
+    LabelPrintItem expiry;
+    expiry.type = QStringLiteral("txt");
+    expiry.field = QStringLiteral("yxq");
+    expiry.font_size = 8;
+    expiry.width = 200;
+    LabelPrint label;
+    label.id = 1;
+    label.width = 40;
+    label.height = 30;
+    label.items = {expiry};
+    posLink->setLabelTemplateType0(label);
+    store->hub()->mode = 2;
+    const auto restore = qScopeGuard([this] { posLink->clearLabelTemplateType0(); });
+
+    const int jobsBefore = printerDevice->jobCount();
+    const QDate today = QDate::currentDate();
+    panel->updateWeightDisplay(reading("0.500"));
+    pickTile(QStringLiteral("1001"));
+    readPos();
+    QVERIFY(printerDevice->waitForJobs(jobsBefore + 1));
+    if (QDate::currentDate() != today)
+        QSKIP("the day changed during the pick");
+
+    LabelPrint expected = label;
+    expected.items[0].value = today.toString(QStringLiteral("yyyy-MM-dd"));
+    QVERIFY(printer->printLabel(expected));
+    QVERIFY(printerDevice->waitForJobs(jobsBefore + 2));
+    QCOMPARE(printerDevice->job(jobsBefore), printerDevice->job(jobsBefore + 1));
+}

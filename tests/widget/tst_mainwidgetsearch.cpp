@@ -3,6 +3,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "candidatetile.h"
 #include "deleterecord.h"
 #include "mainwidget.h"
 #include "mytablewidget.h"
@@ -28,6 +29,7 @@ private slots:
     void atMostHundredRows();
     void typedTextShowsTiles_data();
     void typedTextShowsTiles();
+    void emptySortOrdersAscending();
     void learningRecordsBlockThePanel();
     void keyboardPageKeys_data();
     void keyboardPageKeys();
@@ -151,6 +153,23 @@ void TstMainWidgetSearch::typedTextShowsTiles()
     panel.softKeyEditSlot(text);
     auto *grid = panel.findChild<MyTableWidget *>(QStringLiteral("widget_image"));
     QTRY_COMPARE(grid->count(), tiles);
+}
+
+// An empty sort setting is the stored default, ascending by code, as on
+// the scale front end.
+void TstMainWidgetSearch::emptySortOrdersAscending()
+{
+    QVERIFY(store->get()->setKeyValue(QStringLiteral("k = 'show_setting'"), QStringLiteral("sort"), QString()));
+    MainWidget panel(false, false);
+    panel.show();
+    QString all;
+    panel.softKeyEditSlot(all);
+    auto *grid = panel.findChild<MyTableWidget *>(QStringLiteral("widget_image"));
+    QTRY_COMPARE(grid->count(), 7);
+    QStringList codes;
+    for (int i = 0; i < grid->count(); ++i)
+        codes << static_cast<CandidateTile *>(grid->widgetAt(i))->getData()->code;
+    QCOMPARE(codes, (QStringList{"a12", "3", "4", "5", "6", "12", "120"}));
 }
 
 void TstMainWidgetSearch::learningRecordsBlockThePanel()

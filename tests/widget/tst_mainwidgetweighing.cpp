@@ -6,6 +6,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "barcodeoutput.h"
 #include "comportresolver.h"
 #include "fontsetup.h"
 #include "mainwidget.h"
@@ -14,6 +15,7 @@
 #include "reminderlabel.h"
 #include "scalesimulator.h"
 #include "serialthread.h"
+#include "sendinput.h"
 #include "sqlite.h"
 #include "tempstore.h"
 
@@ -61,6 +63,8 @@ private slots:
     void tareKeypad();
     void underWeightNoticeOncePerPlacement();
     void watchdogRestartsScaleThread();
+    void watchdogLeavesPortUnderNetworkTrigger_data();
+    void watchdogLeavesPortUnderNetworkTrigger();
 
 private:
     QString label(const char *name) const { return panel->findChild<QLabel *>(QLatin1String(name))->text(); }
@@ -316,6 +320,38 @@ void TstMainWidgetWeighing::watchdogRestartsScaleThread()
     const int count = starts;
     QTest::qWait(300);   // six watchdog periods
     QCOMPARE(starts, count);
+    store->hub()->reader = nullptr;
+}
+
+void TstMainWidgetWeighing::watchdogLeavesPortUnderNetworkTrigger_data()
+{
+    QTest::addColumn<int>("trigger");
+    QTest::newRow("POS trigger 1") << 1;
+    QTest::newRow("POS trigger 2") << 2;
+}
+
+// With the POS as trigger no reader runs, and no silence of the scale
+// starts one on the scale port, which may be the POS's own.
+void TstMainWidgetWeighing::watchdogLeavesPortUnderNetworkTrigger()
+{
+    QFETCH(int, trigger);
+    const int before = g_triggerMode;
+    g_triggerMode = trigger;
+    const auto restore = qScopeGuard([before] { g_triggerMode = before; });
+    PtyPair pair(ports.path(), QStringLiteral("COM6"), QStringLiteral("SIM6"));
+    QVERIFY2(pair.isReady(), qPrintable(pair.errorString()));
+    SerialThread thread(QStringLiteral("DJ"), QStringLiteral("COM6"), 9600);
+    int starts = 0;   // counted in this thread
+    connect(&thread, &QThread::started, this, [&starts] { ++starts; }, Qt::QueuedConnection);
+    store->hub()->reader = &thread;
+    panel = new MainWidget(false, false);
+    panel->setWatchdogIntervals(10, 10);
+    QTest::qWait(300);   // thirty watchdog periods
+    QCOMPARE(starts, 0);
+    QVERIFY(!thread.isRunning());
+    QVERIFY(!label("label_warn").contains(QStringLiteral("连接秤失败")));
+    delete panel;
+    panel = nullptr;
     store->hub()->reader = nullptr;
 }
 

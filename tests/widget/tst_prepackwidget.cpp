@@ -399,11 +399,15 @@ void TstPrePackWidget::nothingCounted_data()
     QTest::addColumn<QString>("missing");   // "type0", "type2", "printer" or ""
     QTest::addColumn<bool>("fixedWeight");
     QTest::addColumn<QString>("toast");
-    QTest::newRow("no weighed-goods template") << 0 << "" << "type0" << false << "未选择标签";
-    QTest::newRow("no fixed-price template") << 1 << "5" << "type2" << false << "未选择标签";
-    QTest::newRow("no amount") << 1 << "" << "" << false << "金额不能为空";
-    QTest::newRow("outside the fixed weight") << 0 << "" << "" << true << "当前重量不符合标准，请核实。";
-    QTest::newRow("no printer") << 0 << "" << "printer" << false << "标签打印失败";
+    QTest::addColumn<QString>("weight");
+    QTest::newRow("no weighed-goods template") << 0 << "" << "type0" << false << "未选择标签" << "0.3";
+    QTest::newRow("no fixed-price template") << 1 << "5" << "type2" << false << "未选择标签" << "0.3";
+    QTest::newRow("no amount") << 1 << "" << "" << false << "金额不能为空" << "0.3";
+    QTest::newRow("outside the fixed weight") << 0 << "" << "" << true << "当前重量不符合标准，请核实。" << "0.3";
+    QTest::newRow("no printer") << 0 << "" << "printer" << false << "标签打印失败" << "0.3";
+    // Weighed goods with no weight, or one over the capacity, are no sale.
+    QTest::newRow("empty platter") << 0 << "" << "" << false << "无效重量" << "0";
+    QTest::newRow("over the capacity") << 0 << "" << "" << false << "无效重量" << "15.5";
 }
 
 void TstPrePackWidget::nothingCounted()
@@ -413,6 +417,7 @@ void TstPrePackWidget::nothingCounted()
     QFETCH(QString, missing);
     QFETCH(bool, fixedWeight);
     QFETCH(QString, toast);
+    QFETCH(QString, weight);
     store->hub()->mode = 1;   // labels, not codes to the POS
     if (missing == QLatin1String("type0"))
         sendInput->clearLabelTemplateType0();
@@ -426,7 +431,7 @@ void TstPrePackWidget::nothingCounted()
     if (page == 1)
         part<QPushButton>(window, "pushButton_price_print")->click();
     part<MyLineEdit>(window, "lineEdit_price")->setText(amount);
-    read(QStringLiteral("U0.3"));
+    read(QStringLiteral("U") + weight);
     if (missing == QLatin1String("printer"))
         QTest::ignoreMessage(QtWarningMsg, "no label printer; label not printed");
     part<QPushButton>(window, "pushButton_print")->click();

@@ -115,6 +115,7 @@ private slots:
     void search_data();
     void search();
     void programClearingDoesNotSearch();
+    void emptySortOrdersAscending();
     void learningRecordsEditShowsEdited();
     void routing_data();
     void routing();
@@ -128,18 +129,26 @@ private slots:
     void learnAndUndoFollowTheAnswer();
     void undoBeforeTheLearnAnswers_data();
     void undoBeforeTheLearnAnswers();
+    void undoLeavesNewerPickOfSameCode();
+    void undoTakesBackKeptPicture_data();
+    void undoTakesBackKeptPicture();
+    void numbersNoSaleHasRefused_data();
+    void numbersNoSaleHasRefused();
     void settingsPassword();
     void upgradeOffer_data();
     void upgradeOffer();
     void notices_data();
     void notices();
     void relearningOverlay();
+    void relearningOverlayAfterOtherWindow();
     void scaleTransferStored();
     void scaleTransferThroughLink_data();
     void scaleTransferThroughLink();
     void headerStrip_data();
     void headerStrip();
     void watchdogWarnsWithoutReadings();
+    void watchdogLeavesPortUnderNetworkTrigger_data();
+    void watchdogLeavesPortUnderNetworkTrigger();
     void recognitionDelayOnTimer_data();
     void recognitionDelayOnTimer();
     void slowServiceStartKeepsTheScale();
@@ -526,6 +535,18 @@ void TstScaleWidget::search()
     makeWindow();
     window->softKeyEditSlot(text);
     QCOMPARE(tileCodes(), codes);
+}
+
+// An empty sort setting is the stored default, ascending by code, as on
+// the panel.
+void TstScaleWidget::emptySortOrdersAscending()
+{
+    addProduct("300", "梨", 3);
+    addProduct("123", "苹果", 1);
+    setSetting("show_setting", "sort", "");
+    makeWindow();
+    window->softKeyEditSlot(QString());
+    QCOMPARE(tileCodes(), (QStringList{"123", "300"}));
 }
 
 // A product edited from a candidate tile's learning-records dialog is shown
@@ -982,6 +1003,169 @@ void TstScaleWidget::undoBeforeTheLearnAnswers()
     QVERIFY2(toasts->texts().filter(QRegularExpression(told)).isEmpty(), qPrintable(toasts->texts().join(", ")));
 }
 
+// An undo still waiting for its learn's answer when a newer pick of the
+// same code is labelled takes back its own pick only: the newer card stays
+// and its own undo takes it back.
+void TstScaleWidget::undoLeavesNewerPickOfSameCode()
+{
+    LoopbackHttpServer server;
+    QVERIFY(server.isListening());
+    server.setReply("/yalo/ai/gallery/learn", 200, R"({"code":1,"sample_ids":[9]})", "application/json");
+    server.setReply("/yalo/ai/gallery/deletesku", 200, R"({"code":1,"result":1})", "application/json");
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), server.port());
+    store->hub()->client = &client;
+    addProduct("1001", "苹果", 10);
+    makeWindow();
+    auto *toasts = new ToastRecorder(window);
+    auto *page = child<QStackedWidget>("stackedWidget");
+    auto *undo = child<QPushButton>("pushButton_repeal");
+    feed(reading("1.000"), true);
+    FLDATA record;
+    record.code = QStringLiteral("1001");
+    record.name = QStringLiteral("苹果");
+    record.unit = QStringLiteral("kg");
+    // No answer can come in between: the window does not return to its
+    // event loop until both picks are made.
+    window->fruitClickSlot("1001", record, 10, 1, false);
+    undo->click();
+    QVERIFY(!undo->isEnabled());
+    window->fruitClickSlot("1001", record, 10, 1, false);
+    QCOMPARE(page->currentIndex(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(undo->isEnabled(), 10000);
+    QCOMPARE(server.requestCount("/yalo/ai/gallery/deletesku"), 1);
+    QCOMPARE(page->currentIndex(), 2);
+    undo->click();
+    QTRY_COMPARE_WITH_TIMEOUT(page->currentIndex(), 0, 10000);
+    QCOMPARE(server.requestCount("/yalo/ai/gallery/learn"), 2);
+    QCOMPARE(server.requestCount("/yalo/ai/gallery/deletesku"), 2);
+    QVERIFY2(toasts->texts().filter(QStringLiteral("撤销失败")).isEmpty(), qPrintable(toasts->texts().join(", ")));
+    delete window;
+    window = nullptr;
+    store->hub()->client = nullptr;
+}
+
+void TstScaleWidget::undoTakesBackKeptPicture_data()
+{
+    QTest::addColumn<QString>("previousTp");   // the row's picture before: named, but not there
+    QTest::newRow("no picture before") << "";
+    QTest::newRow("a missing picture before") << "CustomPic/gone.png";
+}
+
+// 撤销 takes back the recognition picture the pick made the product's
+// picture: the row names what it named before, and the kept file goes.
+void TstScaleWidget::undoTakesBackKeptPicture()
+{
+    QFETCH(QString, previousTp);
+    LoopbackHttpServer server;
+    QVERIFY(server.isListening());
+    server.setReply("/yalo/ai/gallery/learn", 200, R"({"code":1,"sample_ids":[9]})", "application/json");
+    server.setReply("/yalo/ai/gallery/deletesku", 200, R"({"code":1,"result":1})", "application/json");
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), server.port());
+    store->hub()->client = &client;
+    addProduct("1001", "苹果", 10);
+    QVERIFY((*store)->updateSqlValue("bh = '1001'", "tp = ?", "pr", {previousTp}));
+    setSetting("system_set", "isphoto", "1");
+    store->touch(QStringLiteral("YALO_Service_gRPC/YALOTemp/rec_1.jpg"));
+    makeWindow();
+    QString reply = QStringLiteral(R"({"code":1,"filename":"rec_1.jpg","sku_ids":["1001"]})");
+    window->searchHttpSlot(reply);
+    QCOMPARE(tileCodes(), QStringList{"1001"});
+    window->fruitClickSlot("1001", FLDATA(), 10, 1, false);
+    const QString kept = QStringLiteral("CustomPic/1001.jpg");
+    QCOMPARE((*store)->selectSqlValue("tp", "bh = '1001'", "pr").value(0).value(0).toString(), kept);
+    QVERIFY(QFile::exists(QDir(store->path()).filePath("img/" + kept)));
+    QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/yalo/ai/gallery/learn"), 1, 10000);
+
+    child<QPushButton>("pushButton_repeal")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(child<QStackedWidget>("stackedWidget")->currentIndex(), 0, 10000);
+    QCOMPARE((*store)->selectSqlValue("tp", "bh = '1001'", "pr").value(0).value(0).toString(), previousTp);
+    QVERIFY(!QFile::exists(QDir(store->path()).filePath("img/" + kept)));
+    delete window;
+    window = nullptr;
+    store->hub()->client = nullptr;
+}
+
+void TstScaleWidget::numbersNoSaleHasRefused_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("discount of 0") << "discount" << "折扣范围为0~1";
+    QTest::newRow("piece count of 0") << "pieces" << "请输入正确的数值";
+    QTest::newRow("打印 on 无效重量") << "print" << "无效重量";
+    QTest::newRow("pick on 无效重量") << "pick" << "无效重量";
+}
+
+// A number no sale has is refused with a message, and no label is made.
+void TstScaleWidget::numbersNoSaleHasRefused()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, toast);
+    addProduct("1001", "苹果", 10);
+    addProduct("2001", "鸡蛋", 1.5, QStringLiteral("计件"));
+    setSetting("system_set", "isdiscount", "1");
+    // A label template, so that only the refusal keeps the label back.
+    YaloSendInput posLink;
+    posLink.setProductLoader([](const QString &where, const QVariantList &binds) {
+        QList<GoodsLabelData> products;
+        loadProducts(where, products, binds);
+        return products;
+    });
+    posLink.setTemplateLoader(readLabelTemplates);
+    LabelPrint label;
+    label.id = 1;
+    posLink.setLabelTemplateType0(label);
+    store->hub()->posLink = &posLink;
+    makeWindow();
+    auto *toasts = new ToastRecorder(window);
+    auto *page = child<QStackedWidget>("stackedWidget");
+    feed(reading("1.000"), true);
+    const auto pick = [this](const QString &code) {
+        FLDATA record;
+        record.code = code;
+        record.name = QStringLiteral("商品");
+        record.unit = QStringLiteral("kg");
+        window->fruitClickSlot(code, record, 10, 1, false);
+    };
+    QStringList dialogToasts;
+    const auto typeInto = [&](const QStringList &names) {
+        QWidget *dialog = nullptr;
+        QVERIFY(!openDialog(window, &dialog).isEmpty());
+        ToastRecorder recorder(dialog);
+        for (const QString &name : names)
+            dialog->findChild<QPushButton *>(name)->click();
+        QVERIFY(dialog->isVisible());
+        dialogToasts = recorder.texts();
+    };
+    if (what == QLatin1String("discount")) {
+        child<QPushButton>("pushButton_discount")->click();
+        pick(QStringLiteral("1001"));
+        typeInto({"pushButton_0", "pushButton_enter"});
+        QCOMPARE(dialogToasts, QStringList{toast});
+    } else if (what == QLatin1String("pieces")) {
+        pick(QStringLiteral("2001"));
+        typeInto({"pushButton_back_space", "pushButton_0", "pushButton_enter"});
+        QCOMPARE(dialogToasts, QStringList{toast});
+    } else if (what == QLatin1String("print")) {
+        pick(QStringLiteral("1001"));
+        QCOMPARE(page->currentIndex(), 2);
+        feed(reading("99.000"), true);
+        QCOMPARE(child<QLabel>("label_weight")->text(), toast);
+        clearToasts(window);
+        child<QPushButton>("pushButton_print")->click();
+        QCOMPARE(lastToast(window), toast);
+        store->hub()->posLink = nullptr;
+        return;
+    } else {
+        feed(reading("99.000"), true);
+        pick(QStringLiteral("1001"));
+        QVERIFY2(toasts->contains(toast), qPrintable(toasts->texts().join(", ")));
+    }
+    QVERIFY(page->currentIndex() != 2);
+    store->hub()->posLink = nullptr;
+}
+
 void TstScaleWidget::settingsPassword()
 {
     setSetting("system_set", "isPassword", "1");
@@ -1102,6 +1286,47 @@ void TstScaleWidget::relearningOverlay()
     QVERIFY(!overlay());
 }
 
+// The overlay shown when another window opens: the polling goes on under
+// that window, and once it has closed the overlay and its mask go with the
+// end of the run, so that readings reach the window again.
+void TstScaleWidget::relearningOverlayAfterOtherWindow()
+{
+    LoopbackHttpServer service;
+    QVERIFY(service.isListening());
+    const QByteArray progressPath("/yalo/ai/gallery/batchlearn");
+    service.setReply(progressPath, 200, R"({"code":1,"process":30})", "application/json");
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), service.port());
+    store->hub()->client = &client;
+    ScaleWidget::intervals().progressPollMs = 50;
+    makeWindow();
+    auto overlay = [this] {
+        for (Waiting *box : window->findChildren<Waiting *>()) {
+            if (box->isVisible())
+                return box;
+        }
+        return static_cast<Waiting *>(nullptr);
+    };
+    client.requestBatchLearnProgress();
+    QTRY_VERIFY_WITH_TIMEOUT(overlay(), 10000);
+    // The settings window opens (the hub marks it open); the run ends.
+    store->hub()->setOtherWindowOpen(true);
+    service.setReply(progressPath, 200, R"({"code":1,"process":100})", "application/json");
+    const int asked = service.requestCount(progressPath);
+    QTRY_VERIFY_WITH_TIMEOUT(service.requestCount(progressPath) >= asked + 2, 10000);
+    QVERIFY(overlay());
+    feed(reading("1.000"), true);
+    QCOMPARE(child<QLabel>("label_weight")->text(), QStringLiteral("0.000"));
+    // It closes as the settings window does.
+    store->hub()->settingWidgetClosed();
+    QTRY_VERIFY_WITH_TIMEOUT(!overlay(), 10000);
+    feed(reading("1.000"), true);
+    QCOMPARE(child<QLabel>("label_weight")->text(), QStringLiteral("1.000"));
+    delete window;
+    window = nullptr;
+    store->hub()->client = nullptr;
+}
+
 void TstScaleWidget::scaleTransferStored()
 {
     setSetting("ai_set", "preLearn", "1");
@@ -1210,6 +1435,31 @@ void TstScaleWidget::watchdogWarnsWithoutReadings()
     window = nullptr;
     reader->setRunRet(0);
     QVERIFY(reader->wait(10000));
+}
+
+void TstScaleWidget::watchdogLeavesPortUnderNetworkTrigger_data()
+{
+    QTest::addColumn<int>("trigger");
+    QTest::newRow("POS trigger 1") << 1;
+    QTest::newRow("POS trigger 2") << 2;
+}
+
+// With the POS as trigger no reader runs, and no silence of the scale
+// starts one on the scale port, which may be the POS's own.
+void TstScaleWidget::watchdogLeavesPortUnderNetworkTrigger()
+{
+    QFETCH(int, trigger);
+    g_triggerMode = trigger;
+    const auto restore = qScopeGuard([] { g_triggerMode = 0; });
+    int starts = 0;   // counted in this thread
+    connect(reader.get(), &QThread::started, this, [&starts] { ++starts; }, Qt::QueuedConnection);
+    ScaleWidget::intervals().watchdogFirstMs = 10;
+    ScaleWidget::intervals().watchdogRetryMs = 10;
+    makeWindow();
+    QTest::qWait(300);   // thirty watchdog periods
+    QCOMPARE(starts, 0);
+    QVERIFY(!reader->isRunning());
+    QVERIFY(!child<QLabel>("label_warn")->text().contains(QStringLiteral("连接秤失败")));
 }
 
 void TstScaleWidget::recognitionDelayOnTimer_data()

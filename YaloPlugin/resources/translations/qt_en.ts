@@ -1496,6 +1496,10 @@ Tips:
         <translation>Unit price must be a number!</translation>
     </message>
     <message>
+        <source>单价不能为负数！</source>
+        <translation>Unit price cannot be negative!</translation>
+    </message>
+    <message>
         <source>保质期必须是整数！</source>
         <translation>Shelf life must be a whole number!</translation>
     </message>
@@ -3317,6 +3321,10 @@ in the settings, then restart the program</translation>
     <message>
         <source>超重</source>
         <translation>Overweight</translation>
+    </message>
+    <message>
+        <source>无效重量</source>
+        <translation>Invalid weight</translation>
     </message>
     <message>
         <source>不足</source>

@@ -1496,6 +1496,10 @@
         <translation>单价必须是数字！</translation>
     </message>
     <message>
+        <source>单价不能为负数！</source>
+        <translation>单价不能为负数！</translation>
+    </message>
+    <message>
         <source>保质期必须是整数！</source>
         <translation>保质期必须是整数！</translation>
     </message>
@@ -3317,6 +3321,10 @@
     <message>
         <source>超重</source>
         <translation>超重</translation>
+    </message>
+    <message>
+        <source>无效重量</source>
+        <translation>无效重量</translation>
     </message>
     <message>
         <source>不足</source>
