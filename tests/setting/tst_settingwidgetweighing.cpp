@@ -481,8 +481,10 @@ void TstSettingWidgetWeighing::virtualPortPair()
     button->click();
     QVERIFY(messageBoxText().contains(QStringLiteral("是否卸载双取重虚拟端口。")));
     QVERIFY(answerMessageBox(true));
-    QTRY_COMPARE_WITH_TIMEOUT(weightKey("isVirtualPort"), QStringLiteral("0"), 15000);
-    QCOMPARE(child<QLabel>(w, "label_virtual_port")->text(), QStringLiteral("未知"));
+    // Stored as removed before the removal starts.
+    QCOMPARE(weightKey("isVirtualPort"), QStringLiteral("0"));
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(w, "label_virtual_port")->text(), QStringLiteral("未知"), 15000);
+    QCOMPARE(weightKey("isVirtualPort"), QStringLiteral("0"));
     QVERIFY(child<QWidget>(w, "widget_virtual_port")->isHidden());
     QVERIFY(!button->isChecked());
     QCOMPARE(lastToast(w), QStringLiteral("双取重虚拟端口卸载成功"));
