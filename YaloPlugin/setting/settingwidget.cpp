@@ -155,6 +155,8 @@ void SettingWidget::showSetting()
                                                                          QStringLiteral("db"))
                                                 .value(0)
                                           : QString();
+        // Shown as stored: nothing is chosen here.
+        const QSignalBlocker quiet(ui->comboBox_tts_type);
         ui->comboBox_tts_type->setCurrentIndex(speech.isEmpty() ? 1 : speech.toInt());
         on_pushButton_all_clicked();   // product page
         reloadLabelTemplete();         // label page

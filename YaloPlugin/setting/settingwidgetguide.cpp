@@ -482,7 +482,9 @@ void SettingWidget::guide_refresh()
     if (ui->pushButton_guide_sql->isChecked()) {
         const int page = ui->stackedWidget_2->currentIndex();
         ui->stackedWidget_2->setCurrentIndex(4);
-        on_pushButton_guide_sql_clicked(true);
+        // The panel as stored takes its height; the refresh stores nothing.
+        ui->widget_guide_fetch->show();
+        ui->widget_guide_templete_bg->setFixedHeight(ui->widget_guide_template->height());
         ui->stackedWidget_2->setCurrentIndex(page);
     }
 

@@ -160,6 +160,7 @@ private slots:
     void detailsAnswerWithoutDetailsKeepsStored_data();
     void detailsAnswerWithoutDetailsKeepsStored();
     void clearedShopThenNewNameOnLabels();
+    void storeDialogNotStoredNotSent();
     void languageWriteRefused();
     void systemWriteRefusedIsTold();
     void modeTriggerOutput_data();
@@ -681,15 +682,18 @@ void TstSettingWidget::clearedShopThenNewNameOnLabels()
         product.bh = QStringLiteral("1001");
         return QList<GoodsLabelData>{product};
     });
+    g_storeName.clear();
     SettingWidget *w = makeWindow();
     QVERIFY(w);
     w->showSetting();
+    int sets = service->requestCount(QStringLiteral("GET /yalo/sys/setshopinfo"));
     QPointer<StoresInformation> dialog = fillStoreDialog(w, QStringLiteral("甲店"), QStringLiteral("王"), "1");
     QVERIFY(dialog);
     dialog->findChild<QPushButton *>(QStringLiteral("pushButton_ok"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(service->requestCount(QStringLiteral("GET /yalo/sys/setshopinfo")), sets + 1, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(printedStoreName(sendInput), QStringLiteral("甲店"), 10000);
 
-    const int sets = service->requestCount(QStringLiteral("GET /yalo/sys/setshopinfo"));
+    sets = service->requestCount(QStringLiteral("GET /yalo/sys/setshopinfo"));
     const int asked = service->requestCount(QStringLiteral("GET /yalo/sys/details"));
     dialog = fillStoreDialog(w, QString(), QString(), QString());
     QVERIFY(dialog);
@@ -714,6 +718,47 @@ void TstSettingWidget::clearedShopThenNewNameOnLabels()
     QTRY_COMPARE_WITH_TIMEOUT(printedStoreName(sendInput), QStringLiteral("ShopB"), 10000);
     QCOMPARE(child<QLineEdit>(w, "lineEdit_nokey_store_info")->text(), QStringLiteral("ShopB"));
     QCOMPARE(stored(store->get(), "store_info"), QStringLiteral("ShopB"));
+}
+
+// The store refuses the dialog's details: told, the page shows the kept
+// ones, and the service (which prints the name on labels) is not told.
+void TstSettingWidget::storeDialogNotStoredNotSent()
+{
+    SqLite *db = store->get();
+    // The service and this device hold the same details: the window's own
+    // question for them answers the kept ones.
+    const ServiceProcess::Reply set = service->process().get(QStringLiteral("sys/setshopinfo?name=ShopA&contact=&mobile="));
+    QCOMPARE(QJsonDocument::fromJson(set.body).object().value("code").toInt(), 1);
+    QVERIFY(db->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("store_info"), QStringLiteral("ShopA")));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    const int sets = service->requestCount(QStringLiteral("GET /yalo/sys/setshopinfo"));
+    QVERIFY(refuseWrites(db, "db", "system_set"));
+    ToastRecorder toasts(w);
+    QPointer<StoresInformation> dialog = fillStoreDialog(w, QStringLiteral("乙店"), QStringLiteral("李"), "2");
+    QVERIFY(dialog);
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_ok"))->click();
+    QTRY_VERIFY(!dialog);
+    QVERIFY(toasts.contains(QStringLiteral("保存失败")));
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_nokey_store_info")->text(), QStringLiteral("ShopA"));
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_nokey_contact")->text(), QString());
+    // The dialog opened again shows the kept details.
+    QTest::mousePress(child<QWidget>(w, "widget_r"), Qt::LeftButton);
+    dialog = w->findChild<StoresInformation *>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_name"))->text(), QStringLiteral("ShopA"));
+    // Nothing sent: the service does not hold the refused name.
+    QString serviceName;
+    bool answered = false;
+    client->whenAnswered(client->requestDeviceDetails(), w, [&](const ServiceAnswer &answer) {
+        serviceName = answer.reply.value(QStringLiteral("deviceinfo")).toObject().value(QStringLiteral("storename")).toString();
+        answered = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
+    QCOMPARE(service->requestCount(QStringLiteral("GET /yalo/sys/setshopinfo")), sets);
+    QVERIFY(serviceName != QStringLiteral("乙店"));
+    QVERIFY(g_storeName != QStringLiteral("乙店"));
 }
 
 // A language the store refused is told, the list shows the stored language
