@@ -125,6 +125,7 @@ private slots:
     void protocolChoiceAtTheService_data();
     void protocolChoiceAtTheService();
     void answerDuringLanguageRefill();
+    void openingShowsSpeechAsStored();
     void screenshot();
 
 private:
@@ -1325,6 +1326,23 @@ void TstSettingWidgetWeighing::answerDuringLanguageRefill()
     QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/yalo/scale/switchprotocol"), 1, 10000);
     QVERIFY(w->isPageReady());
     QCOMPARE(toasts.texts(), QStringList());
+}
+
+// The panel's menu changed the announcements while the window was hidden,
+// after a failed start of the speech engine blocked speech: opening the
+// window shows the stored choice and chooses nothing.
+void TstSettingWidgetWeighing::openingShowsSpeechAsStored()
+{
+    SqLite *db = store->get();
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    QVERIFY(db->setKeyValue("k = 'weight_set'", "speech", "3"));
+    QVERIFY(db->updateSqlValue("k = 'tts_status'", "v = ?", "db", {QStringLiteral("0")}));
+    QCOMPARE(row("tts_status"), QStringLiteral("0"));
+    w->showSetting();
+    QTRY_COMPARE(child<QComboBox>(w, "comboBox_tts_type")->currentIndex(), 3);
+    QCOMPARE(row("tts_status"), QStringLiteral("0"));
+    w->on_pushButton_back_clicked();
 }
 
 void TstSettingWidgetWeighing::screenshot()
