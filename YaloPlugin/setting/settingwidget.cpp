@@ -155,6 +155,8 @@ void SettingWidget::showSetting()
                                                                          QStringLiteral("db"))
                                                 .value(0)
                                           : QString();
+        // Shown as stored: nothing is chosen here.
+        const QSignalBlocker quiet(ui->comboBox_tts_type);
         ui->comboBox_tts_type->setCurrentIndex(speech.isEmpty() ? 1 : speech.toInt());
         on_pushButton_all_clicked();   // product page
         reloadLabelTemplete();         // label page
@@ -417,7 +419,8 @@ void SettingWidget::connectReplies()
     if (SerialThread *reader = hub ? hub->scaleReader() : nullptr) {
         connect(reader, &SerialThread::serialData1, this, &SettingWidget::serialData1Slot, Qt::UniqueConnection);
         connect(reader, &SerialThread::serialData2, this, &SettingWidget::serialData2Slot, Qt::UniqueConnection);
-        connect(reader, &SerialThread::serialConn, this, &SettingWidget::scaleConnectSlot, Qt::UniqueConnection);
+        // Its connection result counts only during a connection test, which
+        // connects the reader it starts.
     }
     connectAiReplies();
     // Only this page shows the list; the windows open no camera for it.
@@ -603,7 +606,20 @@ void SettingWidget::on_comboBox_language_currentIndexChanged(int index)
 {
     if (index < 0 || index >= g_languageFiles.size())
         return;
-    writeSystem(QStringLiteral("language"), g_languageFiles.at(index));
+    // The windows are rebuilt in the stored language: a choice the store
+    // refused is told, the list shows the stored language and nothing restarts.
+    if (!writeChoice(systemSet, QStringLiteral("language"), g_languageFiles.at(index))) {
+        if (pageReady) {
+            SqLite *db = hubStore();
+            const QString stored = db ? db->selectKeyValues({QStringLiteral("language")}, QStringLiteral("v"),
+                                                            systemSet, QStringLiteral("db"))
+                                            .value(0)
+                                      : QString();
+            const QSignalBlocker quiet(ui->comboBox_language);
+            ui->comboBox_language->setCurrentIndex(qMax(0, g_languageFiles.indexOf(stored)));
+        }
+        return;
+    }
     if (!pageReady)
         return;
     showWaiting(tr("语言切换中"), Busy::Language);

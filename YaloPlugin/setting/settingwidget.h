@@ -445,6 +445,31 @@ private:
     bool serialLibraryReady = false;                  // scaleserial downloaded and checked
     QTimer *scaleTestTimer = nullptr;                 // ends a test that gets no answer
     int scaleTestTimeout = 15000;                     // ms
+    int scaleTestSerial = 0;                          // the latest connection test; a result counts for it only
+    // Asks for the adaptations of a protocol; only the latest question's answer
+    // fills the list. A person's choice (`chosen`) that gets no answer is told
+    // and the page shows what the service runs.
+    void askScaleAdapt(int protocol, bool chosen);
+    // Switches the service's scale transfer; one it does not take is told and
+    // the page shows and stores what the service runs.
+    void switchScaleTransfer(int protocol, int adapt, const QStringList &adapts);
+    void showRunningScaleTransfer();
+    // Before a person's first choice with no switch answered yet.
+    void assumeShownScaleTransfer();
+    quint64 transRunningRequest = 0;                  // the switch whose answer set what runs
+    quint64 transRunningOpenRequest = 0;              // the opening whose answer set the unit
+    quint64 transAdaptAsked = 0;                      // the latest question for adaptations
+    quint64 transSwitchSent = 0;                      // the latest switch sent; only its answer counts
+    int transRunningProtocol = -1;                    // what the service last took; -1: not known
+    int transRunningAdapt = 0;
+    QStringList transRunningAdapts;                   // the adaptations listed with it
+    // Opens the scale transfer with the unit of `type` and `unitId`; a unit the
+    // service does not take is told and the page shows and stores the one it runs.
+    void openScaleTransfer(int type, int unitId);
+    void showRunningScaleUnit();
+    quint64 transOpenSent = 0;                        // the latest opening sent; only its answer counts
+    int transRunningScaleType = -1;                   // unit type and unit the transfer runs with; -1: not known
+    int transRunningScaleUnit = 0;
     // ---- end of weighing page ----
 
     Ui::SettingWidget *ui;
@@ -476,6 +501,8 @@ private:
     // store refused it.
     bool markGuideStepDone(int step);
     void allowGuideOutputTypes(int trigger);
+    // The guide's mirrored controls show their twins' state again.
+    void showGuideTwins();
     QList<QAbstractButton *> guideStepButtons;       // pushButton_step_1 … _5
     int guideDoneStep = -1;                          // last completed step without gaps, 0..4
     QButtonGroup *guideRoundingGroup = nullptr;      // radioButton_guide_ra … rd, ids 0 … 3

@@ -117,11 +117,11 @@ void SettingWidget::step_pushButton_init()
         guideRoundingGroup->addButton(ui->radioButton_guide_rc, 2);
         guideRoundingGroup->addButton(ui->radioButton_guide_rd, 3);
         connect(guideRoundingGroup, &QButtonGroup::idClicked, this, [this](int id) {
-            guide_calculate_output_amount();
             const QList<QAbstractButton *> twins{ui->radioButton_ra, ui->radioButton_rb, ui->radioButton_rc,
                                                  ui->radioButton_rd};
             if (id >= 0 && id < twins.size())
                 twins.at(id)->click();
+            showGuideTwins();
         });
     }
 
@@ -283,7 +283,38 @@ void SettingWidget::on_comboBox_guide_digit_currentIndexChanged(int index)
     if (guideSyncing)
         return;
     ui->comboBox_digit->setCurrentIndex(index);
+    showGuideTwins();
+}
+
+// The guide shows what its twins show once they handled a choice: a choice
+// the store refused is back at the stored one there, and so here.
+void SettingWidget::showGuideTwins()
+{
+    const bool syncing = guideSyncing;
+    guideSyncing = true;
+    ui->comboBox_guide_digit->setCurrentIndex(ui->comboBox_digit->currentIndex());
+    const QList<QAbstractButton *> rounding{ui->radioButton_ra, ui->radioButton_rb, ui->radioButton_rc,
+                                            ui->radioButton_rd};
+    for (int id = 0; id < rounding.size(); ++id) {
+        if (rounding.at(id)->isChecked() && guideRoundingGroup && guideRoundingGroup->button(id))
+            guideRoundingGroup->button(id)->setChecked(true);
+    }
     guide_calculate_output_amount();
+    {
+        const QSignalBlocker quietType(ui->comboBox_guide_output_type);
+        const QSignalBlocker quietSuffix(ui->comboBox_guide_suffix);
+        if (ui->stackedWidget_2->currentIndex() != 0) {
+            ui->comboBox_guide_output_type->setCurrentIndex(ui->comboBox_type->currentIndex());
+            ui->comboBox_guide_suffix->setCurrentIndex(ui->comboBox_line_feed->currentIndex());
+        }
+    }
+    if (ui->comboBox_scale_type->currentIndex() == 0)
+        ui->radioButton_guide_fix->setChecked(true);
+    else if (ui->radioButton_kg->isChecked())
+        ui->radioButton_guide_kg->setChecked(true);
+    else
+        ui->radioButton_guide_g->setChecked(true);
+    guideSyncing = syncing;
 }
 
 // ---- step 3: output ----
@@ -293,6 +324,7 @@ void SettingWidget::on_comboBox_guide_output_type_currentIndexChanged(int index)
     if (guideSyncing || ui->stackedWidget_2->currentIndex() == 0)
         return;
     ui->comboBox_type->setCurrentIndex(index);
+    showGuideTwins();
 }
 
 void SettingWidget::on_comboBox_guide_suffix_currentIndexChanged(int index)
@@ -300,6 +332,7 @@ void SettingWidget::on_comboBox_guide_suffix_currentIndexChanged(int index)
     if (guideSyncing || ui->stackedWidget_2->currentIndex() == 0)
         return;
     ui->comboBox_line_feed->setCurrentIndex(index);
+    showGuideTwins();
 }
 
 void SettingWidget::on_pushButton_guide_focus_clicked()
@@ -357,18 +390,24 @@ void SettingWidget::guide_crop_size_changed()
 void SettingWidget::on_radioButton_guide_fix_clicked()
 {
     ui->comboBox_scale_type->setCurrentIndex(0);
+    showGuideTwins();
 }
 
 void SettingWidget::on_radioButton_guide_kg_clicked()
 {
     ui->comboBox_scale_type->setCurrentIndex(1);
-    ui->radioButton_kg->click();
+    // The unit only with the forced unit the store took.
+    if (ui->comboBox_scale_type->currentIndex() == 1)
+        ui->radioButton_kg->click();
+    showGuideTwins();
 }
 
 void SettingWidget::on_radioButton_guide_g_clicked()
 {
     ui->comboBox_scale_type->setCurrentIndex(1);
-    ui->radioButton_g->click();
+    if (ui->comboBox_scale_type->currentIndex() == 1)
+        ui->radioButton_g->click();
+    showGuideTwins();
 }
 
 void SettingWidget::on_pushButton_guide_sql_clicked(bool checked)
@@ -443,7 +482,9 @@ void SettingWidget::guide_refresh()
     if (ui->pushButton_guide_sql->isChecked()) {
         const int page = ui->stackedWidget_2->currentIndex();
         ui->stackedWidget_2->setCurrentIndex(4);
-        on_pushButton_guide_sql_clicked(true);
+        // The panel as stored takes its height; the refresh stores nothing.
+        ui->widget_guide_fetch->show();
+        ui->widget_guide_templete_bg->setFixedHeight(ui->widget_guide_template->height());
         ui->stackedWidget_2->setCurrentIndex(page);
     }
 
@@ -496,7 +537,14 @@ void SettingWidget::on_comboBox_trigger_mode_guide_currentIndexChanged(int index
 {
     if (!guideSyncing) {
         ui->comboBox_trigger_mode->setCurrentIndex(index);
-        allowGuideOutputTypes(ui->comboBox_trigger_mode->currentIndex());
+        const int taken = ui->comboBox_trigger_mode->currentIndex();
+        allowGuideOutputTypes(taken);
+        if (taken != index) {
+            // Not taken: the guide stays with the mode the system page shows.
+            const QSignalBlocker quiet(ui->comboBox_trigger_mode_guide);
+            ui->comboBox_trigger_mode_guide->setCurrentIndex(taken);
+            return;
+        }
     }
     if (index != 0) {
         ui->frame_guide_weight->hide();

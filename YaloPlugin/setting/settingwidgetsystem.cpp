@@ -310,6 +310,23 @@ bool SettingWidget::handleStorePanelPress(QObject *watched)
             ui->lineEdit_nokey_contact->setText(storeInfo[1]);
             ui->lineEdit_nokey_phone->setText(storeInfo[2]);
             HubInterface *hub = HubInterface::instance();
+            // Details the store did not take (told by the fields) are neither
+            // shown nor sent: labels would print a name this device lost.
+            SqLite *db = hub ? hub->store() : nullptr;
+            const QStringList kept = db ? db->selectKeyValues({QStringLiteral("store_info"), QStringLiteral("contact"),
+                                                               QStringLiteral("phone")},
+                                                              QStringLiteral("v"), systemSet, QStringLiteral("db"))
+                                        : QStringList();
+            if (kept != QStringList{storeInfo[0], storeInfo[1], storeInfo[2]}) {
+                storeInfo = {kept.value(0), kept.value(1), kept.value(2)};
+                const bool ready = pageReady;
+                pageReady = false;
+                ui->lineEdit_nokey_store_info->setText(storeInfo[0]);
+                ui->lineEdit_nokey_contact->setText(storeInfo[1]);
+                ui->lineEdit_nokey_phone->setText(storeInfo[2]);
+                pageReady = ready;
+                return;
+            }
             YaloHttpThread *client = hub ? hub->serviceClient() : nullptr;
             if (!client) {
                 tellStoreInfoNotSaved(this, ServiceAnswer());

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
+#include <QJsonArray>
+#include <QJsonValue>
 #include <QTimer>
 
 #include "comportresolver.h"
@@ -63,22 +65,6 @@ void tellScaleSettingNotTaken(QWidget *window, const ServiceAnswer &answer)
 {
     showNotice(window, QCoreApplication::translate("SettingWidget", "传秤设置失败：") + YaloHttpThread::failureText(answer),
                true);
-}
-
-// A scale transfer setting sent to the service: the page shows it as chosen,
-// so the clerk is told when the service did not take it. With unreachedOnly a
-// refusal is left to the request that follows it.
-void tellWhenNotTaken(QWidget *window, YaloHttpThread *client, quint64 request, bool unreachedOnly = false)
-{
-    if (!client) {
-        tellScaleSettingNotTaken(window, ServiceAnswer());
-        return;
-    }
-    client->whenAnswered(request, window, [window, unreachedOnly](const ServiceAnswer &answer) {
-        if (answer.done() || (unreachedOnly && answer.state == ServiceAnswer::Refused))
-            return;
-        tellScaleSettingNotTaken(window, answer);
-    });
 }
 
 // The stored value of a weighing setting; fallback when none is stored.
@@ -247,15 +233,12 @@ void SettingWidget::initWeightSetting()
                 showButton(unitButtonGroup, storedWeight("scale_unit", 0));
                 return;
             }
-            YaloHttpThread *client = serviceClient();
-            const QString unit = id == 1 ? QStringLiteral("500g") : QStringLiteral("kg");
-            tellWhenNotTaken(this, client, client ? client->requestScaleOpen(unit) : 0);
+            openScaleTransfer(ui->comboBox_scale_type->currentIndex(), id);
         });
     }
 
-    if (YaloHttpThread *client = serviceClient())
-        connect(client, &YaloHttpThread::scaleTransAdapt, this, &SettingWidget::scaleTransAdaptSlot,
-                Qt::UniqueConnection);
+    // The adaptations come to scaleTransAdaptSlot as the answer to the page's
+    // own latest question (askScaleAdapt), not from the client's broadcast.
 
     // The maker list of the serial scale library, in the interface's language.
     SqLite *db = hubStore();
@@ -280,6 +263,12 @@ void SettingWidget::initWeightSetting()
         return text.isEmpty() ? fallback : text.toInt();
     };
 
+    // The hub opened the scale transfer with the stored unit at start; later
+    // the unit the service last took.
+    if (transRunningScaleType < 0) {
+        transRunningScaleType = number("scale_type", 0);
+        transRunningScaleUnit = number("scale_unit", 0);
+    }
     ui->comboBox_digit->setCurrentIndex(number("digit", 2));
     ui->comboBox_scale_type->setCurrentIndex(number("scale_type", 0));
     if (QAbstractButton *button = unitButtonGroup->button(number("scale_unit", 0)))
@@ -573,6 +562,9 @@ void SettingWidget::endPortCheck()
 void SettingWidget::virtualPortConfirmedLambda()
 {
     if (ui->pushButton_create_port->isChecked()) {
+        // Stored first: a removal the store would not keep is not started.
+        if (!writeWeight(QStringLiteral("isVirtualPort"), QStringLiteral("0")))
+            return;
         if (SerialThread *reader = scaleReader())
             reader->setVirtualPort(false);
         uninstallVirtualPort();
@@ -652,13 +644,22 @@ void SettingWidget::virtualPortMirrored(bool opened)
         showNotice(this, tr("双取重虚拟端口创建失败"));
         return;
     }
+    // A pair the store did not take would not pass the weight on after the
+    // next start: it is not kept, and the outcome is a failure.
+    if (!writeWeight(QStringLiteral("virtualPort"), virtualPortName)
+        || !writeWeight(QStringLiteral("isVirtualPort"), QStringLiteral("1"))) {
+        if (SerialThread *reader = scaleReader())
+            reader->setVirtualPort(false);
+        uninstallVirtualPort();
+        ui->pushButton_create_port->setChecked(false);
+        showNotice(this, tr("双取重虚拟端口创建失败"));
+        return;
+    }
     ui->widget_virtual_port->show();
     ui->label_virtual_port->setText(virtualPortName);
     ui->pushButton_create_port->setText(tr("卸载双取重虚拟端口"));
-    writeWeight(QStringLiteral("virtualPort"), virtualPortName);
     showNotice(this, tr("双取重虚拟端口创建成功"));
     ui->pushButton_create_port->setChecked(true);
-    writeWeight(QStringLiteral("isVirtualPort"), QStringLiteral("1"));
 }
 
 void SettingWidget::virtualPortRemovedCheck()
@@ -857,10 +858,16 @@ void SettingWidget::on_pushButton_ctest_clicked()
         scaleTestRunning = false;
         return;
     }
+    const int test = ++scaleTestSerial;
     hub->stopSerialThread();
     hub->startSerialThread();
     if (SerialThread *reader = hub->scaleReader()) {
-        connect(reader, &SerialThread::serialConn, this, &SettingWidget::scaleConnectSlot, Qt::UniqueConnection);
+        // Only the result of the reader this test started is the test's: the
+        // reader it replaced may have queued its own failure while stopping.
+        connect(reader, &SerialThread::serialConn, this, [this, test](bool succ) {
+            if (scaleTestRunning && test == scaleTestSerial)
+                scaleConnectSlot(succ);
+        });
         connect(reader, &SerialThread::serialData1, this, &SettingWidget::serialData1Slot, Qt::UniqueConnection);
         connect(reader, &SerialThread::serialData2, this, &SettingWidget::serialData2Slot, Qt::UniqueConnection);
     }
@@ -905,32 +912,171 @@ void SettingWidget::on_comboBox_scale_type_currentIndexChanged(int index)
         return;
     }
     const bool forced = index != 0;
-    const QString unit = forced && unitButtonGroup && unitButtonGroup->checkedId() == 1 ? QStringLiteral("500g")
-                                                                                       : QStringLiteral("kg");
-    YaloHttpThread *client = serviceClient();
-    tellWhenNotTaken(this, client, client ? client->requestScaleOpen(unit) : 0);
     if (unitButtonGroup) {
         for (QAbstractButton *button : unitButtonGroup->buttons())
             button->setVisible(forced);
     }
+    openScaleTransfer(index, unitButtonGroup ? unitButtonGroup->checkedId() : 0);
+}
+
+void SettingWidget::openScaleTransfer(int type, int unitId)
+{
+    const QString unit = type != 0 && unitId == 1 ? QStringLiteral("500g") : QStringLiteral("kg");
+    YaloHttpThread *client = serviceClient();
+    if (!client) {
+        tellScaleSettingNotTaken(this, ServiceAnswer());
+        showRunningScaleUnit();
+        return;
+    }
+    const quint64 request = client->requestScaleOpen(unit);
+    transOpenSent = request;
+    client->whenAnswered(request, this, [this, request, type, unitId](const ServiceAnswer &answer) {
+        const bool latest = request == transOpenSent;
+        if (answer.done()) {
+            if (request > transRunningOpenRequest) {
+                transRunningOpenRequest = request;
+                transRunningScaleType = type;
+                transRunningScaleUnit = unitId;
+            }
+            return;
+        }
+        tellScaleSettingNotTaken(this, answer);
+        // The transfer goes on with the unit it had: the page shows and stores that.
+        if (latest)
+            showRunningScaleUnit();
+    });
+}
+
+void SettingWidget::showRunningScaleUnit()
+{
+    if (transRunningScaleType < 0)
+        return;
+    showIndex(ui->comboBox_scale_type, transRunningScaleType);
+    showButton(unitButtonGroup, transRunningScaleUnit);
+    if (unitButtonGroup) {
+        for (QAbstractButton *button : unitButtonGroup->buttons())
+            button->setVisible(transRunningScaleType != 0);
+    }
+    if (writeWeight(QStringLiteral("scale_type"), QString::number(transRunningScaleType)))
+        writeWeight(QStringLiteral("scale_unit"), QString::number(transRunningScaleUnit));
+    showGuideTwins();
 }
 
 void SettingWidget::on_comboBox_scale_trans_type_currentIndexChanged(int index)
 {
     if (!pageReady)
         return;
+    assumeShownScaleTransfer();
     if (!writeWeight(QStringLiteral("scale_trans_type"), QString::number(index))) {
         showIndex(ui->comboBox_scale_trans_type, storedWeight("scale_trans_type", 0));
         return;
     }
     // The protocol is switched once its adaptations are known (scaleTransAdaptSlot).
+    askScaleAdapt(index, true);
+}
+
+void SettingWidget::askScaleAdapt(int protocol, bool chosen)
+{
     YaloHttpThread *client = serviceClient();
+    if (!client) {
+        if (chosen) {
+            tellScaleSettingNotTaken(this, ServiceAnswer());
+            showRunningScaleTransfer();
+        }
+        return;
+    }
     const QString lang = ui->comboBox_language->currentIndex() != 0 ? QStringLiteral("en") : QStringLiteral("zh");
-    tellWhenNotTaken(this, client, client ? client->requestScaleAdapt(index, lang) : 0, true);
+    const quint64 request = client->requestScaleAdapt(protocol, lang);
+    transAdaptAsked = request;
+    client->whenAnswered(request, this, [this, request, chosen](const ServiceAnswer &answer) {
+        // An earlier question answered late is not the protocol shown now.
+        if (request != transAdaptAsked)
+            return;
+        if (answer.state == ServiceAnswer::Unreachable || answer.state == ServiceAnswer::TimedOut) {
+            if (chosen) {
+                tellScaleSettingNotTaken(this, answer);
+                showRunningScaleTransfer();
+            }
+            return;
+        }
+        // A refusal lists none: the switch that follows tells it.
+        QList<QString> list;
+        const QJsonValue adapt = answer.reply.value(QStringLiteral("adapt"));
+        if (answer.done() && adapt.isArray()) {
+            for (const QJsonValue &value : adapt.toArray())
+                list << (value.isString() ? value.toString() : QString());
+        }
+        scaleTransAdaptSlot(list);
+    });
+}
+
+void SettingWidget::switchScaleTransfer(int protocol, int adapt, const QStringList &adapts)
+{
+    YaloHttpThread *client = serviceClient();
+    if (!client) {
+        tellScaleSettingNotTaken(this, ServiceAnswer());
+        return;
+    }
+    const quint64 request = client->requestSwitchScaleProtocol(protocol, adapt);
+    transSwitchSent = request;
+    client->whenAnswered(request, this, [this, request, protocol, adapt, adapts](const ServiceAnswer &answer) {
+        const bool latest = request == transSwitchSent;
+        if (answer.done()) {
+            // The newest switch taken is what runs.
+            if (request > transRunningRequest) {
+                transRunningRequest = request;
+                transRunningProtocol = protocol;
+                transRunningAdapt = adapt;
+                transRunningAdapts = adapts;
+            }
+            return;
+        }
+        tellScaleSettingNotTaken(this, answer);
+        // The service goes on with what it ran: the page shows and stores that.
+        if (latest)
+            showRunningScaleTransfer();
+    });
+}
+
+void SettingWidget::assumeShownScaleTransfer()
+{
+    if (transRunningProtocol >= 0)
+        return;
+    // No switch answered yet: the service is taken to run what the page
+    // showed before this choice, as stored and sent when the list was filled.
+    transRunningProtocol = storedWeight("scale_trans_type", 0);
+    transRunningAdapts.clear();
+    for (int i = 0; i < ui->comboBox_scale_trans_type_type->count(); ++i)
+        transRunningAdapts << ui->comboBox_scale_trans_type_type->itemText(i).section(QStringLiteral(": "), 1, -1);
+    transRunningAdapt = storedWeight("scale_trans_protocol", 0);
+    if (transRunningAdapt < 0 || transRunningAdapt >= transRunningAdapts.size())
+        transRunningAdapt = 0;
+}
+
+void SettingWidget::showRunningScaleTransfer()
+{
+    if (transRunningProtocol < 0 || transRunningProtocol >= ui->comboBox_scale_trans_type->count())
+        return;   // not known: the service has taken no switch from this window yet
+    const bool ready = pageReady;
+    pageReady = false;
+    ui->comboBox_scale_trans_type->setCurrentIndex(transRunningProtocol);
+    ui->comboBox_scale_trans_type_type->clear();
+    for (int i = 0; i < transRunningAdapts.size(); ++i)
+        ui->comboBox_scale_trans_type_type->addItem(QStringLiteral("%1: %2").arg(i + 1).arg(transRunningAdapts.at(i)));
+    ui->widget_scale_trans_type_type->setVisible(!transRunningAdapts.isEmpty());
+    if (!transRunningAdapts.isEmpty())
+        ui->comboBox_scale_trans_type_type->setCurrentIndex(transRunningAdapt);
+    pageReady = ready;
+    if (writeWeight(QStringLiteral("scale_trans_type"), QString::number(transRunningProtocol))
+        && !transRunningAdapts.isEmpty())
+        writeWeight(QStringLiteral("scale_trans_protocol"), QString::number(transRunningAdapt));
 }
 
 void SettingWidget::refreshScaleTransTypes()
 {
+    // Also called while the pages are being filled (a language switch): the
+    // page is ready afterwards only if it was before.
+    const bool ready = pageReady;
     pageReady = false;
     YaloHttpThread *client = serviceClient();
     const bool chinese = ui->comboBox_language->currentIndex() == 0;
@@ -946,22 +1092,22 @@ void SettingWidget::refreshScaleTransTypes()
                                .toInt()
                          : 0;
     ui->comboBox_scale_trans_type->setCurrentIndex(index);
-    if (client)
-        client->requestScaleAdapt(index, chinese ? QStringLiteral("zh") : QStringLiteral("en"));
-    pageReady = true;
+    askScaleAdapt(index, false);
+    pageReady = ready;
 }
 
 void SettingWidget::scaleTransAdaptSlot(QList<QString> &list)
 {
+    // An answer may land while the pages are being filled: ready afterwards
+    // only if the page was before.
+    const bool ready = pageReady;
     pageReady = false;
     ui->comboBox_scale_trans_type_type->clear();
-    YaloHttpThread *client = serviceClient();
     const int protocol = ui->comboBox_scale_trans_type->currentIndex();
     if (list.isEmpty()) {
-        if (client)
-            tellWhenNotTaken(this, client, client->requestSwitchScaleProtocol(protocol, 0));
         ui->widget_scale_trans_type_type->hide();
-        pageReady = true;
+        pageReady = ready;
+        switchScaleTransfer(protocol, 0, {});
         return;
     }
     ui->widget_scale_trans_type_type->show();
@@ -976,21 +1122,21 @@ void SettingWidget::scaleTransAdaptSlot(QList<QString> &list)
     if (adapt < 0 || adapt >= list.size())
         adapt = 0;
     ui->comboBox_scale_trans_type_type->setCurrentIndex(adapt);
-    if (client)
-        tellWhenNotTaken(this, client, client->requestSwitchScaleProtocol(protocol, adapt));
-    pageReady = true;
+    pageReady = ready;
+    switchScaleTransfer(protocol, adapt, list);
 }
 
 void SettingWidget::on_comboBox_scale_trans_type_type_currentIndexChanged(int index)
 {
     if (!pageReady)
         return;
+    assumeShownScaleTransfer();
     if (!writeWeight(QStringLiteral("scale_trans_protocol"), QString::number(index))) {
         showIndex(ui->comboBox_scale_trans_type_type, storedWeight("scale_trans_protocol", 0));
         return;
     }
-    YaloHttpThread *client = serviceClient();
-    tellWhenNotTaken(this, client,
-                     client ? client->requestSwitchScaleProtocol(ui->comboBox_scale_trans_type->currentIndex(), index)
-                            : 0);
+    QStringList adapts;
+    for (int i = 0; i < ui->comboBox_scale_trans_type_type->count(); ++i)
+        adapts << ui->comboBox_scale_trans_type_type->itemText(i).section(QStringLiteral(": "), 1, -1);
+    switchScaleTransfer(ui->comboBox_scale_trans_type->currentIndex(), index, adapts);
 }

@@ -238,6 +238,7 @@ void YaloHttpThread::httpFinishedSlot(QNetworkReply *reply)
                        && reply->error() != QNetworkReply::HostNotFoundError;
         // A learn pair whose recognition failed has no picture to learn from.
         listsToShow.remove(answerSerialOf(reply));
+        shopDetailsSent.remove(answerSerialOf(reply));
         if (kind == KindRecognition)
             learnPairFailed(reply->request().attribute(learnSerialAttribute).toULongLong(), none);
         answer(answerSerialOf(reply), none);
@@ -303,15 +304,22 @@ void YaloHttpThread::dispatch(int kind, const QByteArray &body, QNetworkReply *r
             details = details && (value.isUndefined() || value.isString());
             anyText = anyText || !value.toString().isEmpty();
         }
-        if (!details || !anyText) {
+        // Empty texts are the shop's details once the shop cleared them here.
+        if (!details || (!anyText && !shopDetailsCleared)) {
             qDebug() << "device details answer without the shop's details, stored ones kept";
             break;
         }
         QString name = info.value(fields.at(0)).toString();
         QString contact = info.value(fields.at(1)).toString();
         QString mobile = info.value(fields.at(2)).toString();
-        g_storeName = name;
-        detailsReplyingSerial = reply->request().attribute(detailsSerialAttribute).toULongLong();
+        const quint64 detailsSerial = reply->request().attribute(detailsSerialAttribute).toULongLong();
+        // An answer to a question asked before the shop's details were last
+        // saved holds the old ones: labels keep the saved name.
+        if (detailsSerial > shopSavedAfterDetails) {
+            g_storeName = name;
+            shopDetailsCleared = !anyText;
+        }
+        detailsReplyingSerial = detailsSerial;
         emit storeInfoReply(name, contact, mobile);
         detailsReplyingSerial = 0;
         break;
@@ -351,9 +359,17 @@ void YaloHttpThread::dispatch(int kind, const QByteArray &body, QNetworkReply *r
         emit preLearnReply(code, message);
         break;
     }
-    case KindSetShopInfo:
+    case KindSetShopInfo: {
+        // Taken: what was sent are the shop's details now, also when the shop
+        // cleared them (the service then answers with empty texts).
+        const QStringList sent = shopDetailsSent.take(answerSerialOf(reply));
+        if (code == 1 && sent.size() == 3) {
+            g_storeName = sent.at(0);
+            shopDetailsCleared = sent.join(QString()).isEmpty();
+        }
         requestDeviceDetails();
         break;
+    }
     case KindModelInfo:
         emit checkNewModelUpdateReply(code == 1 ? intMember(object, QStringLiteral("result")) : -2);
         break;
@@ -444,8 +460,11 @@ void YaloHttpThread::requestExit()
 
 quint64 YaloHttpThread::requestSetShopInfo(const QString &name, const QString &contact, const QString &mobile)
 {
-    return sendGetRequest(QStringLiteral("sys/setshopinfo"), KindSetShopInfo,
-                   {{QStringLiteral("name"), name},
-                    {QStringLiteral("contact"), contact},
-                    {QStringLiteral("mobile"), mobile}});
+    shopSavedAfterDetails = lastDetailsSerial;
+    const quint64 request = sendGetRequest(QStringLiteral("sys/setshopinfo"), KindSetShopInfo,
+                                           {{QStringLiteral("name"), name},
+                                            {QStringLiteral("contact"), contact},
+                                            {QStringLiteral("mobile"), mobile}});
+    shopDetailsSent.insert(request, {name, contact, mobile});
+    return request;
 }

@@ -359,5 +359,8 @@ private:
     bool listToShowReplying = false;  // set while cameraReply answers one of them
     quint64 lastDetailsSerial = 0;
     quint64 detailsReplyingSerial = 0; // set while storeInfoReply is emitted
+    quint64 shopSavedAfterDetails = 0; // details asked up to this number predate the last save of the shop's
+    QHash<quint64, QStringList> shopDetailsSent; // name, contact, mobile of each save in flight
+    bool shopDetailsCleared = false;   // the shop's details are empty: an empty answer is theirs
     bool upgradeReplyForModel = false; // set while upgradeInfoReply is emitted
 };

@@ -44,12 +44,14 @@
 #include "sendinput.h"
 #include "serialthread.h"
 #include "servicefixture.h"
+#include "serviceprocess.h"
 #include "settingswindow.h"
 #include "settingwidget.h"
 #include "sqlite.h"
 #include "storesinformation.h"
 #include "synclist.h"
 #include "tempstore.h"
+#include "toastrecorder.h"
 #include "useragreement.h"
 #include "waiting.h"
 #include "windowcover.h"
@@ -157,6 +159,9 @@ private slots:
     void storeDetailsAsTypedThroughRestart();
     void detailsAnswerWithoutDetailsKeepsStored_data();
     void detailsAnswerWithoutDetailsKeepsStored();
+    void clearedShopThenNewNameOnLabels();
+    void storeDialogNotStoredNotSent();
+    void languageWriteRefused();
     void systemWriteRefusedIsTold();
     void modeTriggerOutput_data();
     void modeTriggerOutput();
@@ -484,6 +489,8 @@ void TstSettingWidget::staleStoreDetailsAfterSaveIgnored()
     fakeService.sendMore("/yalo/sys/details", oldDetails.mid(5));
     QTRY_COMPARE(answers.count(), 2);
     QCOMPARE(answers.at(1).at(0).toString(), QStringLiteral("旧店"));
+    // Labels print the saved name.
+    QCOMPARE(g_storeName, QStringLiteral("鲜果店"));
     QCOMPARE(stored(store->get(), "store_info"), QStringLiteral("鲜果店"));
     QCOMPARE(stored(store->get(), "contact"), QStringLiteral("李四"));
     QCOMPARE(stored(store->get(), "phone"), QStringLiteral("0571-123"));
@@ -645,6 +652,135 @@ void TstSettingWidget::detailsAnswerWithoutDetailsKeepsStored()
     QCOMPARE(child<QLineEdit>(w, "lineEdit_nokey_store_info")->text(), QStringLiteral("鲜果店"));
     QCOMPARE(child<QLineEdit>(w, "lineEdit_nokey_phone")->text(), QStringLiteral("+86 13800000000"));
     client->setServiceAddress(QStringLiteral("127.0.0.1"), service->port());
+}
+
+// The store name a label prints now.
+QString printedStoreName(YaloSendInput &sendInput)
+{
+    PriceInfo pick;
+    pick.code = QStringLiteral("1001");
+    LabelPrint label;
+    LabelPrintItem item;
+    item.type = QStringLiteral("txt");
+    item.field = QStringLiteral("mdmc");
+    item.value = QStringLiteral("not filled");
+    label.items << item;
+    if (!sendInput.fillLabel(QStringLiteral("2012345001508"), pick, label))
+        return QStringLiteral("not printed");
+    return label.items.first().value;
+}
+
+// The shop clears its name, contact and phone in the store dialog: labels
+// print no name from then on. Details the service later holds (set from
+// elsewhere) are taken when the window asks again, and labels print the new
+// name, without a restart.
+void TstSettingWidget::clearedShopThenNewNameOnLabels()
+{
+    YaloSendInput sendInput;
+    sendInput.setProductLoader([](const QString &, const QVariantList &) {
+        GoodsLabelData product;
+        product.bh = QStringLiteral("1001");
+        return QList<GoodsLabelData>{product};
+    });
+    g_storeName.clear();
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    int sets = service->requestCount(QStringLiteral("GET /yalo/sys/setshopinfo"));
+    QPointer<StoresInformation> dialog = fillStoreDialog(w, QStringLiteral("甲店"), QStringLiteral("王"), "1");
+    QVERIFY(dialog);
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_ok"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(service->requestCount(QStringLiteral("GET /yalo/sys/setshopinfo")), sets + 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(printedStoreName(sendInput), QStringLiteral("甲店"), 10000);
+
+    sets = service->requestCount(QStringLiteral("GET /yalo/sys/setshopinfo"));
+    const int asked = service->requestCount(QStringLiteral("GET /yalo/sys/details"));
+    dialog = fillStoreDialog(w, QString(), QString(), QString());
+    QVERIFY(dialog);
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_ok"))->click();
+    QTRY_VERIFY(!dialog);
+    QCOMPARE(stored(store->get(), "store_info"), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(service->requestCount(QStringLiteral("GET /yalo/sys/setshopinfo")), sets + 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(service->requestCount(QStringLiteral("GET /yalo/sys/details")) > asked, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(printedStoreName(sendInput), QString(), 10000);
+    // Answers holding the cleared details keep them cleared.
+    bool answered = false;
+    client->whenAnswered(client->requestDeviceDetails(), w, [&answered](const ServiceAnswer &) { answered = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
+    QCOMPARE(printedStoreName(sendInput), QString());
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_nokey_store_info")->text(), QString());
+
+    // The service is given details elsewhere; the system page asks again.
+    const ServiceProcess::Reply set = service->process().get(QStringLiteral("sys/setshopinfo?name=ShopB&contact=Li&mobile=2"));
+    QCOMPARE(QJsonDocument::fromJson(set.body).object().value("code").toInt(), 1);
+    child<QAbstractButton>(w, "pushButton_scales")->click();
+    child<QAbstractButton>(w, "pushButton_system")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(printedStoreName(sendInput), QStringLiteral("ShopB"), 10000);
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_nokey_store_info")->text(), QStringLiteral("ShopB"));
+    QCOMPARE(stored(store->get(), "store_info"), QStringLiteral("ShopB"));
+}
+
+// The store refuses the dialog's details: told, the page shows the kept
+// ones, and the service (which prints the name on labels) is not told.
+void TstSettingWidget::storeDialogNotStoredNotSent()
+{
+    SqLite *db = store->get();
+    // The service and this device hold the same details: the window's own
+    // question for them answers the kept ones.
+    const ServiceProcess::Reply set = service->process().get(QStringLiteral("sys/setshopinfo?name=ShopA&contact=&mobile="));
+    QCOMPARE(QJsonDocument::fromJson(set.body).object().value("code").toInt(), 1);
+    QVERIFY(db->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("store_info"), QStringLiteral("ShopA")));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    const int sets = service->requestCount(QStringLiteral("GET /yalo/sys/setshopinfo"));
+    QVERIFY(refuseWrites(db, "db", "system_set"));
+    ToastRecorder toasts(w);
+    QPointer<StoresInformation> dialog = fillStoreDialog(w, QStringLiteral("乙店"), QStringLiteral("李"), "2");
+    QVERIFY(dialog);
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_ok"))->click();
+    QTRY_VERIFY(!dialog);
+    QVERIFY(toasts.contains(QStringLiteral("保存失败")));
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_nokey_store_info")->text(), QStringLiteral("ShopA"));
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_nokey_contact")->text(), QString());
+    // The dialog opened again shows the kept details.
+    QTest::mousePress(child<QWidget>(w, "widget_r"), Qt::LeftButton);
+    dialog = w->findChild<StoresInformation *>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_name"))->text(), QStringLiteral("ShopA"));
+    // Nothing sent: the service does not hold the refused name.
+    QString serviceName;
+    bool answered = false;
+    client->whenAnswered(client->requestDeviceDetails(), w, [&](const ServiceAnswer &answer) {
+        serviceName = answer.reply.value(QStringLiteral("deviceinfo")).toObject().value(QStringLiteral("storename")).toString();
+        answered = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
+    QCOMPARE(service->requestCount(QStringLiteral("GET /yalo/sys/setshopinfo")), sets);
+    QVERIFY(serviceName != QStringLiteral("乙店"));
+    QVERIFY(g_storeName != QStringLiteral("乙店"));
+}
+
+// A language the store refused is told, the list shows the stored language
+// and the windows are not rebuilt (they would come back in the old one).
+void TstSettingWidget::languageWriteRefused()
+{
+    SqLite *db = store->get();
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    QVERIFY(refuseWrites(db, "db", "system_set"));
+    ToastRecorder toasts(w);
+    auto *language = child<QComboBox>(w, "comboBox_language");
+    language->setCurrentIndex(1);
+    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("保存失败")});
+    QCOMPARE(language->currentIndex(), 0);
+    QCOMPARE(stored(db, "language"), QString());
+    QCOMPARE(store->hub()->languageLoads, 0);
+    QVERIFY(!w->waitingBox());
+    // The window still takes its replies: nothing was torn down for a rebuild.
+    emit client->cameraIsBusy();
+    QCOMPARE(toasts.last(), QStringLiteral("摄像头被其他应用程序占用"));
 }
 
 // A change on the system page that the store refuses is told, not shown as taken.

@@ -159,6 +159,8 @@ private slots:
     void finishAndClear();
     void roundingExample_data();
     void roundingExample();
+    void refusedChoiceShowsStored_data();
+    void refusedChoiceShowsStored();
     void databasePanelSwitch();
     void refusedProgressIsTold();
     void networkTriggerStaysInGuide();
@@ -340,6 +342,55 @@ void TstSettingWidgetGuide::roundingExample()
     // Passed on to the weighing page's twins.
     QCOMPARE(child<QComboBox>(w, QStringLiteral("comboBox_digit"))->currentIndex(), digits);
     QVERIFY(child<QRadioButton>(w, QString(button).remove(QStringLiteral("guide_")))->isChecked());
+}
+
+void TstSettingWidgetGuide::refusedChoiceShowsStored_data()
+{
+    QTest::addColumn<QString>("control");   // the guide's control, changed as a person would
+    QTest::addColumn<QString>("twin");      // the weighing page's control
+    QTest::newRow("decimals") << "comboBox_guide_digit"
+                              << "comboBox_digit";
+    QTest::newRow("rounding") << "radioButton_guide_rc"
+                              << "radioButton_rc";
+}
+
+// A choice made in the guide that the store refuses: the weighing page goes
+// back to the stored value, and so do the guide and its worked example.
+void TstSettingWidgetGuide::refusedChoiceShowsStored()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, twin);
+    SettingWidget *w = makeWindow(QStringLiteral("{step1_status:1;}"));
+    QVERIFY(w);
+    w->show();
+    QVERIFY(openGuide(w));
+    child<QPushButton>(w, QStringLiteral("pushButton_step_2"))->click();
+    QCOMPARE(guidePage(w), 1);
+    auto *example = child<QLineEdit>(w, QStringLiteral("lineEdit_nokey_ouput_amount"));
+    auto *digits = child<QComboBox>(w, QStringLiteral("comboBox_guide_digit"));
+    const QString exampleBefore = example->text();
+    const int digitsBefore = digits->currentIndex();
+    QCOMPARE(exampleBefore, QStringLiteral("3.14"));   // stored defaults: 2 decimals, 四舍五入
+
+    QVERIFY(refuseWrites(store->get(), QStringLiteral("db"), QStringLiteral("weight_set")));
+    ToastRecorder toasts(w);
+    if (auto *list = child<QComboBox>(w, control)) {
+        list->setCurrentIndex(0);
+    } else {
+        child<QRadioButton>(w, control)->click();
+    }
+    QCOMPARE(toasts.last(), QStringLiteral("保存失败"));
+    // The twin shows the stored value: 2 decimals, 四舍五入.
+    if (auto *list = child<QComboBox>(w, twin))
+        QCOMPARE(list->currentIndex(), 2);
+    else
+        QVERIFY(!child<QRadioButton>(w, twin)->isChecked());
+    QVERIFY(child<QRadioButton>(w, QStringLiteral("radioButton_ra"))->isChecked());
+    // The guide shows what its twin shows.
+    QCOMPARE(digits->currentIndex(), digitsBefore);
+    QVERIFY(child<QRadioButton>(w, QStringLiteral("radioButton_guide_ra"))->isChecked());
+    QVERIFY(!child<QRadioButton>(w, QStringLiteral("radioButton_guide_rc"))->isChecked());
+    QCOMPARE(example->text(), exampleBefore);
 }
 
 void TstSettingWidgetGuide::databasePanelSwitch()

@@ -104,6 +104,8 @@ private slots:
     void virtualPortPair();
     void virtualPortWithoutReading();
     void virtualPortNeverAppears();
+    void virtualPortNotStored_data();
+    void virtualPortNotStored();
     void libraryUpdate_data();
     void libraryUpdate();
     void libraryUpdateRefused_data();
@@ -115,12 +117,15 @@ private slots:
     void scaleTest();
     void silentScaleTestTimesOut_data();
     void silentScaleTestTimesOut();
+    void scaleTestAfterPortChange();
     void refreshScaleTransTypes_data();
     void refreshScaleTransTypes();
     void scaleTransferSettingNotTaken_data();
     void scaleTransferSettingNotTaken();
     void protocolChoiceAtTheService_data();
     void protocolChoiceAtTheService();
+    void answerDuringLanguageRefill();
+    void openingShowsSpeechAsStored();
     void screenshot();
 
 private:
@@ -481,8 +486,10 @@ void TstSettingWidgetWeighing::virtualPortPair()
     button->click();
     QVERIFY(messageBoxText().contains(QStringLiteral("是否卸载双取重虚拟端口。")));
     QVERIFY(answerMessageBox(true));
-    QTRY_COMPARE_WITH_TIMEOUT(weightKey("isVirtualPort"), QStringLiteral("0"), 15000);
-    QCOMPARE(child<QLabel>(w, "label_virtual_port")->text(), QStringLiteral("未知"));
+    // Stored as removed before the removal starts.
+    QCOMPARE(weightKey("isVirtualPort"), QStringLiteral("0"));
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(w, "label_virtual_port")->text(), QStringLiteral("未知"), 15000);
+    QCOMPARE(weightKey("isVirtualPort"), QStringLiteral("0"));
     QVERIFY(child<QWidget>(w, "widget_virtual_port")->isHidden());
     QVERIFY(!button->isChecked());
     QCOMPARE(lastToast(w), QStringLiteral("双取重虚拟端口卸载成功"));
@@ -553,6 +560,63 @@ void TstSettingWidgetWeighing::virtualPortNeverAppears()
     QVERIFY(!child<QPushButton>(w, "pushButton_create_port")->isChecked());
     QVERIFY(!w->waitingBox());
     QVERIFY(!QFile::exists(VirtualPortPair::pidFilePath()));
+}
+
+void TstSettingWidgetWeighing::virtualPortNotStored_data()
+{
+    QTest::addColumn<bool>("removal");   // false: the new pair is not stored; true: its removal is not
+    QTest::newRow("creation") << false;
+    QTest::newRow("removal") << true;
+}
+
+// The virtual port pair whose state the store does not take has one outcome:
+// a pair made is not kept (no success told), a removal is not started.
+void TstSettingWidgetWeighing::virtualPortNotStored()
+{
+    if (!VirtualPortPair::isAvailable())
+        QSKIP("socat is not installed");
+    QFETCH(bool, removal);
+    const auto removePair = qScopeGuard([] { VirtualPortPair::uninstall(); });
+    PtyPair scalePair(ports.path(), QStringLiteral("SCALE"), QStringLiteral("SCALESIM"));
+    QVERIFY(scalePair.isReady());
+    ScaleSimulator scale(scalePair.secondPath());
+    QVERIFY(scale.start());
+    scale.repeat(dingjiangFrame("1.250"));
+    reader = std::make_unique<SerialThread>(QStringLiteral("DJ"), QStringLiteral("SCALE"), 9600);
+    store->hub()->reader = reader.get();
+    reader->start();
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->setPortCheckInterval(50);
+    auto *button = child<QPushButton>(w, "pushButton_create_port");
+    button->click();
+    QVERIFY(answerMessageBox(true));
+    if (removal)
+        QTRY_COMPARE_WITH_TIMEOUT(weightKey("isVirtualPort"), QStringLiteral("1"), 15000);
+
+    QVERIFY(refuseWrites(store->get(), "db", "weight_set"));
+    ToastRecorder toasts(w);
+    if (removal) {
+        button->click();
+        QVERIFY(answerMessageBox(true));
+        QCOMPARE(toasts.texts(), QStringList{QStringLiteral("保存失败")});
+        // Nothing started: the pair stays, as stored, and passes the weight on.
+        QVERIFY(button->isChecked());
+        QVERIFY(!w->waitingBox());
+        QVERIFY(QFileInfo(ports.filePath("COMYALO")).isSymLink());
+        QVERIFY(!child<QWidget>(w, "widget_virtual_port")->isHidden());
+        QCOMPARE(weightKey("isVirtualPort"), QStringLiteral("1"));
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(QStringLiteral("双取重虚拟端口创建失败")), 15000);
+    QVERIFY(toasts.contains(QStringLiteral("保存失败")));
+    QVERIFY(!toasts.contains(QStringLiteral("双取重虚拟端口创建成功")));
+    QVERIFY(!button->isChecked());
+    QCOMPARE(button->text(), QStringLiteral("创建双取重虚拟端口"));
+    QVERIFY(child<QWidget>(w, "widget_virtual_port")->isHidden());
+    QCOMPARE(weightKey("isVirtualPort"), QString());
+    QVERIFY(!w->waitingBox());
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo(ports.filePath("COMYALO")).isSymLink(), 10000);
 }
 
 namespace {
@@ -960,6 +1024,61 @@ void TstSettingWidgetWeighing::silentScaleTestTimesOut()
     QCOMPARE(hub->serialThreadStarts, 2);
 }
 
+// The reader the window opened with keeps trying a port where no scale is;
+// the port is changed and tested. The old reader's failure, queued while it
+// stops, is not the test's result: only the new reader's is shown.
+void TstSettingWidgetWeighing::scaleTestAfterPortChange()
+{
+    PtyPair pair(ports.path(), QStringLiteral("COM7"), QStringLiteral("SIM7"));
+    QVERIFY2(pair.isReady(), qPrintable(pair.errorString()));
+    ScaleSimulator scale(pair.secondPath());
+    QVERIFY(scale.start());
+    scale.repeat(dingjiangFrame("2.345"));
+    // A plain file: never a port that opens.
+    QFile noScale(ports.filePath("COM8"));
+    QVERIFY(noScale.open(QIODevice::WriteOnly));
+    noScale.close();
+    const auto removeFile = qScopeGuard([&noScale] { noScale.remove(); });
+    SqLite *db = store->get();
+    QVERIFY(db->updateSqlValue("k = 'serial_port'", "v = ?", "db", {QStringLiteral("COM7,COM8")}));
+    QVERIFY(db->setKeyValue("k = 'system_set'", "cur_scale_port", "COM8"));
+    StubHub *hub = store->hub();
+    reader = std::make_unique<SerialThread>(QStringLiteral("DJ"), QStringLiteral("COM8"), 9600);
+    hub->reader = reader.get();
+    reader->start();
+    // As the hub does: the old reader is stopped and deleted, a new one made.
+    hub->onStartSerialThread = [this, hub, db] {
+        stopReader(reader.get());
+        const QString port = db->selectKeyValues({"cur_scale_port"}, "v", "k = 'system_set'", "db").value(0);
+        reader = std::make_unique<SerialThread>(QStringLiteral("DJ"), port, 9600);
+        hub->reader = reader.get();
+        reader->start();
+    };
+    // The window wires its replies, the reader's among them, with a service client.
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), LoopbackHttpServer::closedPort());
+    hub->client = &client;
+    const auto release = qScopeGuard([this, hub] {
+        delete window.data();
+        hub->client = nullptr;
+    });
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    child<QAbstractButton>(w, "pushButton_scales")->click();
+    ToastRecorder toasts(w);
+    auto *port = child<QComboBox>(w, "comboBox_port");
+    QCOMPARE(port->currentText(), QStringLiteral("COM8"));
+    port->setCurrentIndex(port->findText(QStringLiteral("COM7")));
+    QCOMPARE(db->selectKeyValues({"cur_scale_port"}, "v", "k = 'system_set'", "db").value(0), QStringLiteral("COM7"));
+    child<QPushButton>(w, "pushButton_ctest")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(QStringLiteral("秤连接成功")), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(w, "label_weight")->text(), QStringLiteral("2.345"), 15000);
+    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("秤连接成功")});
+    w->on_pushButton_back_clicked();
+    stopReader(reader.get());
+}
+
 void TstSettingWidgetWeighing::refreshScaleTransTypes_data()
 {
     QTest::addColumn<QString>("language");
@@ -1018,13 +1137,25 @@ void TstSettingWidgetWeighing::scaleTransferSettingNotTaken_data()
     QTest::addColumn<QString>("action");   // what the clerk changes on the page
     QTest::addColumn<QString>("peer");     // "takes", "refuses" or "gone"
     QTest::addColumn<QString>("toast");    // empty: nothing to tell
-    QTest::newRow("protocol taken") << "protocol" << "takes" << QString();
-    QTest::newRow("protocol refused") << "protocol" << "refuses" << QStringLiteral("传秤设置失败：unknown protocol");
-    QTest::newRow("protocol, service gone") << "protocol" << "gone" << QStringLiteral("传秤设置失败：识别服务未连接");
-    QTest::newRow("adaptation refused") << "adaptation" << "refuses" << QStringLiteral("传秤设置失败：unknown protocol");
+    QTest::addColumn<QString>("control");  // the control changed, afterwards showing what the service runs
+    QTest::addColumn<int>("shown");        // its item (a button: 1 checked)
+    QTest::addColumn<QString>("key");      // its stored weighing setting
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("protocol taken") << "protocol" << "takes" << QString() << "comboBox_scale_trans_type" << 1
+                                    << "scale_trans_type" << "1";
+    QTest::newRow("protocol refused") << "protocol" << "refuses" << QStringLiteral("传秤设置失败：unknown protocol")
+                                      << "comboBox_scale_trans_type" << 0 << "scale_trans_type" << "0";
+    QTest::newRow("protocol, service gone") << "protocol" << "gone" << QStringLiteral("传秤设置失败：识别服务未连接")
+                                            << "comboBox_scale_trans_type" << 0 << "scale_trans_type" << "0";
+    QTest::newRow("adaptation taken") << "adaptation" << "takes" << QString() << "comboBox_scale_trans_type_type" << 1
+                                      << "scale_trans_protocol" << "1";
+    QTest::newRow("adaptation refused") << "adaptation" << "refuses" << QStringLiteral("传秤设置失败：unknown protocol")
+                                        << "comboBox_scale_trans_type_type" << 0 << "scale_trans_protocol" << "0";
     QTest::newRow("forced unit refused") << "unit type" << "refuses"
-                                         << QStringLiteral("传秤设置失败：scale transfer cannot listen");
-    QTest::newRow("500 g, service gone") << "500 g" << "gone" << QStringLiteral("传秤设置失败：识别服务未连接");
+                                         << QStringLiteral("传秤设置失败：scale transfer cannot listen")
+                                         << "comboBox_scale_type" << 0 << "scale_type" << "0";
+    QTest::newRow("500 g, service gone") << "500 g" << "gone" << QStringLiteral("传秤设置失败：识别服务未连接")
+                                         << "radioButton_g" << 0 << "scale_unit" << "0";
 }
 
 // A scale transfer setting chosen on the page is in effect only when the
@@ -1034,6 +1165,10 @@ void TstSettingWidgetWeighing::scaleTransferSettingNotTaken()
     QFETCH(QString, action);
     QFETCH(QString, peer);
     QFETCH(QString, toast);
+    QFETCH(QString, control);
+    QFETCH(int, shown);
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
     LoopbackHttpServer server;
     const QByteArray taken = R"({"code":1,"msg":"success"})";
     server.setReply("/yalo/scale/getadapt", 200, R"({"code":1,"adapt":["标准","快速"]})", "application/json");
@@ -1081,6 +1216,11 @@ void TstSettingWidgetWeighing::scaleTransferSettingNotTaken()
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(lastToast(w), toast, 10000);
     }
+    // The page shows and stores what the service runs.
+    QWidget *changed = child(w, control.toLatin1().constData());
+    auto *list = qobject_cast<QComboBox *>(changed);
+    QCOMPARE(list ? list->currentIndex() : int(qobject_cast<QAbstractButton *>(changed)->isChecked()), shown);
+    QCOMPARE(weightKey(key), stored);
 }
 
 void TstSettingWidgetWeighing::protocolChoiceAtTheService_data()
@@ -1150,6 +1290,59 @@ void TstSettingWidgetWeighing::protocolChoiceAtTheService()
     QTRY_COMPARE_WITH_TIMEOUT(seen.last(), toast, 10000);
     QCOMPARE((leftMeanwhile ? onSettings : onPanel).texts(), QStringList());
     QCOMPARE(service.requestCount(QStringLiteral("GET /yalo/scale/switchprotocol")), 2);
+    // The service goes on decoding every protocol: the page shows and stores that.
+    QCOMPARE(child<QComboBox>(w, "comboBox_scale_trans_type")->currentIndex(), 0);
+    QCOMPARE(child<QComboBox>(w, "comboBox_scale_trans_type_type")->currentIndex(), 0);
+    QCOMPARE(weightKey("scale_trans_type"), QStringLiteral("0"));
+    QCOMPARE(weightKey("scale_trans_protocol"), QStringLiteral("0"));
+}
+
+// The service's protocol lists arrive while the pages are filled again after
+// a language switch: the fill still stores nothing as if a person chose, and
+// the window is ready only once it is filled.
+void TstSettingWidgetWeighing::answerDuringLanguageRefill()
+{
+    LoopbackHttpServer server;
+    server.setReply("/yalo/scale/getadapt", 200, R"({"code":1,"adapt":["标准"]})", "application/json");
+    server.setReply("/yalo/scale/switchprotocol", 200, R"({"code":1,"msg":"success"})", "application/json");
+    ProtocolClient client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), server.port());
+    store->hub()->client = &client;
+    const auto release = qScopeGuard([this] {
+        delete window.data();
+        store->hub()->client = nullptr;
+    });
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->show();
+    // The weighing row turns read-only: a write the fill makes is not told,
+    // one made as a person's choice would be.
+    QVERIFY(refuseWrites(store->get(), "db", "weight_set"));
+    ToastRecorder toasts(w);
+    w->retranslate();   // the hub's rebuild after the switch
+    w->refreshScaleTransTypes();   // as the hub does when the lists arrive
+    QVERIFY(!w->isPageReady());
+    QTRY_VERIFY(w->isPageReady());
+    QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/yalo/scale/switchprotocol"), 1, 10000);
+    QVERIFY(w->isPageReady());
+    QCOMPARE(toasts.texts(), QStringList());
+}
+
+// The panel's menu changed the announcements while the window was hidden,
+// after a failed start of the speech engine blocked speech: opening the
+// window shows the stored choice and chooses nothing.
+void TstSettingWidgetWeighing::openingShowsSpeechAsStored()
+{
+    SqLite *db = store->get();
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    QVERIFY(db->setKeyValue("k = 'weight_set'", "speech", "3"));
+    QVERIFY(db->updateSqlValue("k = 'tts_status'", "v = ?", "db", {QStringLiteral("0")}));
+    QCOMPARE(row("tts_status"), QStringLiteral("0"));
+    w->showSetting();
+    QTRY_COMPARE(child<QComboBox>(w, "comboBox_tts_type")->currentIndex(), 3);
+    QCOMPARE(row("tts_status"), QStringLiteral("0"));
+    w->on_pushButton_back_clicked();
 }
 
 void TstSettingWidgetWeighing::screenshot()
