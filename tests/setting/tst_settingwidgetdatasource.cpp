@@ -115,6 +115,7 @@ private slots:
     void refusedConnectionKeepsStored_data();
     void refusedConnectionKeepsStored();
     void presetSelectedThroughDialog();
+    void refusedPresetSelectionIsTold();
     void dialogSaveCancelAndSqlite();
     void presetListDownload();
     void restoreDefaultsReachesOpenDialog();
@@ -403,6 +404,28 @@ void TstSettingWidgetDataSource::presetSelectedThroughDialog()
     QVERIFY(answerMessageBox(true));
     QTRY_VERIFY_WITH_TIMEOUT(toastTexts(w).contains(QStringLiteral("已接收商品数量：2")), 30000);
     QVERIFY(!w->waitingBox());
+}
+
+// A preset whose test passes but whose selection the store refuses is told;
+// no tile shows it as selected.
+void TstSettingWidgetDataSource::refusedPresetSelectionIsTold()
+{
+    applyPresetsText(mariaPresets(), true);
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    FetchLabel *tile = tiles(w, "widget_temp").value(0);
+    QVERIFY(tile);
+    QPointer<DbInfoNet> dialog = openDialog(tile);
+    QVERIFY(dialog);
+    QVERIFY(refuseWrites(store->get(), "db", "select_temp"));
+    ToastRecorder toasts(w);
+    QSignalSpy done(tile, &FetchLabel::doneSig);
+    child<QPushButton>(dialog, QStringLiteral("pushButton_test"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 30000);
+    QVERIFY(toasts.contains(QStringLiteral("保存失败，设置未写入")));
+    QCOMPARE(done.count(), 0);
+    QCOMPARE(rowValue(store->get(), QStringLiteral("select_temp")), QString());
+    QVERIFY(!tileChecked(tile));
 }
 
 void TstSettingWidgetDataSource::dialogSaveCancelAndSqlite()
