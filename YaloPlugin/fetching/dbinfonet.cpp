@@ -2,6 +2,7 @@
 #include "ui_dbinfonet.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFileDialog>
 
 #include "dropshadow.h"
@@ -127,8 +128,14 @@ void DbInfoNet::testResSlot(bool succ, quint64 test)
         // The id is bound, so any text is stored as it is.
         SqLite *db = hubStore();
         if (db && db->updateSqlValue(QStringLiteral("k = 'select_temp'"), QStringLiteral("v = ?"),
-                                     QStringLiteral("db"), {data->rid}))
+                                     QStringLiteral("db"), {data->rid})) {
             emit doneSig();
+        } else {
+            // The preset passed but is not the data source: said where the
+            // person is once the dialog has closed.
+            qWarning() << "selected preset not stored:" << data->rid;
+            new ReminderLabel(tr("保存失败，设置未写入"), parentWidget() ? parentWidget() : this, true, 1500, 0);
+        }
     }
     close();
 }

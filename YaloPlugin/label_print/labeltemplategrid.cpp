@@ -50,6 +50,7 @@ void LabelTemplateGrid::rebuild()
     grid->setHorizontalSpacing(20);
     if (withAddCard) {
         auto *add = new LabelTemplete(grid, 2);
+        add->installEventFilter(this);
         emit addCardCreated(add);
         grid->addWidget(add, cardRatio);
     }
@@ -65,16 +66,11 @@ void LabelTemplateGrid::showPage()
     for (int i = range.first; i <= range.second && i < list.size(); ++i) {
         auto *card = new LabelTemplete(grid, 0);
         card->setLabelPrint(list.at(i), false);
+        card->installEventFilter(this);
         emit cardCreated(card);
         grid->addWidget(card, cardRatio);
     }
     if (currentPage == 0) {
-        // The cells follow the grid's width: the content follows the first
-        // cell whenever it is laid out anew.
-        if (grid->count() > 0 && grid->widgetAt(0) != watchedTile) {
-            watchedTile = grid->widgetAt(0);
-            watchedTile->installEventFilter(this);
-        }
         fixContentHeight();
         // Again once the cards have their laid-out height.
         QTimer::singleShot(10, this, &LabelTemplateGrid::fixContentHeight);
@@ -93,7 +89,9 @@ void LabelTemplateGrid::fixContentHeight()
 
 bool LabelTemplateGrid::eventFilter(QObject *watched, QEvent *e)
 {
-    if (watched == watchedTile && e->type() == QEvent::Resize)
+    // The cells follow the grid's width: the content follows whichever cell
+    // is first now (no pointer is kept to a cell that may be gone).
+    if (e->type() == QEvent::Resize && grid && grid->count() > 0 && watched == grid->widgetAt(0))
         fixContentHeight();
     return QObject::eventFilter(watched, e);
 }

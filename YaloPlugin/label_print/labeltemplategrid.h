@@ -47,6 +47,7 @@ public:
     static QPair<int, int> pageRange(int page, bool withAddCard);
 
 protected:
+    // Every cell is watched; a resize of the one first now sizes the content.
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 signals:
@@ -59,7 +60,6 @@ private:
     QPointer<MyTableWidget> grid;
     QPointer<QWidget> content;
     QPointer<QScrollArea> area;
-    QPointer<QWidget> watchedTile;   // the first cell, whose height sizes the content
     bool withAddCard = false;
     QList<LabelPrint> list;
     int currentPage = 0;

@@ -257,12 +257,6 @@ bool LabelTemplateStore::remove(const LabelPrint &label)
     SqLite *store = hubStore();
     if (!store)
         return false;
-    if (label.apply != 0 && hub && hub->sendInput()) {
-        if (label.type == 0)
-            hub->sendInput()->clearLabelTemplateType0();
-        else if (label.type == 2)
-            hub->sendInput()->clearLabelTemplateType2();
-    }
     // A price group that printed with it takes the default label, as its
     // editor then shows, rather than naming a template that is gone.
     const bool removed = store->execSqlValues(
@@ -270,8 +264,15 @@ bool LabelTemplateStore::remove(const LabelPrint &label)
          Statement(QStringLiteral("delete from labelTempleteItem where label_id = ?"), {label.id}),
          Statement(QStringLiteral("update priceGroup set label_id = -1, label_name = ? where label_id = ?"),
                    {QStringLiteral("默认"), label.id})});
+    // A template the store kept goes on printing.
     if (!removed)
         return false;
+    if (label.apply != 0 && hub && hub->sendInput()) {
+        if (label.type == 0)
+            hub->sendInput()->clearLabelTemplateType0();
+        else if (label.type == 2)
+            hub->sendInput()->clearLabelTemplateType2();
+    }
     if (isPreviewPath(label.image_path))
         QFile::remove(label.image_path);
     else if (!label.image_path.isEmpty())

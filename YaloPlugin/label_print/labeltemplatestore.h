@@ -31,7 +31,8 @@ public:
     // old preview file then stay as they were.
     static SaveResult save(LabelPrint &label, bool isStored, int loadedType, const QImage &preview);
     // Deletes the row, its elements and its preview file; an applied
-    // template is first dropped from the print cache.
+    // template the store deleted is then dropped from the print cache (one
+    // the store kept goes on printing).
     static bool remove(const LabelPrint &label);
     // Deletes every shared (1) or own (0) template with its elements; the
     // preview files stay. False when the store refused; nothing is deleted.

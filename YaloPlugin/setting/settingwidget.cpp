@@ -467,12 +467,15 @@ void SettingWidget::disconnectReplies()
     }
 }
 
-bool SettingWidget::writeChoice(const QString &row, const QString &key, const QString &value)
+bool SettingWidget::writeChoice(const QString &row, const QString &key, const QString &value, QString *stored)
 {
     SqLite *store = hubStore();
     if (store && store->setKeyValue(row, key, value))
         return true;
     qWarning() << "setting not stored:" << row << key;
+    if (stored)
+        *stored = store ? store->selectKeyValues({key}, QStringLiteral("v"), row, QStringLiteral("db")).value(0)
+                        : QString();
     // The page's own fill chooses nothing; a choice of the person's that
     // the store refused is told, where the person is.
     if (pageReady)

@@ -275,8 +275,10 @@ public slots:
     // ---- end of barcode format editor … logo ----
 
     // Writes one key of the settings row selected by `row`; false when not
-    // stored (a choice of the person's is then told, "保存失败").
-    bool writeChoice(const QString &row, const QString &key, const QString &value);
+    // stored: a choice of the person's is then told ("保存失败"), and
+    // `stored` (when given) gets what the row holds for the key, for the
+    // page to show and the program to run on.
+    bool writeChoice(const QString &row, const QString &key, const QString &value, QString *stored = nullptr);
     // ---- weighing page ----
     void on_comboBox_digit_currentIndexChanged(int index);
     void on_comboBox_decimal_type_currentIndexChanged(const QString &text);
@@ -373,9 +375,11 @@ private:
     void applyModeFrames(int mode);
     void applyTriggerControls(int trigger);
     void allowOutputTypes(int trigger);
-    // Write one key of the system group; false (and told) when not stored.
-    bool writeSystem(const QString &key, const QString &value);
-    bool writeSwitch(const QString &key, bool on);
+    // Write one key of the system group through writeChoice.
+    bool writeSystem(const QString &key, const QString &value, QString *stored = nullptr);
+    // Writes the switch's state; a refused one shows the stored state again
+    // (emptyMeansOn: what an empty stored value shows, as the page's fill).
+    bool writeSwitch(const QString &key, QAbstractButton *button, bool emptyMeansOn);
     void setFullScreen(bool on);
     // ---- label page ----
     void connectLabelPage();

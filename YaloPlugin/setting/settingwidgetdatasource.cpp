@@ -116,18 +116,31 @@ bool SettingWidget::saveFetchingSetting(bool apply)
                              QString::number(ui->comboBox_frequency->currentIndex()),
                              ui->pushButton_pos_hand->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
                              QString::number(ui->comboBox_fetching_mode->currentIndex())};
-    bool stored = true;
-    for (int i = 0; i < dbSetKeys.size(); ++i)
-        stored = db->setKeyValue(dbSet, dbSetKeys.at(i), values.at(i)) && stored;
+    // A connection the store refused is told and neither shown nor used:
+    // the page shows the stored one again, which the test and the import
+    // read from the store. The tab open stays open.
+    for (int i = 0; i < dbSetKeys.size(); ++i) {
+        if (writeChoice(dbSet, dbSetKeys.at(i), values.at(i)))
+            continue;
+        const bool handTab = ui->pushButton_pos_hand->isChecked();
+        fetchingLoading = true;
+        loadFetchingSetting();
+        fetchingLoading = false;
+        if (handTab)
+            on_pushButton_pos_hand_clicked();
+        else
+            on_pushButton_pos_auto_clicked();
+        return false;
+    }
     if (!apply)
-        return stored;
+        return true;
     const int mode = ui->pushButton_pos_hand->isChecked() ? ui->comboBox_mode->currentIndex()
                                                           : ui->comboBox_fetching_mode->currentIndex();
     if (Fetching *fetching = posImport()) {
         fetching->resetRefreshTimer(mode != 0);
         fetching->setAutoFetch(mode);
     }
-    return stored;
+    return true;
 }
 
 void SettingWidget::on_pushButton_pos_auto_clicked()
@@ -205,10 +218,13 @@ void SettingWidget::createFetchLabels()
 
 void SettingWidget::on_pushButton_save_clicked()
 {
+    // The connection first: a refused one (told there) does not replace
+    // the selected preset.
+    if (!saveFetchingSetting(true))
+        return;
     SqLite *db = hubStore();
-    bool ok = db && db->updateSqlValue(QStringLiteral("k = 'select_temp'"), QStringLiteral("v = ?"),
-                                       QStringLiteral("db"), {QString()});
-    ok = saveFetchingSetting(true) && ok;
+    const bool ok = db && db->updateSqlValue(QStringLiteral("k = 'select_temp'"), QStringLiteral("v = ?"),
+                                             QStringLiteral("db"), {QString()});
     createFetchLabels();
     new ReminderLabel(ok ? tr("成功") : tr("保存失败"), this, true, 1500, 0);
 }
@@ -221,9 +237,11 @@ void SettingWidget::on_pushButton_test_clicked()
     }
     ui->pushButton_test->setEnabled(false);
     QTimer::singleShot(1000, this, [this] { ui->pushButton_test->setEnabled(true); });
-    saveFetchingSetting(false);
+    if (!saveFetchingSetting(false) && ui->comboBox_sqtype->currentIndex() == 0)
+        return;   // the stored connection names no database type
 
-    // The connection just saved, as the import would use it.
+    // The connection stored (the one typed, unless the store refused it,
+    // and then the page shows it again), as the import would use it.
     const FetchingData source = customDataSource();
 
     Fetching *fetching = posImport();

@@ -164,12 +164,9 @@ void SettingWidget::showStoredPrintSettings()
 
 bool SettingWidget::writePrintSetting(const QString &key, const QString &value)
 {
-    SqLite *db = labelStore();
-    if (db && db->setKeyValue(printSet, key, value))
+    if (writeChoice(printSet, key, value))
         return true;
     // The printer keeps what the store has, and the lists show it again.
-    qWarning() << "printer setting not stored:" << key;
-    labelToast(this, tr("保存失败"));
     const bool was = pageReady;
     pageReady = false;
     showStoredPrintSettings();
@@ -429,9 +426,10 @@ void SettingWidget::clearLabelTempletes()
     // far may not reach them.
     const SqlRows applied = db->selectSqlValue(QStringLiteral("type"), QStringLiteral("public = ? and apply <> 0"),
                                                QStringLiteral("labelTemplete"), {isPublic});
-    // Templates the store kept stay applied.
+    // Templates the store kept stay applied and keep printing.
     if (!LabelTemplateStore::removeAll(isPublic)) {
         qWarning() << "label templates not cleared";
+        labelToast(this, tr("删除失败"));
         return;
     }
     for (const QList<QVariant> &row : applied) {

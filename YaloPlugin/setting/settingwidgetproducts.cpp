@@ -26,6 +26,7 @@
 #include "showsetting.h"
 #include "sqlite.h"
 #include "synclistener.h"
+#include "utils.h"
 #include "windowcover.h"
 #include "yalomessagebox.h"
 
@@ -340,41 +341,46 @@ void SettingWidget::on_pushButton_one_to_many_clicked()
 
 void SettingWidget::on_pushButton_precise_search_clicked()
 {
-    writeSwitch(QStringLiteral("isProductSearchAly"), ui->pushButton_precise_search->isChecked());
+    writeSwitch(QStringLiteral("isProductSearchAly"), ui->pushButton_precise_search, false);
 }
 
 void SettingWidget::on_pushButton_discount_clicked()
 {
-    writeSwitch(QStringLiteral("isdiscount"), ui->pushButton_discount->isChecked());
+    writeSwitch(QStringLiteral("isdiscount"), ui->pushButton_discount, false);
 }
 
 void SettingWidget::on_pushButton_price_change_clicked()
 {
-    writeSwitch(QStringLiteral("ischange"), ui->pushButton_price_change->isChecked());
+    writeSwitch(QStringLiteral("ischange"), ui->pushButton_price_change, false);
 }
 
 void SettingWidget::on_pushButton_show_photo_clicked()
 {
-    writeSwitch(QStringLiteral("isimage"), ui->pushButton_show_photo->isChecked());
+    writeSwitch(QStringLiteral("isimage"), ui->pushButton_show_photo, true);
 }
 
 void SettingWidget::on_pushButton_custom_photo_clicked()
 {
-    writeSwitch(QStringLiteral("isphoto"), ui->pushButton_custom_photo->isChecked());
+    writeSwitch(QStringLiteral("isphoto"), ui->pushButton_custom_photo, false);
 }
 
 void SettingWidget::on_pushButton_price_0_clicked()
 {
     if (!ui->pushButton_price_0->isChecked())
         ui->pushButton_price_0_tip->setChecked(false);
-    writeSwitch(QStringLiteral("isZeroPriceTip"), ui->pushButton_price_0_tip->isChecked());
-    writeSwitch(QStringLiteral("isZeroPriceChange"), ui->pushButton_price_0->isChecked());
+    // The pair is stored together or shown as stored.
+    if (!writeSwitch(QStringLiteral("isZeroPriceTip"), ui->pushButton_price_0_tip, false)) {
+        const QString stored = readSetting(QStringLiteral("system_set"), QStringLiteral("isZeroPriceChange"));
+        ui->pushButton_price_0->setChecked(stored.isEmpty() || stored.toInt() != 0);
+        return;
+    }
+    writeSwitch(QStringLiteral("isZeroPriceChange"), ui->pushButton_price_0, true);
 }
 
 void SettingWidget::on_pushButton_price_0_tip_clicked()
 {
     if (ui->pushButton_price_0->isChecked()) {
-        writeSwitch(QStringLiteral("isZeroPriceTip"), ui->pushButton_price_0_tip->isChecked());
+        writeSwitch(QStringLiteral("isZeroPriceTip"), ui->pushButton_price_0_tip, false);
         return;
     }
     ui->pushButton_price_0_tip->setChecked(false);

@@ -12,12 +12,14 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QUrl>
 
 #include "barcodeoutput.h"
 #include "hubinterface.h"
+#include "ninekey.h"
 #include "reminderlabel.h"
 #include "sendinput.h"
 #include "serialthread.h"
@@ -61,6 +63,24 @@ void setSwitch(QAbstractButton *button, const QString &value, bool emptyMeansOn)
     button->setChecked(value.isEmpty() ? emptyMeansOn : value.toInt() != 0);
 }
 
+QString storedOr(const QString &stored, const QString &fallback)
+{
+    return stored.isEmpty() ? fallback : stored;
+}
+
+// Shows a stored value without taking it as a choice.
+void showIndex(QComboBox *list, int index)
+{
+    const QSignalBlocker quiet(list);
+    list->setCurrentIndex(index);
+}
+
+void showText(QLineEdit *field, const QString &text)
+{
+    const QSignalBlocker quiet(field);
+    field->setText(text);
+}
+
 QString promptTitle()
 {
     return QCoreApplication::translate("YaloMessageBox", "提示");
@@ -78,22 +98,18 @@ void tellStoreInfoNotSaved(QWidget *window, const ServiceAnswer &answer)
 
 } // namespace
 
-bool SettingWidget::writeSystem(const QString &key, const QString &value)
+bool SettingWidget::writeSystem(const QString &key, const QString &value, QString *stored)
 {
-    HubInterface *hub = HubInterface::instance();
-    SqLite *db = hub ? hub->store() : nullptr;
-    // A change the store refused is told at once: the page would show it as
-    // taken, and the next start would not have it.
-    if (db && db->setKeyValue(systemSet, key, value))
-        return true;
-    qWarning() << "system setting not stored:" << key;
-    new ReminderLabel(tr("保存失败"), this, true, 1500, 0);
-    return false;
+    return writeChoice(systemSet, key, value, stored);
 }
 
-bool SettingWidget::writeSwitch(const QString &key, bool on)
+bool SettingWidget::writeSwitch(const QString &key, QAbstractButton *button, bool emptyMeansOn)
 {
-    return writeSystem(key, on ? QStringLiteral("1") : QStringLiteral("0"));
+    QString stored;
+    if (writeSystem(key, button->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), &stored))
+        return true;
+    setSwitch(button, stored, emptyMeansOn);
+    return false;
 }
 
 void SettingWidget::initSystemSetting()
@@ -275,24 +291,39 @@ void SettingWidget::on_lineEdit_nokey_store_info_textChanged(const QString &text
 {
     if (!pageReady)
         return;
+    QString stored;
+    if (!writeSystem(QStringLiteral("store_info"), text, &stored)) {
+        showText(ui->lineEdit_nokey_store_info, stored);
+        storeInfo[0] = stored;
+        return;
+    }
     storeInfo[0] = text;
-    writeSystem(QStringLiteral("store_info"), text);
 }
 
 void SettingWidget::on_lineEdit_nokey_contact_textChanged(const QString &text)
 {
     if (!pageReady)
         return;
+    QString stored;
+    if (!writeSystem(QStringLiteral("contact"), text, &stored)) {
+        showText(ui->lineEdit_nokey_contact, stored);
+        storeInfo[1] = stored;
+        return;
+    }
     storeInfo[1] = text;
-    writeSystem(QStringLiteral("contact"), text);
 }
 
 void SettingWidget::on_lineEdit_nokey_phone_textChanged(const QString &text)
 {
     if (!pageReady)
         return;
+    QString stored;
+    if (!writeSystem(QStringLiteral("phone"), text, &stored)) {
+        showText(ui->lineEdit_nokey_phone, stored);
+        storeInfo[2] = stored;
+        return;
+    }
     storeInfo[2] = text;
-    writeSystem(QStringLiteral("phone"), text);
 }
 
 bool SettingWidget::handleStorePanelPress(QObject *watched)
@@ -306,9 +337,14 @@ bool SettingWidget::handleStorePanelPress(QObject *watched)
     connect(
         dialog, &StoresInformation::enterEventSig, this,
         [this] {
+            const std::array<QString, 3> typed = storeInfo;
             ui->lineEdit_nokey_store_info->setText(storeInfo[0]);
             ui->lineEdit_nokey_contact->setText(storeInfo[1]);
             ui->lineEdit_nokey_phone->setText(storeInfo[2]);
+            // Details this device did not store (told already) are not sent
+            // either: the labels would print what the page does not show.
+            if (storeInfo != typed)
+                return;
             HubInterface *hub = HubInterface::instance();
             // Details the store did not take (told by the fields) are neither
             // shown nor sent: labels would print a name this device lost.
@@ -351,7 +387,14 @@ void SettingWidget::on_lineEdit_weighting_textChanged(const QString &text)
 {
     if (!pageReady)
         return;
-    writeSystem(QStringLiteral("weighting"), text);
+    QString stored;
+    if (!writeSystem(QStringLiteral("weighting"), text, &stored)) {
+        showText(ui->lineEdit_weighting, storedOr(stored, QStringLiteral("22")));
+        if (nineKey)   // the keypad typing into the field
+            nineKey->setText(ui->lineEdit_weighting->text());
+        g_weighingFormat = ui->lineEdit_weighting->text();
+        return;
+    }
     g_weighingFormat = text;
 }
 
@@ -359,45 +402,56 @@ void SettingWidget::on_lineEdit_piecework_textChanged(const QString &text)
 {
     if (!pageReady)
         return;
-    writeSystem(QStringLiteral("piecework"), text);
+    QString stored;
+    if (!writeSystem(QStringLiteral("piecework"), text, &stored)) {
+        showText(ui->lineEdit_piecework, storedOr(stored, QStringLiteral("22")));
+        if (nineKey)   // the keypad typing into the field
+            nineKey->setText(ui->lineEdit_piecework->text());
+        g_pieceFormat = ui->lineEdit_piecework->text();
+        return;
+    }
     g_pieceFormat = text;
 }
 
 void SettingWidget::on_comboBox_check_currentIndexChanged(int index)
 {
-    ui->label_checkcode_show->setText(index == 1 ? QStringLiteral("1") : QString());
-    writeSystem(QStringLiteral("check_bit"), QString::number(index));
+    QString stored;
+    if (!writeSystem(QStringLiteral("check_bit"), QString::number(index), &stored) && pageReady)
+        showIndex(ui->comboBox_check, storedOr(stored, QStringLiteral("1")).toInt());
+    ui->label_checkcode_show->setText(ui->comboBox_check->currentIndex() == 1 ? QStringLiteral("1") : QString());
 }
 
 void SettingWidget::on_pushButton_float_open_clicked()
 {
-    writeSwitch(QStringLiteral("isfloat"), ui->pushButton_float_open->isChecked());
+    writeSwitch(QStringLiteral("isfloat"), ui->pushButton_float_open, true);
 }
 
 void SettingWidget::on_pushButton_move_open_clicked()
 {
-    writeSwitch(QStringLiteral("ismove"), ui->pushButton_move_open->isChecked());
+    writeSwitch(QStringLiteral("ismove"), ui->pushButton_move_open, true);
 }
 
 void SettingWidget::on_pushButton_show_total_clicked()
 {
-    writeSwitch(QStringLiteral("istotalprice"), ui->pushButton_show_total->isChecked());
+    writeSwitch(QStringLiteral("istotalprice"), ui->pushButton_show_total, true);
 }
 
 void SettingWidget::on_pushButton_setting_password_clicked()
 {
-    writeSwitch(QStringLiteral("isPassword"), ui->pushButton_setting_password->isChecked());
+    writeSwitch(QStringLiteral("isPassword"), ui->pushButton_setting_password, false);
 }
 
 void SettingWidget::on_pushButton_hide_taskbar_clicked()
 {
     // The task bar is the platform's; here only the setting is kept.
-    writeSwitch(QStringLiteral("hide_taskbar"), ui->pushButton_hide_taskbar->isChecked());
+    writeSwitch(QStringLiteral("hide_taskbar"), ui->pushButton_hide_taskbar, false);
 }
 
 void SettingWidget::on_pushButton_fullscreen_clicked(bool checked)
 {
-    writeSwitch(QStringLiteral("setting_fullscreen"), checked);
+    // The window keeps the size of what is stored.
+    if (!writeSwitch(QStringLiteral("setting_fullscreen"), ui->pushButton_fullscreen, true))
+        return;
     setFullScreen(checked);
     ui->scrollArea_system->verticalScrollBar()->setValue(0);
     prepareWindow();
@@ -496,25 +550,41 @@ void SettingWidget::mode_toolButton_clicked(int index)
             button->setChecked(true);
     });
     connect(box, &YaloMessageBox::enterSig, this, [this, index] {
+        // Stored first: a mode the store refused changes nothing, and the
+        // button of the stored mode is checked again (leaving the window
+        // then rebuilds nothing).
+        QString stored;
+        if (!writeSystem(QStringLiteral("pluginMode"), QString::number(index), &stored)) {
+            confirmedPluginMode = qBound(0, storedOr(stored, QStringLiteral("0")).toInt(), 2);
+            if (QAbstractButton *button = modeButtonGroup->button(confirmedPluginMode))
+                button->setChecked(true);
+            return;
+        }
         confirmedPluginMode = index;
         applyModeFrames(index);
         if (index != 0 && ui->comboBox_trigger_mode->currentIndex() != 0)
             ui->comboBox_trigger_mode->setCurrentIndex(0);
-        writeSystem(QStringLiteral("pluginMode"), QString::number(index));
     });
 }
 
 void SettingWidget::on_comboBox_trigger_mode_currentIndexChanged(int index)
 {
+    const bool chosen = pageReady && index != g_triggerMode;
+    // A trigger the store refused is neither shown nor run: the list shows
+    // the stored one, whose controls and listeners are in place.
+    QString stored;
+    if (chosen && !writeSystem(QStringLiteral("triggerMode"), QString::number(index), &stored)) {
+        showIndex(ui->comboBox_trigger_mode, storedOr(stored, QStringLiteral("0")).toInt());
+        return;
+    }
     applyTriggerControls(index);
     if (index != 0 && ui->comboBox_tts_type->currentIndex() > 1)
         ui->comboBox_tts_type->setCurrentIndex(1);
-    if (!pageReady || index == g_triggerMode)
+    if (!chosen)
         return;
 
     g_triggerMode = index;
     HubInterface *hub = HubInterface::instance();
-    writeSystem(QStringLiteral("triggerMode"), QString::number(index));
 
     allowOutputTypes(index);
     if (index == 1 || index == 2) {
@@ -551,6 +621,17 @@ void SettingWidget::on_comboBox_trigger_mode_currentIndexChanged(int index)
 
 void SettingWidget::on_comboBox_type_currentIndexChanged(int value)
 {
+    // Written also while the page is filled (an empty value is stored as
+    // the shown one); a channel the store refused goes neither to the page
+    // nor to the hand-off.
+    QString stored;
+    if (!writeSystem(QStringLiteral("output_type"), QString::number(value), &stored)) {
+        if (pageReady) {
+            g_outputType = storedOr(stored, QStringLiteral("1")).toInt();
+            showIndex(ui->comboBox_type, g_outputType);
+        }
+        return;
+    }
     if (pageReady) {
         if ((value == 2 || value == 3) && barcodeButtonGroup->checkedId() != 6)
             ui->pushButton_g->click();
@@ -558,27 +639,40 @@ void SettingWidget::on_comboBox_type_currentIndexChanged(int value)
             ui->comboBox_line_feed->setCurrentIndex(3);
         g_outputType = value;
     }
-    writeSystem(QStringLiteral("output_type"), QString::number(value));
 }
 
 void SettingWidget::on_comboBox_line_feed_currentIndexChanged(int value)
 {
+    QString stored;
+    if (!writeSystem(QStringLiteral("line_feed_type"), QString::number(value), &stored)) {
+        const int kept = storedOr(stored, QStringLiteral("0")).toInt();
+        if (pageReady)
+            showIndex(ui->comboBox_line_feed, kept);
+        g_lineFeed = suffixText(kept);
+        return;
+    }
     g_lineFeed = suffixText(value);
-    writeSystem(QStringLiteral("line_feed_type"), QString::number(value));
 }
 
 void SettingWidget::on_comboBox_output_delay_currentIndexChanged(const QString &text)
 {
     if (!pageReady)
         return;
+    // The keyboard-input program keeps the stored delay when the store
+    // refused the new one.
+    QString stored;
+    if (!writeSystem(QStringLiteral("outputDelay"), text, &stored)) {
+        const QSignalBlocker quiet(ui->comboBox_output_delay);
+        ui->comboBox_output_delay->setCurrentText(storedOr(stored, QStringLiteral("20")));
+        return;
+    }
     HubInterface *hub = HubInterface::instance();
     if (YaloSendInput *link = hub ? hub->sendInput() : nullptr)
         link->setOutputDelay(text.toInt());
-    writeSystem(QStringLiteral("outputDelay"), text);
 }
 
-void SettingWidget::on_pushButton_output_kg_clicked(bool checked)
+void SettingWidget::on_pushButton_output_kg_clicked(bool)
 {
-    g_outputFixedKg = checked;
-    writeSwitch(QStringLiteral("outputFixedKg"), checked);
+    writeSwitch(QStringLiteral("outputFixedKg"), ui->pushButton_output_kg, false);
+    g_outputFixedKg = ui->pushButton_output_kg->isChecked();
 }

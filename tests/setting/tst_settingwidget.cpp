@@ -135,6 +135,38 @@ StoresInformation *fillStoreDialog(SettingWidget *w, const QString &name, const 
     return dialog;
 }
 
+// The hand-off whose delay changes are recorded.
+class DelayRecorder : public YaloSendInput
+{
+public:
+    void setOutputDelay(int ms) override { delays << ms; }
+    QList<int> delays;
+};
+
+// What a weighed and a counted pick hand to the POS with the settings in force.
+QString pickTexts()
+{
+    PriceInfo weighed;
+    weighed.code = QStringLiteral("10023");
+    weighed.price = 5.98;
+    PriceInfo counted = weighed;
+    counted.isPiece = true;
+    counted.count = 3;
+    // Two price units a kilogram: the kilogram switch shows in the weight field.
+    return getInputStr(weighed, 1.234, 2.0) + QLatin1Char('|') + getInputStr(counted, 0, 2.0);
+}
+
+QString shownValue(QWidget *control)
+{
+    if (auto *field = qobject_cast<QLineEdit *>(control))
+        return field->text();
+    if (auto *list = qobject_cast<QComboBox *>(control))
+        return QString::number(list->currentIndex());
+    if (auto *button = qobject_cast<QAbstractButton *>(control))
+        return button->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    return QString();
+}
+
 } // namespace
 
 class TstSettingWidget : public QObject
@@ -163,6 +195,8 @@ private slots:
     void storeDialogNotStoredNotSent();
     void languageWriteRefused();
     void systemWriteRefusedIsTold();
+    void refusedSystemChoiceKeepsStored_data();
+    void refusedSystemChoiceKeepsStored();
     void modeTriggerOutput_data();
     void modeTriggerOutput();
     void networkTriggerListensForPos();
@@ -804,6 +838,122 @@ void TstSettingWidget::systemWriteRefusedIsTold()
     clearToasts(w);
     child<QLineEdit>(w, "lineEdit_weighting")->setText(QStringLiteral("23"));
     QCOMPARE(lastToast(w), QStringLiteral("保存失败"));
+}
+
+void TstSettingWidget::refusedSystemChoiceKeepsStored_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("action");   // "text:<t>", "index:<i>", "click", "mode" (OK given), "dialog:<name>"
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("held");     // what the store holds
+    QTest::addColumn<QString>("shown");    // the control showing it (text, index or checked)
+
+    QTest::newRow("weighing flag") << "lineEdit_weighting" << "text:29" << "weighting" << "23" << "23";
+    QTest::newRow("piece flag") << "lineEdit_piecework" << "text:29" << "piecework" << "24" << "24";
+    QTest::newRow("suffix") << "comboBox_line_feed" << "index:2" << "line_feed_type" << "1" << "1";
+    QTest::newRow("kilogram switch") << "pushButton_output_kg" << "click" << "outputFixedKg" << "0" << "0";
+    QTest::newRow("output channel") << "comboBox_type" << "index:0" << "output_type" << "1" << "1";
+    QTest::newRow("output delay") << "comboBox_output_delay" << "index:4" << "outputDelay" << "40" << "1";
+    QTest::newRow("trigger") << "comboBox_trigger_mode" << "index:1" << "triggerMode" << "0" << "0";
+    QTest::newRow("plug-in mode") << "toolButton_label_print" << "mode" << "pluginMode" << "0" << "0";
+    QTest::newRow("check digit") << "comboBox_check" << "index:0" << "check_bit" << "1" << "1";
+    QTest::newRow("floating launcher") << "pushButton_float_open" << "click" << "isfloat" << "1" << "1";
+    QTest::newRow("window moving") << "pushButton_move_open" << "click" << "ismove" << "0" << "0";
+    QTest::newRow("total price") << "pushButton_show_total" << "click" << "istotalprice" << "1" << "1";
+    QTest::newRow("password") << "pushButton_setting_password" << "click" << "isPassword" << "0" << "0";
+    QTest::newRow("task bar") << "pushButton_hide_taskbar" << "click" << "hide_taskbar" << "0" << "0";
+    QTest::newRow("full screen") << "pushButton_fullscreen" << "click" << "setting_fullscreen" << "0" << "0";
+    QTest::newRow("store name") << "lineEdit_nokey_store_info" << "dialog:乙店" << "store_info" << "甲店" << "甲店";
+}
+
+// A choice on the system page that the store refuses is told; the page shows
+// what is stored, and the running program (the process-wide output settings,
+// the hand-off, the hub's mode) goes on with it: a pick hands the POS the
+// same text as before.
+void TstSettingWidget::refusedSystemChoiceKeepsStored()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, action);
+    QFETCH(QString, key);
+    QFETCH(QString, held);
+    QFETCH(QString, shown);
+
+    SqLite *db = store->get();
+    const QString set = QStringLiteral("k = 'system_set'");
+    // A pattern with a weight field, so that the kilogram switch matters.
+    QVERIFY(db->setKeyValue(set, QStringLiteral("barcode_format"), QStringLiteral("0: FFWWWWWNN.NNNC")));
+    const QList<QPair<const char *, const char *>> seeds{
+        {"weighting", "23"}, {"piecework", "24"}, {"line_feed_type", "1"}, {"outputFixedKg", "0"},
+        {"output_type", "1"}, {"outputDelay", "40"}, {"triggerMode", "0"}, {"pluginMode", "0"},
+        {"check_bit", "1"}, {"isfloat", "1"}, {"ismove", "0"}, {"istotalprice", "1"}, {"isPassword", "0"},
+        {"hide_taskbar", "0"}, {"setting_fullscreen", "0"}, {"store_info", "甲店"}};
+    for (const auto &seed : seeds)
+        QVERIFY(db->setKeyValue(set, QLatin1String(seed.first), QString::fromUtf8(seed.second)));
+    QCOMPARE(stored(db, key), held);
+    g_triggerMode = 0;
+    DelayRecorder link;
+    StubHub *hub = store->hub();
+    hub->posLink = &link;
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    QWidget *shownControl = child(w, qPrintable(control));
+    QVERIFY(shownControl);
+    QCOMPARE(shownValue(shownControl), shown);
+    const QString picked = pickTexts();
+    QVERIFY(!picked.startsWith(QLatin1Char('|')));
+    const bool fullScreen = w->isFullScreen();
+    const QString rowBefore = systemText(db);
+
+    QVERIFY(refuseWrites(db, "db", "system_set"));
+    ToastRecorder toasts(w);
+    const QString argument = action.section(QLatin1Char(':'), 1);
+    if (action.startsWith(QLatin1String("text:"))) {
+        child<QLineEdit>(w, qPrintable(control))->setText(argument);
+    } else if (action.startsWith(QLatin1String("index:"))) {
+        child<QComboBox>(w, qPrintable(control))->setCurrentIndex(argument.toInt());
+    } else if (action == QLatin1String("click")) {
+        QTest::mouseClick(child<QAbstractButton>(w, qPrintable(control)), Qt::LeftButton);
+    } else if (action == QLatin1String("mode")) {
+        child<QAbstractButton>(w, qPrintable(control))->click();
+        QCOMPARE(answerBoxes(true), 1);
+    } else {
+        QPointer<StoresInformation> dialog = fillStoreDialog(w, argument, QString(), QString());
+        QVERIFY(dialog);
+        dialog->findChild<QPushButton *>(QStringLiteral("pushButton_ok"))->click();
+        QTRY_VERIFY(!dialog);
+    }
+    QCOMPARE(answerBoxes(false), 0);   // nothing asked on a refused choice
+    // Told (the check digit is also part of the edited pattern, whose write
+    // the store refuses too).
+    QVERIFY(!toasts.texts().isEmpty());
+    QCOMPARE(toasts.texts().filter(QStringLiteral("保存失败")), toasts.texts());
+    QCOMPARE(systemText(db), rowBefore);
+    QCOMPARE(shownValue(shownControl), shown);
+
+    // The program runs on what is stored.
+    QCOMPARE(pickTexts(), picked);
+    QCOMPARE(g_outputType, 1);
+    QCOMPARE(g_triggerMode, 0);
+    QCOMPARE(link.delays, QList<int>());
+    QVERIFY(!link.isTcpListening());
+    QCOMPARE(enabledItems(child<QComboBox>(w, "comboBox_type")), QStringLiteral("0,1"));
+    QVERIFY(child<QWidget>(w, "frame_trigger")->isEnabled());
+    QVERIFY(child<QWidget>(w, "frame_6interface")->isEnabled());
+    QCOMPARE(w->isFullScreen(), fullScreen);
+    if (key == QLatin1String("store_info")) {
+        // The store dialog opens with the stored details.
+        QTest::mousePress(child<QWidget>(w, "widget_r"), Qt::LeftButton);
+        auto *dialog = w->findChild<StoresInformation *>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_name"))->text(), held);
+        w->closeSubWindows();
+    }
+    // Leaving the window rebuilds nothing for a mode that was not stored.
+    w->on_pushButton_back_clicked();
+    QCOMPARE(hub->pluginModeChanges.size(), 0);
+    QCOMPARE(hub->mode, 0);
+    hub->posLink = nullptr;
 }
 
 void TstSettingWidget::modeTriggerOutput_data()

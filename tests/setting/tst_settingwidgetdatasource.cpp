@@ -26,11 +26,13 @@
 #include "loopbackhttpserver.h"
 #include "mariadbfixture.h"
 #include "mytablewidget.h"
+#include "refusedwrites.h"
 #include "screenshot.h"
 #include "settingswindow.h"
 #include "settingwidget.h"
 #include "sqlite.h"
 #include "tempstore.h"
+#include "toastrecorder.h"
 #include "waiting.h"
 #include "windowcover.h"
 #include "yalohttpthread.h"
@@ -111,7 +113,10 @@ private slots:
     void handMadeSaveTestImport();
     void tabFromStoredChoice();
     void testWithoutDatabaseType();
+    void refusedConnectionKeepsStored_data();
+    void refusedConnectionKeepsStored();
     void presetSelectedThroughDialog();
+    void refusedPresetSelectionIsTold();
     void dialogSaveCancelAndSqlite();
     void presetListDownload();
     void restoreDefaultsReachesOpenDialog();
@@ -269,6 +274,77 @@ void TstSettingWidgetDataSource::tabFromStoredChoice()
     QCOMPARE(dbSetValue(store->get(), QStringLiteral("sqautomodel")), QStringLiteral("0"));
 }
 
+void TstSettingWidgetDataSource::refusedConnectionKeepsStored_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("selected");   // select_temp before and after
+    QTest::addColumn<QString>("notice");     // the import engine's notice that follows; empty: none
+    QTest::newRow("test") << "pushButton_test" << "" << "测试成功";
+    QTest::newRow("import") << "pushButton_sync" << "" << "已接收商品数量：2";
+    QTest::newRow("save") << "pushButton_save" << "11" << "";
+    QTest::newRow("fetch mode") << "comboBox_mode" << "" << "";
+}
+
+// A hand-made connection the store refuses is told; the page shows the
+// stored connection again, and the test and the import use that one.
+void TstSettingWidgetDataSource::refusedConnectionKeepsStored()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, selected);
+    QFETCH(QString, notice);
+    SqLite *db = store->get();
+    const QString set = QStringLiteral("k = 'db_set'");
+    const QList<QPair<QString, QString>> connection{
+        {"sqtype", "Mysql"}, {"sqip", mariadb.host()}, {"sqid", mariadb.user()}, {"sqps", mariadb.password()},
+        {"sqport", QString::number(mariadb.port())}, {"sqname", mariadb.database()},
+        {"sqorder", "SELECT bh, mc, lsj FROM goods"}, {"sqmodel", "0"}, {"sqfrequ", "5"}, {"sqpostype", "1"},
+        {"sqautomodel", "0"}};
+    for (const auto &pair : connection)
+        QVERIFY(db->setKeyValue(set, pair.first, pair.second));
+    QVERIFY(db->updateSqlValue(QStringLiteral("k = 'select_temp'"), QStringLiteral("v = ?"), QStringLiteral("db"),
+                               {selected}));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    QCOMPARE(child<QStackedWidget>(w, QStringLiteral("stackedWidget_pos"))->currentIndex(), 0);
+    auto *port = child<QLineEdit>(w, QStringLiteral("lineEdit_sqport"));
+    auto *address = child<QLineEdit>(w, QStringLiteral("lineEdit_sqip"));
+    QCOMPARE(port->text(), QString::number(mariadb.port()));
+    const QString row = rowValue(db, QStringLiteral("db_set"));
+
+    // A connection that reaches nothing is typed; the store turns read-only.
+    port->setText(QStringLiteral("1"));
+    address->setText(QStringLiteral("192.0.2.1"));
+    QVERIFY(refuseWrites(db, "db", "db_set"));
+    ToastRecorder toasts(w);
+    QSignalSpy tests(fetching.get(), &Fetching::testRes);
+    if (button == QLatin1String("comboBox_mode")) {
+        child<QComboBox>(w, button)->setCurrentIndex(1);
+        // The fetch mode is stored with the connection: the page goes back
+        // to the stored one; nothing starts fetching.
+        child<QComboBox>(w, QStringLiteral("comboBox_fetching_mode"))->setCurrentIndex(1);
+        QCOMPARE(child<QComboBox>(w, QStringLiteral("comboBox_fetching_mode"))->currentIndex(), 0);
+    } else {
+        child<QAbstractButton>(w, button)->click();
+    }
+    if (button == QLatin1String("pushButton_sync"))
+        QVERIFY(answerMessageBox(true));
+    QCOMPARE(toasts.texts().value(0), QStringLiteral("保存失败"));
+    QCOMPARE(port->text(), QString::number(mariadb.port()));
+    QCOMPARE(address->text(), mariadb.host());
+    QCOMPARE(child<QStackedWidget>(w, QStringLiteral("stackedWidget_pos"))->currentIndex(), 0);
+    if (!notice.isEmpty())
+        QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(notice), 30000);
+    else
+        QCOMPARE(toasts.texts(), QStringList{QStringLiteral("保存失败")});
+    QTRY_VERIFY(!w->waitingBox());
+    QCOMPARE(rowValue(db, QStringLiteral("db_set")), row);
+    QCOMPARE(rowValue(db, QStringLiteral("select_temp")), selected);
+    if (button == QLatin1String("pushButton_test"))
+        QCOMPARE(tests.count(), 1);
+    if (button == QLatin1String("pushButton_sync"))
+        QCOMPARE((*store)->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QString()), 2);
+}
+
 // On a fresh install no database type is chosen: the test says so and
 // tests nothing.
 void TstSettingWidgetDataSource::testWithoutDatabaseType()
@@ -329,6 +405,28 @@ void TstSettingWidgetDataSource::presetSelectedThroughDialog()
     QVERIFY(answerMessageBox(true));
     QTRY_VERIFY_WITH_TIMEOUT(toastTexts(w).contains(QStringLiteral("已接收商品数量：2")), 30000);
     QVERIFY(!w->waitingBox());
+}
+
+// A preset whose test passes but whose selection the store refuses is told;
+// no tile shows it as selected.
+void TstSettingWidgetDataSource::refusedPresetSelectionIsTold()
+{
+    applyPresetsText(mariaPresets(), true);
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    FetchLabel *tile = tiles(w, "widget_temp").value(0);
+    QVERIFY(tile);
+    QPointer<DbInfoNet> dialog = openDialog(tile);
+    QVERIFY(dialog);
+    QVERIFY(refuseWrites(store->get(), "db", "select_temp"));
+    ToastRecorder toasts(w);
+    QSignalSpy done(tile, &FetchLabel::doneSig);
+    child<QPushButton>(dialog, QStringLiteral("pushButton_test"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 30000);
+    QVERIFY(toasts.contains(QStringLiteral("保存失败，设置未写入")));
+    QCOMPARE(done.count(), 0);
+    QCOMPARE(rowValue(store->get(), QStringLiteral("select_temp")), QString());
+    QVERIFY(!tileChecked(tile));
 }
 
 void TstSettingWidgetDataSource::dialogSaveCancelAndSqlite()

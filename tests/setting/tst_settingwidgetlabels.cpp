@@ -139,6 +139,9 @@ private slots:
     void activeCardsFollowApply();
     void clearFindsAppliedRowsInStore();
     void clearingOwnKeepsEditedShared();
+    void refusedDeleteKeepsPrinting_data();
+    void refusedDeleteKeepsPrinting();
+    void ownListHeightFollowsResize();
     void downloadReplacesSharedTemplates();
     void downloadGivesEachTemplateItsPreview();
     void printerThatCannotOpenIsTold();
@@ -484,6 +487,93 @@ void TstSettingWidgetLabels::clearingOwnKeepsEditedShared()
     const LabelPrint kept = sharedTemplate();
     QCOMPARE(kept.items.size(), 1);
     QCOMPARE(LabelSceneRenderer::render(kept), printed);
+}
+
+void TstSettingWidgetLabels::refusedDeleteKeepsPrinting_data()
+{
+    QTest::addColumn<QString>("action");   // "clear shared", "clear own" or "delete" (the applied shared a)
+    QTest::newRow("clear shared tab") << "clear shared";
+    QTest::newRow("clear own tab") << "clear own";
+    QTest::newRow("delete applied template") << "delete";
+}
+
+// Clearing a tab or deleting a template that the store refuses is told; the
+// templates, the active cards and the print cache stay, so labels of both
+// types still print.
+void TstSettingWidgetLabels::refusedDeleteKeepsPrinting()
+{
+    QFETCH(QString, action);
+    seedTemplates();
+    SqLite *db = store->get();
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->reloadLabelTemplete();
+    auto *single = child<LabelTemplete>(w, QStringLiteral("widget_single_label"));
+    auto *price = child<LabelTemplete>(w, QStringLiteral("widget_price_label"));
+    const QStringList rows = templateRows(db);
+    QVERIFY(refuseWrites(db, "labelTemplete"));
+
+    QPointer<LabelEdit> editor;
+    if (action.startsWith(QLatin1String("clear"))) {
+        ToastRecorder toasts(w);
+        const bool shared = action == QLatin1String("clear shared");
+        child<QPushButton>(w, shared ? QStringLiteral("pushButton_public_label_temp")
+                                     : QStringLiteral("pushButton_private_label_temp"))
+            ->click();
+        child<QPushButton>(w, QStringLiteral("pushButton_clear_lable"))->click();
+        QVERIFY(answerMessageBox(true));
+        QCOMPARE(toasts.texts(), QStringList{QStringLiteral("删除失败")});
+    } else {
+        LabelTemplete *sharedA = nullptr;
+        for (LabelTemplete *card : child<QWidget>(w, QStringLiteral("widget_public_label"))->findChildren<LabelTemplete *>())
+            if (card->getLabelPrint().id == seeded.at(0))
+                sharedA = card;
+        QVERIFY(sharedA);
+        sharedA->findChild<QPushButton *>(QStringLiteral("pushButton_edit"))->click();
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *found = qobject_cast<LabelEdit *>(top))
+                editor = found;
+        QVERIFY(editor);
+        ToastRecorder toasts(editor);
+        child<QPushButton>(editor, QStringLiteral("pushButton_delete"))->click();
+        QVERIFY(answerMessageBox(true));
+        QCOMPARE(toasts.texts(), QStringList{QStringLiteral("删除失败")});
+        QVERIFY(editor && editor->isVisible());
+    }
+    QCOMPARE(templateRows(db), rows);
+    QCOMPARE(single->findChild<QStackedWidget *>()->currentIndex(), 0);
+    QCOMPARE(single->getLabelPrint().id, seeded.at(0));
+    QCOMPARE(price->findChild<QStackedWidget *>()->currentIndex(), 0);
+    QCOMPARE(price->getLabelPrint().id, seeded.at(2));
+    // What a pick prints with.
+    QCOMPARE(posLink->labelTemplateOfType(0).id, seeded.at(0));
+    QCOMPARE(posLink->labelTemplateOfType(2).id, seeded.at(2));
+    if (editor)
+        editor->close();
+}
+
+// The own list holding only its add card: the list's height follows the
+// card when the window is resized.
+void TstSettingWidgetLabels::ownListHeightFollowsResize()
+{
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->setFixedSize(1024, 768);
+    w->show();
+    child<QAbstractButton>(w, QStringLiteral("pushButton_label_print"))->click();
+    child<QPushButton>(w, QStringLiteral("pushButton_private_label_temp"))->click();
+    w->reloadLabelTemplete();
+    auto *grid = child<MyTableWidget>(w, QStringLiteral("widget_private_label"));
+    auto *content = child<QWidget>(w, QStringLiteral("scrollAreaWidget_private_label"));
+    QTRY_COMPARE(grid->count(), 1);
+    QWidget *add = grid->widgetAt(0);
+    QTRY_VERIFY(add->height() > 0 && content->height() >= add->height());
+    const int before = add->height();
+
+    w->setFixedSize(1600, 900);
+    QTRY_VERIFY(add->height() > before);
+    QTRY_VERIFY2(content->height() >= add->height() + 10,
+                 qPrintable(QStringLiteral("%1 < %2").arg(content->height()).arg(add->height() + 10)));
 }
 
 void TstSettingWidgetLabels::downloadReplacesSharedTemplates()

@@ -31,6 +31,7 @@
 #include "mytablewidget.h"
 #include "onetomanywidget.h"
 #include "pricegroups.h"
+#include "refusedwrites.h"
 #include "screenshot.h"
 #include "settingswindow.h"
 #include "settingwidget.h"
@@ -125,6 +126,8 @@ private slots:
     void deleteOnlyTheTilesProduct();
     void clearAll();
     void switches();
+    void refusedSwitchKeepsStored_data();
+    void refusedSwitchKeepsStored();
     void categorySelectAndCodeChange();
     void categoryDelete();
     void categoryKeptWhenCountUnreadable();
@@ -450,6 +453,47 @@ void TstSettingWidgetProducts::switches()
     QCOMPARE(systemValue(store->get(), QStringLiteral("isProductSearchAly")), QStringLiteral("1"));
     child<QPushButton>(w, QStringLiteral("pushButton_show_photo"))->click();
     QCOMPARE(systemValue(store->get(), QStringLiteral("isimage")), QStringLiteral("0"));
+}
+
+void TstSettingWidgetProducts::refusedSwitchKeepsStored_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("held");   // stored state
+    QTest::newRow("pictures") << "pushButton_show_photo" << "isimage" << true;
+    QTest::newRow("price change") << "pushButton_price_change" << "ischange" << false;
+    QTest::newRow("discount") << "pushButton_discount" << "isdiscount" << true;
+    QTest::newRow("own pictures") << "pushButton_custom_photo" << "isphoto" << false;
+    QTest::newRow("precise search") << "pushButton_precise_search" << "isProductSearchAly" << true;
+    QTest::newRow("zero price change") << "pushButton_price_0" << "isZeroPriceChange" << true;
+    QTest::newRow("zero price tip") << "pushButton_price_0_tip" << "isZeroPriceTip" << true;
+}
+
+// A product switch the store refuses is told and shows the stored state
+// again (the main windows read the stored one when shown).
+void TstSettingWidgetProducts::refusedSwitchKeepsStored()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, key);
+    QFETCH(bool, held);
+    SqLite *db = store->get();
+    const QString set = QStringLiteral("k = 'system_set'");
+    QVERIFY(db->setKeyValue(set, QStringLiteral("isZeroPriceChange"), QStringLiteral("1")));
+    QVERIFY(db->setKeyValue(set, key, held ? QStringLiteral("1") : QStringLiteral("0")));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    auto *zeroPrice = child<QAbstractButton>(w, QStringLiteral("pushButton_price_0"));
+    auto *control = child<QAbstractButton>(w, button);
+    QCOMPARE(control->isChecked(), held);
+    const QString row = db->selectSqlValue(QStringLiteral("v"), set, QStringLiteral("db")).value(0).value(0).toString();
+
+    QVERIFY(refuseWrites(db, "db", "system_set"));
+    ToastRecorder toasts(w);
+    control->click();
+    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("保存失败")});
+    QCOMPARE(control->isChecked(), held);
+    QVERIFY(zeroPrice->isChecked());
+    QCOMPARE(db->selectSqlValue(QStringLiteral("v"), set, QStringLiteral("db")).value(0).value(0).toString(), row);
 }
 
 void TstSettingWidgetProducts::categorySelectAndCodeChange()
