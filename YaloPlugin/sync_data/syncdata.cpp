@@ -120,6 +120,8 @@ bool readHeader(const QByteArray &datagram, SyncHeader *header)
 {
     if (datagram.size() < 8 || !datagram.startsWith(kMagic) || datagram.at(4) != '\0')
         return false;
+    header->sync = (quint32(quint8(datagram.at(5))) << 16) | (quint32(quint8(datagram.at(6))) << 8)
+                   | quint32(quint8(datagram.at(7)));
     header->type = intAt(datagram, 8);
     header->length = intAt(datagram, 12);
     header->flag = intAt(datagram, 16);
@@ -131,6 +133,11 @@ QString deviceAddress(const QHostAddress &address)
     bool ipv4 = false;
     const quint32 value = address.toIPv4Address(&ipv4);
     return ipv4 ? QHostAddress(value).toString() : address.toString();
+}
+
+quint32 newSyncId()
+{
+    return QRandomGenerator::global()->bounded(quint32(1), maxSyncId + 1);
 }
 
 QByteArray chunk(int index, int count, const QByteArray &bytes)
@@ -352,17 +359,20 @@ ReplayGuard &answerGuard()
 
 } // namespace SyncData
 
-QByteArray makeSyncHeader(int type, int length, bool flag)
+QByteArray makeSyncHeader(int type, int length, bool flag, quint32 sync)
 {
     QByteArray header = kMagic;
-    header.append(4, '\0');
+    header.append('\0');
+    header.append(char((sync >> 16) & 0xff));
+    header.append(char((sync >> 8) & 0xff));
+    header.append(char(sync & 0xff));
     putInt(header, type);
     putInt(header, length);
     putInt(header, flag ? 1 : 0);
     return header;
 }
 
-void sendSqlData(const QString &address, quint16 port, int type, const QString &text)
+void sendSqlData(const QString &address, quint16 port, int type, const QString &text, quint32 sync)
 {
     const QByteArray key = sendingKey();
     if (key.isEmpty())
@@ -370,7 +380,8 @@ void sendSqlData(const QString &address, quint16 port, int type, const QString &
     QUdpSocket socket;
     const QByteArray payload = SyncData::outgoingText(type, text).toUtf8();
     const QByteArray datagram =
-        SyncData::seal(makeSyncHeader(type, payload.size(), false) + payload, key, SyncData::Direction::Request, address);
+        SyncData::seal(makeSyncHeader(type, payload.size(), false, sync) + payload, key, SyncData::Direction::Request,
+                       address);
     if (!sendDatagram(socket, datagram, address, port))
         qDebug() << "Failed to send datagram!";
     else
@@ -379,7 +390,7 @@ void sendSqlData(const QString &address, quint16 port, int type, const QString &
     socket.close();
 }
 
-void sendGoodsData(const QString &address, quint16 port, int type, const QString &filePath)
+void sendGoodsData(const QString &address, quint16 port, int type, const QString &filePath, quint32 sync)
 {
     QFile file(filePath);
     if (filePath.isEmpty() || !file.open(QIODevice::ReadOnly)) {
@@ -400,7 +411,7 @@ void sendGoodsData(const QString &address, quint16 port, int type, const QString
     qDebug() << "close socket.";
 }
 
-void sendLogoData(const QString &address, quint16 port, int type, const QString &logoPath)
+void sendLogoData(const QString &address, quint16 port, int type, const QString &logoPath, quint32 sync)
 {
     const QByteArray key = sendingKey();
     if (key.isEmpty())

@@ -14,6 +14,7 @@
 #include <memory>
 #include <signal.h>
 
+#include "gallerydatabase.h"
 #include "loopbackhttpserver.h"
 #include "screenshot.h"
 #include "servicefixture.h"
@@ -256,7 +257,7 @@ void passLearnedDataOn(const QString &device)
         QZipWriter zip(QStringLiteral("ai0.zip"));
         zip.addDirectory(QStringLiteral("YALO_Service_gRPC"));
         zip.addDirectory(QStringLiteral("YALO_Service_gRPC/AI_Pic_Backup"));
-        zip.addFile(QStringLiteral("YALO_Service_gRPC/yalo.db"), QByteArray("learned"));
+        zip.addFile(QStringLiteral("YALO_Service_gRPC/yalo.db"), galleryDatabase(QStringLiteral("learned")));
         zip.close();
     }
     sendGoodsData(device, SyncData::port(), SyncAiData, QStringLiteral("ai0.zip"));
@@ -1030,7 +1031,7 @@ void TstSyncList::learnedDataCountsWhenTheDeviceTookIt()
     } else {
         QVERIFY2(toasts.texts().isEmpty(), qPrintable(toasts.texts().join(QLatin1Char('|'))));
         QVERIFY(learned.open(QIODevice::ReadOnly));
-        QCOMPARE(learned.readAll(), QByteArray("learned"));
+        QCOMPARE(learned.readAll(), galleryDatabase(QStringLiteral("learned")));
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "gallerydatabase.h"
 #include "sqlite.h"
 #include "stubhub.h"
 #include "syncdata.h"
@@ -667,7 +668,7 @@ void TstSyncListener::learnedDataBringsOnlyItsFiles_data()
     QTest::newRow("the database, then the program") << Entries{{db, "new gallery"}, {program, "evil"}} << false;
     QTest::newRow("what the export writes")
         << Entries{{QStringLiteral("YALO_Service_gRPC/"), {}}, {QStringLiteral("YALO_Service_gRPC/AI_Pic_Backup/"), {}},
-                   {db, "new gallery"}}
+                   {db, galleryDatabase(QStringLiteral("new gallery"))}}
         << true;
 }
 
@@ -704,7 +705,8 @@ void TstSyncListener::learnedDataBringsOnlyItsFiles()
     };
     QCOMPARE(content(QStringLiteral("YALOService")), QByteArray("the real service"));
     QCOMPARE(content(QStringLiteral("model.onnx")), QByteArray("the real model"));
-    QCOMPARE(content(QStringLiteral("yalo.db")), applied ? QByteArray("new gallery") : QByteArray("old gallery"));
+    QCOMPARE(content(QStringLiteral("yalo.db")),
+             applied ? galleryDatabase(QStringLiteral("new gallery")) : QByteArray("old gallery"));
     QVERIFY(QFileInfo(service + QStringLiteral("/YALOService")).isExecutable());
     if (applied) {
         const QFile::Permissions got = QFile::permissions(service + QStringLiteral("/yalo.db"));
@@ -971,7 +973,7 @@ void TstSyncListener::learnedDataOnlyIntoServiceFolder()
     Peer peer;
     QSignalSpy exitAsked(first.get(), &SyncListener::serviceExitRequested);
     QVERIFY(transfer(*first, peer, SyncAiData, QStringLiteral("ai0.zip"),
-                     zipWith(QStringLiteral("YALO_Service_gRPC/yalo.db"), "gallery")));
+                     zipWith(QStringLiteral("YALO_Service_gRPC/yalo.db"), galleryDatabase(QStringLiteral("gallery")))));
     QCOMPARE(exitAsked.size(), 1);
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("a/YALO_Service_gRPC/yalo.db"))));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("a/ai0.zip"))));
@@ -998,7 +1000,7 @@ void TstSyncListener::learnedDataWaitsForTheService()
     QSignalSpy exitAsked(first.get(), &SyncListener::serviceExitRequested);
     QSignalSpy handled(first.get(), &SyncListener::itemHandled);
     Peer peer;
-    const QByteArray archive = zipWith(QStringLiteral("YALO_Service_gRPC/yalo.db"), "new gallery");
+    const QByteArray archive = zipWith(QStringLiteral("YALO_Service_gRPC/yalo.db"), galleryDatabase(QStringLiteral("new gallery")));
     peer.announce(SyncAiData, QStringLiteral("ai0.zip"), archive.size(), first->localPort());
     for (int i = 0; i < SyncData::chunkCount(archive.size()); ++i)
         peer.send(fileChunk(archive, i), first->localPort());
@@ -1008,7 +1010,7 @@ void TstSyncListener::learnedDataWaitsForTheService()
     QVERIFY(handled.isEmpty());
 
     first->serviceStopped();
-    QCOMPARE(content(), QByteArray("new gallery"));
+    QCOMPARE(content(), galleryDatabase(QStringLiteral("new gallery")));
     QCOMPARE(handled.size(), 1);
     QCOMPARE(handled.first().at(0).toInt(), int(SyncAiData));
     QCOMPARE(handled.first().at(1).toBool(), true);
