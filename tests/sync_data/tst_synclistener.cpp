@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "gallerydatabase.h"
+#include "refusedwrites.h"
+#include "serialthread.h"
 #include "sqlite.h"
 #include "stubhub.h"
 #include "syncdata.h"
@@ -34,16 +36,41 @@ public:
     {
         sendRaw(SyncData::seal(datagram, SyncData::macKey(kShopKey), SyncData::Direction::Request, kLoopback), to);
     }
-    static QByteArray text(int type, const QString &text)
+    static QByteArray text(int type, const QString &text, quint32 sync = 0)
     {
         const QByteArray payload = text.toUtf8();
-        return makeSyncHeader(type, payload.size(), false) + payload;
+        return makeSyncHeader(type, payload.size(), false, sync) + payload;
     }
-    void sendText(int type, const QString &text, quint16 to) { send(Peer::text(type, text), to); }
-    void announce(int type, const QString &name, qint64 size, quint16 to)
+    void sendText(int type, const QString &text, quint16 to, quint32 sync = 0) { send(Peer::text(type, text, sync), to); }
+    void announce(int type, const QString &name, qint64 size, quint16 to, quint32 sync = 0)
     {
         const QByteArray payload = (name + QLatin1Char(':') + QString::number(size)).toUtf8();
-        send(makeSyncHeader(type, payload.size(), true) + payload, to);
+        send(makeSyncHeader(type, payload.size(), true, sync) + payload, to);
+    }
+    // A whole transfer; `left out`: chunk indexes that get lost on the way.
+    void sendFile(int type, const QString &name, const QByteArray &content, quint16 to, quint32 sync = 0,
+                  const QList<int> &leftOut = {})
+    {
+        announce(type, name, content.size(), to, sync);
+        for (int i = 0; i < SyncData::chunkCount(content.size()); ++i) {
+            if (!leftOut.contains(i))
+                send(SyncData::chunk(i, SyncData::chunkCount(content.size()),
+                                     content.mid(i * SyncData::chunkBytes, SyncData::chunkBytes)),
+                     to);
+        }
+    }
+    // The answer to an end of sync, opened: its sync id and outcome lines.
+    bool endAnswer(quint32 *sync, QString *outcomes)
+    {
+        SyncData::Sealed sealed;
+        SyncHeader header;
+        if (!SyncData::unseal(answer(), SyncData::macKey(kShopKey), SyncData::Direction::Answer,
+                              QStringLiteral("127.0.0.1"), &sealed)
+            || !SyncData::readHeader(sealed.body, &header) || header.type != SyncEnd)
+            return false;
+        *sync = header.sync;
+        *outcomes = QString::fromUtf8(sealed.body.mid(SyncHeader::size));
+        return true;
     }
     bool hasAnswer() const { return socket.hasPendingDatagrams(); }
     // The next answer; the listener runs in this thread, so the wait keeps
@@ -179,6 +206,12 @@ private slots:
     void endAnswerListsEachOutcome_data();
     void endAnswerListsEachOutcome();
     void secondReceiver();
+    void productsOnlyWithTheirGroups_data();
+    void productsOnlyWithTheirGroups();
+    void eachSyncAnsweredWithItsOwn();
+    void secondLearnedDataWhileTheFirstWaits();
+    void syncedGalleryCheckedWhole();
+    void syncedRecognitionWeightRuns();
 
 private:
     void setSystemSet(const QString &text);
@@ -1163,6 +1196,267 @@ void TstSyncListener::endAnswerListsEachOutcome()
     peer.send(makeSyncHeader(SyncEnd, 0, false), port);
     QVERIFY(SyncData::unseal(peer.answer(), SyncData::macKey(kShopKey), SyncData::Direction::Answer, kLoopback, &sealed));
     QCOMPARE(sealed.body, makeSyncHeader(SyncEnd, 0, false));
+}
+
+namespace {
+
+// The sender's price groups as its export writes them: `count` groups from
+// id 5 on (enough of them fill more than one chunk).
+QByteArray senderGroups(int count)
+{
+    QByteArray csv = "id,name,price,unit,type,label_id,label_name,code\n";
+    for (int i = 0; i < count; ++i)
+        csv += QStringLiteral("%1,发送方的组 %1 with a name long enough to fill the chunks,3.5,kg,称重,-1,,S%1\n")
+                   .arg(5 + i)
+                   .toUtf8();
+    return csv;
+}
+
+} // namespace
+
+// A catalogue goes in only with the price groups its products name: when the
+// groups did not come (a chunk lost, another version's columns, their
+// announcement lost, refused while another device's transfer ran) or the
+// store refuses them, this device's products and groups stay as they were
+// (its own product of group 5 keeps its own group 5), and the end answer says
+// why. Products in no group need no groups.
+void TstSyncListener::productsOnlyWithTheirGroups_data()
+{
+    QTest::addColumn<QString>("mishap");
+    QTest::addColumn<bool>("productsInGroups");
+    QTest::addColumn<QString>("outcomes");
+    QTest::newRow("a chunk of the groups lost") << "chunk" << true << "65536:0:incomplete\n32:0:groups";
+    QTest::newRow("the groups in other columns") << "columns" << true << "65536:0:file\n32:0:groups";
+    QTest::newRow("the groups' announcement lost") << "announcement" << true << "32:0:groups";
+    QTest::newRow("the groups refused as busy") << "busy" << true << "65536:0:busy\n32:0:groups";
+    QTest::newRow("the store refuses the groups after the products") << "store" << true << "32:0:store\n65536:0:store";
+    QTest::newRow("no group named, the groups lost") << "announcement" << false << "32:1";
+}
+
+void TstSyncListener::productsOnlyWithTheirGroups()
+{
+    QFETCH(QString, mishap);
+    QFETCH(bool, productsInGroups);
+    QFETCH(QString, outcomes);
+    // The sender's catalogue: 30 products, the first ten in its group 5.
+    for (int i = 0; i < 30; ++i)
+        store->insertSqlValue(QStringLiteral("bh,mc"),
+                              QVariantList{QStringLiteral("C%1").arg(i), QStringLiteral("product %1").arg(i)},
+                              QStringLiteral("pr"));
+    if (productsInGroups)
+        store->updateSqlValue(QStringLiteral("bh in ('C0','C1','C2','C3','C4','C5','C6','C7','C8','C9')"),
+                              QStringLiteral("groupId = 5"), QStringLiteral("pr"));
+    const QString exported = store->exportCsv(QStringLiteral("pr"));
+    QFile file(exported);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray products = file.readAll();
+    file.close();
+    file.remove();
+    // This device: its own product in its own group 5.
+    store->deleteSqlValue(QString(), QStringLiteral("pr"));
+    clearPriceGroups();
+    QVERIFY(store->execSqlValues({{QStringLiteral("insert into priceGroup (id, name, price, unit, type, label_id, "
+                                                  "label_name, code) values (5, 'own group', 9.9, '个', '计件', -1, '', 'R5')"),
+                                   {}},
+                                  {QStringLiteral("insert into pr (bh, mc, groupId) values ('OWN', 'own', 5)"), {}}}));
+    auto restore = qScopeGuard([this] {
+        store->execSqlValues({{QStringLiteral("drop trigger if exists refuse_insert_priceGroup"), {}},
+                              {QStringLiteral("drop trigger if exists refuse_update_priceGroup"), {}},
+                              {QStringLiteral("drop trigger if exists refuse_delete_priceGroup"), {}}});
+        clearPriceGroups();
+    });
+
+    QByteArray groups = senderGroups(mishap == QLatin1String("chunk") ? 20 : 1);
+    if (mishap == QLatin1String("columns"))
+        groups.replace("label_name,code", "label_name,group_code");
+    const quint32 sync = 0x123456;
+    const quint16 port = first->localPort();
+    Peer peer;
+    QSignalSpy handled(first.get(), &SyncListener::itemHandled);
+    if (mishap == QLatin1String("busy")) {
+        // Another device of the shop is sending its logo.
+        setSystemSet(QStringLiteral("{cur_scale_no:7;sync_peers:127.0.0.1,127.0.0.3;sync_key:%1;}").arg(kShopKey));
+        QUdpSocket other;
+        QVERIFY(other.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
+        auto sealed = [](const QByteArray &datagram) {
+            return SyncData::seal(datagram, SyncData::macKey(kShopKey), SyncData::Direction::Request, kLoopback);
+        };
+        const QByteArray logo = zipWith(QStringLiteral("plugins/logo/other.png"), "other");
+        const QByteArray announcement = "logo.zip:" + QByteArray::number(logo.size());
+        other.writeDatagram(sealed(makeSyncHeader(SyncLogo, announcement.size(), true) + announcement),
+                            QHostAddress::LocalHost, port);
+        QTRY_VERIFY_WITH_TIMEOUT(first->isReceivingFile(), 10000);
+        peer.sendFile(SyncPriceGroups, QStringLiteral("priceGroup.csv"), groups, port, sync);
+        QTRY_VERIFY_WITH_TIMEOUT(!handled.isEmpty(), 10000);
+        // The other device's transfer ends before the products come.
+        other.writeDatagram(sealed(SyncData::chunk(0, 1, logo)), QHostAddress::LocalHost, port);
+        QTRY_VERIFY_WITH_TIMEOUT(!first->isReceivingFile(), 10000);
+    } else if (mishap == QLatin1String("announcement")) {
+        // Its chunks come without it: they are not taken as anything.
+        for (int i = 0; i < SyncData::chunkCount(groups.size()); ++i)
+            peer.send(SyncData::chunk(i, SyncData::chunkCount(groups.size()), groups.mid(i * 1024, 1024)), port);
+    } else {
+        if (mishap == QLatin1String("store"))
+            QVERIFY(refuseWrites(store.get(), QStringLiteral("priceGroup")));
+        QVERIFY(SyncData::chunkCount(groups.size()) >= (mishap == QLatin1String("chunk") ? 2 : 1));
+        peer.sendFile(SyncPriceGroups, QStringLiteral("priceGroup.csv"), groups, port, sync,
+                      mishap == QLatin1String("chunk") ? QList<int>{1} : QList<int>{});
+    }
+    // The products follow at once, as the sender sends them.
+    handled.clear();
+    peer.sendFile(SyncGoods, QStringLiteral("pr.csv"), products, port, sync);
+    auto productsHandled = [&handled] {
+        for (const QList<QVariant> &item : qAsConst(handled)) {
+            if (item.at(0).toInt() == SyncGoods)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(productsHandled(), 10000);
+    peer.send(makeSyncHeader(SyncEnd, 0, false, sync), port);
+    quint32 answered = 0;
+    QString got;
+    QVERIFY(peer.endAnswer(&answered, &got));
+    QCOMPARE(answered, sync);
+    QCOMPARE(got, outcomes);
+
+    QStringList codes;
+    for (const QList<QVariant> &row : store->selectSqlValue(QStringLiteral("bh, groupId"), QString(), QStringLiteral("pr")))
+        codes << row.value(0).toString() + QLatin1Char(':') + row.value(1).toString();
+    const QList<PriceGroup> after = loadPriceGroups();
+    QCOMPARE(after.size(), 1);
+    QCOMPARE(after.first().id, 5);
+    if (outcomes == QLatin1String("32:1")) {
+        // The catalogue came; no product names a group, this device's group stays unused.
+        QCOMPARE(codes.size(), 30);
+        QVERIFY(!codes.contains(QStringLiteral("OWN:5")));
+        QCOMPARE(after.first().code, QStringLiteral("R5"));
+        return;
+    }
+    QCOMPARE(codes, QStringList{QStringLiteral("OWN:5")});
+    QCOMPARE(after.first().code, QStringLiteral("R5"));
+    QCOMPARE(after.first().name, QStringLiteral("own group"));
+}
+
+// Each sync is answered with its own items: a sync whose end never came does
+// not lend its items to the next sync of the same sender, and is still
+// answered with them when its end comes after all; a sender that names no
+// sync is answered as before.
+void TstSyncListener::eachSyncAnsweredWithItsOwn()
+{
+    const quint16 port = first->localPort();
+    Peer first_run;
+    Peer second_run;
+    const quint32 early = 0x000101;
+    const quint32 late = 0x000202;
+    // The first sync: its title taken, its products cut (a chunk lost); its end does not come yet.
+    first_run.sendText(SyncCustomTitle, QStringLiteral("first title"), port, early);
+    const QByteArray csv = exportedCatalogue(40);
+    QSignalSpy handled(first.get(), &SyncListener::itemHandled);
+    first_run.sendFile(SyncGoods, QStringLiteral("pr.csv"), csv, port, early, {1});
+    // The second sync from the same device: only its settings.
+    second_run.sendText(SyncShowSetting, QStringLiteral("{columns:4;}"), port, late);
+    second_run.send(makeSyncHeader(SyncEnd, 0, false, late), port);
+    quint32 answered = 0;
+    QString outcomes;
+    QVERIFY(second_run.endAnswer(&answered, &outcomes));
+    QCOMPARE(answered, late);
+    QCOMPARE(outcomes, QStringLiteral("16384:1"));
+    // The first sync's end comes at last: its own items, the cut products among them.
+    first_run.send(makeSyncHeader(SyncEnd, 0, false, early), port);
+    QVERIFY(first_run.endAnswer(&answered, &outcomes));
+    QCOMPARE(answered, early);
+    QCOMPARE(outcomes, QStringLiteral("256:1\n32:0:incomplete"));
+    // A sender that names no sync.
+    Peer older;
+    older.sendText(SyncFilterSku, QStringLiteral("A1"), port);
+    older.send(makeSyncHeader(SyncEnd, 0, false), port);
+    QVERIFY(older.endAnswer(&answered, &outcomes));
+    QCOMPARE(answered, quint32(0));
+    QCOMPARE(outcomes, QStringLiteral("1024:1"));
+}
+
+// Learned data that comes while earlier learned data waits for the service
+// is refused with its reason; the earlier stays and its sender is answered
+// with what became of it once the service has ended.
+void TstSyncListener::secondLearnedDataWhileTheFirstWaits()
+{
+    disconnect(first.get(), &SyncListener::serviceExitRequested, first.get(), nullptr);
+    const quint16 port = first->localPort();
+    Peer earlier;
+    Peer later;
+    QSignalSpy exitAsked(first.get(), &SyncListener::serviceExitRequested);
+    earlier.sendFile(SyncAiData, QStringLiteral("ai0.zip"),
+                     zipWith(QStringLiteral("YALO_Service_gRPC/yalo.db"), galleryDatabase(QStringLiteral("earlier"))),
+                     port, 0x11);
+    QVERIFY(exitAsked.wait(10000) || !exitAsked.isEmpty());
+    later.sendFile(SyncAiData, QStringLiteral("ai0.zip"),
+                   zipWith(QStringLiteral("YALO_Service_gRPC/yalo.db"), galleryDatabase(QStringLiteral("later"))),
+                   port, 0x22);
+    later.send(makeSyncHeader(SyncEnd, 0, false, 0x22), port);
+    quint32 answered = 0;
+    QString outcomes;
+    QVERIFY(later.endAnswer(&answered, &outcomes));
+    QCOMPARE(outcomes, QStringLiteral("16:0:waiting"));
+    // The earlier sender's end waits for the service.
+    QSignalSpy ended(first.get(), &SyncListener::syncEnded);
+    earlier.send(makeSyncHeader(SyncEnd, 0, false, 0x11), port);
+    QVERIFY(ended.wait(10000));
+    QVERIFY(!earlier.hasAnswer());
+    first->serviceStopped();
+    QVERIFY(earlier.endAnswer(&answered, &outcomes));
+    QCOMPARE(answered, quint32(0x11));
+    QCOMPARE(outcomes, QStringLiteral("16:1"));
+    QFile db(dir.filePath(QStringLiteral("a/YALO_Service_gRPC/yalo.db")));
+    QVERIFY(db.open(QIODevice::ReadOnly));
+    QCOMPARE(db.readAll(), galleryDatabase(QStringLiteral("earlier")));
+}
+
+// A synced gallery goes in only when it is a whole database, and the old
+// gallery's journal does not stay beside the new one.
+void TstSyncListener::syncedGalleryCheckedWhole()
+{
+    const QString service = dir.filePath(QStringLiteral("a/YALO_Service_gRPC"));
+    QDir(service).removeRecursively();
+    QDir().mkpath(service);
+    const QByteArray old = galleryDatabase(QStringLiteral("old"));
+    for (const QString &name : {QStringLiteral("yalo.db"), QStringLiteral("yalo.db-journal")}) {
+        QFile file(service + QLatin1Char('/') + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(name.endsWith(QLatin1String("journal")) ? QByteArray("old journal") : old);
+    }
+    QByteArray damaged = galleryDatabase(QStringLiteral("damaged"));
+    damaged.truncate(damaged.size() / 2);
+    Peer peer;
+    QVERIFY(!transfer(*first, peer, SyncAiData, QStringLiteral("ai0.zip"),
+                      zipWith(QStringLiteral("YALO_Service_gRPC/yalo.db"), damaged)));
+    QVERIFY(!transfer(*first, peer, SyncAiData, QStringLiteral("ai0.zip"),
+                      zipWith(QStringLiteral("YALO_Service_gRPC/yalo.db"), "not a database at all")));
+    QFile db(service + QStringLiteral("/yalo.db"));
+    QVERIFY(db.open(QIODevice::ReadOnly));
+    QCOMPARE(db.readAll(), old);
+    db.close();
+    QVERIFY(transfer(*first, peer, SyncAiData, QStringLiteral("ai0.zip"),
+                     zipWith(QStringLiteral("YALO_Service_gRPC/yalo.db"), galleryDatabase(QStringLiteral("new")))));
+    QVERIFY(db.open(QIODevice::ReadOnly));
+    QCOMPARE(db.readAll(), galleryDatabase(QStringLiteral("new")));
+    QVERIFY(!QFile::exists(service + QStringLiteral("/yalo.db-journal")));
+}
+
+// The recognition weight a configuration sync stores is the one the running
+// scale reader uses.
+void TstSyncListener::syncedRecognitionWeightRuns()
+{
+    SerialThread reader(QStringLiteral("DJ"), QStringLiteral("/dev/null"), 9600);
+    reader.setRecWeight(20);
+    hub->reader = &reader;
+    auto unset = qScopeGuard([this] { hub->reader = nullptr; });
+    Peer peer;
+    QSignalSpy handled(first.get(), &SyncListener::itemHandled);
+    peer.sendText(SyncAiSet, QStringLiteral("{rec_weight:150;rec_sleep:80;}"), first->localPort(), 0x31);
+    QVERIFY(handled.wait(10000) || !handled.isEmpty());
+    QCOMPARE(handled.first().at(1).toBool(), true);
+    QCOMPARE(reader.recWeight(), 0.15);
 }
 
 QTEST_MAIN(TstSyncListener)
