@@ -20,6 +20,7 @@
 #include "stagedextraction.h"
 #include "utils.h"
 #include "serialthread.h"
+#include "servicereadiness.h"
 #include "yalohttpthread.h"
 
 namespace {
@@ -238,17 +239,40 @@ void SyncListener::readyReadSlot()
     }
 }
 
-void SyncListener::runAiSettings(const QString &before, const QString &after)
+void SyncListener::runSettings(int type, const QString &before, const QString &after)
 {
     HubInterface *hub = HubInterface::instance();
-    if (!hub)
+    if (!hub || (type != SyncAiSet && type != SyncWeightSet))
         return;
-    const QString weight = SqLite::getValue(after, QStringLiteral("rec_weight"));
-    if (SerialThread *reader = hub->scaleReader(); reader && !weight.isEmpty())
-        reader->setRecWeight(weight.toDouble());   // grams
-    const QString lanSync = SqLite::getValue(after, QStringLiteral("lan_sycn"));
+    SerialThread *reader = hub->scaleReader();
     YaloHttpThread *client = hub->serviceClient();
-    if (!client || lanSync.isEmpty() || lanSync == SqLite::getValue(before, QStringLiteral("lan_sycn")))
+    auto changed = [&before, &after](const char *key) {
+        return SqLite::getValue(after, QLatin1String(key)) != SqLite::getValue(before, QLatin1String(key));
+    };
+    if (type == SyncWeightSet) {
+        // What the reader was given at start-up from this row.
+        if (reader) {
+            const QString decimals = SqLite::getValue(after, QStringLiteral("decimal_type"));
+            bool ok = false;
+            const int places = decimals.toInt(&ok);
+            reader->setDecimalType(ok ? places : 3);
+            const QString tare = SqLite::getValue(after, QStringLiteral("preset_tare"));
+            reader->setPresetTare(tare.isEmpty() ? 0.0 : tare.toDouble() / 1000.0);   // stored in grams
+        }
+        // And the service its scale's unit.
+        if (client && (changed("scale_type") || changed("scale_unit"))) {
+            const ServiceReadiness::FollowUp followUp =
+                ServiceReadiness::followUp(QString(), SqLite::getValue(after, QStringLiteral("scale_type")),
+                                           SqLite::getValue(after, QStringLiteral("scale_unit")));
+            client->requestScaleOpen(followUp.scaleOpenUnit);
+        }
+        return;
+    }
+    const QString weight = SqLite::getValue(after, QStringLiteral("rec_weight"));
+    if (reader)
+        reader->setRecWeight(weight.isEmpty() ? 20.0 : weight.toDouble());   // grams, as at start-up
+    const QString lanSync = SqLite::getValue(after, QStringLiteral("lan_sycn"));
+    if (!client || lanSync.isEmpty() || !changed("lan_sycn"))
         return;
     // The service passes learned data on as the row now says; one that
     // refuses it leaves the row saying what it does, as at start-up.
@@ -720,8 +744,8 @@ void SyncListener::receiveSyncData(const QString &address, quint16 port, int typ
         // nothing and still count as applied.
         const bool stored = setDbRowValue(store, row, merged);
         // What is stored is what runs from now on.
-        if (stored && type == SyncAiSet)
-            runAiSettings(before, merged);
+        if (stored)
+            runSettings(type, before, merged);
         record(address, sync, type, stored, SyncData::Reason::store);
         return;
     }

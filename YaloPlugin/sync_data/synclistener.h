@@ -106,9 +106,11 @@ private:
     void applyProducts(const QString &file, const QString &address, quint32 sync);
     // Price groups of a sync whose products never came.
     void settleGroups(const QString &address, quint32 sync);
-    // Takes a stored `ai_set` into use: the scale reader's recognition weight
-    // and the service's passing on of learned data.
-    void runAiSettings(const QString &before, const QString &after);
+    // Takes a stored `ai_set` or `weight_set` into use where the running
+    // program holds what it read at start-up: the scale reader's recognition
+    // weight, decimal places and preset tare, the service's passing on of
+    // learned data and its scale unit.
+    void runSettings(int type, const QString &before, const QString &after);
     void refuse(const QByteArray &datagram, const QString &address, const char *why);
     bool isAllowed(const QString &address) const;
     bool answer(const QString &address, quint16 port, int type, const QString &text, quint32 sync = 0);

@@ -211,7 +211,8 @@ private slots:
     void eachSyncAnsweredWithItsOwn();
     void secondLearnedDataWhileTheFirstWaits();
     void syncedGalleryCheckedWhole();
-    void syncedRecognitionWeightRuns();
+    void syncedReaderSettingsRun_data();
+    void syncedReaderSettingsRun();
 
 private:
     void setSystemSet(const QString &text);
@@ -1443,20 +1444,35 @@ void TstSyncListener::syncedGalleryCheckedWhole()
     QVERIFY(!QFile::exists(service + QStringLiteral("/yalo.db-journal")));
 }
 
-// The recognition weight a configuration sync stores is the one the running
-// scale reader uses.
-void TstSyncListener::syncedRecognitionWeightRuns()
+// What a configuration sync stores is what the running scale reader uses:
+// the recognition weight, the decimal places and the preset tare.
+void TstSyncListener::syncedReaderSettingsRun_data()
 {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("recognition weight") << int(SyncAiSet) << "{rec_weight:150;rec_sleep:80;}" << "rec" << 0.15;
+    QTest::newRow("decimal places") << int(SyncWeightSet) << "{decimal_type:2;preset_tare:0;}" << "decimals" << 2.0;
+}
+
+void TstSyncListener::syncedReaderSettingsRun()
+{
+    QFETCH(int, type);
+    QFETCH(QString, text);
+    QFETCH(QString, value);
+    QFETCH(double, expected);
     SerialThread reader(QStringLiteral("DJ"), QStringLiteral("/dev/null"), 9600);
     reader.setRecWeight(20);
+    reader.setDecimalType(3);
     hub->reader = &reader;
     auto unset = qScopeGuard([this] { hub->reader = nullptr; });
     Peer peer;
     QSignalSpy handled(first.get(), &SyncListener::itemHandled);
-    peer.sendText(SyncAiSet, QStringLiteral("{rec_weight:150;rec_sleep:80;}"), first->localPort(), 0x31);
+    peer.sendText(type, text, first->localPort(), 0x31);
     QVERIFY(handled.wait(10000) || !handled.isEmpty());
     QCOMPARE(handled.first().at(1).toBool(), true);
-    QCOMPARE(reader.recWeight(), 0.15);
+    QCOMPARE(value == QLatin1String("rec") ? reader.recWeight() : double(reader.decimalType()), expected);
 }
 
 QTEST_MAIN(TstSyncListener)
