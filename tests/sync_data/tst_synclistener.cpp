@@ -11,6 +11,8 @@
 #include "gallerydatabase.h"
 #include "refusedwrites.h"
 #include "serialthread.h"
+#include "servicefixture.h"
+#include "yalohttpthread.h"
 #include "sqlite.h"
 #include "stubhub.h"
 #include "syncdata.h"
@@ -213,6 +215,7 @@ private slots:
     void syncedGalleryCheckedWhole();
     void syncedReaderSettingsRun_data();
     void syncedReaderSettingsRun();
+    void syncedLanSyncAskedOfTheService();
 
 private:
     void setSystemSet(const QString &text);
@@ -1473,6 +1476,32 @@ void TstSyncListener::syncedReaderSettingsRun()
     QVERIFY(handled.wait(10000) || !handled.isEmpty());
     QCOMPARE(handled.first().at(1).toBool(), true);
     QCOMPARE(value == QLatin1String("rec") ? reader.recWeight() : double(reader.decimalType()), expected);
+}
+
+// A synced switch to pass learned data on is asked of the running service
+// (the stand-in refuses it): the row then says what the service does.
+void TstSyncListener::syncedLanSyncAskedOfTheService()
+{
+    if (!QFileInfo::exists(ServiceProcess::programPath()))
+        QSKIP("YALOService is not built");
+    ServiceFixture service(0);
+    QVERIFY(service.start());
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), service.port());
+    client.setRequestTimeout(10000);
+    hub->client = &client;
+    auto unset = qScopeGuard([this] { hub->client = nullptr; });
+    store->updateSqlValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("v = '{lan_sycn:0;}'"), QStringLiteral("db"));
+    Peer peer;
+    QSignalSpy handled(first.get(), &SyncListener::itemHandled);
+    peer.sendText(SyncAiSet, QStringLiteral("{lan_sycn:1;rec_weight:30;}"), first->localPort(), 0x41);
+    QVERIFY(handled.wait(10000) || !handled.isEmpty());
+    QCOMPARE(handled.first().at(1).toBool(), true);
+    QTRY_COMPARE_WITH_TIMEOUT(service.requestCount(QStringLiteral("GET /yalo/ai/gallery/synconlearn")), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(SqLite::getValue(row(QStringLiteral("ai_set")), QStringLiteral("lan_sycn")),
+                              QStringLiteral("0"), 10000);
+    QCOMPARE(SqLite::getValue(row(QStringLiteral("ai_set")), QStringLiteral("rec_weight")), QStringLiteral("30"));
+    service.process().stop();
 }
 
 QTEST_MAIN(TstSyncListener)
