@@ -135,7 +135,7 @@ const QString missingLabel = QStringLiteral("labels");       // price groups sto
 const QString withoutGroups = QStringLiteral("groups");      // products name price groups that did not come with them
 const QString ownIncomplete = QStringLiteral("cut");         // the sender's own transfer before it lost chunks; this file came too early
 const QString dataWaiting = QStringLiteral("waiting");       // learned data that came earlier still waits for the service
-const QString restart = QStringLiteral("restart");           // stored, taken into use at the next start
+const QString withoutLogo = QStringLiteral("logo");          // the logo path names a picture that did not come
 } // namespace Reason
 
 struct ItemOutcome

@@ -242,10 +242,18 @@ void SyncListener::readyReadSlot()
 void SyncListener::runSettings(int type, const QString &before, const QString &after)
 {
     HubInterface *hub = HubInterface::instance();
-    if (!hub || (type != SyncAiSet && type != SyncWeightSet))
+    if (!hub)
         return;
     SerialThread *reader = hub->scaleReader();
     YaloHttpThread *client = hub->serviceClient();
+    if (type == SyncCropImagePos) {
+        // The crop goes to the service with its area's answer, as at start-up.
+        if (client && after != before)
+            client->requestCropArea();
+        return;
+    }
+    if (type != SyncAiSet && type != SyncWeightSet)
+        return;
     auto changed = [&before, &after](const char *key) {
         return SqLite::getValue(after, QLatin1String(key)) != SqLite::getValue(before, QLatin1String(key));
     };
@@ -401,7 +409,10 @@ void SyncListener::applyFile(int type, const QString &file, const QString &addre
             emit logoReceived();
         else
             reason = SyncData::Reason::archive;
-        break;
+        QFile::remove(file);
+        record(address, sync, type, applied, reason);
+        settleLogoPath(address, sync);
+        return;
     default:
         reason = SyncData::Reason::refused;
         break;
@@ -536,6 +547,22 @@ void SyncListener::answerEnd(const EndRequest &end)
     answer(end.address, end.port, SyncEnd, SyncData::outcomeText(taken), end.sync);
 }
 
+void SyncListener::settleLogoPath(const QString &address, quint32 sync)
+{
+    const QString key = syncKey(address, sync);
+    if (!pendingLogoPaths.contains(key))
+        return;
+    const QString logoPath = pendingLogoPaths.take(key);
+    HubInterface *hub = HubInterface::instance();
+    SqLite *store = hub ? hub->store() : nullptr;
+    if (!QFileInfo::exists(path(logoPath))) {
+        record(address, sync, SyncLogoPath, false, SyncData::Reason::withoutLogo);
+        return;
+    }
+    record(address, sync, SyncLogoPath, store && setDbRowValue(store, QStringLiteral("logo_path"), logoPath),
+           SyncData::Reason::store);
+}
+
 void SyncListener::settleGroups(const QString &address, quint32 sync)
 {
     if (pendingGroups.remove(syncKey(address, sync)) > 0)
@@ -552,6 +579,7 @@ void SyncListener::record(const QString &address, quint32 sync, int type, bool a
             const QString oldest = syncOrder.takeFirst();
             outcomes.remove(oldest);
             pendingGroups.remove(oldest);
+            pendingLogoPaths.remove(oldest);
         }
     }
     QList<SyncData::ItemOutcome> &list = outcomes[key];
@@ -738,6 +766,12 @@ void SyncListener::receiveSyncData(const QString &address, quint16 port, int typ
             record(address, sync, type, false, SyncData::Reason::store);
             return;
         }
+        if (type == SyncLogoPath && !text.isEmpty() && !QFileInfo::exists(path(text))) {
+            // The path names the picture that comes after it: stored once
+            // the picture is here, so the row never names a missing file.
+            pendingLogoPaths.insert(syncKey(address, sync), text);
+            return;
+        }
         const QString before = localRow(row);
         const QString merged = mergedSettings(type, text, before);
         // A row that is gone is made again: an update alone would store
@@ -769,6 +803,7 @@ void SyncListener::receiveSyncData(const QString &address, quint16 port, int typ
         if (receivingFile && SyncData::deviceAddress(senderAddress) == address && fileSync == sync)
             dropTransfer(SyncData::Reason::incomplete);
         settleGroups(address, sync);
+        settleLogoPath(address, sync);
         EndRequest end;
         end.address = address;
         end.port = port;

@@ -106,6 +106,8 @@ private:
     void applyProducts(const QString &file, const QString &address, quint32 sync);
     // Price groups of a sync whose products never came.
     void settleGroups(const QString &address, quint32 sync);
+    // The logo path of a sync, once its picture came or the sync ended.
+    void settleLogoPath(const QString &address, quint32 sync);
     // Takes a stored `ai_set` or `weight_set` into use where the running
     // program holds what it read at start-up: the scale reader's recognition
     // weight, decimal places and preset tare, the service's passing on of
@@ -152,6 +154,8 @@ private:
     // By sync: price groups received, held until their products come (the
     // products name the groups' ids).
     QHash<QString, QList<PriceGroup>> pendingGroups;
+    // By sync: a logo path that names a picture not here yet.
+    QHash<QString, QString> pendingLogoPaths;
     // Learned data that waits for the service to end, and where it came from.
     std::unique_ptr<QTemporaryDir> heldData;
     QString heldArchive;

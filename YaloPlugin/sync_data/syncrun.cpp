@@ -371,8 +371,8 @@ QString SyncRun::reasonText(const QString &reason)
         return tr("商品所属的价格组未收到，商品和价格组均保持原样");
     if (reason == SyncData::Reason::dataWaiting)
         return tr("先前收到的识别数据仍在等待识别服务结束");
-    if (reason == SyncData::Reason::restart)
-        return tr("已保存，重启后生效");
+    if (reason == SyncData::Reason::withoutLogo)
+        return tr("标志图片未收到，原标志保持不变");
     return tr("被拒绝");
 }
 

@@ -216,6 +216,8 @@ private slots:
     void syncedReaderSettingsRun_data();
     void syncedReaderSettingsRun();
     void syncedLanSyncAskedOfTheService();
+    void logoPathOnlyWithItsPicture_data();
+    void logoPathOnlyWithItsPicture();
 
 private:
     void setSystemSet(const QString &text);
@@ -1502,6 +1504,41 @@ void TstSyncListener::syncedLanSyncAskedOfTheService()
                               QStringLiteral("0"), 10000);
     QCOMPARE(SqLite::getValue(row(QStringLiteral("ai_set")), QStringLiteral("rec_weight")), QStringLiteral("30"));
     service.process().stop();
+}
+
+// The logo path is stored only once the picture it names is here: a logo
+// lost on the way leaves the logo there was.
+void TstSyncListener::logoPathOnlyWithItsPicture_data()
+{
+    QTest::addColumn<bool>("pictureLost");
+    QTest::addColumn<QString>("outcomes");
+    QTest::newRow("the picture came") << false << "128:1\n512:1";
+    QTest::newRow("the picture lost") << true << "128:0:incomplete\n512:0:logo";
+}
+
+void TstSyncListener::logoPathOnlyWithItsPicture()
+{
+    QFETCH(bool, pictureLost);
+    QFETCH(QString, outcomes);
+    store->updateSqlValue(QStringLiteral("k = 'logo_path'"), QStringLiteral("v = './plugins/logo/old.png'"),
+                          QStringLiteral("db"));
+    const quint16 port = first->localPort();
+    Peer peer;
+    const quint32 sync = 0x51;
+    peer.sendText(SyncLogoPath, QStringLiteral("./plugins/logo/new.png"), port, sync);
+    const QByteArray logo = zipOf({{QStringLiteral("plugins/logo/new.png"), QByteArray(3000, 'p')}},
+                                  QFile::ReadOwner | QFile::WriteOwner, false);
+    QVERIFY(SyncData::chunkCount(logo.size()) >= 2 || !pictureLost);
+    peer.sendFile(SyncLogo, QStringLiteral("logo.zip"), logo, port, sync,
+                  pictureLost ? QList<int>{0} : QList<int>{});
+    peer.send(makeSyncHeader(SyncEnd, 0, false, sync), port);
+    quint32 answered = 0;
+    QString got;
+    QVERIFY(peer.endAnswer(&answered, &got));
+    QCOMPARE(got, outcomes);
+    QCOMPARE(row(QStringLiteral("logo_path")),
+             pictureLost ? QStringLiteral("./plugins/logo/old.png") : QStringLiteral("./plugins/logo/new.png"));
+    QDir(dir.filePath(QStringLiteral("a/plugins"))).removeRecursively();
 }
 
 QTEST_MAIN(TstSyncListener)
