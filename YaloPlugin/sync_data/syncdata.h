@@ -3,19 +3,12 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
-#include <QObject>
-#include <QPointer>
-#include <QQueue>
 #include <QStringList>
 #include <QString>
-
-#include <functional>
 
 class QAbstractSocket;
 class QHostAddress;
 class QNetworkDatagram;
-class QTimer;
-class QUdpSocket;
 
 // Device sync on the wire: the 20-byte header that begins every datagram but
 // the file chunks, the item types, and the senders. Integers are big-endian.
@@ -74,6 +67,8 @@ struct SyncHeader
 namespace SyncData {
 
 const int chunkBytes = 1024;       // file bytes in one chunk, at most
+const int chunkPauseMs = 10;       // after every chunk
+const int goodsPauseMs = 1000;     // after the products' announcement
 const int chunkHeaderBytes = 8;    // index and count
 
 // Port of every device's listener: 18789, or YALO_SYNC_PORT when set (tests).
@@ -173,6 +168,8 @@ QByteArray macKey(const QString &shopKey);
 // datagram followed by its seal; `to` is the device address it goes to.
 QByteArray seal(const QByteArray &datagram, const QByteArray &key, Direction direction, const QString &to,
                 qint64 stamp, quint64 nonce);
+// The HMAC key of this device's sync key; empty (and logged) when none is set.
+QByteArray sendingKey();
 // With this device's clock and a random nonce.
 QByteArray seal(const QByteArray &datagram, const QByteArray &key, Direction direction, const QString &to);
 // A request under this device's sync key; empty when no key is set (the
@@ -230,54 +227,3 @@ void sendGoodsData(const QString &address, quint16 port, int type, const QString
 // Packs logoPath into "logo.zip" in the working folder, sends it, deletes it.
 void sendLogoData(const QString &address, quint16 port, int type, const QString &logoPath, quint32 sync = 0);
 
-// The senders above for the device list, without holding the screen: what is
-// queued goes out one datagram at a time from the GUI thread, paced by a
-// timer instead of sleeps (the same datagrams in the same order, the same
-// pauses: 1000 ms before the products' first chunk, 10 ms after every chunk),
-// so that the program keeps answering while a catalogue goes out. One queue
-// for the whole program: the datagrams of two syncs never interleave, and each
-// transfer's announcement and chunks leave one after the other from one
-// socket. A file is read when it is queued and deleted at once; every
-// datagram is sealed when it leaves.
-class SyncSendQueue : public QObject
-{
-    Q_OBJECT
-public:
-    // The program's queue, a child of the application.
-    static SyncSendQueue *instance();
-    ~SyncSendQueue() override;
-
-    void queueText(const QString &address, quint16 port, int type, const QString &text, quint32 sync);
-    void queueGoods(const QString &address, quint16 port, int type, const QString &filePath, quint32 sync);
-    void queueLogo(const QString &address, quint16 port, int type, const QString &logoPath, quint32 sync);
-    // Calls done once everything queued before it has gone out; never when
-    // context is gone by then.
-    void whenSent(QObject *context, std::function<void()> done);
-    // Datagrams still to go out.
-    int pending() const;
-
-signals:
-    // One datagram went out.
-    void sent();
-
-private:
-    explicit SyncSendQueue(QObject *parent);
-    struct Step
-    {
-        QString address;
-        quint16 port = 0;
-        QByteArray datagram;   // unsealed
-        QByteArray key;
-        int pauseMs = 0;       // after it
-        bool retry = false;    // sent once more when the send fails
-        QPointer<QObject> context;
-        std::function<void()> done;   // a mark, no datagram
-    };
-    void queueFile(const QString &address, quint16 port, int type, const QString &name, const QByteArray &bytes,
-                   quint32 sync, int firstPauseMs, bool retry);
-    void next();
-
-    QUdpSocket *socket;
-    QTimer *timer;
-    QQueue<Step> steps;
-};

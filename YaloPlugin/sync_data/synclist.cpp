@@ -20,6 +20,7 @@
 #include "syncdata.h"
 #include "syncdevice.h"
 #include "syncrun.h"
+#include "syncsendqueue.h"
 #include "waiting.h"
 #include "yalomessagebox.h"
 

@@ -23,6 +23,7 @@
 #include "stubhub.h"
 #include "syncdata.h"
 #include "syncdevice.h"
+#include "syncsendqueue.h"
 #include "synclist.h"
 #include "synclistener.h"
 #include "toastrecorder.h"
