@@ -325,6 +325,7 @@ private slots:
     void settingsLeaveTheDevicesOwn();
     void windowAnswersWhileSending();
     void laterSyncToldOnlyItsOwn();
+    void learnedDataAfterTheWaitToldAsItsOwn();
 
 private:
     // A dialog searching `device`, its row switched on, `item` chosen; null
@@ -1299,6 +1300,48 @@ void TstSyncList::laterSyncToldOnlyItsOwn()
     QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), QStringLiteral("完成"), 30000);
     QCOMPARE(row->outcomeText(), QString());
     QVERIFY(peer.lines.contains(QStringLiteral("catalogue A1")));
+}
+
+// The service passes the learned data on only after the device's time-out:
+// the row has said so, and once the service answers, what became of the data
+// on the device is told in this sync's name.
+void TstSyncList::learnedDataAfterTheWaitToldAsItsOwn()
+{
+    const QString folder = dir.filePath(QStringLiteral("learned-after-the-wait"));
+    QVERIFY(QDir().mkpath(folder));
+    SyncListener device(nullptr, SyncData::port(), folder, kSecond);
+    device.setOwnAddresses({QStringLiteral("192.0.2.1")});
+    connect(&device, &SyncListener::serviceExitRequested, &device, &SyncListener::serviceStopped);
+    QSignalSpy handled(&device, &SyncListener::itemHandled);
+    LoopbackHttpServer recognition;
+    const QByteArray done = R"({"code":1,"msg":"success"})";
+    // The service holds its answer until the test lets it go.
+    recognition.setStalledReply(kSyncAllPath, done.size(), QByteArray());
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), recognition.port());
+    client.setRequestTimeout(120000);
+    hub->client = &client;
+    auto forgetClient = qScopeGuard([this] { hub->client = nullptr; });
+
+    SyncList dialog(nullptr, {kSecond});
+    ToastRecorder toasts(&dialog);
+    SyncDevice *row = chooseDevice(dialog, kSecond, "radioButton_data");
+    QVERIFY(row);
+    dialog.findChild<QRadioButton *>(QStringLiteral("radioButton_system"))->setChecked(true);
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), QStringLiteral("失败"), 30000);
+    QVERIFY2(row->outcomeText().startsWith(QStringLiteral("已应用：配置信息；未应用：识别数据")),
+             qPrintable(row->outcomeText()));
+    // Now the service passes the data on, and answers.
+    passLearnedDataOn(QStringLiteral("127.0.0.2"));
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(handled.cbegin(), handled.cend(),
+                                         [](const QList<QVariant> &item) {
+                                             return item.at(0).toInt() == SyncAiData && item.at(1).toBool();
+                                         }),
+                             20000);
+    recognition.sendMore(kSyncAllPath, done);
+    QTRY_VERIFY2_WITH_TIMEOUT(toasts.contains(QStringLiteral("127.0.0.2：识别数据（已应用）")),
+                              qPrintable(toasts.texts().join(QLatin1Char('|'))), 20000);
 }
 
 QTEST_MAIN(TstSyncList)
