@@ -220,7 +220,8 @@ ReplayGuard &answerGuard();
 QByteArray makeSyncHeader(int type, int length, bool flag, quint32 sync = 0);
 
 // Blocking senders to one device; failures are logged. sync: the id of the
-// sync the datagrams belong to.
+// sync the datagrams belong to. They hold the calling thread for the pauses:
+// the device list sends through SyncSendQueue instead.
 void sendSqlData(const QString &address, quint16 port, int type, const QString &text, quint32 sync = 0);
 // Sends the file and deletes it afterwards.
 void sendGoodsData(const QString &address, quint16 port, int type, const QString &filePath, quint32 sync = 0);
