@@ -128,7 +128,6 @@ const QString refused = QStringLiteral("refused");         // not a file this de
 const QString withoutProducts = QStringLiteral("products");  // price groups wait for products that were not applied
 const QString missingLabel = QStringLiteral("labels");       // price groups stored, but with the default label: their templates are missing
 const QString withoutGroups = QStringLiteral("groups");      // products name price groups that did not come with them
-const QString ownIncomplete = QStringLiteral("cut");         // the sender's own transfer before it lost chunks; this file came too early
 const QString dataWaiting = QStringLiteral("waiting");       // learned data that came earlier still waits for the service
 const QString withoutLogo = QStringLiteral("logo");          // the logo path names a picture that did not come
 } // namespace Reason
