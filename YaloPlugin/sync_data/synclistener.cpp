@@ -641,9 +641,12 @@ void SyncListener::announce(const SyncHeader &header, const QByteArray &payload,
     const QString name = text.section(QLatin1Char(':'), 0, 0);
     bool ok = false;
     const qint64 size = text.section(QLatin1Char(':'), 1).toLongLong(&ok);
-    if (receivingFile && SyncData::deviceAddress(senderAddress) == address) {
-        // The sender sends one file after the other: its transfer still open
-        // here lost chunks on the way, and it has moved on to the next file.
+    if (receivingFile && SyncData::deviceAddress(senderAddress) == address
+        && (port == senderPort || (header.sync != 0 && header.sync == fileSync))) {
+        // The sender sends one file after the other from its socket: its
+        // transfer still open here lost chunks on the way, and it has moved
+        // on to the next file. (Its recognition service sends from a socket
+        // of its own and names no sync: its transfer is another's.)
         dropTransfer(SyncData::Reason::incomplete);
     }
     if (receivingFile || !isKnownFile(header.type, name) || !ok || size < 0 || size > maxFileSize) {

@@ -218,6 +218,8 @@ private slots:
     void syncedLanSyncAskedOfTheService();
     void logoPathOnlyWithItsPicture_data();
     void logoPathOnlyWithItsPicture();
+    void nextFileOfTheSameSender_data();
+    void nextFileOfTheSameSender();
 
 private:
     void setSystemSet(const QString &text);
@@ -1538,6 +1540,49 @@ void TstSyncListener::logoPathOnlyWithItsPicture()
     QCOMPARE(got, outcomes);
     QCOMPARE(row(QStringLiteral("logo_path")),
              pictureLost ? QStringLiteral("./plugins/logo/old.png") : QStringLiteral("./plugins/logo/new.png"));
+    QDir(dir.filePath(QStringLiteral("a/plugins"))).removeRecursively();
+}
+
+// A file announced while a transfer of the same device is open: from the
+// same socket it is the sender's next file (the open one lost chunks and is
+// told as incomplete); from another socket naming another sync (the device's
+// recognition service passing learned data on) the open one goes on and the
+// new one is refused as busy.
+void TstSyncListener::nextFileOfTheSameSender_data()
+{
+    QTest::addColumn<bool>("sameSocket");
+    QTest::addColumn<QString>("outcomes");
+    QTest::newRow("the sender's next file") << true << "128:0:incomplete\n32:1";
+    QTest::newRow("another sender of the device") << false << "32:0:busy";
+}
+
+void TstSyncListener::nextFileOfTheSameSender()
+{
+    QFETCH(bool, sameSocket);
+    QFETCH(QString, outcomes);
+    const quint16 port = first->localPort();
+    const quint32 sync = 0x61;
+    Peer dialog;
+    Peer service;
+    Peer &open = sameSocket ? dialog : service;
+    const QByteArray logo = zipOf({{QStringLiteral("plugins/logo/open.png"), QByteArray(3000, 'o')}},
+                                  QFile::ReadOwner | QFile::WriteOwner, false);
+    QVERIFY(SyncData::chunkCount(logo.size()) >= 2);
+    QSignalSpy handled(first.get(), &SyncListener::itemHandled);
+    open.sendFile(SyncLogo, QStringLiteral("logo.zip"), logo, port, sameSocket ? sync : 0, {1});
+    QTRY_VERIFY_WITH_TIMEOUT(first->isReceivingFile(), 10000);
+    dialog.sendFile(SyncGoods, QStringLiteral("pr.csv"), exportedCatalogue(3), port, sync);
+    QTRY_VERIFY_WITH_TIMEOUT(!handled.isEmpty(), 10000);
+    if (!sameSocket) {
+        // The open transfer goes on and completes.
+        open.send(SyncData::chunk(1, SyncData::chunkCount(logo.size()), logo.mid(1024, 1024)), port);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(QStringLiteral("a/plugins/logo/open.png"))), 10000);
+    }
+    dialog.send(makeSyncHeader(SyncEnd, 0, false, sync), port);
+    quint32 answered = 0;
+    QString got;
+    QVERIFY(dialog.endAnswer(&answered, &got));
+    QCOMPARE(got, outcomes);
     QDir(dir.filePath(QStringLiteral("a/plugins"))).removeRecursively();
 }
 
