@@ -288,8 +288,11 @@ bool readPriceGroupsCsv(const QString &path, QList<PriceGroup> &groups)
 bool replacePriceGroups(const QList<PriceGroup> &groups)
 {
     SqLite *store = hubStore();
-    if (!store)
-        return false;
+    return store && store->execSqlValues(priceGroupReplaceStatements(groups));
+}
+
+QList<QPair<QString, QVariantList>> priceGroupReplaceStatements(const QList<PriceGroup> &groups)
+{
     QList<QPair<QString, QVariantList>> statements{{QStringLiteral("delete from priceGroup"), {}}};
     for (const PriceGroup &group : groups) {
         QVariantList values{group.id};
@@ -298,7 +301,7 @@ bool replacePriceGroups(const QList<PriceGroup> &groups)
                                     + QStringLiteral(") values (?, ?, ?, ?, ?, ?, ?, ?)"),
                                 values);
     }
-    return store->execSqlValues(statements);
+    return statements;
 }
 
 QStringList useLocalLabelTemplates(QList<PriceGroup> &groups)

@@ -61,6 +61,8 @@ bool readPriceGroupsCsv(const QString &path, QList<PriceGroup> &groups);
 // Puts these groups in place of all groups, ids kept (the products that
 // came with them name those ids): one transaction, all or nothing.
 bool replacePriceGroups(const QList<PriceGroup> &groups);
+// The statements of that replacement, to run in a transaction of the caller's.
+QList<QPair<QString, QVariantList>> priceGroupReplaceStatements(const QList<PriceGroup> &groups);
 // Makes each group's label template one of this device's: template ids are
 // each device's own, so a template is found by its name (its own id first
 // when the names agree). A group whose template this device does not have

@@ -21,8 +21,8 @@
 namespace {
 
 const QByteArray kMagic("YALO");
-const int kChunkPauseMs = 10;
-const int kGoodsPauseMs = 1000;
+const int kChunkPauseMs = SyncData::chunkPauseMs;
+const int kGoodsPauseMs = SyncData::goodsPauseMs;
 const int kWrittenWaitMs = 30000;
 const QByteArray kKeySalt("YALO device sync");
 const int kKeyRounds = 100000;
@@ -80,17 +80,6 @@ void sendFile(QUdpSocket &socket, QFile &file, const QString &name, const QStrin
     }
 }
 
-// The HMAC key of this device's sync key; empty (and logged) when none is set.
-QByteArray sendingKey()
-{
-    const QString shop = SyncData::shopKey();
-    if (shop.isEmpty()) {
-        qWarning() << "device sync is off: no sync key is set, nothing sent";
-        return QByteArray();
-    }
-    return SyncData::macKey(shop);
-}
-
 QByteArray sealInput(SyncData::Direction direction, const QString &to, const QByteArray &datagram,
                      const QByteArray &stampAndNonce)
 {
@@ -120,6 +109,8 @@ bool readHeader(const QByteArray &datagram, SyncHeader *header)
 {
     if (datagram.size() < 8 || !datagram.startsWith(kMagic) || datagram.at(4) != '\0')
         return false;
+    header->sync = (quint32(quint8(datagram.at(5))) << 16) | (quint32(quint8(datagram.at(6))) << 8)
+                   | quint32(quint8(datagram.at(7)));
     header->type = intAt(datagram, 8);
     header->length = intAt(datagram, 12);
     header->flag = intAt(datagram, 16);
@@ -131,6 +122,11 @@ QString deviceAddress(const QHostAddress &address)
     bool ipv4 = false;
     const quint32 value = address.toIPv4Address(&ipv4);
     return ipv4 ? QHostAddress(value).toString() : address.toString();
+}
+
+quint32 newSyncId()
+{
+    return QRandomGenerator::global()->bounded(quint32(1), maxSyncId + 1);
 }
 
 QByteArray chunk(int index, int count, const QByteArray &bytes)
@@ -271,9 +267,19 @@ QByteArray seal(const QByteArray &datagram, const QByteArray &key, Direction dir
                 QRandomGenerator::system()->generate64());
 }
 
+QByteArray sendingKey()
+{
+    const QString shop = shopKey();
+    if (shop.isEmpty()) {
+        qWarning() << "device sync is off: no sync key is set, nothing sent";
+        return QByteArray();
+    }
+    return macKey(shop);
+}
+
 QByteArray sealedRequest(const QByteArray &datagram, const QString &to)
 {
-    const QByteArray key = sendingKey();
+    const QByteArray key = SyncData::sendingKey();
     return key.isEmpty() ? QByteArray() : seal(datagram, key, Direction::Request, to);
 }
 
@@ -352,25 +358,29 @@ ReplayGuard &answerGuard()
 
 } // namespace SyncData
 
-QByteArray makeSyncHeader(int type, int length, bool flag)
+QByteArray makeSyncHeader(int type, int length, bool flag, quint32 sync)
 {
     QByteArray header = kMagic;
-    header.append(4, '\0');
+    header.append('\0');
+    header.append(char((sync >> 16) & 0xff));
+    header.append(char((sync >> 8) & 0xff));
+    header.append(char(sync & 0xff));
     putInt(header, type);
     putInt(header, length);
     putInt(header, flag ? 1 : 0);
     return header;
 }
 
-void sendSqlData(const QString &address, quint16 port, int type, const QString &text)
+void sendSqlData(const QString &address, quint16 port, int type, const QString &text, quint32 sync)
 {
-    const QByteArray key = sendingKey();
+    const QByteArray key = SyncData::sendingKey();
     if (key.isEmpty())
         return;
     QUdpSocket socket;
     const QByteArray payload = SyncData::outgoingText(type, text).toUtf8();
     const QByteArray datagram =
-        SyncData::seal(makeSyncHeader(type, payload.size(), false) + payload, key, SyncData::Direction::Request, address);
+        SyncData::seal(makeSyncHeader(type, payload.size(), false, sync) + payload, key, SyncData::Direction::Request,
+                       address);
     if (!sendDatagram(socket, datagram, address, port))
         qDebug() << "Failed to send datagram!";
     else
@@ -379,14 +389,14 @@ void sendSqlData(const QString &address, quint16 port, int type, const QString &
     socket.close();
 }
 
-void sendGoodsData(const QString &address, quint16 port, int type, const QString &filePath)
+void sendGoodsData(const QString &address, quint16 port, int type, const QString &filePath, quint32 sync)
 {
     QFile file(filePath);
     if (filePath.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         qDebug() << "open csv file fail.";
         return;
     }
-    const QByteArray key = sendingKey();
+    const QByteArray key = SyncData::sendingKey();
     if (key.isEmpty()) {
         file.close();
         file.remove();
@@ -400,9 +410,9 @@ void sendGoodsData(const QString &address, quint16 port, int type, const QString
     qDebug() << "close socket.";
 }
 
-void sendLogoData(const QString &address, quint16 port, int type, const QString &logoPath)
+void sendLogoData(const QString &address, quint16 port, int type, const QString &logoPath, quint32 sync)
 {
-    const QByteArray key = sendingKey();
+    const QByteArray key = SyncData::sendingKey();
     if (key.isEmpty())
         return;
     const QString zipName = QStringLiteral("logo.zip");
@@ -426,3 +436,4 @@ void sendLogoData(const QString &address, quint16 port, int type, const QString 
     file.remove();
     socket.close();
 }
+

@@ -13,7 +13,11 @@ class QNetworkDatagram;
 // Device sync on the wire: the 20-byte header that begins every datagram but
 // the file chunks, the item types, and the senders. Integers are big-endian.
 //
-//   0  "YALO"   4  four zero bytes   8  type   12  payload length   16  flag
+//   0  "YALO"   4  a zero byte   5  sync id   8  type   12  payload length   16  flag
+//
+// The sync id (24 bits, 0 from senders that know none) names the press of
+// "同步" a request belongs to; the end-of-sync answer carries the id of the end
+// it answers, and lists only what that sync's datagrams came to.
 //
 // A file travels as an announcement (flag 1, payload "name:size") and then
 // size / 1024 + 1 chunks: index and count as 32-bit integers, then at most
@@ -54,6 +58,7 @@ enum SyncDataType {
 struct SyncHeader
 {
     static const int size = 20;
+    quint32 sync = 0;   // the sync id of bytes 5-7
     int type = 0;
     int length = 0;
     int flag = 0;
@@ -62,6 +67,8 @@ struct SyncHeader
 namespace SyncData {
 
 const int chunkBytes = 1024;       // file bytes in one chunk, at most
+const int chunkPauseMs = 10;       // after every chunk
+const int goodsPauseMs = 1000;     // after the products' announcement
 const int chunkHeaderBytes = 8;    // index and count
 
 // Port of every device's listener: 18789, or YALO_SYNC_PORT when set (tests).
@@ -73,6 +80,15 @@ bool readHeader(const QByteArray &datagram, SyncHeader *header);
 
 // A sender's address as text: an IPv4-mapped IPv6 address as the dotted IPv4.
 QString deviceAddress(const QHostAddress &address);
+
+// A new sync id: random, never 0.
+quint32 newSyncId();
+const quint32 maxSyncId = 0xffffff;
+
+// The payload of an end-of-sync request whose sync asked the recognition
+// service to pass the learned data on: the learned data the device took
+// from the sender's service (which names no sync) belongs to this end.
+const QByteArray endAwaitsLearnedData("ai");
 
 QByteArray chunk(int index, int count, const QByteArray &bytes);
 // Chunks of a file of `size` bytes.
@@ -111,6 +127,9 @@ const QString store = QStringLiteral("store");             // the store did not 
 const QString refused = QStringLiteral("refused");         // not a file this device takes
 const QString withoutProducts = QStringLiteral("products");  // price groups wait for products that were not applied
 const QString missingLabel = QStringLiteral("labels");       // price groups stored, but with the default label: their templates are missing
+const QString withoutGroups = QStringLiteral("groups");      // products name price groups that did not come with them
+const QString dataWaiting = QStringLiteral("waiting");       // learned data that came earlier still waits for the service
+const QString withoutLogo = QStringLiteral("logo");          // the logo path names a picture that did not come
 } // namespace Reason
 
 struct ItemOutcome
@@ -148,6 +167,8 @@ QByteArray macKey(const QString &shopKey);
 // datagram followed by its seal; `to` is the device address it goes to.
 QByteArray seal(const QByteArray &datagram, const QByteArray &key, Direction direction, const QString &to,
                 qint64 stamp, quint64 nonce);
+// The HMAC key of this device's sync key; empty (and logged) when none is set.
+QByteArray sendingKey();
 // With this device's clock and a random nonce.
 QByteArray seal(const QByteArray &datagram, const QByteArray &key, Direction direction, const QString &to);
 // A request under this device's sync key; empty when no key is set (the
@@ -194,11 +215,15 @@ ReplayGuard &answerGuard();
 
 } // namespace SyncData
 
-QByteArray makeSyncHeader(int type, int length, bool flag);
+// sync: the sync id of bytes 5-7 (0: none).
+QByteArray makeSyncHeader(int type, int length, bool flag, quint32 sync = 0);
 
-// Blocking senders to one device; failures are logged.
-void sendSqlData(const QString &address, quint16 port, int type, const QString &text);
+// Blocking senders to one device; failures are logged. sync: the id of the
+// sync the datagrams belong to. They hold the calling thread for the pauses:
+// the device list sends through SyncSendQueue instead.
+void sendSqlData(const QString &address, quint16 port, int type, const QString &text, quint32 sync = 0);
 // Sends the file and deletes it afterwards.
-void sendGoodsData(const QString &address, quint16 port, int type, const QString &filePath);
+void sendGoodsData(const QString &address, quint16 port, int type, const QString &filePath, quint32 sync = 0);
 // Packs logoPath into "logo.zip" in the working folder, sends it, deletes it.
-void sendLogoData(const QString &address, quint16 port, int type, const QString &logoPath);
+void sendLogoData(const QString &address, quint16 port, int type, const QString &logoPath, quint32 sync = 0);
+

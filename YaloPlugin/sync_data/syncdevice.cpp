@@ -30,7 +30,7 @@ void SyncDevice::startProgress()
     showOutcome(QString());
     ui->pushButton_enable->setText(QStringLiteral("0%"));
     timer->start(kStepMs);
-    repaint();   // the sends that follow keep the GUI thread busy
+    repaint();   // shown at once, before the press returns
 }
 
 void SyncDevice::step()

@@ -20,6 +20,7 @@
 #include "syncdata.h"
 #include "syncdevice.h"
 #include "syncrun.h"
+#include "syncsendqueue.h"
 #include "waiting.h"
 #include "yalomessagebox.h"
 
@@ -308,7 +309,9 @@ void SyncList::on_pushButton_sync_clicked()
         sendConfiguration(devices, run);
     if (goods)
         sendProducts(devices, run);
-    run->start();
+    // The sends go out paced, without holding the screen; the devices'
+    // time-outs start once the last of this run's datagrams is out.
+    SyncSendQueue::instance()->whenSent(run, [run] { run->start(); });
 }
 
 void SyncList::sendConfiguration(const QStringList &devices, SyncRun *run)
@@ -326,16 +329,18 @@ void SyncList::sendConfiguration(const QStringList &devices, SyncRun *run)
     const QString scaleTypeIndex = settingsRow(QStringLiteral("selected_scale_type_index"));
     const bool logoExists = !logoPath.isEmpty() && QFile::exists(logoPath);
     const quint16 port = SyncData::port();
+    SyncSendQueue *queue = SyncSendQueue::instance();
     for (const QString &device : devices) {
         auto send = [&](int type, const QString &text) {
-            sendSqlData(device, port, type, text);
+            queue->queueText(device, port, type, text, run->syncId());
             run->noteSent(device, type);
         };
         send(SyncSystemSet, systemSet);
         if (logoExists) {
             send(SyncLogoPath, logoPath);
             send(SyncCustomTitle, customTitle);
-            sendLogoData(device, port, SyncLogo, logoPath.mid(2));   // "./plugins/logo/…" without "./"
+            // "./plugins/logo/…" without "./"
+            queue->queueLogo(device, port, SyncLogo, logoPath.mid(2), run->syncId());
             run->noteSent(device, SyncLogo);
         }
         send(SyncWeightSet, weightSet);
@@ -354,14 +359,16 @@ void SyncList::sendProducts(const QStringList &devices, SyncRun *run)
     const QString filterKey = settingsRow(QStringLiteral("filter_key"));
     HubInterface *hub = HubInterface::instance();
     SqLite *store = hub ? hub->store() : nullptr;
+    SyncSendQueue *queue = SyncSendQueue::instance();
+    const quint16 port = SyncData::port();
     for (const QString &device : devices) {
-        sendSqlData(device, SyncData::port(), SyncFilterKey, filterKey);
+        queue->queueText(device, port, SyncFilterKey, filterKey, run->syncId());
         run->noteSent(device, SyncFilterKey);
         // The groups go first: the products name them by id.
-        sendGoodsData(device, SyncData::port(), SyncPriceGroups, exportPriceGroupsCsv());
+        queue->queueGoods(device, port, SyncPriceGroups, exportPriceGroupsCsv(), run->syncId());
         run->noteSent(device, SyncPriceGroups);
         const QString csv = store ? store->exportCsv(QStringLiteral("pr")) : QString();
-        sendGoodsData(device, SyncData::port(), SyncGoods, csv);
+        queue->queueGoods(device, port, SyncGoods, csv, run->syncId());
         run->noteSent(device, SyncGoods);
     }
 }

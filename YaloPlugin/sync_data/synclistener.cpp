@@ -7,6 +7,8 @@
 #include <QNetworkInterface>
 #include <QSaveFile>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUdpSocket>
@@ -17,6 +19,8 @@
 #include "sqlite.h"
 #include "stagedextraction.h"
 #include "utils.h"
+#include "serialthread.h"
+#include "servicereadiness.h"
 #include "yalohttpthread.h"
 
 namespace {
@@ -25,6 +29,35 @@ const int kReceiveBuffer = 1048576;
 const QString kPeersKey = QStringLiteral("sync_peers");
 const QString kLogoFolder = QStringLiteral("plugins/logo/");
 const QString kServiceFolder = QStringLiteral("YALO_Service_gRPC/");
+// Syncs whose end has not come yet, kept at most (the oldest go first).
+const int kMaxOpenSyncs = 64;
+// Outcomes of one sync, at most (a sync has about twenty items).
+const int kMaxOutcomes = 256;
+
+// The learned data's database after unpacking: what the service's own
+// import takes (a whole SQLite database with its samples table).
+bool isWholeGallery(const QString &path)
+{
+    if (!QFile::exists(path))
+        return true;   // an archive of the folders alone
+    bool whole = false;
+    const QString connection = QStringLiteral("sync-gallery-check-%1").arg(quintptr(&path));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery check(db);
+            whole = check.exec(QStringLiteral("pragma integrity_check")) && check.next()
+                    && check.value(0).toString() == QLatin1String("ok") && !check.next();
+            QSqlQuery samples(db);
+            whole = whole && samples.exec(QStringLiteral("select count(*) from sample")) && samples.next();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return whole;
+}
 
 // The settings row each text item is stored in.
 QString rowOf(int type)
@@ -206,6 +239,60 @@ void SyncListener::readyReadSlot()
     }
 }
 
+void SyncListener::runSettings(int type, const QString &before, const QString &after)
+{
+    HubInterface *hub = HubInterface::instance();
+    if (!hub)
+        return;
+    SerialThread *reader = hub->scaleReader();
+    YaloHttpThread *client = hub->serviceClient();
+    if (type == SyncCropImagePos) {
+        // The crop goes to the service with its area's answer, as at start-up.
+        if (client && after != before)
+            client->requestCropArea();
+        return;
+    }
+    if (type != SyncAiSet && type != SyncWeightSet)
+        return;
+    auto changed = [&before, &after](const char *key) {
+        return SqLite::getValue(after, QLatin1String(key)) != SqLite::getValue(before, QLatin1String(key));
+    };
+    if (type == SyncWeightSet) {
+        // What the reader was given at start-up from this row.
+        if (reader) {
+            const QString decimals = SqLite::getValue(after, QStringLiteral("decimal_type"));
+            bool ok = false;
+            const int places = decimals.toInt(&ok);
+            reader->setDecimalType(ok ? places : 3);
+            const QString tare = SqLite::getValue(after, QStringLiteral("preset_tare"));
+            reader->setPresetTare(tare.isEmpty() ? 0.0 : tare.toDouble() / 1000.0);   // stored in grams
+        }
+        // And the service its scale's unit.
+        if (client && (changed("scale_type") || changed("scale_unit"))) {
+            const ServiceReadiness::FollowUp followUp =
+                ServiceReadiness::followUp(QString(), SqLite::getValue(after, QStringLiteral("scale_type")),
+                                           SqLite::getValue(after, QStringLiteral("scale_unit")));
+            client->requestScaleOpen(followUp.scaleOpenUnit);
+        }
+        return;
+    }
+    const QString weight = SqLite::getValue(after, QStringLiteral("rec_weight"));
+    if (reader)
+        reader->setRecWeight(weight.isEmpty() ? 20.0 : weight.toDouble());   // grams, as at start-up
+    const QString lanSync = SqLite::getValue(after, QStringLiteral("lan_sycn"));
+    if (!client || lanSync.isEmpty() || !changed("lan_sycn"))
+        return;
+    // The service passes learned data on as the row now says; one that
+    // refuses it leaves the row saying what it does, as at start-up.
+    client->whenAnswered(client->requestSyncOnLearn(lanSync.toInt()), this, [](const ServiceAnswer &answer) {
+        if (answer.state != ServiceAnswer::Refused)
+            return;
+        qWarning() << "sync: LAN sync of learned data refused by the service:" << YaloHttpThread::failureText(answer);
+        if (SqLite *store = hubStore())
+            store->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("lan_sycn"), QStringLiteral("0"));
+    });
+}
+
 void SyncListener::refuse(const QByteArray &datagram, const QString &address, const char *why)
 {
     SyncHeader header;
@@ -253,17 +340,18 @@ void SyncListener::finishFile()
         written = file.write(chunks.value(i)) == chunks.value(i).size();
     written = written && file.commit();
     const int type = fileType;
+    const quint32 sync = fileSync;
     const QString address = SyncData::deviceAddress(senderAddress);
     resetTransfer();
     if (!written) {
         qDebug() << "open file fail." << staged;
-        record(address, type, false, SyncData::Reason::write);
+        record(address, sync, type, false, SyncData::Reason::write);
         return;
     }
-    applyFile(type, staged, address);
+    applyFile(type, staged, address, sync);
 }
 
-void SyncListener::applyFile(int type, const QString &file, const QString &address)
+void SyncListener::applyFile(int type, const QString &file, const QString &address, quint32 sync)
 {
     qDebug() << "sync file received, type:" << type << QFileInfo(file).fileName();
     HubInterface *hub = HubInterface::instance();
@@ -274,18 +362,27 @@ void SyncListener::applyFile(int type, const QString &file, const QString &addre
     case SyncAiData:
         if (QFileInfo(file).fileName().contains(QLatin1Char('1'))) {
             qDebug() << "relearn!";
+        } else if (heldData) {
+            // Learned data that came first still waits for the service: it
+            // stays, and this sender is told why its data was not taken.
+            qWarning() << "sync: learned data refused, earlier learned data waits for the service";
+            reason = SyncData::Reason::dataWaiting;
+            break;
         } else {
             qDebug() << "not relearn!";
-            // Checked whole now; put in place only once the service has ended,
-            // so that nothing it learns until then is lost.
+            // Checked whole now (the database as the service's own import
+            // checks it); put in place only once the service has ended, so
+            // that nothing it learns until then is lost.
             QTemporaryDir probe(path(QStringLiteral(".sync-XXXXXX")));
             auto held = std::make_unique<QTemporaryDir>(path(QStringLiteral(".sync-XXXXXX")));
             const QString keep = held->isValid() ? held->filePath(QStringLiteral("ai0.zip")) : QString();
-            if (probe.isValid() && extractArchive(file, probe.path(), SyncAiData) && !keep.isEmpty()
-                && QFile::rename(file, keep)) {
+            if (probe.isValid() && extractArchive(file, probe.path(), SyncAiData)
+                && isWholeGallery(QDir(probe.path()).filePath(kServiceFolder + QLatin1String("yalo.db")))
+                && !keep.isEmpty() && QFile::rename(file, keep)) {
                 heldData = std::move(held);
                 heldArchive = keep;
                 heldFrom = address;
+                heldSync = sync;
                 emit serviceExitRequested();
                 return;
             }
@@ -293,24 +390,14 @@ void SyncListener::applyFile(int type, const QString &file, const QString &addre
         if (!applied)
             reason = SyncData::Reason::archive;
         break;
-    case SyncGoods: {
-        QStringList codes;
-        QStringList names;
-        applied = store && store->importCsv(QStringLiteral("pr"), file, codes, names);
-        if (!applied)
-            reason = store ? SyncData::Reason::badFile : SyncData::Reason::store;
-        QFile::remove(file);
-        record(address, type, applied, reason);
-        settleGroups(address, applied);
-        if (applied)
-            emit syncData(codes, names);
+    case SyncGoods:
+        applyProducts(file, address, sync);
         return;
-    }
     case SyncPriceGroups: {
         QList<PriceGroup> groups;
         if (readPriceGroupsCsv(file, groups)) {
-            // Taken into use with the products that name them.
-            pendingGroups.insert(address, groups);
+            // Taken into use together with the products that name them.
+            pendingGroups.insert(syncKey(address, sync), groups);
             QFile::remove(file);
             return;
         }
@@ -323,68 +410,181 @@ void SyncListener::applyFile(int type, const QString &file, const QString &addre
             emit logoReceived();
         else
             reason = SyncData::Reason::archive;
-        break;
+        QFile::remove(file);
+        record(address, sync, type, applied, reason);
+        settleLogoPath(address, sync);
+        return;
     default:
         reason = SyncData::Reason::refused;
         break;
     }
     QFile::remove(file);
-    record(address, type, applied, reason);
+    record(address, sync, type, applied, reason);
+}
+
+void SyncListener::applyProducts(const QString &file, const QString &address, quint32 sync)
+{
+    HubInterface *hub = HubInterface::instance();
+    SqLite *store = hub ? hub->store() : nullptr;
+    const QString key = syncKey(address, sync);
+    const bool withGroups = pendingGroups.contains(key);
+    QList<PriceGroup> groups = pendingGroups.take(key);
+    QSet<int> groupIds;
+    for (const PriceGroup &group : qAsConst(groups))
+        groupIds.insert(group.id);
+    // A template named by the sender but missing here is not printed in
+    // its place by another of the same id: the group takes the default one,
+    // and the sender is told.
+    const QStringList missingLabels = withGroups ? useLocalLabelTemplates(groups) : QStringList();
+    const QList<QPair<QString, QVariantList>> alongside =
+        withGroups ? priceGroupReplaceStatements(groups) : QList<QPair<QString, QVariantList>>();
+    // Products that name a price group which did not come would take this
+    // device's own group of that id (another code, another price): the
+    // catalogue then stays as it was. Products in no group need none.
+    bool groupsMissing = false;
+    auto everyGroupCame = [&groupIds, &groupsMissing](const QStringList &header, const QList<QStringList> &records) {
+        const int at = header.indexOf(QStringLiteral("groupId"));
+        if (at < 0)
+            return true;
+        for (const QStringList &record : records) {
+            const QString named = record.value(at).trimmed();
+            if (named.isEmpty())
+                continue;
+            bool ok = false;
+            const int id = named.toInt(&ok);
+            if (!ok || !groupIds.contains(id)) {
+                groupsMissing = true;
+                return false;
+            }
+        }
+        return true;
+    };
+    QStringList codes;
+    QStringList names;
+    bool fileFine = false;
+    // The products and their groups: one transaction, both or neither.
+    const bool applied = store
+                         && store->importCsv(QStringLiteral("pr"), file, codes, names, everyGroupCame, alongside,
+                                             &fileFine);
+    QString reason;
+    if (!store)
+        reason = SyncData::Reason::store;
+    else if (groupsMissing)
+        reason = SyncData::Reason::withoutGroups;
+    else if (!fileFine)
+        reason = SyncData::Reason::badFile;
+    else if (!applied)
+        reason = SyncData::Reason::store;
+    QFile::remove(file);
+    record(address, sync, SyncGoods, applied, reason);
+    if (withGroups) {
+        if (applied && !missingLabels.isEmpty()) {
+            qWarning() << "sync: price groups stored with the default label, templates missing here:" << missingLabels;
+            record(address, sync, SyncPriceGroups, false, SyncData::Reason::missingLabel);
+        } else if (applied) {
+            record(address, sync, SyncPriceGroups, true);
+        } else {
+            record(address, sync, SyncPriceGroups, false,
+                   reason == SyncData::Reason::store ? SyncData::Reason::store : SyncData::Reason::withoutProducts);
+        }
+    }
+    if (applied)
+        emit syncData(codes, names);
 }
 
 void SyncListener::serviceStopped()
 {
     if (!heldData)
         return;
+    // A journal the ended service left beside its old database would be
+    // played into the new one when it opens it: gone before the new one is.
+    const QString database = path(kServiceFolder + QLatin1String("yalo.db"));
+    for (const char *suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(database + QLatin1String(suffix));
     const bool applied = extractArchive(heldArchive, rootDir, SyncAiData);
     const QString from = heldFrom;
+    const quint32 sync = heldSync;
     heldData.reset();
     heldArchive.clear();
     heldFrom.clear();
-    record(from, SyncAiData, applied, SyncData::Reason::archive);
-    // Its end of sync came while the data waited: it is answered now, with
-    // what became of the data.
-    if (endWaiting.first == from && !from.isEmpty()) {
-        const quint16 port = endWaiting.second;
-        endWaiting = {};
-        answerEnd(from, port);
-    }
+    heldSync = 0;
+    record(from, sync, SyncAiData, applied, SyncData::Reason::archive);
+    // Their ends of sync came while the data waited: they are answered now,
+    // with what became of the data.
+    const QList<EndRequest> waiting = endsWaiting;
+    endsWaiting.clear();
+    for (const EndRequest &end : waiting)
+        answerEnd(end);
 }
 
-void SyncListener::answerEnd(const QString &address, quint16 port)
+QString SyncListener::syncKey(const QString &address, quint32 sync)
 {
-    const QList<SyncData::ItemOutcome> taken = outcomes.take(address);
-    answer(address, port, SyncEnd, SyncData::outcomeText(taken));
+    return address + QLatin1Char('#') + QString::number(sync);
 }
 
-void SyncListener::settleGroups(const QString &address, bool productsApplied)
+void SyncListener::answerEnd(const EndRequest &end)
 {
-    if (!pendingGroups.contains(address))
-        return;
-    const QList<PriceGroup> groups = pendingGroups.take(address);
-    if (!productsApplied) {
-        record(address, SyncPriceGroups, false, SyncData::Reason::withoutProducts);
-        return;
+    const QString key = syncKey(end.address, end.sync);
+    QList<SyncData::ItemOutcome> taken = outcomes.take(key);
+    syncOrder.removeAll(key);
+    if (end.sync != 0 && end.awaitsData) {
+        // The sender's service passes the learned data on without a sync of
+        // its own: it belongs to the sync that asked the service for it.
+        const QString unnamed = syncKey(end.address, 0);
+        auto it = outcomes.find(unnamed);
+        if (it != outcomes.end()) {
+            for (int i = 0; i < it->size();) {
+                if (it->at(i).type == SyncAiData)
+                    taken << it->takeAt(i);
+                else
+                    ++i;
+            }
+            if (it->isEmpty()) {
+                outcomes.erase(it);
+                syncOrder.removeAll(unnamed);
+            }
+        }
     }
-    QList<PriceGroup> local = groups;
-    // A template named by the sender but missing here is not printed in
-    // its place by another of the same id: the group takes the default one,
-    // and the sender is told.
-    const QStringList missing = useLocalLabelTemplates(local);
-    const bool replaced = replacePriceGroups(local);
-    if (replaced && !missing.isEmpty()) {
-        qWarning() << "sync: price groups stored with the default label, templates missing here:" << missing;
-        record(address, SyncPriceGroups, false, SyncData::Reason::missingLabel);
-        return;
-    }
-    record(address, SyncPriceGroups, replaced, SyncData::Reason::store);
+    answer(end.address, end.port, SyncEnd, SyncData::outcomeText(taken), end.sync);
 }
 
-void SyncListener::record(const QString &address, int type, bool applied, const QString &reason)
+void SyncListener::settleLogoPath(const QString &address, quint32 sync)
 {
-    // Bounded: a sender that never ends its sync cannot grow the list.
-    QList<SyncData::ItemOutcome> &list = outcomes[address];
-    if (list.size() < 256)
+    const QString key = syncKey(address, sync);
+    if (!pendingLogoPaths.contains(key))
+        return;
+    const QString logoPath = pendingLogoPaths.take(key);
+    HubInterface *hub = HubInterface::instance();
+    SqLite *store = hub ? hub->store() : nullptr;
+    if (!QFileInfo::exists(path(logoPath))) {
+        record(address, sync, SyncLogoPath, false, SyncData::Reason::withoutLogo);
+        return;
+    }
+    record(address, sync, SyncLogoPath, store && setDbRowValue(store, QStringLiteral("logo_path"), logoPath),
+           SyncData::Reason::store);
+}
+
+void SyncListener::settleGroups(const QString &address, quint32 sync)
+{
+    if (pendingGroups.remove(syncKey(address, sync)) > 0)
+        record(address, sync, SyncPriceGroups, false, SyncData::Reason::withoutProducts);
+}
+
+void SyncListener::record(const QString &address, quint32 sync, int type, bool applied, const QString &reason)
+{
+    const QString key = syncKey(address, sync);
+    if (!outcomes.contains(key)) {
+        // Bounded: syncs whose end never came cannot grow the lists.
+        syncOrder << key;
+        while (syncOrder.size() > kMaxOpenSyncs) {
+            const QString oldest = syncOrder.takeFirst();
+            outcomes.remove(oldest);
+            pendingGroups.remove(oldest);
+            pendingLogoPaths.remove(oldest);
+        }
+    }
+    QList<SyncData::ItemOutcome> &list = outcomes[key];
+    if (list.size() < kMaxOutcomes)
         list << SyncData::ItemOutcome{type, applied, applied ? QString() : reason};
     emit itemHandled(type, applied);
 }
@@ -397,6 +597,7 @@ void SyncListener::resetTransfer()
     chunks.clear();
     senderAddress.clear();
     senderPort = 0;
+    fileSync = 0;
 }
 
 void SyncListener::abandon()
@@ -408,9 +609,10 @@ void SyncListener::dropTransfer(const QString &reason)
 {
     qDebug() << "sync transfer abandoned:" << fileName;
     const int type = fileType;
+    const quint32 sync = fileSync;
     const QString address = SyncData::deviceAddress(senderAddress);
     resetTransfer();
-    record(address, type, false, reason);
+    record(address, sync, type, false, reason);
 }
 
 void SyncListener::readHeaderDatagram(const QByteArray &datagram, const QString &address, quint16 port)
@@ -430,7 +632,7 @@ void SyncListener::readHeaderDatagram(const QByteArray &datagram, const QString 
     if (header.flag != 0)
         announce(header, payload, address, port);
     else
-        receiveSyncData(address, port, header.type, payload);
+        receiveSyncData(address, port, header.type, payload, header.sync);
 }
 
 void SyncListener::announce(const SyncHeader &header, const QByteArray &payload, const QString &address,
@@ -440,10 +642,19 @@ void SyncListener::announce(const SyncHeader &header, const QByteArray &payload,
     const QString name = text.section(QLatin1Char(':'), 0, 0);
     bool ok = false;
     const qint64 size = text.section(QLatin1Char(':'), 1).toLongLong(&ok);
+    if (receivingFile && SyncData::deviceAddress(senderAddress) == address
+        && (port == senderPort || (header.sync != 0 && header.sync == fileSync))) {
+        // The sender sends one file after the other from its socket: its
+        // transfer still open here lost chunks on the way, and it has moved
+        // on to the next file. (Its recognition service sends from a socket
+        // of its own and names no sync: its transfer is another's.)
+        dropTransfer(SyncData::Reason::incomplete);
+    }
     if (receivingFile || !isKnownFile(header.type, name) || !ok || size < 0 || size > maxFileSize) {
         qWarning() << "sync file refused:" << text.left(80) << "type" << header.type
                    << (receivingFile ? "(a transfer is under way)" : "");
-        record(address, header.type, false, receivingFile ? SyncData::Reason::busy : SyncData::Reason::refused);
+        record(address, header.sync, header.type, false,
+               receivingFile ? SyncData::Reason::busy : SyncData::Reason::refused);
         return;
     }
     fileType = header.type;
@@ -454,6 +665,7 @@ void SyncListener::announce(const SyncHeader &header, const QByteArray &payload,
     receivingFile = true;
     senderAddress = QHostAddress(address);
     senderPort = port;
+    fileSync = header.sync;
     // Unlike the chunks' own silence, an announcement without chunks must
     // not hold the listener either.
     silenceTimer->start();
@@ -462,7 +674,7 @@ void SyncListener::announce(const SyncHeader &header, const QByteArray &payload,
 
 // Answers leave from the listening socket, so that they come from the address
 // the request went to.
-bool SyncListener::answer(const QString &address, quint16 port, int type, const QString &text)
+bool SyncListener::answer(const QString &address, quint16 port, int type, const QString &text, quint32 sync)
 {
     // Every answer carries a seal: without the shop's key this device does
     // not answer at all, so that only the shop's devices are listed.
@@ -472,7 +684,7 @@ bool SyncListener::answer(const QString &address, quint16 port, int type, const 
         return false;
     }
     const QByteArray payload = text.toUtf8();
-    const QByteArray datagram = SyncData::seal(makeSyncHeader(type, payload.size(), false) + payload,
+    const QByteArray datagram = SyncData::seal(makeSyncHeader(type, payload.size(), false, sync) + payload,
                                                SyncData::macKey(shopKey), SyncData::Direction::Answer, address);
     if (listenSocket->writeDatagram(datagram, QHostAddress(address), port) != datagram.size()) {
         qDebug() << "Failed to send datagram!";
@@ -542,6 +754,11 @@ QString SyncListener::mergedSettings(int type, const QString &received, const QS
 
 void SyncListener::receiveSyncData(const QString &address, quint16 port, int type, QByteArray &data)
 {
+    receiveSyncData(address, port, type, data, 0);
+}
+
+void SyncListener::receiveSyncData(const QString &address, quint16 port, int type, QByteArray &data, quint32 sync)
+{
     qDebug() << "from ip: " << address << "type:" << type << "data:" << data.left(200);
     const QString text = textOf(data);
     HubInterface *hub = HubInterface::instance();
@@ -550,14 +767,24 @@ void SyncListener::receiveSyncData(const QString &address, quint16 port, int typ
     const QString row = rowOf(type);
     if (!row.isEmpty()) {
         if (!store) {
-            record(address, type, false, SyncData::Reason::store);
+            record(address, sync, type, false, SyncData::Reason::store);
             return;
         }
-        const QString merged = mergedSettings(type, text, localRow(row));
+        if (type == SyncLogoPath && !text.isEmpty() && !QFileInfo::exists(path(text))) {
+            // The path names the picture that comes after it: stored once
+            // the picture is here, so the row never names a missing file.
+            pendingLogoPaths.insert(syncKey(address, sync), text);
+            return;
+        }
+        const QString before = localRow(row);
+        const QString merged = mergedSettings(type, text, before);
         // A row that is gone is made again: an update alone would store
         // nothing and still count as applied.
         const bool stored = setDbRowValue(store, row, merged);
-        record(address, type, stored, SyncData::Reason::store);
+        // What is stored is what runs from now on.
+        if (stored)
+            runSettings(type, before, merged);
+        record(address, sync, type, stored, SyncData::Reason::store);
         return;
     }
 
@@ -572,26 +799,33 @@ void SyncListener::receiveSyncData(const QString &address, quint16 port, int typ
     case SyncLogo:
         // Never a path from the wire: files come only as a transfer.
         qWarning() << "sync file item without a transfer refused, type" << type;
-        record(address, type, false, SyncData::Reason::refused);
+        record(address, sync, type, false, SyncData::Reason::refused);
         break;
     case SyncEnd: {
-        // The sender's chunks all went out before its end: a transfer of
-        // its own still open now lost some on the way.
-        if (receivingFile && SyncData::deviceAddress(senderAddress) == address)
+        // The sender's chunks of this sync all went out before its end: a
+        // transfer of it still open now lost some on the way.
+        if (receivingFile && SyncData::deviceAddress(senderAddress) == address && fileSync == sync)
             dropTransfer(SyncData::Reason::incomplete);
-        settleGroups(address, false);
-        // Learned data from it still waits for the service to end: the
+        settleGroups(address, sync);
+        settleLogoPath(address, sync);
+        EndRequest end;
+        end.address = address;
+        end.port = port;
+        end.sync = sync;
+        end.awaitsData = sync != 0 && data.startsWith(SyncData::endAwaitsLearnedData);
+        // Learned data of this sync still waits for the service to end: the
         // answer must say whether it was put in place, so it waits too.
-        if (heldData && heldFrom == address)
-            endWaiting = {address, port};
+        if (heldData && heldFrom == address
+            && (heldSync == sync || (heldSync == 0 && end.awaitsData)))
+            endsWaiting << end;
         else
-            answerEnd(address, port);
+            answerEnd(end);
         emit itemHandled(type, true);
         emit syncEnded();
         break;
     }
     default:
-        record(address, type, false, SyncData::Reason::refused);
+        record(address, sync, type, false, SyncData::Reason::refused);
         break;
     }
 }

@@ -62,6 +62,8 @@ public:
     // Applies one text item (data = its bytes) received from address:port.
     // Items that are files are refused here: they come only as a transfer.
     void receiveSyncData(const QString &address, quint16 port, int type, QByteArray &data);
+    // The same for an item of the sync `sync` (0: a sender that names none).
+    void receiveSyncData(const QString &address, quint16 port, int type, QByteArray &data, quint32 sync);
 
     // Received settings text with this device's own keys put back (or left
     // out when this device has none) and the sender's "_other" copies removed.
@@ -92,20 +94,39 @@ private:
     void btLearnSlot(bool result);
     void abandon();
     void dropTransfer(const QString &reason);
-    // Notes the outcome of an item from address for its end-of-sync answer.
-    void record(const QString &address, int type, bool applied, const QString &reason = QString());
+    // Notes the outcome of an item of sync `sync` from address for that
+    // sync's end-of-sync answer.
+    void record(const QString &address, quint32 sync, int type, bool applied, const QString &reason = QString());
     void readHeaderDatagram(const QByteArray &datagram, const QString &address, quint16 port);
     bool readChunk(const QByteArray &datagram);
     void announce(const SyncHeader &header, const QByteArray &payload, const QString &address, quint16 port);
     void finishFile();
-    void applyFile(int type, const QString &file, const QString &address);
-    // The held price groups of address after its products were applied or not.
-    void settleGroups(const QString &address, bool productsApplied);
+    void applyFile(int type, const QString &file, const QString &address, quint32 sync);
+    // Products and the price groups that came before them in one transaction.
+    void applyProducts(const QString &file, const QString &address, quint32 sync);
+    // Price groups of a sync whose products never came.
+    void settleGroups(const QString &address, quint32 sync);
+    // The logo path of a sync, once its picture came or the sync ended.
+    void settleLogoPath(const QString &address, quint32 sync);
+    // Takes a stored `ai_set` or `weight_set` into use where the running
+    // program holds what it read at start-up: the scale reader's recognition
+    // weight, decimal places and preset tare, the service's passing on of
+    // learned data and its scale unit.
+    void runSettings(int type, const QString &before, const QString &after);
     void refuse(const QByteArray &datagram, const QString &address, const char *why);
     bool isAllowed(const QString &address) const;
-    bool answer(const QString &address, quint16 port, int type, const QString &text);
-    // Answers the end of sync of address with the outcomes of its items.
-    void answerEnd(const QString &address, quint16 port);
+    bool answer(const QString &address, quint16 port, int type, const QString &text, quint32 sync = 0);
+    // Answers an end of sync with the outcomes of that sync's items (and,
+    // when it awaits it, of the learned data of the sender's service).
+    struct EndRequest
+    {
+        QString address;
+        quint16 port = 0;
+        quint32 sync = 0;
+        bool awaitsData = false;
+    };
+    void answerEnd(const EndRequest &end);
+    static QString syncKey(const QString &address, quint32 sync);
     QString localRow(const QString &row) const;
     QString path(const QString &relative) const;
     void resetTransfer();
@@ -123,16 +144,23 @@ private:
     QStringList ownAddresses;
     QHostAddress senderAddress;     // the announcer of the transfer under way
     quint16 senderPort = 0;
+    quint32 fileSync = 0;           // and the sync it belongs to
     SyncData::ReplayGuard replayGuard;   // started with this listener
-    // By sender address: what its items came to since its last end of sync.
+    // By sync (syncKey): what its items came to until its end of sync; the
+    // oldest syncs first. A sync whose end never comes is dropped after a
+    // while, never answered to another.
     QHash<QString, QList<SyncData::ItemOutcome>> outcomes;
-    // By sender address: price groups received, held until their products
-    // are applied (the products name the groups' ids).
+    QStringList syncOrder;
+    // By sync: price groups received, held until their products come (the
+    // products name the groups' ids).
     QHash<QString, QList<PriceGroup>> pendingGroups;
+    // By sync: a logo path that names a picture not here yet.
+    QHash<QString, QString> pendingLogoPaths;
     // Learned data that waits for the service to end, and where it came from.
     std::unique_ptr<QTemporaryDir> heldData;
     QString heldArchive;
     QString heldFrom;
-    // The end of sync (address, port) answered once the held data is in place.
-    QPair<QString, quint16> endWaiting;
+    quint32 heldSync = 0;
+    // The ends of sync answered once the held data is in place.
+    QList<EndRequest> endsWaiting;
 };

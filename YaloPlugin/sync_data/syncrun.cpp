@@ -52,6 +52,7 @@ QWidget *personWindow()
 SyncRun::SyncRun(int parts, QObject *parent)
     : QObject(parent)
     , chosen(parts)
+    , id(SyncData::newSyncId())
     , socket(new QUdpSocket(this))
 {
     connect(socket, &QUdpSocket::readyRead, this, &SyncRun::readAnswers);
@@ -105,6 +106,23 @@ void SyncRun::requestLearnedData(const QString &ip)
 void SyncRun::learnedDataAnswered(const QString &ip, const ServiceAnswer &answer)
 {
     Device &device = devices[ip];
+    if (device.dataLate) {
+        // The service answered after the time-out: what the data became is
+        // told now, in this run's name, and never in a later run's.
+        device.dataLate = false;
+        if (!answer.done()) {
+            // A time-out of its own says what the run said already.
+            if (answer.state != ServiceAnswer::TimedOut)
+                tell(tr("%1：识别数据（%2）").arg(ip, YaloHttpThread::failureText(answer)));
+            deleteWhenDone();
+            return;
+        }
+        device.dataDone = true;
+        device.askingLate = true;
+        device.timer->start(SyncList::deviceTimeoutMs());
+        sendEnd(ip);
+        return;
+    }
     if (device.finished || device.dataPending <= 0)
         return;
     --device.dataPending;
@@ -131,8 +149,13 @@ void SyncRun::afterLearnedData(const QString &ip)
 
 void SyncRun::sendEnd(const QString &ip)
 {
-    devices[ip].endSent = true;
-    const QByteArray request = SyncData::sealedRequest(makeSyncHeader(SyncEnd, 0, false), ip);
+    Device &device = devices[ip];
+    device.endSent = true;
+    // The learned data the service passed on names no sync: the end says it
+    // belongs to this one.
+    const QByteArray payload = device.dataDone ? SyncData::endAwaitsLearnedData : QByteArray();
+    const QByteArray request =
+        SyncData::sealedRequest(makeSyncHeader(SyncEnd, payload.size(), false, id) + payload, ip);
     if (!request.isEmpty())
         socket->writeDatagram(request, QHostAddress(ip), SyncData::port());
 }
@@ -140,11 +163,19 @@ void SyncRun::sendEnd(const QString &ip)
 void SyncRun::timedOut(const QString &ip)
 {
     Device &device = devices[ip];
+    if (device.askingLate) {
+        device.askingLate = false;
+        tell(tr("%1：识别数据（%2）").arg(ip, tr("设备未应答")));
+        deleteWhenDone();
+        return;
+    }
     if (device.finished)
         return;
     if (device.dataPending > 0) {
-        // The service never answered: the device may still take the rest.
+        // The service has not answered yet: the device may still take the
+        // rest; what the data becomes is told when the service answers.
         device.dataPending = 0;
+        device.dataLate = true;
         ServiceAnswer silent;
         silent.state = ServiceAnswer::TimedOut;
         device.dataFailure = YaloHttpThread::failureText(silent);
@@ -173,11 +204,20 @@ void SyncRun::readAnswers()
         SyncHeader header;
         if (!SyncData::readHeader(sealed.body, &header) || header.type != SyncEnd)
             continue;
+        // Another sync's answer is not this one's (a device of an older
+        // version answers without an id).
+        if (header.sync != 0 && header.sync != id)
+            continue;
         auto it = devices.find(address);
-        if (it == devices.end() || !it->endSent || it->finished)
+        if (it == devices.end() || !it->endSent)
             continue;
         const int length = qBound(0, header.length, qMax(0, sealed.body.size() - SyncHeader::size));
-        endAnswered(address, SyncData::parseOutcomes(QString::fromUtf8(sealed.body.mid(SyncHeader::size, length))));
+        const QList<SyncData::ItemOutcome> outcomes =
+            SyncData::parseOutcomes(QString::fromUtf8(sealed.body.mid(SyncHeader::size, length)));
+        if (it->askingLate)
+            lateDataAnswered(address, outcomes);
+        else if (!it->finished)
+            endAnswered(address, outcomes);
     }
 }
 
@@ -201,25 +241,6 @@ void SyncRun::endAnswered(const QString &ip, const QList<SyncData::ItemOutcome> 
         QStringList &list = failures[partOf(type)];
         if (!list.contains(text))
             list << text;
-    };
-    auto reasonText = [](const QString &reason) {
-        if (reason == SyncData::Reason::incomplete)
-            return tr("传输不完整");
-        if (reason == SyncData::Reason::badFile)
-            return tr("文件被拒绝：列、编码或内容不符");
-        if (reason == SyncData::Reason::write)
-            return tr("无法写入暂存文件");
-        if (reason == SyncData::Reason::archive)
-            return tr("压缩包内容不允许");
-        if (reason == SyncData::Reason::busy)
-            return tr("另一台设备的传输正在进行");
-        if (reason == SyncData::Reason::store)
-            return tr("无法保存");
-        if (reason == SyncData::Reason::withoutProducts)
-            return tr("商品未应用");
-        if (reason == SyncData::Reason::missingLabel)
-            return tr("设备缺少其标签模板，已改用默认标签");
-        return tr("被拒绝");
     };
     // The groups follow their products in what is told: they wait for them.
     QList<int> told = device.sent;
@@ -294,11 +315,65 @@ void SyncRun::finish(const QString &ip, bool done, const QString &detail)
         if (QWidget *window = personWindow())
             new ReminderLabel(noticeText(ip, done, detail), window, true, kNoticeMs, 0);
     }
+    deleteWhenDone();
+}
+
+void SyncRun::deleteWhenDone()
+{
     for (const Device &each : qAsConst(devices)) {
-        if (!each.finished)
+        if (!each.finished || each.dataLate || each.askingLate)
             return;
     }
     deleteLater();
+}
+
+void SyncRun::lateDataAnswered(const QString &ip, const QList<SyncData::ItemOutcome> &outcomes)
+{
+    Device &device = devices[ip];
+    device.askingLate = false;
+    device.timer->stop();
+    QString became = tr("设备未收到");
+    for (const SyncData::ItemOutcome &outcome : outcomes) {
+        if (outcome.type == SyncAiData)
+            became = outcome.applied ? tr("已应用") : reasonText(outcome.reason);
+    }
+    tell(tr("%1：识别数据（%2）").arg(ip, became));
+    deleteWhenDone();
+}
+
+void SyncRun::tell(const QString &text)
+{
+    qWarning() << "sync:" << text;
+    QWidget *window = viewer && viewer->isVisible() ? viewer.data() : personWindow();
+    if (window)
+        new ReminderLabel(text, window, true, kNoticeMs, 0);
+}
+
+QString SyncRun::reasonText(const QString &reason)
+{
+    if (reason == SyncData::Reason::incomplete)
+        return tr("传输不完整");
+    if (reason == SyncData::Reason::badFile)
+        return tr("文件被拒绝：列、编码或内容不符");
+    if (reason == SyncData::Reason::write)
+        return tr("无法写入暂存文件");
+    if (reason == SyncData::Reason::archive)
+        return tr("压缩包内容不允许");
+    if (reason == SyncData::Reason::busy)
+        return tr("另一台设备的传输正在进行");
+    if (reason == SyncData::Reason::store)
+        return tr("无法保存");
+    if (reason == SyncData::Reason::withoutProducts)
+        return tr("商品未应用");
+    if (reason == SyncData::Reason::missingLabel)
+        return tr("设备缺少其标签模板，已改用默认标签");
+    if (reason == SyncData::Reason::withoutGroups)
+        return tr("商品所属的价格组未收到，商品和价格组均保持原样");
+    if (reason == SyncData::Reason::dataWaiting)
+        return tr("先前收到的识别数据仍在等待识别服务结束");
+    if (reason == SyncData::Reason::withoutLogo)
+        return tr("标志图片未收到，原标志保持不变");
+    return tr("被拒绝");
 }
 
 QString SyncRun::noticeText(const QString &ip, bool done, const QString &detail)

@@ -18,9 +18,16 @@ struct ServiceAnswer;
 // that a person who closed the list still learns every outcome; it deletes
 // itself once every device has one.
 //
-// A device's time-out starts once everything is sent (the sends block), and
-// covers first the recognition service passing the learned data on, then the
-// device's end-of-sync answer, which lists what the device applied.
+// A device's time-out starts once everything is sent (the queued sends have
+// all gone out), and covers first the recognition service passing the
+// learned data on, then the device's end-of-sync answer, which lists what the
+// device applied. Every datagram of the run carries the run's sync id, and a
+// device answers its end with what that sync's items came to, so that two
+// runs to one device never take each other's outcomes.
+//
+// Learned data the service passes on only after its time-out is still told
+// once the service has answered: the run asks the device once more what
+// became of it.
 class SyncRun : public QObject
 {
     Q_OBJECT
@@ -31,11 +38,13 @@ public:
     explicit SyncRun(int parts, QObject *parent = nullptr);
     ~SyncRun() override;
 
+    quint32 syncId() const { return id; }
     void addDevice(const QString &ip);
     // One item of type went out to ip.
     void noteSent(const QString &ip, int type);
-    // Everything is sent: the time-outs start, the service is asked for the
-    // learned data, the devices are told to end their sync.
+    // Everything is sent (the last queued datagram is out): the time-outs
+    // start, the service is asked for the learned data, the devices are told
+    // to end their sync.
     void start();
     // The window that shows the outcomes; once it is gone, each outcome is a
     // notice in the window where the person is.
@@ -43,6 +52,8 @@ public:
 
     // What a person is told of a device's outcome.
     static QString noticeText(const QString &ip, bool done, const QString &detail);
+    // What a device's answer says of one item not applied.
+    static QString reasonText(const QString &reason);
 
 signals:
     // done: every chosen part was applied; detail: what was applied and
@@ -59,6 +70,8 @@ private:
         QString dataFailure;
         bool endSent = false;
         bool finished = false;
+        bool dataLate = false;      // the service's answer came after the time-out
+        bool askingLate = false;    // the device is asked what became of that data
     };
 
     void readAnswers();
@@ -69,8 +82,12 @@ private:
     void timedOut(const QString &ip);
     void endAnswered(const QString &ip, const QList<SyncData::ItemOutcome> &outcomes);
     void finish(const QString &ip, bool done, const QString &detail);
+    void lateDataAnswered(const QString &ip, const QList<SyncData::ItemOutcome> &outcomes);
+    void tell(const QString &text);
+    void deleteWhenDone();
 
     int chosen;
+    quint32 id;
     QUdpSocket *socket;
     QHash<QString, Device> devices;
     QStringList order;

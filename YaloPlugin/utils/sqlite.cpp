@@ -626,7 +626,8 @@ bool SqLite::execEachRow(const QString &statement, const QList<QVariantList> &ro
 }
 
 bool SqLite::execEachRow(const QString &statement, int count,
-                         const std::function<bool(int, QVariantList &)> &rowAt, const QString &before)
+                         const std::function<bool(int, QVariantList &)> &rowAt, const QString &before,
+                         const QList<QPair<QString, QVariantList>> &after)
 {
     QSqlDatabase db = connection();
     if (!db.transaction())
@@ -641,8 +642,18 @@ bool SqLite::execEachRow(const QString &statement, int count,
             query.bindValue(i, row.at(i));
         ok = query.exec();
     }
+    QString failed = query.lastError().text();
+    for (int i = 0; ok && i < after.size(); ++i) {
+        QSqlQuery more(db);
+        ok = more.prepare(after.at(i).first);
+        for (int b = 0; ok && b < after.at(i).second.size(); ++b)
+            more.bindValue(b, after.at(i).second.at(b));
+        ok = ok && more.exec();
+        if (!ok)
+            failed = more.lastError().text();
+    }
     if (!ok) {
-        qDebug() << "statement failed, nothing written:" << query.lastError().text();
+        qDebug() << "statement failed, nothing written:" << failed;
         db.rollback();
         return false;
     }
@@ -888,6 +899,14 @@ bool SqLite::importCsv(const QString &table, QStringList &codes, QStringList &na
 
 bool SqLite::importCsv(const QString &table, const QString &filePath, QStringList &codes, QStringList &names)
 {
+    return importCsv(table, filePath, codes, names, CsvCheck(), {});
+}
+
+bool SqLite::importCsv(const QString &table, const QString &filePath, QStringList &codes, QStringList &names,
+                       const CsvCheck &check, const QList<QPair<QString, QVariantList>> &alongside, bool *checked)
+{
+    if (checked)
+        *checked = false;
     if (!isPlainName(table))
         return false;
     QFile file(filePath);
@@ -939,7 +958,8 @@ bool SqLite::importCsv(const QString &table, const QString &filePath, QStringLis
             qDebug() << "importCsv: no rows while" << table << "has rows: the file was cut after its header";
             return false;
         }
-        return true;
+        if (alongside.isEmpty() && !check)
+            return true;
     }
     for (const QStringList &record : records) {
         if (record.size() != columns.size()) {
@@ -947,6 +967,12 @@ bool SqLite::importCsv(const QString &table, const QString &filePath, QStringLis
                      << "columns";
             return false;
         }
+    }
+    if (checked)
+        *checked = true;
+    if (check && !check(header, records)) {
+        qDebug() << "importCsv: refused by its check, table kept";
+        return false;
     }
 
     // An empty field is an empty text; in an integer column, where an empty
@@ -967,8 +993,13 @@ bool SqLite::importCsv(const QString &table, const QString &filePath, QStringLis
         }
         rows << row;
     }
-    if (!execEachRow(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, placeholders(columns.size())), rows,
-                     QStringLiteral("DELETE FROM %1").arg(table))) {
+    if (!execEachRow(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, placeholders(columns.size())),
+                     rows.size(),
+                     [&rows](int r, QVariantList &row) {
+                         row = rows.at(r);
+                         return true;
+                     },
+                     QStringLiteral("DELETE FROM %1").arg(table), alongside)) {
         qDebug() << "importCsv: failed, table kept";
         return false;
     }

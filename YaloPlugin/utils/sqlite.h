@@ -136,6 +136,15 @@ public:
     bool importCsv(const QString &table, QStringList &codes, QStringList &names);
     // The same from a file of another name or folder.
     bool importCsv(const QString &table, const QString &filePath, QStringList &codes, QStringList &names);
+    // The same, checked and written together with more: `check` sees the
+    // header and the records once the file has passed its own checks (false:
+    // nothing is written), and `alongside` runs in the import's transaction
+    // after the rows, so that the table and what belongs with it are written
+    // together or not at all. `checked` tells whether check was reached.
+    using CsvCheck = std::function<bool(const QStringList &header, const QList<QStringList> &records)>;
+    bool importCsv(const QString &table, const QString &filePath, QStringList &codes, QStringList &names,
+                   const CsvCheck &check, const QList<QPair<QString, QVariantList>> &alongside,
+                   bool *checked = nullptr);
 
     bool isOpen();
 
@@ -152,7 +161,7 @@ private:
     template <typename Edit> bool editRowText(const QString &where, Edit edit);
     bool execEachRow(const QString &statement, const QList<QVariantList> &rows, const QString &before = {});
     bool execEachRow(const QString &statement, int count, const std::function<bool(int, QVariantList &)> &rowAt,
-                     const QString &before = {});
+                     const QString &before = {}, const QList<QPair<QString, QVariantList>> &after = {});
     static QString upsertStatement(const QString &columns, const QString &key, const QString &table,
                                    const QStringList &updated = {});
 

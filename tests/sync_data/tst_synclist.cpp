@@ -14,6 +14,7 @@
 #include <memory>
 #include <signal.h>
 
+#include "gallerydatabase.h"
 #include "loopbackhttpserver.h"
 #include "screenshot.h"
 #include "servicefixture.h"
@@ -22,6 +23,7 @@
 #include "stubhub.h"
 #include "syncdata.h"
 #include "syncdevice.h"
+#include "syncsendqueue.h"
 #include "synclist.h"
 #include "synclistener.h"
 #include "toastrecorder.h"
@@ -126,7 +128,8 @@ private:
 // The network between this device and another: takes what is sent to the
 // device's address on the sync port and passes it to the device listening on
 // another port of the same address, and passes the device's answers back.
-// Told to, it loses the first chunk of the next product transfer.
+// Told to, it loses the first chunk of the next product or price group
+// transfer, the next price group announcement, or the next end of sync.
 class LossyLink
 {
 public:
@@ -149,6 +152,22 @@ public:
                     }
                     if (header.flag == 1 && data.mid(SyncHeader::size).startsWith("pr.csv:") && loseProducts)
                         dropNextChunk = true;
+                    if (header.flag == 1 && data.mid(SyncHeader::size).startsWith("priceGroup.csv:")) {
+                        if (loseGroupsAnnouncement) {
+                            loseGroupsAnnouncement = false;
+                            ++lost;
+                            continue;
+                        }
+                        if (loseGroups) {
+                            loseGroups = false;
+                            dropNextChunk = true;
+                        }
+                    }
+                    if (header.type == SyncEnd && header.flag == 0 && loseEnd) {
+                        loseEnd = false;
+                        ++lost;
+                        continue;
+                    }
                 } else if (dropNextChunk) {
                     dropNextChunk = false;
                     loseProducts = false;
@@ -167,6 +186,9 @@ public:
     }
     bool isBound() const { return bound; }
     bool loseProducts = false;
+    bool loseGroups = false;
+    bool loseGroupsAnnouncement = false;
+    bool loseEnd = false;
     int lost = 0;
 
 private:
@@ -256,7 +278,7 @@ void passLearnedDataOn(const QString &device)
         QZipWriter zip(QStringLiteral("ai0.zip"));
         zip.addDirectory(QStringLiteral("YALO_Service_gRPC"));
         zip.addDirectory(QStringLiteral("YALO_Service_gRPC/AI_Pic_Backup"));
-        zip.addFile(QStringLiteral("YALO_Service_gRPC/yalo.db"), QByteArray("learned"));
+        zip.addFile(QStringLiteral("YALO_Service_gRPC/yalo.db"), galleryDatabase(QStringLiteral("learned")));
         zip.close();
     }
     sendGoodsData(device, SyncData::port(), SyncAiData, QStringLiteral("ai0.zip"));
@@ -301,6 +323,9 @@ private slots:
     void priceGroupLabelIsTheDevicesOwn_data();
     void priceGroupLabelIsTheDevicesOwn();
     void settingsLeaveTheDevicesOwn();
+    void windowAnswersWhileSending();
+    void laterSyncToldOnlyItsOwn();
+    void learnedDataAfterTheWaitToldAsItsOwn();
 
 private:
     // A dialog searching `device`, its row switched on, `item` chosen; null
@@ -848,6 +873,12 @@ void TstSyncList::rowTellsWhatTheDeviceApplied_data()
                                                << "Z9";
     QTest::newRow("another device's transfer under way")
         << "busy" << "失败" << "商品（另一台设备的传输正在进行）" << "Z9";
+    // The product is in a price group: without the group it is not taken.
+    QTest::newRow("a chunk of the price groups lost")
+        << "groups lost" << "失败" << "商品（商品所属的价格组未收到，商品和价格组均保持原样）、价格组（传输不完整）" << "Z9";
+    QTest::newRow("the price groups' announcement lost")
+        << "groups announcement" << "失败" << "商品（商品所属的价格组未收到，商品和价格组均保持原样）、价格组（设备未收到）"
+        << "Z9";
 }
 
 void TstSyncList::rowTellsWhatTheDeviceApplied()
@@ -866,6 +897,17 @@ void TstSyncList::rowTellsWhatTheDeviceApplied()
     if (mishap == QLatin1String("columns")) {
         QVERIFY(store->execSqlValues({{QStringLiteral("alter table pr add column extra text"), {}}}));
     }
+    if (mishap.startsWith(QLatin1String("groups"))) {
+        QVERIFY(store->execSqlValues(
+            {{QStringLiteral("insert into priceGroup (id, name, price, unit, type, label_id, label_name, code) "
+                             "values (5, 'group', 3.5, 'kg', 'kg', -1, '', '07')"),
+              {}},
+             {QStringLiteral("update pr set groupId = 5 where bh = 'A1'"), {}}}));
+    }
+    auto clearGroups = qScopeGuard([this] {
+        store->execSqlValues({{QStringLiteral("delete from priceGroup"), {}},
+                              {QStringLiteral("update pr set groupId = NULL"), {}}});
+    });
     auto dropColumn = qScopeGuard([&] {
         if (mishap == QLatin1String("columns"))
             store->execSqlValues({{QStringLiteral("alter table pr drop column extra"), {}}});
@@ -887,6 +929,8 @@ void TstSyncList::rowTellsWhatTheDeviceApplied()
     SyncDevice *row = chooseDevice(*dialog, kSecond, "radioButton_goods");
     QVERIFY(row);
     link.loseProducts = mishap == QLatin1String("lost");
+    link.loseGroups = mishap == QLatin1String("groups lost");
+    link.loseGroupsAnnouncement = mishap == QLatin1String("groups announcement");
     dialog->findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
 
     QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), shown, 30000);
@@ -901,7 +945,9 @@ void TstSyncList::rowTellsWhatTheDeviceApplied()
         QCOMPARE(toasts.texts(), QStringList{QStringLiteral("127.0.0.2同步失败：") + row->outcomeText()});
         saveScreenshot(dialog, QStringLiteral("synclist_failed_") + mishap);
     }
-    QCOMPARE(link.lost, mishap == QLatin1String("lost") ? 1 : 0);
+    QCOMPARE(link.lost, mishap == QLatin1String("lost") || mishap.startsWith(QLatin1String("groups")) ? 1 : 0);
+    if (mishap.startsWith(QLatin1String("groups")))
+        QVERIFY2(peer.lines.contains(QStringLiteral("groups 1:99:own group")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
 }
 
 // The list closed at once after "同步": each device's outcome is still told,
@@ -1030,7 +1076,7 @@ void TstSyncList::learnedDataCountsWhenTheDeviceTookIt()
     } else {
         QVERIFY2(toasts.texts().isEmpty(), qPrintable(toasts.texts().join(QLatin1Char('|'))));
         QVERIFY(learned.open(QIODevice::ReadOnly));
-        QCOMPARE(learned.readAll(), QByteArray("learned"));
+        QCOMPARE(learned.readAll(), galleryDatabase(QStringLiteral("learned")));
     }
 }
 
@@ -1193,6 +1239,109 @@ void TstSyncList::settingsLeaveTheDevicesOwn()
 
     peer.restart();
     QVERIFY2(peer.said(QStringLiteral("presets readable")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+}
+
+// While a catalogue goes out the sending program keeps answering: a timer of
+// the GUI thread fires while datagrams of the sync are still to go, and the
+// sync still ends as it should.
+void TstSyncList::windowAnswersWhileSending()
+{
+    PeerDevice peer(kSecond.toString(), kMadeUpKey);
+    QVERIFY2(peer.said(QStringLiteral("ready")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    setRow(QStringLiteral("system_set"), QStringLiteral("{cur_scale_no:4;pluginMode:1;sync_key:%1;}").arg(kMadeUpKey));
+    QVERIFY(store->execSqlValues(
+        {{QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 800) "
+                         "insert into pr (bh, mc) select 'B' || i, 'a product with a name long enough, number ' || i "
+                         "from n"),
+          {}}}));
+    auto dropProducts = qScopeGuard([this] { store->deleteSqlValue(QStringLiteral("bh like 'B%'"), QStringLiteral("pr")); });
+
+    auto *dialog = new SyncList(nullptr, {kSecond});
+    auto closeDialog = qScopeGuard([dialog] { dialog->close(); });
+    SyncDevice *row = chooseDevice(*dialog, kSecond, "radioButton_goods");
+    QVERIFY(row);
+    int firedWhileSending = 0;
+    QTimer screen;
+    connect(&screen, &QTimer::timeout, &screen, [&firedWhileSending] {
+        if (SyncSendQueue::instance()->pending() > 0)
+            ++firedWhileSending;
+    });
+    screen.start(20);
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
+    QVERIFY(SyncSendQueue::instance()->pending() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(firedWhileSending >= 3, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), QStringLiteral("完成"), 30000);
+    QVERIFY2(peer.said(QStringLiteral("products 801")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+}
+
+// Two presses of "同步" to one device, the first never ended (a chunk of its
+// catalogue and its end lost on the way): the second's row follows only what
+// its own items came to.
+void TstSyncList::laterSyncToldOnlyItsOwn()
+{
+    const quint16 devicePort = freeUdpPort();
+    PeerDevice peer(kSecond.toString(), kMadeUpKey, devicePort);
+    QVERIFY2(peer.said(QStringLiteral("ready")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    LossyLink link(kSecond, devicePort);
+    QVERIFY(link.isBound());
+    setRow(QStringLiteral("system_set"), QStringLiteral("{cur_scale_no:4;pluginMode:1;sync_key:%1;}").arg(kMadeUpKey));
+
+    auto *dialog = new SyncList(nullptr, {kSecond});
+    auto closeDialog = qScopeGuard([dialog] { dialog->close(); });
+    SyncDevice *row = chooseDevice(*dialog, kSecond, "radioButton_goods");
+    QVERIFY(row);
+    link.loseProducts = true;
+    link.loseEnd = true;
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(link.lost, 2, 20000);
+    // The second press, while the first still waits for its answer.
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
+    QVERIFY2(peer.said(QStringLiteral("ended")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), QStringLiteral("完成"), 30000);
+    QCOMPARE(row->outcomeText(), QString());
+    QVERIFY(peer.lines.contains(QStringLiteral("catalogue A1")));
+}
+
+// The service passes the learned data on only after the device's time-out:
+// the row has said so, and once the service answers, what became of the data
+// on the device is told in this sync's name.
+void TstSyncList::learnedDataAfterTheWaitToldAsItsOwn()
+{
+    const QString folder = dir.filePath(QStringLiteral("learned-after-the-wait"));
+    QVERIFY(QDir().mkpath(folder));
+    SyncListener device(nullptr, SyncData::port(), folder, kSecond);
+    device.setOwnAddresses({QStringLiteral("192.0.2.1")});
+    connect(&device, &SyncListener::serviceExitRequested, &device, &SyncListener::serviceStopped);
+    QSignalSpy handled(&device, &SyncListener::itemHandled);
+    LoopbackHttpServer recognition;
+    const QByteArray done = R"({"code":1,"msg":"success"})";
+    // The service holds its answer until the test lets it go.
+    recognition.setStalledReply(kSyncAllPath, done.size(), QByteArray());
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), recognition.port());
+    client.setRequestTimeout(120000);
+    hub->client = &client;
+    auto forgetClient = qScopeGuard([this] { hub->client = nullptr; });
+
+    SyncList dialog(nullptr, {kSecond});
+    ToastRecorder toasts(&dialog);
+    SyncDevice *row = chooseDevice(dialog, kSecond, "radioButton_data");
+    QVERIFY(row);
+    dialog.findChild<QRadioButton *>(QStringLiteral("radioButton_system"))->setChecked(true);
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), QStringLiteral("失败"), 30000);
+    QVERIFY2(row->outcomeText().startsWith(QStringLiteral("已应用：配置信息；未应用：识别数据")),
+             qPrintable(row->outcomeText()));
+    // Now the service passes the data on, and answers.
+    passLearnedDataOn(QStringLiteral("127.0.0.2"));
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(handled.cbegin(), handled.cend(),
+                                         [](const QList<QVariant> &item) {
+                                             return item.at(0).toInt() == SyncAiData && item.at(1).toBool();
+                                         }),
+                             20000);
+    recognition.sendMore(kSyncAllPath, done);
+    QTRY_VERIFY2_WITH_TIMEOUT(toasts.contains(QStringLiteral("127.0.0.2：识别数据（已应用）")),
+                              qPrintable(toasts.texts().join(QLatin1Char('|'))), 20000);
 }
 
 QTEST_MAIN(TstSyncList)

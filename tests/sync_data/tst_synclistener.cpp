@@ -8,6 +8,11 @@
 
 #include <memory>
 
+#include "gallerydatabase.h"
+#include "refusedwrites.h"
+#include "serialthread.h"
+#include "servicefixture.h"
+#include "yalohttpthread.h"
 #include "sqlite.h"
 #include "stubhub.h"
 #include "syncdata.h"
@@ -33,16 +38,41 @@ public:
     {
         sendRaw(SyncData::seal(datagram, SyncData::macKey(kShopKey), SyncData::Direction::Request, kLoopback), to);
     }
-    static QByteArray text(int type, const QString &text)
+    static QByteArray text(int type, const QString &text, quint32 sync = 0)
     {
         const QByteArray payload = text.toUtf8();
-        return makeSyncHeader(type, payload.size(), false) + payload;
+        return makeSyncHeader(type, payload.size(), false, sync) + payload;
     }
-    void sendText(int type, const QString &text, quint16 to) { send(Peer::text(type, text), to); }
-    void announce(int type, const QString &name, qint64 size, quint16 to)
+    void sendText(int type, const QString &text, quint16 to, quint32 sync = 0) { send(Peer::text(type, text, sync), to); }
+    void announce(int type, const QString &name, qint64 size, quint16 to, quint32 sync = 0)
     {
         const QByteArray payload = (name + QLatin1Char(':') + QString::number(size)).toUtf8();
-        send(makeSyncHeader(type, payload.size(), true) + payload, to);
+        send(makeSyncHeader(type, payload.size(), true, sync) + payload, to);
+    }
+    // A whole transfer; `left out`: chunk indexes that get lost on the way.
+    void sendFile(int type, const QString &name, const QByteArray &content, quint16 to, quint32 sync = 0,
+                  const QList<int> &leftOut = {})
+    {
+        announce(type, name, content.size(), to, sync);
+        for (int i = 0; i < SyncData::chunkCount(content.size()); ++i) {
+            if (!leftOut.contains(i))
+                send(SyncData::chunk(i, SyncData::chunkCount(content.size()),
+                                     content.mid(i * SyncData::chunkBytes, SyncData::chunkBytes)),
+                     to);
+        }
+    }
+    // The answer to an end of sync, opened: its sync id and outcome lines.
+    bool endAnswer(quint32 *sync, QString *outcomes)
+    {
+        SyncData::Sealed sealed;
+        SyncHeader header;
+        if (!SyncData::unseal(answer(), SyncData::macKey(kShopKey), SyncData::Direction::Answer,
+                              QStringLiteral("127.0.0.1"), &sealed)
+            || !SyncData::readHeader(sealed.body, &header) || header.type != SyncEnd)
+            return false;
+        *sync = header.sync;
+        *outcomes = QString::fromUtf8(sealed.body.mid(SyncHeader::size));
+        return true;
     }
     bool hasAnswer() const { return socket.hasPendingDatagrams(); }
     // The next answer; the listener runs in this thread, so the wait keeps
@@ -178,6 +208,18 @@ private slots:
     void endAnswerListsEachOutcome_data();
     void endAnswerListsEachOutcome();
     void secondReceiver();
+    void productsOnlyWithTheirGroups_data();
+    void productsOnlyWithTheirGroups();
+    void eachSyncAnsweredWithItsOwn();
+    void secondLearnedDataWhileTheFirstWaits();
+    void syncedGalleryCheckedWhole();
+    void syncedReaderSettingsRun_data();
+    void syncedReaderSettingsRun();
+    void syncedLanSyncAskedOfTheService();
+    void logoPathOnlyWithItsPicture_data();
+    void logoPathOnlyWithItsPicture();
+    void nextFileOfTheSameSender_data();
+    void nextFileOfTheSameSender();
 
 private:
     void setSystemSet(const QString &text);
@@ -667,7 +709,7 @@ void TstSyncListener::learnedDataBringsOnlyItsFiles_data()
     QTest::newRow("the database, then the program") << Entries{{db, "new gallery"}, {program, "evil"}} << false;
     QTest::newRow("what the export writes")
         << Entries{{QStringLiteral("YALO_Service_gRPC/"), {}}, {QStringLiteral("YALO_Service_gRPC/AI_Pic_Backup/"), {}},
-                   {db, "new gallery"}}
+                   {db, galleryDatabase(QStringLiteral("new gallery"))}}
         << true;
 }
 
@@ -704,7 +746,8 @@ void TstSyncListener::learnedDataBringsOnlyItsFiles()
     };
     QCOMPARE(content(QStringLiteral("YALOService")), QByteArray("the real service"));
     QCOMPARE(content(QStringLiteral("model.onnx")), QByteArray("the real model"));
-    QCOMPARE(content(QStringLiteral("yalo.db")), applied ? QByteArray("new gallery") : QByteArray("old gallery"));
+    QCOMPARE(content(QStringLiteral("yalo.db")),
+             applied ? galleryDatabase(QStringLiteral("new gallery")) : QByteArray("old gallery"));
     QVERIFY(QFileInfo(service + QStringLiteral("/YALOService")).isExecutable());
     if (applied) {
         const QFile::Permissions got = QFile::permissions(service + QStringLiteral("/yalo.db"));
@@ -971,7 +1014,7 @@ void TstSyncListener::learnedDataOnlyIntoServiceFolder()
     Peer peer;
     QSignalSpy exitAsked(first.get(), &SyncListener::serviceExitRequested);
     QVERIFY(transfer(*first, peer, SyncAiData, QStringLiteral("ai0.zip"),
-                     zipWith(QStringLiteral("YALO_Service_gRPC/yalo.db"), "gallery")));
+                     zipWith(QStringLiteral("YALO_Service_gRPC/yalo.db"), galleryDatabase(QStringLiteral("gallery")))));
     QCOMPARE(exitAsked.size(), 1);
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("a/YALO_Service_gRPC/yalo.db"))));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("a/ai0.zip"))));
@@ -998,7 +1041,7 @@ void TstSyncListener::learnedDataWaitsForTheService()
     QSignalSpy exitAsked(first.get(), &SyncListener::serviceExitRequested);
     QSignalSpy handled(first.get(), &SyncListener::itemHandled);
     Peer peer;
-    const QByteArray archive = zipWith(QStringLiteral("YALO_Service_gRPC/yalo.db"), "new gallery");
+    const QByteArray archive = zipWith(QStringLiteral("YALO_Service_gRPC/yalo.db"), galleryDatabase(QStringLiteral("new gallery")));
     peer.announce(SyncAiData, QStringLiteral("ai0.zip"), archive.size(), first->localPort());
     for (int i = 0; i < SyncData::chunkCount(archive.size()); ++i)
         peer.send(fileChunk(archive, i), first->localPort());
@@ -1008,7 +1051,7 @@ void TstSyncListener::learnedDataWaitsForTheService()
     QVERIFY(handled.isEmpty());
 
     first->serviceStopped();
-    QCOMPARE(content(), QByteArray("new gallery"));
+    QCOMPARE(content(), galleryDatabase(QStringLiteral("new gallery")));
     QCOMPARE(handled.size(), 1);
     QCOMPARE(handled.first().at(0).toInt(), int(SyncAiData));
     QCOMPARE(handled.first().at(1).toBool(), true);
@@ -1161,6 +1204,386 @@ void TstSyncListener::endAnswerListsEachOutcome()
     peer.send(makeSyncHeader(SyncEnd, 0, false), port);
     QVERIFY(SyncData::unseal(peer.answer(), SyncData::macKey(kShopKey), SyncData::Direction::Answer, kLoopback, &sealed));
     QCOMPARE(sealed.body, makeSyncHeader(SyncEnd, 0, false));
+}
+
+namespace {
+
+// The sender's price groups as its export writes them: `count` groups from
+// id 5 on (enough of them fill more than one chunk).
+QByteArray senderGroups(int count)
+{
+    QByteArray csv = "id,name,price,unit,type,label_id,label_name,code\n";
+    for (int i = 0; i < count; ++i)
+        csv += QStringLiteral("%1,发送方的组 %1 with a name long enough to fill the chunks,3.5,kg,称重,-1,,S%1\n")
+                   .arg(5 + i)
+                   .toUtf8();
+    return csv;
+}
+
+} // namespace
+
+// A catalogue goes in only with the price groups its products name: when the
+// groups did not come (a chunk lost, another version's columns, their
+// announcement lost, refused while another device's transfer ran) or the
+// store refuses them, this device's products and groups stay as they were
+// (its own product of group 5 keeps its own group 5), and the end answer says
+// why. Products in no group need no groups.
+void TstSyncListener::productsOnlyWithTheirGroups_data()
+{
+    QTest::addColumn<QString>("mishap");
+    QTest::addColumn<bool>("productsInGroups");
+    QTest::addColumn<QString>("outcomes");
+    QTest::newRow("a chunk of the groups lost") << "chunk" << true << "65536:0:incomplete\n32:0:groups";
+    QTest::newRow("the groups in other columns") << "columns" << true << "65536:0:file\n32:0:groups";
+    QTest::newRow("the groups' announcement lost") << "announcement" << true << "32:0:groups";
+    QTest::newRow("the groups refused as busy") << "busy" << true << "65536:0:busy\n32:0:groups";
+    QTest::newRow("the store refuses the groups after the products") << "store" << true << "32:0:store\n65536:0:store";
+    QTest::newRow("no group named, the groups lost") << "announcement" << false << "32:1";
+}
+
+void TstSyncListener::productsOnlyWithTheirGroups()
+{
+    QFETCH(QString, mishap);
+    QFETCH(bool, productsInGroups);
+    QFETCH(QString, outcomes);
+    // The sender's catalogue: 30 products, the first ten in its group 5.
+    for (int i = 0; i < 30; ++i)
+        store->insertSqlValue(QStringLiteral("bh,mc"),
+                              QVariantList{QStringLiteral("C%1").arg(i), QStringLiteral("product %1").arg(i)},
+                              QStringLiteral("pr"));
+    if (productsInGroups)
+        store->updateSqlValue(QStringLiteral("bh in ('C0','C1','C2','C3','C4','C5','C6','C7','C8','C9')"),
+                              QStringLiteral("groupId = 5"), QStringLiteral("pr"));
+    const QString exported = store->exportCsv(QStringLiteral("pr"));
+    QFile file(exported);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray products = file.readAll();
+    file.close();
+    file.remove();
+    // This device: its own product in its own group 5.
+    store->deleteSqlValue(QString(), QStringLiteral("pr"));
+    clearPriceGroups();
+    QVERIFY(store->execSqlValues({{QStringLiteral("insert into priceGroup (id, name, price, unit, type, label_id, "
+                                                  "label_name, code) values (5, 'own group', 9.9, '个', '计件', -1, '', 'R5')"),
+                                   {}},
+                                  {QStringLiteral("insert into pr (bh, mc, groupId) values ('OWN', 'own', 5)"), {}}}));
+    auto restore = qScopeGuard([this] {
+        store->execSqlValues({{QStringLiteral("drop trigger if exists refuse_insert_priceGroup"), {}},
+                              {QStringLiteral("drop trigger if exists refuse_update_priceGroup"), {}},
+                              {QStringLiteral("drop trigger if exists refuse_delete_priceGroup"), {}}});
+        clearPriceGroups();
+    });
+
+    QByteArray groups = senderGroups(mishap == QLatin1String("chunk") ? 20 : 1);
+    if (mishap == QLatin1String("columns"))
+        groups.replace("label_name,code", "label_name,group_code");
+    const quint32 sync = 0x123456;
+    const quint16 port = first->localPort();
+    Peer peer;
+    QSignalSpy handled(first.get(), &SyncListener::itemHandled);
+    if (mishap == QLatin1String("busy")) {
+        // Another device of the shop is sending its logo.
+        setSystemSet(QStringLiteral("{cur_scale_no:7;sync_peers:127.0.0.1,127.0.0.3;sync_key:%1;}").arg(kShopKey));
+        QUdpSocket other;
+        QVERIFY(other.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
+        auto sealed = [](const QByteArray &datagram) {
+            return SyncData::seal(datagram, SyncData::macKey(kShopKey), SyncData::Direction::Request, kLoopback);
+        };
+        const QByteArray logo = zipWith(QStringLiteral("plugins/logo/other.png"), "other");
+        const QByteArray announcement = "logo.zip:" + QByteArray::number(logo.size());
+        other.writeDatagram(sealed(makeSyncHeader(SyncLogo, announcement.size(), true) + announcement),
+                            QHostAddress::LocalHost, port);
+        QTRY_VERIFY_WITH_TIMEOUT(first->isReceivingFile(), 10000);
+        peer.sendFile(SyncPriceGroups, QStringLiteral("priceGroup.csv"), groups, port, sync);
+        QTRY_VERIFY_WITH_TIMEOUT(!handled.isEmpty(), 10000);
+        // The other device's transfer ends before the products come.
+        other.writeDatagram(sealed(SyncData::chunk(0, 1, logo)), QHostAddress::LocalHost, port);
+        QTRY_VERIFY_WITH_TIMEOUT(!first->isReceivingFile(), 10000);
+    } else if (mishap == QLatin1String("announcement")) {
+        // Its chunks come without it: they are not taken as anything.
+        for (int i = 0; i < SyncData::chunkCount(groups.size()); ++i)
+            peer.send(SyncData::chunk(i, SyncData::chunkCount(groups.size()), groups.mid(i * 1024, 1024)), port);
+    } else {
+        if (mishap == QLatin1String("store"))
+            QVERIFY(refuseWrites(store.get(), QStringLiteral("priceGroup")));
+        QVERIFY(SyncData::chunkCount(groups.size()) >= (mishap == QLatin1String("chunk") ? 2 : 1));
+        peer.sendFile(SyncPriceGroups, QStringLiteral("priceGroup.csv"), groups, port, sync,
+                      mishap == QLatin1String("chunk") ? QList<int>{1} : QList<int>{});
+    }
+    // The products follow at once, as the sender sends them.
+    handled.clear();
+    peer.sendFile(SyncGoods, QStringLiteral("pr.csv"), products, port, sync);
+    auto productsHandled = [&handled] {
+        for (const QList<QVariant> &item : qAsConst(handled)) {
+            if (item.at(0).toInt() == SyncGoods)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(productsHandled(), 10000);
+    peer.send(makeSyncHeader(SyncEnd, 0, false, sync), port);
+    quint32 answered = 0;
+    QString got;
+    QVERIFY(peer.endAnswer(&answered, &got));
+    QCOMPARE(answered, sync);
+    QCOMPARE(got, outcomes);
+
+    QStringList codes;
+    for (const QList<QVariant> &row : store->selectSqlValue(QStringLiteral("bh, groupId"), QString(), QStringLiteral("pr")))
+        codes << row.value(0).toString() + QLatin1Char(':') + row.value(1).toString();
+    const QList<PriceGroup> after = loadPriceGroups();
+    QCOMPARE(after.size(), 1);
+    QCOMPARE(after.first().id, 5);
+    if (outcomes == QLatin1String("32:1")) {
+        // The catalogue came; no product names a group, this device's group stays unused.
+        QCOMPARE(codes.size(), 30);
+        QVERIFY(!codes.contains(QStringLiteral("OWN:5")));
+        QCOMPARE(after.first().code, QStringLiteral("R5"));
+        return;
+    }
+    QCOMPARE(codes, QStringList{QStringLiteral("OWN:5")});
+    QCOMPARE(after.first().code, QStringLiteral("R5"));
+    QCOMPARE(after.first().name, QStringLiteral("own group"));
+}
+
+// Each sync is answered with its own items: a sync whose end never came does
+// not lend its items to the next sync of the same sender, and is still
+// answered with them when its end comes after all; a sender that names no
+// sync is answered as before.
+void TstSyncListener::eachSyncAnsweredWithItsOwn()
+{
+    const quint16 port = first->localPort();
+    Peer first_run;
+    Peer second_run;
+    const quint32 early = 0x000101;
+    const quint32 late = 0x000202;
+    // The first sync: its title taken, its products cut (a chunk lost); its end does not come yet.
+    first_run.sendText(SyncCustomTitle, QStringLiteral("first title"), port, early);
+    const QByteArray csv = exportedCatalogue(40);
+    QSignalSpy handled(first.get(), &SyncListener::itemHandled);
+    first_run.sendFile(SyncGoods, QStringLiteral("pr.csv"), csv, port, early, {1});
+    // The second sync from the same device: only its settings.
+    second_run.sendText(SyncShowSetting, QStringLiteral("{columns:4;}"), port, late);
+    second_run.send(makeSyncHeader(SyncEnd, 0, false, late), port);
+    quint32 answered = 0;
+    QString outcomes;
+    QVERIFY(second_run.endAnswer(&answered, &outcomes));
+    QCOMPARE(answered, late);
+    QCOMPARE(outcomes, QStringLiteral("16384:1"));
+    // The first sync's end comes at last: its own items, the cut products among them.
+    first_run.send(makeSyncHeader(SyncEnd, 0, false, early), port);
+    QVERIFY(first_run.endAnswer(&answered, &outcomes));
+    QCOMPARE(answered, early);
+    QCOMPARE(outcomes, QStringLiteral("256:1\n32:0:incomplete"));
+    // A sender that names no sync.
+    Peer older;
+    older.sendText(SyncFilterSku, QStringLiteral("A1"), port);
+    older.send(makeSyncHeader(SyncEnd, 0, false), port);
+    QVERIFY(older.endAnswer(&answered, &outcomes));
+    QCOMPARE(answered, quint32(0));
+    QCOMPARE(outcomes, QStringLiteral("1024:1"));
+}
+
+// Learned data that comes while earlier learned data waits for the service
+// is refused with its reason; the earlier stays and its sender is answered
+// with what became of it once the service has ended.
+void TstSyncListener::secondLearnedDataWhileTheFirstWaits()
+{
+    disconnect(first.get(), &SyncListener::serviceExitRequested, first.get(), nullptr);
+    const quint16 port = first->localPort();
+    Peer earlier;
+    Peer later;
+    QSignalSpy exitAsked(first.get(), &SyncListener::serviceExitRequested);
+    earlier.sendFile(SyncAiData, QStringLiteral("ai0.zip"),
+                     zipWith(QStringLiteral("YALO_Service_gRPC/yalo.db"), galleryDatabase(QStringLiteral("earlier"))),
+                     port, 0x11);
+    QVERIFY(exitAsked.wait(10000) || !exitAsked.isEmpty());
+    later.sendFile(SyncAiData, QStringLiteral("ai0.zip"),
+                   zipWith(QStringLiteral("YALO_Service_gRPC/yalo.db"), galleryDatabase(QStringLiteral("later"))),
+                   port, 0x22);
+    later.send(makeSyncHeader(SyncEnd, 0, false, 0x22), port);
+    quint32 answered = 0;
+    QString outcomes;
+    QVERIFY(later.endAnswer(&answered, &outcomes));
+    QCOMPARE(outcomes, QStringLiteral("16:0:waiting"));
+    // The earlier sender's end waits for the service.
+    QSignalSpy ended(first.get(), &SyncListener::syncEnded);
+    earlier.send(makeSyncHeader(SyncEnd, 0, false, 0x11), port);
+    QVERIFY(ended.wait(10000));
+    QVERIFY(!earlier.hasAnswer());
+    first->serviceStopped();
+    QVERIFY(earlier.endAnswer(&answered, &outcomes));
+    QCOMPARE(answered, quint32(0x11));
+    QCOMPARE(outcomes, QStringLiteral("16:1"));
+    QFile db(dir.filePath(QStringLiteral("a/YALO_Service_gRPC/yalo.db")));
+    QVERIFY(db.open(QIODevice::ReadOnly));
+    QCOMPARE(db.readAll(), galleryDatabase(QStringLiteral("earlier")));
+}
+
+// A synced gallery goes in only when it is a whole database, and the old
+// gallery's journal does not stay beside the new one.
+void TstSyncListener::syncedGalleryCheckedWhole()
+{
+    const QString service = dir.filePath(QStringLiteral("a/YALO_Service_gRPC"));
+    QDir(service).removeRecursively();
+    QDir().mkpath(service);
+    const QByteArray old = galleryDatabase(QStringLiteral("old"));
+    for (const QString &name : {QStringLiteral("yalo.db"), QStringLiteral("yalo.db-journal")}) {
+        QFile file(service + QLatin1Char('/') + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(name.endsWith(QLatin1String("journal")) ? QByteArray("old journal") : old);
+    }
+    QByteArray damaged = galleryDatabase(QStringLiteral("damaged"));
+    damaged.truncate(damaged.size() / 2);
+    Peer peer;
+    QVERIFY(!transfer(*first, peer, SyncAiData, QStringLiteral("ai0.zip"),
+                      zipWith(QStringLiteral("YALO_Service_gRPC/yalo.db"), damaged)));
+    QVERIFY(!transfer(*first, peer, SyncAiData, QStringLiteral("ai0.zip"),
+                      zipWith(QStringLiteral("YALO_Service_gRPC/yalo.db"), "not a database at all")));
+    QFile db(service + QStringLiteral("/yalo.db"));
+    QVERIFY(db.open(QIODevice::ReadOnly));
+    QCOMPARE(db.readAll(), old);
+    db.close();
+    QVERIFY(transfer(*first, peer, SyncAiData, QStringLiteral("ai0.zip"),
+                     zipWith(QStringLiteral("YALO_Service_gRPC/yalo.db"), galleryDatabase(QStringLiteral("new")))));
+    QVERIFY(db.open(QIODevice::ReadOnly));
+    QCOMPARE(db.readAll(), galleryDatabase(QStringLiteral("new")));
+    QVERIFY(!QFile::exists(service + QStringLiteral("/yalo.db-journal")));
+}
+
+// What a configuration sync stores is what the running scale reader uses:
+// the recognition weight, the decimal places and the preset tare.
+void TstSyncListener::syncedReaderSettingsRun_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("recognition weight") << int(SyncAiSet) << "{rec_weight:150;rec_sleep:80;}" << "rec" << 0.15;
+    QTest::newRow("decimal places") << int(SyncWeightSet) << "{decimal_type:2;preset_tare:0;}" << "decimals" << 2.0;
+}
+
+void TstSyncListener::syncedReaderSettingsRun()
+{
+    QFETCH(int, type);
+    QFETCH(QString, text);
+    QFETCH(QString, value);
+    QFETCH(double, expected);
+    SerialThread reader(QStringLiteral("DJ"), QStringLiteral("/dev/null"), 9600);
+    reader.setRecWeight(20);
+    reader.setDecimalType(3);
+    hub->reader = &reader;
+    auto unset = qScopeGuard([this] { hub->reader = nullptr; });
+    Peer peer;
+    QSignalSpy handled(first.get(), &SyncListener::itemHandled);
+    peer.sendText(type, text, first->localPort(), 0x31);
+    QVERIFY(handled.wait(10000) || !handled.isEmpty());
+    QCOMPARE(handled.first().at(1).toBool(), true);
+    QCOMPARE(value == QLatin1String("rec") ? reader.recWeight() : double(reader.decimalType()), expected);
+}
+
+// A synced switch to pass learned data on is asked of the running service
+// (the stand-in refuses it): the row then says what the service does.
+void TstSyncListener::syncedLanSyncAskedOfTheService()
+{
+    if (!QFileInfo::exists(ServiceProcess::programPath()))
+        QSKIP("YALOService is not built");
+    ServiceFixture service(0);
+    QVERIFY(service.start());
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), service.port());
+    client.setRequestTimeout(10000);
+    hub->client = &client;
+    auto unset = qScopeGuard([this] { hub->client = nullptr; });
+    store->updateSqlValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("v = '{lan_sycn:0;}'"), QStringLiteral("db"));
+    Peer peer;
+    QSignalSpy handled(first.get(), &SyncListener::itemHandled);
+    peer.sendText(SyncAiSet, QStringLiteral("{lan_sycn:1;rec_weight:30;}"), first->localPort(), 0x41);
+    QVERIFY(handled.wait(10000) || !handled.isEmpty());
+    QCOMPARE(handled.first().at(1).toBool(), true);
+    QTRY_COMPARE_WITH_TIMEOUT(service.requestCount(QStringLiteral("GET /yalo/ai/gallery/synconlearn")), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(SqLite::getValue(row(QStringLiteral("ai_set")), QStringLiteral("lan_sycn")),
+                              QStringLiteral("0"), 10000);
+    QCOMPARE(SqLite::getValue(row(QStringLiteral("ai_set")), QStringLiteral("rec_weight")), QStringLiteral("30"));
+    service.process().stop();
+}
+
+// The logo path is stored only once the picture it names is here: a logo
+// lost on the way leaves the logo there was.
+void TstSyncListener::logoPathOnlyWithItsPicture_data()
+{
+    QTest::addColumn<bool>("pictureLost");
+    QTest::addColumn<QString>("outcomes");
+    QTest::newRow("the picture came") << false << "128:1\n512:1";
+    QTest::newRow("the picture lost") << true << "128:0:incomplete\n512:0:logo";
+}
+
+void TstSyncListener::logoPathOnlyWithItsPicture()
+{
+    QFETCH(bool, pictureLost);
+    QFETCH(QString, outcomes);
+    store->updateSqlValue(QStringLiteral("k = 'logo_path'"), QStringLiteral("v = './plugins/logo/old.png'"),
+                          QStringLiteral("db"));
+    const quint16 port = first->localPort();
+    Peer peer;
+    const quint32 sync = 0x51;
+    peer.sendText(SyncLogoPath, QStringLiteral("./plugins/logo/new.png"), port, sync);
+    const QByteArray logo = zipOf({{QStringLiteral("plugins/logo/new.png"), QByteArray(3000, 'p')}},
+                                  QFile::ReadOwner | QFile::WriteOwner, false);
+    QVERIFY(SyncData::chunkCount(logo.size()) >= 2 || !pictureLost);
+    peer.sendFile(SyncLogo, QStringLiteral("logo.zip"), logo, port, sync,
+                  pictureLost ? QList<int>{0} : QList<int>{});
+    peer.send(makeSyncHeader(SyncEnd, 0, false, sync), port);
+    quint32 answered = 0;
+    QString got;
+    QVERIFY(peer.endAnswer(&answered, &got));
+    QCOMPARE(got, outcomes);
+    QCOMPARE(row(QStringLiteral("logo_path")),
+             pictureLost ? QStringLiteral("./plugins/logo/old.png") : QStringLiteral("./plugins/logo/new.png"));
+    QDir(dir.filePath(QStringLiteral("a/plugins"))).removeRecursively();
+}
+
+// A file announced while a transfer of the same device is open: from the
+// same socket it is the sender's next file (the open one lost chunks and is
+// told as incomplete); from another socket naming another sync (the device's
+// recognition service passing learned data on) the open one goes on and the
+// new one is refused as busy.
+void TstSyncListener::nextFileOfTheSameSender_data()
+{
+    QTest::addColumn<bool>("sameSocket");
+    QTest::addColumn<QString>("outcomes");
+    QTest::newRow("the sender's next file") << true << "128:0:incomplete\n32:1";
+    QTest::newRow("another sender of the device") << false << "32:0:busy";
+}
+
+void TstSyncListener::nextFileOfTheSameSender()
+{
+    QFETCH(bool, sameSocket);
+    QFETCH(QString, outcomes);
+    const quint16 port = first->localPort();
+    const quint32 sync = 0x61;
+    Peer dialog;
+    Peer service;
+    Peer &open = sameSocket ? dialog : service;
+    const QByteArray logo = zipOf({{QStringLiteral("plugins/logo/open.png"), QByteArray(3000, 'o')}},
+                                  QFile::ReadOwner | QFile::WriteOwner, false);
+    QVERIFY(SyncData::chunkCount(logo.size()) >= 2);
+    QSignalSpy handled(first.get(), &SyncListener::itemHandled);
+    open.sendFile(SyncLogo, QStringLiteral("logo.zip"), logo, port, sameSocket ? sync : 0, {1});
+    QTRY_VERIFY_WITH_TIMEOUT(first->isReceivingFile(), 10000);
+    dialog.sendFile(SyncGoods, QStringLiteral("pr.csv"), exportedCatalogue(3), port, sync);
+    QTRY_VERIFY_WITH_TIMEOUT(!handled.isEmpty(), 10000);
+    if (!sameSocket) {
+        // The open transfer goes on and completes.
+        open.send(SyncData::chunk(1, SyncData::chunkCount(logo.size()), logo.mid(1024, 1024)), port);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(QStringLiteral("a/plugins/logo/open.png"))), 10000);
+    }
+    dialog.send(makeSyncHeader(SyncEnd, 0, false, sync), port);
+    quint32 answered = 0;
+    QString got;
+    QVERIFY(dialog.endAnswer(&answered, &got));
+    QCOMPARE(got, outcomes);
+    QDir(dir.filePath(QStringLiteral("a/plugins"))).removeRecursively();
 }
 
 QTEST_MAIN(TstSyncListener)

@@ -1,0 +1,173 @@
+#include "syncsendqueue.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QHostAddress>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include "syncdata.h"
+
+#include <QtGui/private/qzipwriter_p.h>
+
+namespace {
+
+bool sendDatagram(QUdpSocket &socket, const QByteArray &datagram, const QString &address, quint16 port)
+{
+    return socket.writeDatagram(datagram, QHostAddress(address), port) == datagram.size();
+}
+
+} // namespace
+
+SyncSendQueue *SyncSendQueue::instance()
+{
+    static QPointer<SyncSendQueue> queue;
+    if (!queue)
+        queue = new SyncSendQueue(QCoreApplication::instance());
+    return queue;
+}
+
+SyncSendQueue::SyncSendQueue(QObject *parent)
+    : QObject(parent)
+    , socket(new QUdpSocket(this))
+    , timer(new QTimer(this))
+{
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, &SyncSendQueue::next);
+}
+
+SyncSendQueue::~SyncSendQueue()
+{
+    if (!steps.isEmpty())
+        qWarning() << "device sync: program ends with" << steps.size() << "datagrams unsent";
+}
+
+int SyncSendQueue::pending() const
+{
+    int count = 0;
+    for (const Step &step : steps) {
+        if (!step.done)
+            ++count;
+    }
+    return count;
+}
+
+void SyncSendQueue::queueText(const QString &address, quint16 port, int type, const QString &text, quint32 sync)
+{
+    const QByteArray key = SyncData::sendingKey();
+    if (key.isEmpty())
+        return;
+    const QByteArray payload = SyncData::outgoingText(type, text).toUtf8();
+    Step step;
+    step.address = address;
+    step.port = port;
+    step.datagram = makeSyncHeader(type, payload.size(), false, sync) + payload;
+    step.key = key;
+    steps.enqueue(step);
+    if (!timer->isActive())
+        timer->start(0);
+}
+
+void SyncSendQueue::queueGoods(const QString &address, quint16 port, int type, const QString &filePath, quint32 sync)
+{
+    QFile file(filePath);
+    if (filePath.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        qDebug() << "open csv file fail.";
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    file.remove();
+    queueFile(address, port, type, filePath, bytes, sync, SyncData::goodsPauseMs, false);
+}
+
+void SyncSendQueue::queueLogo(const QString &address, quint16 port, int type, const QString &logoPath, quint32 sync)
+{
+    const QString zipName = QStringLiteral("logo.zip");
+    {
+        QZipWriter zip(zipName);
+        QFile logo(logoPath);
+        if (logo.open(QIODevice::ReadOnly)) {
+            zip.addFile(logoPath, &logo);
+            logo.close();
+        }
+        zip.close();
+    }
+    QFile file(zipName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning() << "Failed to open file:" << zipName;
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    file.remove();
+    queueFile(address, port, type, zipName, bytes, sync, 0, true);
+}
+
+void SyncSendQueue::queueFile(const QString &address, quint16 port, int type, const QString &name,
+                              const QByteArray &bytes, quint32 sync, int firstPauseMs, bool retry)
+{
+    const QByteArray key = SyncData::sendingKey();
+    if (key.isEmpty())
+        return;
+    const QByteArray announcement = (name + QLatin1Char(':') + QString::number(bytes.size())).toUtf8();
+    Step head;
+    head.address = address;
+    head.port = port;
+    head.datagram = makeSyncHeader(type, announcement.size(), true, sync) + announcement;
+    head.key = key;
+    head.pauseMs = firstPauseMs;
+    steps.enqueue(head);
+    const int count = SyncData::chunkCount(bytes.size());
+    for (int i = 0; i < count; ++i) {
+        Step chunk;
+        chunk.address = address;
+        chunk.port = port;
+        chunk.datagram = SyncData::chunk(i, count, bytes.mid(i * SyncData::chunkBytes, SyncData::chunkBytes));
+        chunk.key = key;
+        chunk.pauseMs = SyncData::chunkPauseMs;
+        chunk.retry = retry;
+        steps.enqueue(chunk);
+    }
+    if (!timer->isActive())
+        timer->start(0);
+}
+
+void SyncSendQueue::whenSent(QObject *context, std::function<void()> done)
+{
+    Step mark;
+    mark.context = context;
+    mark.done = std::move(done);
+    steps.enqueue(mark);
+    if (!timer->isActive())
+        timer->start(0);
+}
+
+void SyncSendQueue::next()
+{
+    while (!steps.isEmpty()) {
+        const Step step = steps.dequeue();
+        if (step.done) {
+            if (step.context)
+                step.done();
+            continue;
+        }
+        // Sealed now: a stamp made when it was queued could be stale by the
+        // time a long queue reaches it.
+        const QByteArray datagram =
+            SyncData::seal(step.datagram, step.key, SyncData::Direction::Request, step.address);
+        if (!sendDatagram(*socket, datagram, step.address, step.port)) {
+            if (step.retry) {
+                qWarning() << "Failed to write data:" << socket->error() << socket->errorString();
+                sendDatagram(*socket, datagram, step.address, step.port);
+            } else {
+                qDebug() << "Failed to send datagram!";
+            }
+        }
+        emit sent();
+        // The screen gets its turn between any two datagrams.
+        timer->start(step.pauseMs);
+        return;
+    }
+}
