@@ -117,9 +117,13 @@ public:
     int outputProduct(PriceInfo &pick, QString code, int labelType, QString *handOffError = nullptr);
     // As outputProduct, with the keyboard-input hand-off through
     // sendTextLater: `done` gets the result and the hand-off's error once
-    // the hand-off ended (at once for the other ways).
+    // the hand-off ended (at once for the other ways). The hand-off and the
+    // label of a pick the POS took do not depend on `context`: when it has
+    // gone meanwhile (a window rebuilt), `orphaned` gets the result instead,
+    // when given.
     using OutputDone = std::function<void(int result, const QString &handOffError)>;
-    void outputProductLater(const PriceInfo &pick, const QString &code, QObject *context, OutputDone done);
+    void outputProductLater(const PriceInfo &pick, const QString &code, QObject *context, OutputDone done,
+                            OutputDone orphaned = {});
     bool hasLabelTemplateType0() const { return labelTemplateType0.id != -1; }
     bool hasLabelTemplateType2() const { return labelTemplateType2.id != -1; }
     void clearLabelTemplateType0() { labelTemplateType0.id = -1; }
@@ -198,6 +202,7 @@ private:
     struct HandOff;
     std::unique_ptr<HandOff> handOff;   // the text of sendTextLater under way
     QTimer *handOffTimer = nullptr;     // child: watches the program for it
+    int deferredDelay = -1;             // a delay set while a text waits; written once it ended
 
     QTcpServer tcpServer;
     QPointer<QTcpSocket> tcpClient;
