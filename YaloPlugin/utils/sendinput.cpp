@@ -18,9 +18,6 @@ namespace {
 // How long a command may wait for the program to take the one before it,
 // and for a restarted program to come up.
 constexpr int takeWaitMs = 500;
-// How long a text may wait for the program to take it before the hand-off
-// counts as failed (and the text is taken back).
-constexpr int handOffWaitMs = 1500;
 
 // Holds the block's lock for a scope.
 class BlockLock

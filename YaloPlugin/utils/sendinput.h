@@ -81,6 +81,9 @@ public:
     bool isHandingOver() const { return handOff != nullptr; }
     // True when the block could be used at all.
     bool isBlockAttached() const;
+    // How long a text may wait for the program to take it before the
+    // hand-off counts as failed and the text is taken back: 1500 ms.
+    void setHandOffWait(int ms) { handOffWaitMs = ms; }
 
     // ---- POS network link ----
     void CreateTcpServer();
@@ -203,6 +206,7 @@ private:
     std::unique_ptr<HandOff> handOff;   // the text of sendTextLater under way
     QTimer *handOffTimer = nullptr;     // child: watches the program for it
     int deferredDelay = -1;             // a delay set while a text waits; written once it ended
+    int handOffWaitMs = 1500;
 
     QTcpServer tcpServer;
     QPointer<QTcpSocket> tcpClient;
