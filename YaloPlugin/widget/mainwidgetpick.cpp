@@ -314,8 +314,8 @@ void MainWidget::doPressAct()
     // A panel rebuilt meanwhile (the end of a device sync) is not there to
     // show the pick: what the POS took is still learned and its picture kept.
     const PriceInfo handed = pick;
-    const qint64 recognition = ui->pushButton_pause->isChecked() ? 0 : pickRecognition;
     const bool paused = ui->pushButton_pause->isChecked();
+    const qint64 recognition = paused ? 0 : pickRecognition;
     const bool withPicture = isPhoto;
     const QString picture = pickPicture;
     const auto orphaned = [handed, recognition, paused, withPicture, picture](int, const QString &handOffError) {
