@@ -1380,13 +1380,15 @@ void TstMainWidgetRecognition::permanentPriceNotStoredIsTold()
     QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(30, 30));
     QWidget *dialog = nullptr;
     QTRY_VERIFY((dialog = openPriceDialog()));
-    ToastRecorder toasts(dialog);
+    // The recorder goes with the dialog, whenever that is deleted.
+    auto *toasts = new ToastRecorder(dialog);
+    QPointer<QWidget> stays(dialog);
     enterOnDialog(dialog, QStringLiteral("pushButton_perm"), QStringLiteral("5"));
-    QVERIFY2(toasts.contains(QStringLiteral("价格保存失败")), qPrintable(toasts.texts().join('|')));
+    QVERIFY2(toasts->contains(QStringLiteral("价格保存失败")), qPrintable(toasts->texts().join('|')));
     QCOMPARE(openPriceDialog(), dialog);
+    stays->close();
     QVERIFY(posQuiet());
     QCOMPARE((*store)->selectSqlValue("lsj", "bh = '1005'", "pr").value(0).value(0).toDouble(), 8.0);
-    dialog->close();
     panel->pushButton_price_clicked(false);
 }
 
