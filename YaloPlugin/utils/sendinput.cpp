@@ -18,9 +18,6 @@ namespace {
 // How long a command may wait for the program to take the one before it,
 // and for a restarted program to come up.
 constexpr int takeWaitMs = 500;
-// How long a text may wait for the program to take it before the hand-off
-// counts as failed (and the text is taken back).
-constexpr int handOffWaitMs = 1500;
 
 // Holds the block's lock for a scope.
 class BlockLock
@@ -276,6 +273,12 @@ void YaloSendInput::endHandOff(bool taken, const QString &reason)
     if (handOffTimer)
         handOffTimer->stop();
     const std::unique_ptr<HandOff> ended = std::move(handOff);
+    // The delay set meanwhile goes now that the block is free again.
+    if (deferredDelay >= 0) {
+        const int ms = deferredDelay;
+        deferredDelay = -1;
+        setOutputDelay(ms);
+    }
     if (ended->context)
         ended->done(taken, reason);
 }
@@ -287,6 +290,14 @@ void YaloSendInput::sendQuitCommand()
 
 void YaloSendInput::setOutputDelay(int ms)
 {
+    // A text in the block stays there until it is taken or taken back: a
+    // command written over it would make the hand-off's result another
+    // command's. The delay follows the text.
+    if (handOff && handOff->stage == HandOff::Waiting) {
+        qDebug() << "output delay" << ms << "written once the text under way is handed over";
+        deferredDelay = ms;
+        return;
+    }
     // Written even while no program runs: a program that starts takes it.
     writeCommand(
         [ms](SendInputBlock &block) {

@@ -81,6 +81,9 @@ public:
     bool isHandingOver() const { return handOff != nullptr; }
     // True when the block could be used at all.
     bool isBlockAttached() const;
+    // How long a text may wait for the program to take it before the
+    // hand-off counts as failed and the text is taken back: 1500 ms.
+    void setHandOffWait(int ms) { handOffWaitMs = ms; }
 
     // ---- POS network link ----
     void CreateTcpServer();
@@ -117,9 +120,13 @@ public:
     int outputProduct(PriceInfo &pick, QString code, int labelType, QString *handOffError = nullptr);
     // As outputProduct, with the keyboard-input hand-off through
     // sendTextLater: `done` gets the result and the hand-off's error once
-    // the hand-off ended (at once for the other ways).
+    // the hand-off ended (at once for the other ways). The hand-off and the
+    // label of a pick the POS took do not depend on `context`: when it has
+    // gone meanwhile (a window rebuilt), `orphaned` gets the result instead,
+    // when given.
     using OutputDone = std::function<void(int result, const QString &handOffError)>;
-    void outputProductLater(const PriceInfo &pick, const QString &code, QObject *context, OutputDone done);
+    void outputProductLater(const PriceInfo &pick, const QString &code, QObject *context, OutputDone done,
+                            OutputDone orphaned = {});
     bool hasLabelTemplateType0() const { return labelTemplateType0.id != -1; }
     bool hasLabelTemplateType2() const { return labelTemplateType2.id != -1; }
     void clearLabelTemplateType0() { labelTemplateType0.id = -1; }
@@ -198,6 +205,8 @@ private:
     struct HandOff;
     std::unique_ptr<HandOff> handOff;   // the text of sendTextLater under way
     QTimer *handOffTimer = nullptr;     // child: watches the program for it
+    int deferredDelay = -1;             // a delay set while a text waits; written once it ended
+    int handOffWaitMs = 1500;
 
     QTcpServer tcpServer;
     QPointer<QTcpSocket> tcpClient;

@@ -78,7 +78,7 @@ int YaloSendInput::outputProduct(PriceInfo &pick, QString code, int labelType, Q
 }
 
 void YaloSendInput::outputProductLater(const PriceInfo &pick, const QString &code, QObject *context,
-                                       OutputDone done)
+                                       OutputDone done, OutputDone orphaned)
 {
     HubInterface *hub = HubInterface::instance();
     const int pluginMode = hub ? hub->pluginMode() : 0;
@@ -90,15 +90,23 @@ void YaloSendInput::outputProductLater(const PriceInfo &pick, const QString &cod
         done(result, handOffError);
         return;
     }
-    sendTextLater(code, context, [this, pick, code, pluginMode, done](bool taken, const QString &reason) {
+    // The text and its label are this object's business to the end: a
+    // window rebuilt while the program takes the text does not take back
+    // the label of a pick the POS got.
+    const QPointer<QObject> caller(context);
+    sendTextLater(code, this, [this, pick, code, pluginMode, caller, done, orphaned](bool taken, const QString &reason) {
+        int result = 0;
         if (!taken) {
             if (pluginMode == 2)
                 qWarning() << "pick of" << pick.code << "not handed over; label not printed";
-            done(0, reason);
-            return;
+        } else {
+            PriceInfo handed = pick;
+            result = pluginMode == 2 ? labelAfterHandOff(handed, code) : 1;
         }
-        PriceInfo handed = pick;
-        done(pluginMode == 2 ? labelAfterHandOff(handed, code) : 1, QString());
+        if (caller)
+            done(result, taken ? QString() : reason);
+        else if (orphaned)
+            orphaned(result, taken ? QString() : reason);
     });
 }
 

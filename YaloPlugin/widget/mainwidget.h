@@ -188,10 +188,12 @@ private:
 
     // ---- pick and hand-off ----
     void openPieceCountKeypad();
-    // Keeps the recognition picture as the product's picture; true when
-    // kept now. One the service has not written yet is kept once it is,
+    // Keeps the recognition picture `picture` as the product's picture; true
+    // when kept now. One the service has not written yet is kept once it is,
     // watched on a timer.
-    bool keepRecognitionPicture(FLDATA &row);
+    bool keepRecognitionPicture(FLDATA &row, const QString &picture);
+    // A permanent price for the pick's product; false when the store did not take it.
+    bool storePermanentPrice(double price);
 
     // ---- settings, layout and buttons ----
     void panelMoved(QPoint delta);
@@ -256,6 +258,9 @@ private:
     // ---- pick and hand-off ----
     QPointer<NineKey> pieceKeypad;
     bool handOffUnderWay = false;            // a pick waits for the keyboard-input program
+    bool retryHeld = false;                  // `pick` was not handed over: a touch of its code sends it again
+    qint64 pickRecognition = 0;              // the recognition shown at the pick's touch: what it learns from
+    QString pickPicture;                     // the recognition picture at the pick's touch
 
     // ---- settings, layout and buttons ----
     QList<QPushButton *> mainButtons;        // pushButton_peel, pushButton_zero, pushButton_price

@@ -7,6 +7,7 @@
 #include "mainwidget.h"
 #include "ui_mainwidget.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -51,13 +52,89 @@ QString keyValue(const QString &row, const QString &key)
         .value(0);
 }
 
+// Sends what a pick teaches the service by the settings: a not-learn report
+// in the recognise-only mode, nothing for an excluded code or a name with a
+// no-learn keyword, else a learn that names `recognition` (or, paused, a
+// recognition of the service client's own). The learn's request; 0 when no
+// learn was sent.
+quint64 requestPickLearn(YaloHttpThread *client, QObject *context, const PriceInfo &pick, qint64 recognition,
+                         bool paused, bool withPicture)
+{
+    if (keyValue(QStringLiteral("ai_set"), QStringLiteral("rec_learn")).toInt() != 0) {
+        // Nothing is learned in this mode, so the clerk has nothing to be told.
+        const quint64 request = client->requestNoLearn(pick.code);
+        client->whenAnswered(request, context, [](const ServiceAnswer &answer) {
+            if (!answer.done())
+                qDebug() << "pick not reported to the service:" << YaloHttpThread::failureText(answer);
+        });
+        return 0;
+    }
+    if (excludedCodes().contains(pick.code))
+        return 0;
+    const QStringList keywords = activeKeywords();
+    if (!keywords.isEmpty()) {
+        QStringList terms;
+        QVariantList binds{pick.code};
+        for (const QString &keyword : keywords) {
+            terms << QStringLiteral("mc like ?");
+            binds << QString(QLatin1Char('%') + keyword + QLatin1Char('%'));
+        }
+        SqLite *db = store();
+        const QString where = QStringLiteral("bh = ? and (") + terms.join(QStringLiteral(" or ")) + QLatin1Char(')');
+        if (db && db->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), where, binds) > 0)
+            return 0;
+    }
+    return paused ? client->requestLearnByRecognition(withPicture ? 1 : 0, pick.code, pick.name)
+                  : client->requestLearn(pick.code, pick.name, recognition);
+}
+
+// Keeps the recognition picture `picture` as the picture of product `code`;
+// the kept path, empty when not kept now (one the service has not written
+// yet is kept once it is, while `context` lives).
+QString keepPickPicture(QObject *context, const QString &picture, const QString &code,
+                        std::shared_ptr<KeptPicture> record = nullptr)
+{
+    // Only the picture's own name counts: the service names a file in its
+    // folder, never a path.
+    const QString source = QFileInfo(picture).fileName();
+    const QString extension = pictureSuffix(source);
+    if (extension.isEmpty())
+        return QString();
+    const QString sourcePath = YaloHttpThread::recognitionPictureFile(source, 0);
+    if (QFile::exists(sourcePath)) {
+        const QString kept = keepProductPicture(sourcePath, code, extension, record ? &record->previousTp : nullptr);
+        if (record && !kept.isEmpty())
+            record->kept = kept.mid(4);   // less "img/"
+        return kept;
+    }
+    // Not written yet: kept once it is, while `context` lives.
+    keepProductPictureWhenThere(context, sourcePath, code, extension, pictureWaitMs, pictureLookMs, record);
+    return QString();
+}
+
+// The product's price as the store holds it now, per piece as a tile shows
+// it; false when the product is not there.
+bool storedUnitPrice(const QString &code, double &unitPrice)
+{
+    const QList<FLDATA> rows = loadCandidates(SqLite::productCodeCondition(), SqLite::productCodeBinds(code));
+    for (const FLDATA &row : rows) {
+        if (row.code == code) {
+            unitPrice = row.count > 1 ? row.price / row.count : row.price;
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 void MainWidget::tileClicked(QString code, FLDATA data, double unitPrice, double ratio, bool isBaned)
 {
     // The pick before is still being handed over: it stays the pick.
-    if (handOffUnderWay)
+    if (handOffUnderWay) {
+        new ReminderLabel(tr("上一件商品正在输出，请稍候"), this, true, 1500);
         return;
+    }
     // Over the capacity there is no weight to sell by (the tiles of a
     // search are still there): the last good reading is not sold either.
     if (weightInvalid) {
@@ -70,8 +147,23 @@ void MainWidget::tileClicked(QString code, FLDATA data, double unitPrice, double
         return;
     }
 
+    // A pick the POS did not get goes again as the clerk made it (the price
+    // typed, the discount, the pieces), with the recognition of its touch.
+    if (retryHeld && code == pick.code) {
+        pick.weightText = tareText;
+        doPressAct();
+        return;
+    }
+    retryHeld = false;
+
+    // A price changed for good since the tiles were made is the price now.
+    storedUnitPrice(code, unitPrice);
     pick = PriceInfo::fromCandidate(code, data, unitPrice, ratio, isBaned);
     pick.weightText = tareText;   // the tare at the pick, for the label
+    // What the panel shows at the touch is what the pick learns from; a
+    // recognition answered later belongs to the next pick.
+    pickRecognition = shownRecognition;
+    pickPicture = recognitionPicture;
 
     // A price group of its own decides over the product's pricing mode.
     if (pick.groupId != -1 && pick.group.type == pieceType) {
@@ -158,31 +250,48 @@ void MainWidget::pieceCountEntered(QString &text)
 
 void MainWidget::priceEntered(QString &price, int flag)
 {
-    if (auto *dialog = qobject_cast<QWidget *>(sender()))
-        dialog->close();
-    pushButton_price_clicked(false);
-    pushButtton_discount_clicked(false);
+    auto *dialog = qobject_cast<QWidget *>(sender());
     // Only a number goes into the product row and the pick.
     bool isNumber = false;
     const double value = price.toDouble(&isNumber);
     if (!isNumber || !qIsFinite(value) || value < 0) {
+        if (dialog)
+            dialog->close();
+        pushButton_price_clicked(false);
+        pushButtton_discount_clicked(false);
         new ReminderLabel(tr("输入无效"), this, true, 1500);
         return;
     }
-    if (flag == 0) {
-        // A permanent change is written to the product row.
-        if (SqLite *db = store()) {
-            if (!db->updateSqlValue(QStringLiteral("bh = ?"), QStringLiteral("lsj = ?"), QStringLiteral("pr"),
-                                    {value, pick.code}))
-                qWarning() << "price of" << pick.code << "not stored";
-        }
-        pick.price = value;
-    } else if (flag == 2) {
-        pick.discount = value;
-    } else {
-        pick.price = value;
+    // A permanent change is written to the product row first; one the store
+    // did not take is told, and the dialog stays for another choice.
+    if (flag == 0 && !storePermanentPrice(value)) {
+        qWarning() << "price of" << pick.code << "not stored";
+        new ReminderLabel(tr("价格保存失败"), dialog ? dialog : this, false, 1500);
+        return;
     }
+    if (dialog)
+        dialog->close();
+    pushButton_price_clicked(false);
+    pushButtton_discount_clicked(false);
+    if (flag == 2)
+        pick.discount = value;
+    else
+        pick.price = value;
     doPressAct();
+}
+
+bool MainWidget::storePermanentPrice(double price)
+{
+    SqLite *db = store();
+    if (!db)
+        return false;
+    // The product is found as everywhere else: its code as text, or as the
+    // number a numeric column holds.
+    const QString condition = SqLite::productCodeCondition();
+    const QVariantList binds = SqLite::productCodeBinds(pick.code);
+    if (db->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), condition, binds) <= 0)
+        return false;
+    return db->updateSqlValue(condition, QStringLiteral("lsj = ?"), QStringLiteral("pr"), QVariantList{price} + binds);
 }
 
 void MainWidget::doPressAct()
@@ -206,6 +315,7 @@ void MainWidget::doPressAct()
         new ReminderLabel(error.isEmpty() ? tr("输入无效") : error, this, true, 3000);
         return;
     }
+    retryHeld = false;
     if (!sendInput) {
         pickHandedOver();
         return;
@@ -213,18 +323,52 @@ void MainWidget::doPressAct()
     // The keyboard-input program is waited for on a timer, never on the
     // screen; the panel takes no other pick meanwhile.
     handOffUnderWay = true;
-    sendInput->outputProductLater(pick, text, this, [this, doublePrint](int result, const QString &handOffError) {
-        handOffUnderWay = false;
+    // A panel rebuilt meanwhile (the end of a device sync) is not there to
+    // show the pick: what the POS took is still learned and its picture kept.
+    const PriceInfo handed = pick;
+    const bool paused = ui->pushButton_pause->isChecked();
+    const qint64 recognition = paused ? 0 : pickRecognition;
+    const bool withPicture = isPhoto;
+    const QString picture = pickPicture;
+    const auto orphaned = [handed, recognition, paused, withPicture, picture](int, const QString &handOffError) {
         if (!handOffError.isEmpty()) {
-            // The POS has not got the pick: the panel and its tiles stay for
-            // another touch, and nothing is learned.
-            new ReminderLabel(handOffError, this, true, 3000);
+            new ReminderLabel(handOffError, nullptr, true, 3000);
             return;
         }
-        if (doublePrint && result <= 0)
-            new ReminderLabel(tr("标签打印失败"), this, true, 1500);
-        pickHandedOver();
-    });
+        HubInterface *hub = HubInterface::instance();
+        YaloHttpThread *client = hub ? hub->serviceClient() : nullptr;
+        if (withPicture && !picture.isEmpty()) {
+            const QList<FLDATA> rows = loadCandidates(QStringLiteral("bh = ?"), {handed.code});
+            if (!rows.isEmpty() && rows.first().image.startsWith(defaultPicture))
+                keepPickPicture(QCoreApplication::instance(), picture, handed.code);
+        }
+        if (!client || handed.isBaned)
+            return;
+        const quint64 request = requestPickLearn(client, client, handed, recognition, paused, withPicture);
+        if (request != 0) {
+            client->whenAnswered(request, client, [](const ServiceAnswer &answer) {
+                if (!answer.done())
+                    new ReminderLabel(tr("学习失败：") + YaloHttpThread::failureText(answer), nullptr, true, 1500);
+            });
+        }
+    };
+    sendInput->outputProductLater(
+        pick, text, this,
+        [this, doublePrint](int result, const QString &handOffError) {
+            handOffUnderWay = false;
+            if (!handOffError.isEmpty()) {
+                // The POS has not got the pick: the panel and its tiles stay
+                // for another touch, which sends this pick again; nothing is
+                // learned.
+                retryHeld = true;
+                new ReminderLabel(handOffError, this, true, 3000);
+                return;
+            }
+            if (doublePrint && result <= 0)
+                new ReminderLabel(tr("标签打印失败"), this, true, 1500);
+            pickHandedOver();
+        },
+        orphaned);
 }
 
 void MainWidget::pickHandedOver()
@@ -244,9 +388,13 @@ void MainWidget::pickHandedOver()
         return;
     }
     FLDATA row = rows.first();
-    if (row.image.startsWith(defaultPicture) && isPhoto && !recognitionPicture.isEmpty())
-        keepRecognitionPicture(row);
-    recognitionPicture.clear();   // a recognition picture serves one pick at most
+    if (row.image.startsWith(defaultPicture) && isPhoto && !pickPicture.isEmpty())
+        keepRecognitionPicture(row, pickPicture);
+    // A recognition picture serves one pick at most; one answered after the
+    // touch is the next pick's.
+    if (recognitionPicture == pickPicture)
+        recognitionPicture.clear();
+    pickPicture.clear();
 
     auto *card = new ClickGoods(nameFontSize, priceFontSize, numberFontSize);
     ui->widget_hit->setWidget(card, 0.5);
@@ -271,30 +419,17 @@ void MainWidget::pickHandedOver()
         pickLearning->pickNotLearned();
 }
 
-bool MainWidget::keepRecognitionPicture(FLDATA &row)
+bool MainWidget::keepRecognitionPicture(FLDATA &row, const QString &picture)
 {
-    // Only the picture's own name counts: the service names a file in its
-    // folder, never a path.
-    const QString source = QFileInfo(recognitionPicture).fileName();
-    const QString extension = pictureSuffix(source);
-    if (extension.isEmpty())
-        return false;
-    const QString sourcePath = YaloHttpThread::recognitionPictureFile(source, 0);
     // The pick's undo takes the kept picture back.
     auto record = std::make_shared<KeptPicture>();
     record->code = row.code;
     pickLearning->pictureKept(record);
-    if (QFile::exists(sourcePath)) {
-        const QString kept = keepProductPicture(sourcePath, row.code, extension, &record->previousTp);
-        if (kept.isEmpty())
-            return false;
-        record->kept = kept.mid(4);   // less "img/"
-        row.image = kept;
-        return true;
-    }
-    // Not written yet: kept once it is, while the panel goes on.
-    keepProductPictureWhenThere(this, sourcePath, row.code, extension, pictureWaitMs, pictureLookMs, record);
-    return false;
+    const QString kept = keepPickPicture(this, picture, row.code, record);
+    if (kept.isEmpty())
+        return false;
+    row.image = kept;
+    return true;
 }
 
 void MainWidget::learnPick()
@@ -305,39 +440,16 @@ void MainWidget::learnPick()
     pickLearning->pickNotLearned();
     if (!client)
         return;
-    if (keyValue(QStringLiteral("ai_set"), QStringLiteral("rec_learn")).toInt() != 0) {
-        // Nothing is learned in this mode, so the clerk has nothing to be told.
-        const quint64 request = client->requestNoLearn(pick.code);
-        client->whenAnswered(request, this, [](const ServiceAnswer &answer) {
-            if (!answer.done())
-                qDebug() << "pick not reported to the service:" << YaloHttpThread::failureText(answer);
-        });
-        return;
-    }
-    if (excludedCodes().contains(pick.code))
-        return;
-    const QStringList keywords = activeKeywords();
-    if (!keywords.isEmpty()) {
-        QStringList terms;
-        QVariantList binds{pick.code};
-        for (const QString &keyword : keywords) {
-            terms << QStringLiteral("mc like ?");
-            binds << QString(QLatin1Char('%') + keyword + QLatin1Char('%'));
-        }
-        SqLite *db = store();
-        const QString where = QStringLiteral("bh = ? and (") + terms.join(QStringLiteral(" or ")) + QLatin1Char(')');
-        if (db && db->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), where, binds) > 0)
-            return;
-    }
     // Paused, the panel shows no recognition: the service client learns the
     // pair with the reply of a recognition of its own, which the panel does
     // not show. Either way the learn's answer is this pick's.
-    // Not paused, the learn names the recognition the panel showed, so that
-    // its undo can name it too.
+    // Not paused, the learn names the recognition the panel showed at the
+    // touch, so that its undo can name it too.
     const bool paused = ui->pushButton_pause->isChecked();
-    const qint64 recognition = paused ? 0 : shownRecognition;
-    const quint64 request = paused ? client->requestLearnByRecognition(isPhoto, pick.code, pick.name)
-                                   : client->requestLearn(pick.code, pick.name, recognition);
+    const qint64 recognition = paused ? 0 : pickRecognition;
+    const quint64 request = requestPickLearn(client, this, pick, recognition, paused, isPhoto);
+    if (request == 0)
+        return;
     // The pick has gone to the POS; a learn that did not happen is told on
     // its own, over the panel or, when the panel has gone, on top.
     pickLearning->pickLearning(client, pick.code, request, recognition, [this](const ServiceAnswer &answer) {
@@ -375,6 +487,8 @@ bool MainWidget::openPriceChange(int mode)
 void MainWidget::pushButton_price_clicked(bool checked)
 {
     priceChangeArmed = checked;
+    if (checked)
+        retryHeld = false;   // the clerk chooses the price anew
     if (checked) {
         if (totalPriceMode)
             ui->widget_amount->setStyleSheet(
@@ -394,6 +508,8 @@ void MainWidget::pushButton_price_clicked(bool checked)
 void MainWidget::pushButtton_discount_clicked(bool checked)
 {
     discountArmed = checked;
+    if (checked)
+        retryHeld = false;   // the clerk chooses the discount anew
     if (checked)
         new ReminderLabel(tr("请选择折扣商品"), this, true, 1500);
     for (QPushButton *button : qAsConst(mainButtons)) {

@@ -229,6 +229,9 @@ void MainWidget::searchHttpSlot(const QString &reply)
 
 void MainWidget::showCandidates(const QString &where, int page, const QVariantList &binds, const QStringList &order)
 {
+    // New tiles are a new choice: a pick the POS did not get is not sent by
+    // a touch of them.
+    retryHeld = false;
     ui->scrollArea->verticalScrollBar()->setValue(0);
     ui->scroll_widget->setFixedHeight(0);
     tilePool->clear();

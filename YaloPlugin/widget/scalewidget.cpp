@@ -203,8 +203,8 @@ void ScaleWidget::toast(const QString &text, bool wordWrap, int msec, int yOffse
     new ReminderLabel(text, this, wordWrap, msec, yOffset);
 }
 
-void ScaleWidget::messageBox(const QString &text, int buttons, int seconds, QObject *context,
-                             std::function<void()> onEnter, std::function<void()> onCancel)
+YaloMessageBox *ScaleWidget::messageBox(const QString &text, int buttons, int seconds, QObject *context,
+                                        std::function<void()> onEnter, std::function<void()> onCancel)
 {
     auto *box = new YaloMessageBox(text, buttons, seconds, tr("提示"));
     box->initStyle();
@@ -214,6 +214,7 @@ void ScaleWidget::messageBox(const QString &text, int buttons, int seconds, QObj
         connect(box, &YaloMessageBox::enterSig, receiver, onEnter, Qt::QueuedConnection);
     if (onCancel)
         connect(box, &YaloMessageBox::cancelSig, receiver, onCancel, Qt::QueuedConnection);
+    return box;
 }
 
 void ScaleWidget::showMask(QWidget *holder)

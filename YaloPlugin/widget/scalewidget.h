@@ -28,6 +28,7 @@ class SqLite;
 class Waiting;
 class WindowCover;
 class YaloHttpThread;
+class YaloMessageBox;
 
 // The full-screen front end of a weighing scale (plug-in mode 1): tare,
 // weight, unit price and total, automatic recognition when goods are laid on
@@ -144,8 +145,9 @@ private:
     // Dims the window while `holder` (a dialog or a busy box) is open.
     void showMask(QWidget *holder);
     void toast(const QString &text, bool wordWrap = false, int msec = 1500, int yOffset = 0);
-    void messageBox(const QString &text, int buttons, int seconds, QObject *context = nullptr,
-                    std::function<void()> onEnter = {}, std::function<void()> onCancel = {});
+    // The box, shown; it deletes itself when closed.
+    YaloMessageBox *messageBox(const QString &text, int buttons, int seconds, QObject *context = nullptr,
+                               std::function<void()> onEnter = {}, std::function<void()> onCancel = {});
     void showAddress();
     static bool isSet(const QString &value, bool byDefault);
 
@@ -217,6 +219,8 @@ private:
     QString lastPrintedCode;
     QString recognitionPicture;
     qint64 shownRecognition = 0;   // the service's id of the recognition shown; 0: none
+    qint64 pickRecognition = 0;    // the recognition shown at the pick's touch: what it learns from
+    QString pickPicture;           // the recognition picture at the pick's touch
     int loadedBatches = 0;
     int rowCount = 0;
     bool clearingSearch = false;

@@ -25,6 +25,7 @@
 #include "voicebroadcast.h"
 #include "yalohttpthread.h"
 #include "yalolabelprinter.h"
+#include "yalomessagebox.h"
 
 namespace {
 
@@ -122,6 +123,10 @@ void ScaleWidget::fruitClickSlot(QString id, FLDATA data, double unitpri, double
 
     priceInfo = PriceInfo::fromCandidate(id, data, unitpri, ratio, isBaned);
     priceInfo.weightText = tareText;   // the tare at the pick, for the label
+    // What the window shows at the touch is what the pick learns from; a
+    // recognition answered while the pick's dialogs are open is not.
+    pickRecognition = shownRecognition;
+    pickPicture = recognitionPicture;
     if (data.groupId != -1)
         priceInfo.isPiece = data.group.type == pieceWord;
 
@@ -152,12 +157,15 @@ void ScaleWidget::fruitClickSlot(QString id, FLDATA data, double unitpri, double
         return;
     }
     if (zeroPriceTip) {
-        messageBox(tr("该商品为0元商品是否改价，请选择【确定】或【取消】；点击【确定】后弹出临时改价对话框。"), 3, 5,
-                   this, [this] { openChangePriceFor(0, true); },
-                   [this] {
-                       if (!openChangeDialog(false, false))
-                           doPressAct();
-                   });
+        // The question holds the window as the pick's other dialogs do:
+        // readings under it start no recognition.
+        showMask(messageBox(
+            tr("该商品为0元商品是否改价，请选择【确定】或【取消】；点击【确定】后弹出临时改价对话框。"), 3, 5, this,
+            [this] { openChangePriceFor(0, true); },
+            [this] {
+                if (!openChangeDialog(false, false))
+                    doPressAct();
+            }));
         return;
     }
     openChangePriceFor(0, true);
@@ -255,7 +263,11 @@ void ScaleWidget::doPressAct()
     }
     FLDATA record = records.first();
     copyRecognitionPicture(record);
-    recognitionPicture.clear();
+    // A recognition picture serves one pick at most; one answered after the
+    // touch is the next pick's.
+    if (recognitionPicture == pickPicture)
+        recognitionPicture.clear();
+    pickPicture.clear();
 
     auto *card = new ClickGoods(nameFontSize, priceFontSize, numberFontSize);
     ui->widget_hit->setWidget(card, 0.5);
@@ -284,14 +296,14 @@ void ScaleWidget::doPressAct()
 void ScaleWidget::copyRecognitionPicture(FLDATA &record)
 {
     if (!record.image.startsWith(QLatin1String(":/image/setting/product_default")) || !takePhoto
-        || recognitionPicture.isEmpty() || !recognitionPicture.contains(QLatin1Char('.')))
+        || pickPicture.isEmpty() || !pickPicture.contains(QLatin1Char('.')))
         return;
     // The service names the picture and the clerk's catalogue names the
     // product: both are kept to a plain file name inside their folders.
-    const QString extension = pictureSuffix(QFileInfo(recognitionPicture).fileName());
+    const QString extension = pictureSuffix(QFileInfo(pickPicture).fileName());
     if (extension.isEmpty())
         return;
-    const QString source = YaloHttpThread::recognitionPictureFile(recognitionPicture, 0);
+    const QString source = YaloHttpThread::recognitionPictureFile(pickPicture, 0);
     // The pick's undo takes the kept picture back.
     auto kept = std::make_shared<KeptPicture>();
     kept->code = record.code;
@@ -340,10 +352,10 @@ void ScaleWidget::recLearn()
     // Paused, the screen shows no recognition: the service client learns the
     // pair with the reply of a recognition of its own. Either way the
     // learn's answer is this pick's.
-    // Not paused, the learn names the recognition the window showed, so that
-    // its undo can name it too.
+    // Not paused, the learn names the recognition the window showed at the
+    // touch, so that its undo can name it too.
     const bool paused = ui->pushButton_pause->isChecked();
-    const qint64 recognition = paused ? 0 : shownRecognition;
+    const qint64 recognition = paused ? 0 : pickRecognition;
     const quint64 request = paused
         ? client->requestLearnByRecognition(takePhoto ? 1 : 0, priceInfo.code, priceInfo.name)
         : client->requestLearn(priceInfo.code, priceInfo.name, recognition);

@@ -22,6 +22,7 @@
 #include "sqlite.h"
 #include "utils.h"
 #include "waiting.h"
+#include "windowcover.h"
 #include "yalohttpthread.h"
 #include "yalomessagebox.h"
 
@@ -117,6 +118,12 @@ void ScaleWidget::searchHttpSlot(QString &response)
     }
     recognizing = false;
     ++recognitionGeneration;
+    // Under the mask a dialog of the pick (or a busy box) holds the window:
+    // as a reading there, an answer changes nothing under it.
+    if (!mask->isHidden()) {
+        qDebug() << "recognition reply under an open dialog not shown";
+        return;
+    }
     lastPrintedCode.clear();
     if (ui->pushButton_pause->isChecked())
         return;

@@ -75,3 +75,27 @@ inline QList<qint64> gallerySampleIds(const QString &workingDirectory, const QSt
     QSqlDatabase::removeDatabase(QStringLiteral("galleryprobe"));
     return ids;
 }
+
+// The recognitions the learned samples of `code` were learned from (0 when
+// a sample names none), in the samples' order.
+inline QList<qint64> gallerySampleRecognitions(const QString &workingDirectory, const QString &code)
+{
+    QList<qint64> ids;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("galleryprobe"));
+        db.setDatabaseName(QDir(workingDirectory).filePath(QStringLiteral("yalo.db")));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.prepare(QStringLiteral("select rec_id from sample where sku = ? order by id"));
+            query.addBindValue(code);
+            if (query.exec()) {
+                while (query.next())
+                    ids << query.value(0).toLongLong();
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("galleryprobe"));
+    return ids;
+}

@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QLockFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSharedMemory>
@@ -44,11 +45,14 @@
 #include "sendinput.h"
 #include "sendinputblock.h"
 #include "servicefixture.h"
+#include "softkey.h"
 #include "serviceoutage.h"
+#include "refusedwrites.h"
 #include "stoppedprocess.h"
 #include "changeprice.h"
 #include "tempstore.h"
 #include "toastrecorder.h"
+#include "typist.h"
 #include "yalohttpthread.h"
 #include "yalolabelprinter.h"
 #include "yalomessagebox.h"
@@ -77,69 +81,38 @@ int resultPage(MainWidget *panel)
     return panel->findChild<QStackedWidget *>(QStringLiteral("stackedWidget_B"))->currentIndex();
 }
 
-QString programFile(const QString &name)
+// The panel's open price change dialog, or null.
+QWidget *openPriceDialog()
 {
-    return qEnvironmentVariable("YALO_BUILD_DIR") + QStringLiteral("/bin/") + name;
-}
-
-// Starts our keyboard-input program writing what it types to `log`, and waits
-// until the front end would see it running (probed under the block's lock, as
-// the front end does). False when it did not start or show up.
-bool startTypist(QProcess &typist, const QString &log)
-{
-    qputenv("YALO_SENDINPUT_LOG", log.toLocal8Bit());
-    typist.setProgram(programFile(QStringLiteral("sendinput")));
-    typist.setProcessChannelMode(QProcess::ForwardedChannels);
-    typist.start();
-    if (!typist.waitForStarted(5000))
-        return false;
-    QSharedMemory observer(SendInputLink::memoryKey());
-    if (!SendInputLink::attachBlock(observer))
-        return false;
-    const auto running = [&observer] {
-        observer.lock();
-        const bool yes = SendInputLink::isProgramRunning();
-        observer.unlock();
-        return yes;
-    };
-    return QTest::qWaitFor(running, 10000);
-}
-
-// The block's lock can be taken (and is given back) within a second. A
-// thread tries, so that a lock held by a stopped program holds only it; it
-// ends once the program goes on.
-bool blockLockFree()
-{
-    auto *memory = new QSharedMemory(SendInputLink::memoryKey());
-    if (!SendInputLink::attachBlock(*memory)) {
-        delete memory;
-        return false;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->inherits("ChangePrice") && window->isVisible())
+            return window;
     }
-    auto done = std::make_shared<std::atomic_bool>(false);
-    std::thread([memory, done] {
-        memory->lock();
-        memory->unlock();
-        delete memory;
-        *done = true;
-    }).detach();
-    return QTest::qWaitFor([done] { return done->load(); }, 1000);
+    return nullptr;
 }
 
-// Stops the keyboard-input program where it holds no lock of the block: a
-// program stopped inside it would hold every other user of the block too.
-// Free twice in a row: a program that was waiting for the lock has it after
-// the first try (the release hands it over), and a stopped one waits no more.
-bool stopTypistOutsideLock(QProcess &typist)
+// Chooses `mode` on the price change dialog, types `text` on its keypad and
+// confirms it, as the clerk does.
+void enterOnDialog(QWidget *dialog, const QString &mode, const QString &text)
 {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        if (!Stopped::stopAndWait(typist.processId()))
-            return false;
-        if (blockLockFree() && blockLockFree())
-            return true;
-        ::kill(pid_t(typist.processId()), SIGCONT);
-        QTest::qWait(100);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(mode), Qt::LeftButton);
+    for (const QChar c : text) {
+        const QString key = c == QLatin1Char('.') ? QStringLiteral("pushButton_d") : QStringLiteral("pushButton_") + c;
+        QTest::mouseClick(dialog->findChild<QPushButton *>(key), Qt::LeftButton);
     }
-    return false;
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("pushButton_y")), Qt::LeftButton);
+}
+
+QString fileText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -191,6 +164,12 @@ private slots:
     void shelfLifeZeroExpiresToday();
     void numbersNoSaleHasRefused_data();
     void numbersNoSaleHasRefused();
+    void retrySendsTheClerksPick_data();
+    void retrySendsTheClerksPick();
+    void permanentPriceNotStoredIsTold();
+    void pickLearnsTheRecognitionOfItsTouch_data();
+    void pickLearnsTheRecognitionOfItsTouch();
+    void delayChangeWaitsForTheTextUnderWay();
 
 private:
     QJsonObject recognise(const QString &learnCode, const QString &learnName);
@@ -198,6 +177,8 @@ private:
     QString expectedText() const;
     QByteArray readPos(int timeoutMs = 10000);
     bool posQuiet();
+    QJsonObject recogniseOnPanel();
+    QWidget *productTile(const QString &code, const QString &name, double price);
 
     std::unique_ptr<TempStore> store;
     std::unique_ptr<ServiceFixture> service;
@@ -1206,6 +1187,362 @@ void TstMainWidgetRecognition::ownPreLearnAnswersOnly()
     QTRY_VERIFY_WITH_TIMEOUT(answered, 20000);
     QTest::qWait(200);
     QVERIFY2(toasts->texts().filter(QStringLiteral("预学习")).isEmpty(), qPrintable(toasts->texts().join(", ")));
+}
+
+// Goods laid on the platform: the panel's own recognition, answered.
+QJsonObject TstMainWidgetRecognition::recogniseOnPanel()
+{
+    QSignalSpy replies(client, &YaloHttpThread::recReplyFor);
+    const quint64 before = panel->pendingRecognition();
+    panel->serialData1Slot(reading("0.000"));
+    posLink->networkWeight(0.5, true);
+    // The request leaves after the settle delay: its reply is the one whose
+    // number the panel waits for.
+    QJsonObject answer;
+    QTest::qWaitFor([&] {
+        const quint64 request = panel->pendingRecognition();
+        for (const QList<QVariant> &reply : qAsConst(replies)) {
+            if (request != before && reply.at(0).toULongLong() == request) {
+                answer = QJsonDocument::fromJson(reply.at(1).toString().toUtf8()).object();
+                return true;
+            }
+        }
+        return false;
+    }, 20000);
+    return answer;
+}
+
+// The tile of a product of its own at `price`, shown by the search.
+QWidget *TstMainWidgetRecognition::productTile(const QString &code, const QString &name, double price)
+{
+    if ((*store)->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QStringLiteral("bh = ?"), {code}) <= 0)
+        (*store)->insertSqlValue(QStringLiteral("bh,plu,mc,lsj,dw,jzfs"), {code, code, name, price, "kg", "称重"},
+                                 QStringLiteral("pr"));
+    (*store)->updateSqlValue(QStringLiteral("bh = ?"), QStringLiteral("lsj = ?"), QStringLiteral("pr"), {price, code});
+    emit panel->findChild<SoftKey *>()->editEventSig(name);
+    if (!QTest::qWaitFor([this, code] { return tileCodes(panel) == QStringList{code}; }, 5000))
+        return nullptr;
+    return panel->findChild<MyTableWidget *>(QStringLiteral("widget_image"))->widgetAt(0);
+}
+
+void TstMainWidgetRecognition::retrySendsTheClerksPick_data()
+{
+    QTest::addColumn<bool>("keyboard");    // the keyboard-input program hangs; else no POS is connected
+    QTest::addColumn<QString>("choice");   // the dialog's mode button
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("pluginMode");
+    QTest::addColumn<double>("price");     // what the retry sends
+    QTest::addColumn<double>("discount");
+    QTest::addColumn<double>("later");     // what a new pick of the tile sends afterwards
+    const QString temp = QStringLiteral("pushButton_temp");
+    const QString perm = QStringLiteral("pushButton_perm");
+    const QString cut = QStringLiteral("pushButton_discount");
+    QTest::newRow("temporary, no POS") << false << temp << "5" << 0 << 5.0 << 1.0 << 8.0;
+    QTest::newRow("temporary, no POS, double print") << false << temp << "5" << 2 << 5.0 << 1.0 << 8.0;
+    QTest::newRow("discount, no POS") << false << cut << "0.5" << 0 << 8.0 << 0.5 << 8.0;
+    QTest::newRow("discount, no POS, double print") << false << cut << "0.5" << 2 << 8.0 << 0.5 << 8.0;
+    QTest::newRow("permanent, no POS") << false << perm << "5" << 0 << 5.0 << 1.0 << 5.0;
+    QTest::newRow("permanent, no POS, double print") << false << perm << "5" << 2 << 5.0 << 1.0 << 5.0;
+    QTest::newRow("temporary, program hung") << true << temp << "5" << 0 << 5.0 << 1.0 << 8.0;
+    QTest::newRow("discount, program hung, double print") << true << cut << "0.5" << 2 << 8.0 << 0.5 << 8.0;
+    QTest::newRow("permanent, program hung") << true << perm << "5" << 0 << 5.0 << 1.0 << 5.0;
+}
+
+// 改价 or 折扣 on a tile of 8.00, the hand-off fails, the POS comes back and
+// the same tile is touched again: the POS (and the label) get the pick the
+// clerk made, never the tile's 8.00; a new pick afterwards has the price the
+// store holds.
+void TstMainWidgetRecognition::retrySendsTheClerksPick()
+{
+    QFETCH(bool, keyboard);
+    QFETCH(QString, choice);
+    QFETCH(QString, typed);
+    QFETCH(int, pluginMode);
+    QFETCH(double, price);
+    QFETCH(double, discount);
+    QFETCH(double, later);
+    if (pluginMode == 2 && !printer)
+        QSKIP("no private CUPS scheduler here");
+    if (keyboard && !QFileInfo::exists(programFile(QStringLiteral("sendinput"))))
+        QSKIP("sendinput is not built");
+    LabelPrintItem code;
+    code.type = QStringLiteral("txt");
+    code.field = QStringLiteral("tm");
+    code.font_size = 8;
+    code.width = 200;
+    LabelPrint label;
+    label.id = 1;
+    label.width = 40;
+    label.height = 30;
+    label.items = {code};
+    const auto restore = qScopeGuard([this] {
+        posLink->clearLabelTemplateType0();
+        g_outputType = TcpOutput;
+    });
+    if (pluginMode == 2) {
+        posLink->setLabelTemplateType0(label);
+        store->hub()->mode = 2;
+    }
+    QProcess typist;
+    const QString typed1 = QDir(store->path()).filePath(QStringLiteral("retry-hung.log"));
+    const QString typed2 = QDir(store->path()).filePath(QStringLiteral("retry-%1.log").arg(QTest::currentDataTag()));
+    if (keyboard) {
+        QVERIFY(startTypist(typist, typed1));
+        QVERIFY(stopTypistOutsideLock(typist));
+        g_outputType = StringOutput;
+    } else {
+        pos->disconnectFromHost();
+        QTRY_VERIFY(!posLink->isTcpClientConnected());
+    }
+
+    panel->updateWeightDisplay(reading("0.500"));
+    QWidget *tile = productTile(QStringLiteral("1005"), QStringLiteral("橙子"), 8.0);
+    QVERIFY(tile);
+    if (choice == QLatin1String("pushButton_discount"))
+        panel->pushButtton_discount_clicked(true);
+    else
+        panel->pushButton_price_clicked(true);
+    ToastRecorder toasts(panel);
+    const int jobs = printer ? printerDevice->jobCount() : 0;
+    QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(30, 30));
+    QWidget *dialog = nullptr;
+    QTRY_VERIFY((dialog = openPriceDialog()));
+    enterOnDialog(dialog, choice, typed);
+    const QString reason = keyboard ? QStringLiteral("键盘输入程序未响应，商品未输出")
+                                    : QStringLiteral("收银机未连接，商品未发送");
+    QTRY_VERIFY2_WITH_TIMEOUT(toasts.contains(reason), qPrintable(toasts.texts().join('|')), 20000);
+    QVERIFY(resultPage(panel) != 2);
+    const auto storedPrice = [this] {
+        return (*store)->selectSqlValue("lsj", "bh = '1005'", "pr").value(0).value(0).toDouble();
+    };
+    if (choice == QLatin1String("pushButton_perm"))
+        QCOMPARE(storedPrice(), 5.0);
+
+    // The POS is back: the same tile, touched again, sends what the clerk chose.
+    if (keyboard) {
+        typist.kill();
+        QVERIFY(typist.waitForFinished(5000));
+        QVERIFY(startTypist(typist, typed2));
+    } else {
+        pos->connectToHost(QHostAddress::LocalHost, YaloSendInput::listenPort());
+        QVERIFY(pos->waitForConnected(5000));
+        QTRY_VERIFY(posLink->isTcpClientConnected());
+    }
+    const auto handedOver = [&](double wantPrice, double wantDiscount) {
+        const QStringList typedBefore = fileText(typed2).split(QLatin1Char('\n'));
+        QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(30, 30));
+        QCOMPARE(panel->currentPick().price, wantPrice);
+        QCOMPARE(panel->currentPick().discount, wantDiscount);
+        const QString text = expectedText();
+        QVERIFY(!text.isEmpty());
+        if (keyboard) {
+            // Typed once more (the program keeps its log open).
+            QTRY_COMPARE_WITH_TIMEOUT(fileText(typed2).split(QLatin1Char('\n')).filter(text.trimmed()).size(),
+                                      typedBefore.filter(text.trimmed()).size() + 1, 10000);
+        } else {
+            QCOMPARE(readPos(), YaloSendInput::replyBytes(text, 0));
+        }
+        QTRY_COMPARE(resultPage(panel), 2);
+    };
+    handedOver(price, discount);
+    PriceInfo tilePick = panel->currentPick();
+    tilePick.price = 8.0;
+    tilePick.discount = 1.0;
+    QVERIFY(getInputStr(tilePick, 0.5, 1.0) != expectedText());   // the tile's price makes another text
+    if (pluginMode == 2) {
+        // One label, of the pick the POS got.
+        QVERIFY(printerDevice->waitForJobs(jobs + 1));
+        LabelPrint expected = label;
+        expected.barcode = expectedText().trimmed();
+        expected.items[0].value = expected.barcode;
+        QVERIFY(printer->printLabel(expected));
+        QVERIFY(printerDevice->waitForJobs(jobs + 2));
+        QCOMPARE(printerDevice->job(jobs), printerDevice->job(jobs + 1));
+    }
+
+    // Handed over, the pick is done: the next touch is a new pick, at the
+    // price the store holds.
+    posLink->clearLabelTemplateType0();
+    handedOver(later, 1.0);
+    if (keyboard) {
+        posLink->sendQuitCommand();
+        if (!typist.waitForFinished(3000))
+            typist.kill();
+        typist.waitForFinished(3000);
+    }
+    (*store)->updateSqlValue(QStringLiteral("bh = '1005'"), QStringLiteral("lsj = '8'"), QStringLiteral("pr"));
+}
+
+// A permanent price the store does not take is told on the dialog, which
+// stays; nothing goes to the POS.
+void TstMainWidgetRecognition::permanentPriceNotStoredIsTold()
+{
+    panel->updateWeightDisplay(reading("0.500"));
+    QWidget *tile = productTile(QStringLiteral("1005"), QStringLiteral("橙子"), 8.0);
+    QVERIFY(tile);
+    QVERIFY(refuseWrites(store->get(), QStringLiteral("pr")));
+    const auto allowWrites = qScopeGuard([this] {
+        for (const char *event : {"insert", "update", "delete"})
+            (*store)->execSqlValues({{QStringLiteral("drop trigger refuse_%1_pr").arg(QLatin1String(event)), {}}});
+    });
+    panel->pushButton_price_clicked(true);
+    QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(30, 30));
+    QWidget *dialog = nullptr;
+    QTRY_VERIFY((dialog = openPriceDialog()));
+    // The recorder goes with the dialog, whenever that is deleted.
+    auto *toasts = new ToastRecorder(dialog);
+    QPointer<QWidget> stays(dialog);
+    enterOnDialog(dialog, QStringLiteral("pushButton_perm"), QStringLiteral("5"));
+    QVERIFY2(toasts->contains(QStringLiteral("价格保存失败")), qPrintable(toasts->texts().join('|')));
+    QCOMPARE(openPriceDialog(), dialog);
+    stays->close();
+    QVERIFY(posQuiet());
+    QCOMPARE((*store)->selectSqlValue("lsj", "bh = '1005'", "pr").value(0).value(0).toDouble(), 8.0);
+    panel->pushButton_price_clicked(false);
+}
+
+void TstMainWidgetRecognition::pickLearnsTheRecognitionOfItsTouch_data()
+{
+    QTest::addColumn<bool>("dialog");   // the price dialog is open; else the hand-off waits for the program
+    QTest::newRow("hand-off held by a stopped keyboard-input program") << false;
+    QTest::newRow("price dialog open") << true;
+}
+
+// A second recognition answered while the pick is under way (its hand-off
+// waits, or its price dialog is open) is the next pick's: the pick learns
+// from the recognition of its touch and keeps that recognition's picture.
+void TstMainWidgetRecognition::pickLearnsTheRecognitionOfItsTouch()
+{
+    if (!serviceUp)
+        QSKIP("YALOService is not running");
+    QFETCH(bool, dialog);
+    if (!dialog && !QFileInfo::exists(programFile(QStringLiteral("sendinput"))))
+        QSKIP("sendinput is not built");
+    const QString code = QStringLiteral("1001");
+    const QDir camera(service->cameraFolder(0));
+    const QString serviceTemp = QDir(service->workingDirectory()).filePath(QStringLiteral("YALOTemp"));
+    QDir().mkpath(QStringLiteral("YALO_Service_gRPC/YALOTemp"));
+    // The service's pictures, where the panel looks for them.
+    const auto sharePicture = [&serviceTemp](const QString &name) {
+        QTRY_VERIFY(QFileInfo::exists(QDir(serviceTemp).filePath(name)));
+        QFile::remove(QStringLiteral("YALO_Service_gRPC/YALOTemp/") + name);
+        QVERIFY(QFile::copy(QDir(serviceTemp).filePath(name), QStringLiteral("YALO_Service_gRPC/YALOTemp/") + name));
+    };
+    QProcess typist;
+    const QString typed = QDir(store->path()).filePath(QStringLiteral("learn-touch.log"));
+    const auto restore = qScopeGuard([&] {
+        QFile::remove(camera.filePath(QStringLiteral("99.png")));
+        (*store)->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("isphoto"), QStringLiteral("0"));
+        (*store)->updateSqlValue(QStringLiteral("bh = '1001'"), QStringLiteral("tp = NULL"), QStringLiteral("pr"));
+        posLink->setHandOffWait(1500);
+        g_outputType = TcpOutput;
+        if (typist.state() != QProcess::NotRunning) {
+            ::kill(pid_t(typist.processId()), SIGCONT);
+            typist.kill();
+            typist.waitForFinished(3000);
+        }
+    });
+    // The product has no picture of its own; the panel keeps recognition pictures.
+    (*store)->updateSqlValue(QStringLiteral("bh = '1001'"), QStringLiteral("tp = NULL"), QStringLiteral("pr"));
+    (*store)->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("isphoto"), QStringLiteral("1"));
+    panel->setReloadOnShow(true);
+    panel->hide();
+    panel->show();
+
+    const QJsonObject first = recogniseOnPanel();
+    QCOMPARE(first.value("code").toInt(), 1);
+    const qint64 firstId = qint64(first.value("id").toDouble());
+    const QString firstPicture = first.value("filename").toString();
+    QVERIFY(firstId > 0 && !firstPicture.isEmpty());
+    sharePicture(firstPicture);
+    QTRY_VERIFY(tileCodes(panel).contains(code));
+    const QList<qint64> learnedFrom = gallerySampleRecognitions(service->workingDirectory(), code);
+
+    if (dialog) {
+        panel->pushButton_price_clicked(true);
+    } else {
+        QVERIFY(startTypist(typist, typed));
+        QVERIFY(stopTypistOutsideLock(typist));
+        g_outputType = StringOutput;
+        posLink->setHandOffWait(60000);   // the program, not the clock, ends this hand-off
+    }
+    auto *table = panel->findChild<MyTableWidget *>(QStringLiteral("widget_image"));
+    QTest::mouseClick(table->widgetAt(tileCodes(panel).indexOf(code)), Qt::LeftButton, {}, QPoint(30, 30));
+    QWidget *priceDialog = nullptr;
+    if (dialog)
+        QTRY_VERIFY((priceDialog = openPriceDialog()));
+
+    // Other goods on the platform, recognised while the pick is under way.
+    QVERIFY(stripedGoods(QColor(20, 60, 200), QColor(30, 200, 90), 40, true).save(camera.filePath("99.png")));
+    const QJsonObject second = recogniseOnPanel();
+    QCOMPARE(second.value("code").toInt(), 1);
+    const qint64 secondId = qint64(second.value("id").toDouble());
+    const QString secondPicture = second.value("filename").toString();
+    QVERIFY(secondId != firstId && secondPicture != firstPicture);
+    sharePicture(secondPicture);
+    QVERIFY(fileBytes(QStringLiteral("YALO_Service_gRPC/YALOTemp/") + firstPicture)
+            != fileBytes(QStringLiteral("YALO_Service_gRPC/YALOTemp/") + secondPicture));
+
+    if (dialog) {
+        enterOnDialog(priceDialog, QStringLiteral("pushButton_temp"), QStringLiteral("5"));
+        QCOMPARE(readPos(), YaloSendInput::replyBytes(expectedText(), 0));
+    } else {
+        // A tile touched while the program has not taken the pick says why
+        // nothing happens.
+        QTRY_VERIFY(table->count() > 0);
+        ToastRecorder toasts(panel);
+        QTest::mouseClick(table->widgetAt(0), Qt::LeftButton, {}, QPoint(30, 30));
+        QVERIFY2(toasts.contains(QStringLiteral("上一件商品正在输出，请稍候")), qPrintable(toasts.texts().join('|')));
+        QCOMPARE(panel->currentPick().code, code);
+        ::kill(pid_t(typist.processId()), SIGCONT);
+        QTRY_VERIFY_WITH_TIMEOUT(fileText(typed).contains(expectedText().trimmed()), 10000);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(resultPage(panel), 2, 10000);
+    // One sample more, learned from the first recognition.
+    QTRY_COMPARE_WITH_TIMEOUT(gallerySampleRecognitions(service->workingDirectory(), code).size(),
+                              learnedFrom.size() + 1, 10000);
+    QCOMPARE(gallerySampleRecognitions(service->workingDirectory(), code).last(), firstId);
+    // The product's picture is the first recognition's.
+    const auto kept = [this] {
+        return (*store)->selectSqlValue("tp", "bh = '1001'", "pr").value(0).value(0).toString();
+    };
+    QTRY_VERIFY(!kept().isEmpty());
+    QCOMPARE(fileBytes(QStringLiteral("img/") + kept()),
+             fileBytes(QStringLiteral("YALO_Service_gRPC/YALOTemp/") + firstPicture));
+}
+
+// The output delay changed while a text waits to be taken: the text stays
+// in the block, is typed once, and the delay follows it.
+void TstMainWidgetRecognition::delayChangeWaitsForTheTextUnderWay()
+{
+    if (!QFileInfo::exists(programFile(QStringLiteral("sendinput"))))
+        QSKIP("sendinput is not built");
+    QProcess typist;
+    const QString typed = QDir(store->path()).filePath(QStringLiteral("delay.log"));
+    QVERIFY(startTypist(typist, typed));
+    QVERIFY(stopTypistOutsideLock(typist));
+    const auto restore = qScopeGuard([&] {
+        posLink->setHandOffWait(1500);
+        g_outputType = TcpOutput;
+        ::kill(pid_t(typist.processId()), SIGCONT);
+        posLink->sendQuitCommand();
+        if (!typist.waitForFinished(3000))
+            typist.kill();
+        typist.waitForFinished(3000);
+    });
+    g_outputType = StringOutput;
+    posLink->setHandOffWait(60000);
+    panel->updateWeightDisplay(reading("0.500"));
+    pickTile(QStringLiteral("1001"));
+    const QString text = expectedText().trimmed();
+    QVERIFY(posLink->isHandingOver());
+    posLink->setOutputDelay(35);   // as the settings window does
+    ::kill(pid_t(typist.processId()), SIGCONT);
+    QTRY_VERIFY_WITH_TIMEOUT(fileText(typed).contains(QStringLiteral("delay 35")), 10000);
+    const QStringList lines = fileText(typed).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.filter(text).size(), 1);
+    QVERIFY(lines.indexOf(QStringLiteral("delay 35")) > lines.indexOf(lines.filter(text).first()));
+    QTRY_COMPARE(resultPage(panel), 2);
 }
 
 QTEST_MAIN(TstMainWidgetRecognition)

@@ -112,6 +112,7 @@ private slots:
     void automaticTare();
     void tareAndZeroReachScale();
     void guardAndPause();
+    void zeroPriceQuestionHoldsTheWindow();
     void search_data();
     void search();
     void programClearingDoesNotSearch();
@@ -505,6 +506,39 @@ void TstScaleWidget::guardAndPause()
     feed(reading("0.000"), false);
     feed(reading("0.500"), true);
     QCOMPARE(client.lastRecognitionRequest(), paused);
+}
+
+// The zero-price question holds the window as the pick's other dialogs do:
+// goods laid down while it is open start no recognition.
+void TstScaleWidget::zeroPriceQuestionHoldsTheWindow()
+{
+    LoopbackHttpServer server;
+    QVERIFY(server.isListening());
+    server.setSilent("/yalo/ai/recognition");
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), server.port());
+    client.setRequestTimeout(60000);
+    store->hub()->client = &client;
+    addProduct("2002", "赠品", 0.0);
+    setSetting("system_set", "isZeroPriceTip", "1");
+    makeWindow();
+    FLDATA record;
+    record.code = QStringLiteral("2002");
+    record.name = QStringLiteral("赠品");
+    record.unit = QStringLiteral("kg");
+    window->fruitClickSlot("2002", record, 0.0, 1, false);
+    QTRY_VERIFY(openMessageBox());
+    const quint64 before = client.lastRecognitionRequest();
+    feed(reading("0.000"), false);
+    feed(reading("0.500"), true);
+    // With no settle delay a request would have left at once.
+    QCOMPARE(client.lastRecognitionRequest(), before);
+    // Answered, the question lets go of the window.
+    QVERIFY(answerMessageBox(false));
+    QTRY_COMPARE(child<QStackedWidget>("stackedWidget")->currentIndex(), 2);
+    feed(reading("0.000"), false);
+    feed(reading("0.500"), true);
+    QTRY_COMPARE(client.lastRecognitionRequest(), before + 1);
 }
 
 void TstScaleWidget::search_data()

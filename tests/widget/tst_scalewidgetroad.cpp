@@ -13,6 +13,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QUdpSocket>
+#include <QScopeGuard>
 #include <QtTest>
 #include <memory>
 
@@ -20,6 +21,7 @@
 #include "camerapictures.h"
 #include "candidatetile.h"
 #include "catalogue.h"
+#include "changeprice2.h"
 #include "cupsfixture.h"
 #include "fileprinter.h"
 #include "fontsetup.h"
@@ -29,7 +31,9 @@
 #include "screenshot.h"
 #include "sendinput.h"
 #include "serialthread.h"
+#include "galleryprobe.h"
 #include "servicefixture.h"
+#include "stoppedprocess.h"
 #include "sqlite.h"
 #include "tempstore.h"
 #include "yalohttpthread.h"
@@ -57,6 +61,7 @@ private slots:
     void placementRecognisesOnceInServiceOrder();
     void pickPrintsOneLabelAndLearns();
     void undoAsksTheServiceToForget();
+    void pickLearnsTheRecognitionOfItsTouch();
 
 private:
     QJsonObject recognise(const QString &learnCode = QString(), const QString &learnName = QString());
@@ -285,6 +290,91 @@ void TstScaleWidgetRoad::undoAsksTheServiceToForget()
     // The pick goes once the service has answered.
     QTRY_COMPARE_WITH_TIMEOUT(child<QStackedWidget>("stackedWidget")->currentIndex(), 0, 10000);
     QCOMPARE(child<QLabel>("label_amount")->text(), QStringLiteral("0.00"));
+}
+
+// A recognition asked for before the pick's price dialog opened and answered
+// while it is open is not read under the dialog: the pick learns from the
+// recognition of its touch and keeps that recognition's picture.
+void TstScaleWidgetRoad::pickLearnsTheRecognitionOfItsTouch()
+{
+    const QString code = QStringLiteral("2002");
+    SqLite *db = store->get();
+    const QString serviceTemp = QDir(service->workingDirectory()).filePath(QStringLiteral("YALOTemp"));
+    QDir().mkpath(QStringLiteral("YALO_Service_gRPC/YALOTemp"));
+    const auto sharePicture = [&serviceTemp](const QString &name) {
+        QTRY_VERIFY(QFileInfo::exists(QDir(serviceTemp).filePath(name)));
+        QVERIFY(QFile::copy(QDir(serviceTemp).filePath(name), QStringLiteral("YALO_Service_gRPC/YALOTemp/") + name));
+    };
+    const auto bytesOf = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QDir camera(service->cameraFolder(0));
+    const auto restore = qScopeGuard([&] {
+        QFile::remove(camera.filePath(QStringLiteral("6.png")));
+        db->setKeyValue("k = 'system_set'", "isphoto", "0");
+        db->setKeyValue("k = 'system_set'", "ischange", "0");
+        db->updateSqlValue("bh = '2002'", "tp = '2002.png'", "pr");
+        window->reloadSettings(true);
+    });
+    // The product has no picture of its own; the window keeps recognition pictures.
+    QVERIFY(db->updateSqlValue("bh = '2002'", "tp = NULL", "pr"));
+    QVERIFY(db->setKeyValue("k = 'system_set'", "isphoto", "1"));
+    QVERIFY(db->setKeyValue("k = 'system_set'", "ischange", "1"));
+    window->reloadSettings(true);
+    QVERIFY(stripedGoods(QColor(200, 30, 30), QColor(250, 220, 40), 12, false)
+                .save(camera.filePath(QStringLiteral("6.png"))));
+
+    // Goods laid down and recognised.
+    QSignalSpy replies(client.get(), &YaloHttpThread::recReply);
+    emit reader->serialData1(reading("0.000", true));
+    emit reader->serialData2(reading("1.000", true));
+    QVERIFY(replies.wait(20000));
+    const QJsonObject first = QJsonDocument::fromJson(replies.first().first().toString().toUtf8()).object();
+    const qint64 firstId = qint64(first.value("id").toDouble());
+    const QString firstPicture = first.value("filename").toString();
+    QVERIFY(firstId > 0 && !firstPicture.isEmpty());
+    sharePicture(firstPicture);
+    QTRY_VERIFY(tileCodes().contains(code));
+    auto *table = child<MyTableWidget>("widget_product_table");
+    auto *tile = qobject_cast<CandidateTile *>(table->widgetAt(tileCodes().indexOf(code)));
+    const FLDATA data = *tile->getData();
+    const QList<qint64> learnedFrom = gallerySampleRecognitions(service->workingDirectory(), code);
+
+    // Other goods: a recognition goes out, and is answered only once the
+    // clerk has the price dialog of the first goods' pick open.
+    QVERIFY(stripedGoods(QColor(20, 60, 200), QColor(30, 200, 90), 40, true)
+                .save(camera.filePath(QStringLiteral("7.png"))));
+    replies.clear();
+    {
+        Stopped held(service->process().process().processId());
+        emit reader->serialData1(reading("0.000", true));
+        emit reader->serialData2(reading("1.000", true));
+        child<QPushButton>("pushButton_unit_change")->click();
+        emit tile->clicked2(data.code, data, data.price, 1.0, data.isBaned);
+    }
+    ChangePrice2 *dialog = window->findChild<ChangePrice2 *>();
+    QVERIFY(dialog && dialog->isVisible());
+    QVERIFY(replies.wait(20000));
+    const QJsonObject second = QJsonDocument::fromJson(replies.first().first().toString().toUtf8()).object();
+    QVERIFY(qint64(second.value("id").toDouble()) != firstId);
+    sharePicture(second.value("filename").toString());
+    QCoreApplication::processEvents();
+
+    const int jobs = device ? device->jobCount() : 0;
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_5"))->click();
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_enter"))->click();
+    QTRY_COMPARE(child<QStackedWidget>("stackedWidget")->currentIndex(), 2);
+    if (device)
+        QVERIFY(device->waitForJobs(jobs + 1));
+    // One sample more, learned from the first recognition, and its picture kept.
+    QTRY_COMPARE_WITH_TIMEOUT(gallerySampleRecognitions(service->workingDirectory(), code).size(),
+                              learnedFrom.size() + 1, 10000);
+    QCOMPARE(gallerySampleRecognitions(service->workingDirectory(), code).last(), firstId);
+    const auto kept = [db] { return db->selectSqlValue("tp", "bh = '2002'", "pr").value(0).value(0).toString(); };
+    QTRY_VERIFY(!kept().isEmpty());
+    QCOMPARE(bytesOf(QStringLiteral("img/") + kept()), bytesOf(QStringLiteral("YALO_Service_gRPC/YALOTemp/") + firstPicture));
+    QFile::remove(camera.filePath(QStringLiteral("7.png")));
 }
 
 QTEST_MAIN(TstScaleWidgetRoad)
