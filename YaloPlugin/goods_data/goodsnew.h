@@ -32,6 +32,10 @@ public:
     // stays open with the form as typed, and no picture file and no tile
     // changes.
     void storeFailed();
+    // Called by the receiver, while it handles the signal, once the store
+    // took the record. A save that no receiver hears (the window that opened
+    // the editor is gone) stores nothing: the editor says so and stays.
+    void storeTook();
     // Names the new picture after the product's code (customPicturePath);
     // returns its temporary path.
     QString saveCustomPic(const QString &suffix);
@@ -95,6 +99,8 @@ private:
     void undoNewPicture(const QString &target);
     void toast(const QString &text);
     void finish();
+    // Someone is there to store (or remove) what this editor hands on.
+    bool isHeard(bool removing) const;
 
     Ui::GoodsNew *ui;
     int maxX = 0;
@@ -108,6 +114,7 @@ private:
     QString tempPicture;             // "temp/<code>.<ext>", relative to "img/"
     QString replacedPicture;         // where a file at the new picture's place waits until the record is stored
     bool storeRefused = false;       // set by storeFailed() while a save is handed on
+    bool storeTaken = false;         // set by storeTook() while a save is handed on
     bool standalone;
     QList<Paragraph> paragraphList;
     bool styled = false;
