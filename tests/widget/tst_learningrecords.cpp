@@ -14,6 +14,7 @@
 #include "candidatetile.h"
 #include "deleterecord.h"
 #include "dialogprobe.h"
+#include "loopbackhttpserver.h"
 #include "goodsnew.h"
 #include "hubparts.h"
 #include "mainwidget.h"
@@ -50,6 +51,7 @@ private slots:
 
     void editorOutlivesDialogClosedByRecognition_data();
     void editorOutlivesDialogClosedByRecognition();
+    void deleteAnswerToldAfterDialogWent();
 
 private:
     QString nameOf(const QString &code) const
@@ -174,6 +176,42 @@ void TstLearningRecords::editorOutlivesDialogClosedByRecognition()
         QTRY_VERIFY(editor.isNull() || !editor->isVisible());
     }
     QCOMPARE(toasts.texts(), QStringList{told});
+}
+
+// A delete of the latest learning record still in flight when a recognition
+// answered and took the dialog away: its answer, when it comes, is told on
+// the panel. The service's place is a loopback server here, so that the
+// delete's answer is held until the dialog has gone.
+void TstLearningRecords::deleteAnswerToldAfterDialogWent()
+{
+    LoopbackHttpServer loopback;
+    loopback.setReply("/yalo/ai/recognition", 200, R"({"code":1,"sku_ids":["1001"]})", "application/json");
+    const QByteArray done = R"({"code":1})";
+    loopback.setStalledReply("/yalo/ai/gallery/deletesku", done.size(), QByteArray());
+    client->setServiceAddress(QStringLiteral("127.0.0.1"), loopback.port());
+    QString typed = QStringLiteral("1001");
+    panel->softKeyEditSlot(typed);
+    auto *tiles = panel->findChild<MyTableWidget *>(QStringLiteral("widget_image"));
+    QTRY_COMPARE(tiles->count(), 1);
+    QTest::mouseClick(tiles->widgetAt(0), Qt::RightButton, {}, QPoint(30, 30));
+    QPointer<DeleteRecord> records;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!records)
+            records = qobject_cast<DeleteRecord *>(top);
+    }
+    QVERIFY(records && records->isVisible());
+    ToastRecorder toasts(panel);
+
+    records->findChild<QPushButton *>(QStringLiteral("pushButton_del_nearest"))->click();
+    QTRY_COMPARE(loopback.requestCount("/yalo/ai/gallery/deletesku"), 1);
+    QSignalSpy replies(client.get(), &YaloHttpThread::recReplyFor);
+    panel->softKeyRecSlot(-1);
+    QVERIFY(replies.wait(20000));
+    QTRY_VERIFY(records.isNull());
+    QVERIFY(!toasts.contains(QStringLiteral("刪除成功")));
+
+    loopback.sendMore("/yalo/ai/gallery/deletesku", done);
+    QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(QStringLiteral("刪除成功")), 20000);
 }
 
 QTEST_MAIN(TstLearningRecords)
