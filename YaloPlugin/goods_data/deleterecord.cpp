@@ -2,6 +2,7 @@
 #include "ui_deleterecord.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QPushButton>
 
 #include "catalogue.h"
@@ -78,7 +79,25 @@ void DeleteRecord::deleteRecords(int count)
     }
     setWaiting(true);
     const quint64 request = http->requestDeleteSku(code, count);
-    http->whenAnswered(request, this, [this](const ServiceAnswer &answer) { deleteAnswered(answer); });
+    // Answered even when a recognition or a rebuild took the dialog away
+    // meanwhile: the service may have deleted the records, and the clerk
+    // learns whether it did.
+    QPointer<DeleteRecord> self(this);
+    const QString product = code;
+    http->whenAnswered(request, http, [self, product](const ServiceAnswer &answer) {
+        if (self) {
+            self->deleteAnswered(answer);
+            return;
+        }
+        HubInterface *hub = HubInterface::instance();
+        QWidget *parent = hub ? hub->dialogParent() : nullptr;
+        if (answer.done()) {
+            new ReminderLabel(tr("刪除成功"), parent, false, 1500, 0);
+        } else {
+            qDebug() << "learning records of" << product << "not deleted:" << answer.state << answer.message;
+            new ReminderLabel(tr("删除失败：") + YaloHttpThread::failureText(answer), parent, true, 1500, 0);
+        }
+    });
 }
 
 void DeleteRecord::deleteAnswered(const ServiceAnswer &answer)
@@ -130,21 +149,42 @@ void DeleteRecord::on_pushButton_edit_clicked()
     }
     editor->raise();
 
-    connect(editor, &GoodsNew::updateEventSig, this, [this, editor](QString before, GLDATA &data) {
-        // Codes from the editor are bound, never spliced into the statement.
+    // The editor reports to itself, not to this dialog: a recognition on the
+    // side panel or a rebuild of the scale front end may take the dialog away
+    // while the editor is open, and a save or a delete there is still stored
+    // and told. This dialog, while it is still there, hears the outcome.
+    QPointer<DeleteRecord> self(this);
+    const bool placedOverParent = hasParent;
+    const auto outcomeParent = [self, placedOverParent]() -> QWidget * {
+        if (self)
+            return self->toastParent();
+        HubInterface *hub = HubInterface::instance();
+        // The window the dialog stood over, as it is now (a rebuilt one).
+        return hub ? (placedOverParent ? hub->dialogParent() : hub->mainWidget()) : nullptr;
+    };
+    connect(editor, &GoodsNew::updateEventSig, editor, [self, editor, outcomeParent](QString before, GLDATA &data) {
+        // Codes from the editor are bound, never spliced into the statement;
+        // a product that is no longer there is not "saved".
         // Only what the clerk changed: the rest of the row stays as it is now.
         const bool saved = updateProductColumns(data, editor->changedColumns(), QStringLiteral("bh = ?"), {before});
-        new ReminderLabel(saved ? tr("成功") : tr("失败"), toastParent(), true, 1500, 0);
+        new ReminderLabel(saved ? tr("成功") : tr("失败"), outcomeParent(), true, 1500, 0);
+        if (!saved) {
+            editor->storeFailed();
+            return;
+        }
+        editor->storeTook();
         // The creator shows the product under the code it has now.
-        saved ? finish(data.bh) : editor->storeFailed();
+        if (self)
+            self->finish(data.bh);
     });
-    connect(editor, &GoodsNew::deleteEventSig, this, [this](GoodsLabel *label) {
+    connect(editor, &GoodsNew::deleteEventSig, editor, [self, outcomeParent](GoodsLabel *label) {
         SqLite *store = hubStore();
         const bool deleted = store && store->execSqlValues({{QStringLiteral("delete from pr where bh = ?"),
                                                               {label->data()->bh}}},
                                                             SqLite::FirstChangesRow);
-        new ReminderLabel(deleted ? tr("成功") : tr("失败"), toastParent(), true, 1500, 0);
-        finish(deleted ? code : QString());
+        new ReminderLabel(deleted ? tr("成功") : tr("失败"), outcomeParent(), true, 1500, 0);
+        if (self)
+            self->finish(deleted ? self->code : QString());
     });
     connect(editor, &GoodsNew::closeEventSig, this, [this] { finish(QString()); });
 }

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
+#include <QMetaMethod>
 #include <functional>
 
 #include "catalogue.h"
@@ -546,6 +547,19 @@ void GoodsNew::storeFailed()
     storeRefused = true;
 }
 
+void GoodsNew::storeTook()
+{
+    storeTaken = true;
+}
+
+bool GoodsNew::isHeard(bool removing) const
+{
+    if (removing)
+        return isSignalConnected(QMetaMethod::fromSignal(&GoodsNew::deleteEventSig));
+    return label ? isSignalConnected(QMetaMethod::fromSignal(&GoodsNew::updateEventSig))
+                 : isSignalConnected(QMetaMethod::fromSignal(&GoodsNew::enterEventSig));
+}
+
 void GoodsNew::on_pushButton_ok_clicked()
 {
     const QString code = ui->lineEdit_number->text();
@@ -637,11 +651,19 @@ void GoodsNew::on_pushButton_ok_clicked()
         data.cjrq = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     }
 
+    // Nobody left to store the record (the window that opened the editor
+    // went): nothing is stored, no picture moves, and the clerk is told.
+    if (!isHeard(false)) {
+        qDebug() << "product editor: no receiver for the save of" << code;
+        toast(tr("保存失败"));
+        return;
+    }
     const QString target = newPicture.isEmpty() ? QString() : QStringLiteral("img/") + newPicture;
     if (!target.isEmpty() && !placeNewPicture(target))
         return;
     storeRefused = false;
     editedColumns = changed;
+    storeTaken = false;
     if (label) {
         const QString before = label->data()->bh;
         emit updateEventSig(before, data);
@@ -650,6 +672,8 @@ void GoodsNew::on_pushButton_ok_clicked()
     }
     editedColumns.clear();
     // The receiver said why; the form, the pictures and the tile stay as they are.
+    if (!storeTaken && !storeRefused)
+        qDebug() << "product editor: the receiver did not say whether" << code << "was stored";
     if (storeRefused) {
         if (!target.isEmpty())
             undoNewPicture(target);
@@ -766,6 +790,11 @@ void GoodsNew::on_pushButton_del_clicked()
         box->initStyle();
     GoodsLabel *tile = label;
     connect(box, &YaloMessageBox::enterSig, this, [this, tile] {
+        // Nobody left to remove the row: the editor says so and stays.
+        if (!isHeard(true)) {
+            toast(tr("删除失败"));
+            return;
+        }
         emit deleteEventSig(tile);
         finish();
     });

@@ -39,6 +39,10 @@ public:
     // the row as it is now; a receiver writes only these
     // (updateProductColumns), so that what arrived meanwhile stays.
     QStringList changedColumns() const { return editedColumns; }
+    // Called by the receiver, while it handles the signal, once the store
+    // took the record. A save that no receiver hears (the window that opened
+    // the editor is gone) stores nothing: the editor says so and stays.
+    void storeTook();
     // Names the new picture after the product's code (customPicturePath);
     // returns its temporary path.
     QString saveCustomPic(const QString &suffix);
@@ -121,6 +125,8 @@ private:
     void selectCategory(const QString &code);
     void selectParagraph(int id);
     void showUnit(const QString &unit);
+    // Someone is there to store (or remove) what this editor hands on.
+    bool isHeard(bool removing) const;
 
     Ui::GoodsNew *ui;
     int maxX = 0;
@@ -134,6 +140,7 @@ private:
     QString tempPicture;             // "temp/<code>.<ext>", relative to "img/"
     QString replacedPicture;         // where a file at the new picture's place waits until the record is stored
     bool storeRefused = false;       // set by storeFailed() while a save is handed on
+    bool storeTaken = false;         // set by storeTook() while a save is handed on
     bool standalone;
     QList<Paragraph> paragraphList;
     bool styled = false;

@@ -219,7 +219,44 @@ LabelTemplateStore::SaveResult LabelTemplateStore::save(LabelPrint &label, bool 
         return SaveResult::Failed;
     }
     label = saved;
+    if (isStored)
+        followInPrintCache(saved, loadedType);
     return SaveResult::Saved;
+}
+
+void LabelTemplateStore::followInPrintCache(const LabelPrint &saved, int loadedType)
+{
+    // What each pick prints follows the store at once, whoever opened the
+    // editor and whether or not that window is still there (a sync rebuild
+    // may have replaced the card the editor was opened from).
+    HubInterface *hub = HubInterface::instance();
+    YaloSendInput *link = hub ? hub->sendInput() : nullptr;
+    if (!link)
+        return;
+    const auto cachedId = [link](int type) { return link->labelTemplateOfType(type).id; };
+    // Moved out of the type it was printed for: that type prints it no more.
+    if (saved.type != loadedType && (loadedType == 0 || loadedType == 2) && cachedId(loadedType) == saved.id) {
+        if (loadedType == 0)
+            link->clearLabelTemplateType0();
+        else
+            link->clearLabelTemplateType2();
+    }
+    if (saved.type != 0 && saved.type != 2)
+        return;
+    if (saved.apply == 0 && cachedId(saved.type) != saved.id)
+        return;
+    if (saved.apply == 0) {
+        // The row is no longer the applied one of its type.
+        if (saved.type == 0)
+            link->clearLabelTemplateType0();
+        else
+            link->clearLabelTemplateType2();
+        return;
+    }
+    if (saved.type == 0)
+        link->setLabelTemplateType0(saved);
+    else
+        link->setLabelTemplateType2(saved);
 }
 
 QList<LabelTemplateStore::Statement> LabelTemplateStore::removeAllStatements(int isPublic)

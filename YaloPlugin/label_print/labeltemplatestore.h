@@ -30,6 +30,10 @@ public:
     // when the rows or the file cannot be written; the stored rows and the
     // old preview file then stay as they were.
     static SaveResult save(LabelPrint &label, bool isStored, int loadedType, const QImage &preview);
+    // The applied templates each pick prints (the POS link's copies) follow
+    // a stored template that was saved again: its new contents, or none when
+    // it left the type it was applied for.
+    static void followInPrintCache(const LabelPrint &saved, int loadedType);
     // Deletes the row, its elements and its preview file; an applied
     // template the store deleted is then dropped from the print cache (one
     // the store kept goes on printing).

@@ -517,6 +517,37 @@ void SettingWidget::hideWaiting(Busy owner)
     waiting = nullptr;
 }
 
+void SettingWidget::holdWaiting(const QString &text, Busy owner)
+{
+    if (!isWaitingFor(owner)) {
+        showWaiting(text, owner);
+        return;
+    }
+    QMutexLocker lock(&waitMutex);
+    waitingHolders.append({owner, text});
+}
+
+void SettingWidget::releaseWaiting(Busy owner)
+{
+    {
+        QMutexLocker lock(&waitMutex);
+        int held = 0;
+        int first = -1;
+        for (int i = 0; i < waitingHolders.size(); ++i) {
+            if (waitingHolders.at(i).first == owner) {
+                if (first < 0)
+                    first = i;
+                ++held;
+            }
+        }
+        if (held > 1) {
+            waitingHolders.removeAt(first);
+            return;
+        }
+    }
+    hideWaiting(owner);
+}
+
 void SettingWidget::setWaitingText(Busy owner, const QString &text)
 {
     for (auto &holder : waitingHolders) {

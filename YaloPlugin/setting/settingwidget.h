@@ -75,6 +75,11 @@ public:
     void hideWaiting(Busy owner);
     void setWaitingText(Busy owner, const QString &text);
     bool isWaitingFor(Busy owner) const;
+    // For operations of one kind that may run side by side (pre-learns): each
+    // takes its own hold and gives back one when its own answer came, so the
+    // box stays until the last of them has ended.
+    void holdWaiting(const QString &text, Busy owner);
+    void releaseWaiting(Busy owner);
     // A scale transfer was stored: the header shows its time once the main
     // window has written it.
     void scaleTransferStored();
@@ -574,6 +579,8 @@ private:
     void askModelUpdateProgress();
     void endModelUpdate();
     QList<CameraInfo> cameraList;                    // the service's last camera list
+    quint64 latestCameraChoice = 0;                  // the open request of the person's latest camera choice
+    bool latestCameraChoiceAnswered = false;         // ... and whether its answer came
     QPointer<SyncList> syncList;                     // device list opened from the page
     int modelUpdating = 0;                           // 1 while a model update's progress is polled
     bool batchLearning = false;                      // true while batch learning's progress is polled
@@ -585,5 +592,6 @@ private:
     // The camera choice was refused: the list shows the stored camera again
     // and that camera is opened again.
     void keepStoredCamera(const QString &stored);
+    QString storedCamera() const;                    // `rec_video` as stored now
     // ---- end AI page ----
 };

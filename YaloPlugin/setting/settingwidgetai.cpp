@@ -314,17 +314,38 @@ void SettingWidget::on_comboBox_video_activated(int index)
         return;
     }
     // The shop's camera changes only once the service has opened the new one.
+    // Only the latest choice decides: the answer of an earlier one that comes
+    // later neither stores nor reselects anything.
     const quint64 request = service->requestOpenCamera(camera.id);
-    service->whenAnswered(request, this, [this, camera, stored](const ServiceAnswer &answer) {
+    latestCameraChoice = request;
+    latestCameraChoiceAnswered = false;
+    service->whenAnswered(request, this, [this, camera, request](const ServiceAnswer &answer) {
+        if (request != latestCameraChoice) {
+            // An older choice that the service opened after the newer one:
+            // the newer (stored) camera is opened again.
+            if (answer.done() && latestCameraChoiceAnswered)
+                keepStoredCamera(storedCamera());
+            return;
+        }
+        latestCameraChoiceAnswered = true;
         if (answer.done()) {
             // Refused by the store: the page shows the shop's camera as stored.
             if (!writeAi(QStringLiteral("rec_video"), camera.name))
-                keepStoredCamera(stored);
+                keepStoredCamera(storedCamera());
             return;
         }
         toast(this, tr("摄像头打开失败：") + YaloHttpThread::failureText(answer), true);
-        keepStoredCamera(stored);
+        keepStoredCamera(storedCamera());
     });
+}
+
+QString SettingWidget::storedCamera() const
+{
+    SqLite *store = db();
+    return store ? store->selectKeyValues({QStringLiteral("rec_video")}, QStringLiteral("v"), aiSet,
+                                          QStringLiteral("db"))
+                       .value(0)
+                 : QString();
 }
 
 void SettingWidget::keepStoredCamera(const QString &stored)
@@ -372,7 +393,6 @@ void SettingWidget::on_pushButton_prelearn_clicked()
     SqLite *store = db();
     if (!store)
         return;
-    showWaiting(tr("预学习中"), Busy::PreLearn);
     QStringList skuList, nameList;
     for (const QList<QVariant> &row : store->selectSqlValue(QStringLiteral("bh,mc"), QString(), QStringLiteral("pr"))) {
         // An empty table reads as one empty row.
@@ -389,10 +409,8 @@ void SettingWidget::slot_pre_learn(QStringList &skuList, QStringList &nameList)
     if (skuList.isEmpty())
         return;
     const int rule = storedPreLearnRule();
-    if (rule != 0) {
-        showWaiting(tr("预学习中"), Busy::PreLearn);
+    if (rule != 0)
         sendPreLearn(skuList, nameList, rule);
-    }
     if (HubInterface *h = hub())
         h->filterAbsentProductCode();
 }
@@ -400,10 +418,8 @@ void SettingWidget::slot_pre_learn(QStringList &skuList, QStringList &nameList)
 void SettingWidget::pre_learn_new_goods(QString productName, QString sku)
 {
     const int rule = storedPreLearnRule();
-    if (rule != 0) {
-        showWaiting(tr("预学习中"), Busy::PreLearn);
+    if (rule != 0)
         sendPreLearn({sku}, {productName}, rule);
-    }
     // A product added or changed makes no other product absent: the service
     // is not asked to filter here, so that a catalogue not yet imported in
     // full never costs the learned data of the products still to come.
@@ -412,9 +428,13 @@ void SettingWidget::pre_learn_new_goods(QString productName, QString sku)
 void SettingWidget::sendPreLearn(const QStringList &skuList, const QStringList &nameList, int rule)
 {
     YaloHttpThread *service = client();
+    // One hold per request, given back by that request's own answer: a
+    // pre-learn that arrives while another runs keeps the box up until both
+    // have been answered.
+    holdWaiting(tr("预学习中"), Busy::PreLearn);
     const quint64 request = service ? service->requestPreLearn(skuList, nameList, rule) : 0;
     whenAnswered(request, this, [this](const ServiceAnswer &answer) {
-        hideWaiting(Busy::PreLearn);
+        releaseWaiting(Busy::PreLearn);
         toast(this, YaloHttpThread::preLearnAnswerText(answer), false, 80);
     });
 }

@@ -360,7 +360,9 @@ void SettingWidget::on_pushButton_guide_camera_search_clicked()
     }
     // The list goes to both camera lists through the AI page's reply handler;
     // a search that failed or found no camera is told here.
-    const quint64 request = client->sendGetRequest(QStringLiteral("cam/list"), KindCameraList);
+    // A list to show, as the settings page asks for it: the main windows do
+    // not take it as theirs and open nothing.
+    const quint64 request = client->requestCameraListToShow();
     client->whenAnswered(request, this, [this](const ServiceAnswer &answer) {
         if (!answer.done()) {
             new ReminderLabel(tr("摄像头搜索失败：") + YaloHttpThread::failureText(answer), this, true, 1500, 0);

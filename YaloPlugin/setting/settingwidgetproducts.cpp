@@ -228,6 +228,8 @@ void SettingWidget::addGoodsSlot(GoodsLabelData &data)
         goodsToast(tr("保存失败"));
         return;
     }
+    if (goodsEditor)
+        goodsEditor->storeTook();
     goods_where_.clear();
     goods_binds_.clear();
     createGoodsLabel(1);
@@ -261,6 +263,8 @@ void SettingWidget::updateGoodsSlot(QString code, GoodsLabelData &data)
         goodsToast(tr("保存失败"));
         return;
     }
+    if (goodsEditor)
+        goodsEditor->storeTook();
     goodsToast(tr("成功"));
     // Pre-learns the product under the code it has now; a code given up is
     // gone from the catalogue, so the service forgets it.

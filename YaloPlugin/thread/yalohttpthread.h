@@ -102,7 +102,7 @@ public:
     Q_INVOKABLE void requestCameraListForOpen();
     // The camera list for a page to show: its cameraReply opens nothing
     // (cameraListToShow is true while it is emitted).
-    void requestCameraListToShow();
+    quint64 requestCameraListToShow();
     bool cameraListToShow() const { return listToShowReplying; }
     Q_INVOKABLE quint64 requestOpenCamera(int id);
     Q_INVOKABLE virtual void requestCropArea();

@@ -27,9 +27,11 @@ void YaloHttpThread::requestCameraList()
     sendGetRequest(QStringLiteral("cam/list"), KindCameraList);
 }
 
-void YaloHttpThread::requestCameraListToShow()
+quint64 YaloHttpThread::requestCameraListToShow()
 {
-    listsToShow.insert(sendGetRequest(QStringLiteral("cam/list"), KindCameraList));
+    const quint64 request = sendGetRequest(QStringLiteral("cam/list"), KindCameraList);
+    listsToShow.insert(request);
+    return request;
 }
 
 void YaloHttpThread::requestCameraListForOpen()

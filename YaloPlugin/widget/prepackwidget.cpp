@@ -143,6 +143,28 @@ bool PrePackWidget::loadPriceGroup()
     return true;
 }
 
+bool PrePackWidget::rereadProduct()
+{
+    QList<GoodsLabelData> products;
+    loadProducts(SqLite::productCodeCondition(), products, SqLite::productCodeBinds(product.bh));
+    if (products.isEmpty()) {
+        toast(tr("未找到该商品"));
+        return false;
+    }
+    const GoodsLabelData before = product;
+    const PriceGroup groupBefore = group;
+    product = products.first();
+    group = PriceGroup();
+    if (!loadPriceGroup()) {
+        product = before;   // the pick keeps the group it had
+        group = groupBefore;
+        toast(tr("未找到该商品的价格组"));
+        return false;
+    }
+    priceInfo.ratio = unitFactor(product.dw);
+    return true;
+}
+
 void PrePackWidget::setPieceCount(int count)
 {
     byPiece = true;
@@ -231,6 +253,10 @@ void PrePackWidget::on_pushButton_print_clicked()
         }
     }
 
+    // Each label at the price stored now: a scale transfer, a device sync or
+    // a POS import may have changed it since the window opened.
+    if (!rereadProduct())
+        return;
     priceInfo.isPiece = byPiece;
     priceInfo.count = pieceCount;
     priceInfo.code = product.bh;

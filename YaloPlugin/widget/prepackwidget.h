@@ -56,6 +56,9 @@ private:
     // False when the product (or its price group) has no row: the window
     // then closes.
     bool loadPriceGroup();
+    // The product row (and its price group) as stored now, for the next
+    // label; false (told) when it is gone.
+    bool rereadProduct();
     void serialDataSlot(const SerialData &data);
     void computeLimits();
     void toast(const QString &text);

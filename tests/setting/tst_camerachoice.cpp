@@ -88,6 +88,9 @@ private slots:
     void personChooses_data();
     void personChooses();
     void choiceNotOpened();
+    void olderRefusalAfterNewerChoice();
+    void guideSearchOpensNoCamera_data();
+    void guideSearchOpensNoCamera();
     void walkTriesStoredCamera();
 
 private:
@@ -101,6 +104,14 @@ private:
         return service->process().get(QStringLiteral("cam/capture")).body.size() >= 8000;
     }
     QString stored() const;
+    // Every request of the client is over once it holds no reply.
+    bool settled() const
+    {
+        for (QNetworkAccessManager *manager : client->findChildren<QNetworkAccessManager *>())
+            if (!manager->findChildren<QNetworkReply *>().isEmpty())
+                return false;
+        return true;
+    }
     // Shows the settings window as the hub does and waits for its camera
     // lists to be refilled from the service's answer.
     bool showSettings(SettingWidget *w);
@@ -421,6 +432,72 @@ void TstCameraChoice::choiceNotOpened()
     QTRY_COMPARE_WITH_TIMEOUT(toasts.last(), QStringLiteral("摄像头打开失败：识别服务未响应"), 10000);
     QCOMPARE(stored(), QStringLiteral("cam0"));
     QCOMPARE(video->currentText(), QStringLiteral("cam0"));
+}
+
+// Two choices in flight, the first (a camera without picture) refused in
+// whatever order the service answers them: the second stays stored, shown
+// and open, and the refusal of the first reopens nothing.
+void TstCameraChoice::olderRefusalAfterNewerChoice()
+{
+    QVERIFY(store->get()->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("rec_video"),
+                                      QStringLiteral("cam0")));
+    SettingWidget *w = openSettingsWindow(store->hub(), window);
+    QVERIFY(w);
+    QVERIFY(showSettings(w));
+    QTest::mouseClick(child<QAbstractButton>(w, "pushButton_ai"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+    ToastRecorder toasts(w);
+    auto *video = child<QComboBox>(w, "comboBox_video");
+    const int opensBefore = service->requestCount(QStringLiteral("GET /yalo/cam/open"));
+
+    // Both picks go out while the service is held: both are in flight.
+    const qint64 pid = service->process().process().processId();
+    auto resume = qScopeGuard([pid] { ::kill(pid_t(pid), SIGCONT); });
+    QVERIFY(Stopped::stopAndWait(pid));
+    choose(video, QStringLiteral("cam2"));
+    choose(video, QStringLiteral("cam1"));
+    ::kill(pid_t(pid), SIGCONT);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requestCount(QStringLiteral("GET /yalo/cam/open")), opensBefore + 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(stored(), QStringLiteral("cam1"), 10000);
+    QCOMPARE(video->currentText(), QStringLiteral("cam1"));
+    QCOMPARE(serviceCamera(), QStringLiteral("cam1"));
+    QCOMPARE(service->requestCount(QStringLiteral("GET /yalo/cam/open")), opensBefore + 2);
+    QCOMPARE(toasts.texts(), QStringList());
+}
+
+void TstCameraChoice::guideSearchOpensNoCamera_data()
+{
+    mainWindowOpensStoredCamera_data();
+}
+
+// The guide's 搜索 refills the settings window's lists only, as its own
+// showing does: the main window does not open the shop's camera again.
+void TstCameraChoice::guideSearchOpensNoCamera()
+{
+    QFETCH(int, mode);
+    QVERIFY(store->get()->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("rec_video"),
+                                      QStringLiteral("cam1")));
+    store->hub()->mode = mode;
+    std::unique_ptr<QWidget> main(mode == 1 ? static_cast<QWidget *>(new ScaleWidget(false))
+                                            : static_cast<QWidget *>(hubParts().createMainWidget(false, false)));
+    QVERIFY(main);
+    client->requestCameraList();
+    QTRY_COMPARE_WITH_TIMEOUT(serviceCamera(), QStringLiteral("cam1"), 10000);
+    SettingWidget *w = openSettingsWindow(store->hub(), window);
+    QVERIFY(w);
+    QVERIFY(showSettings(w));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+    const int opensBefore = service->requestCount(QStringLiteral("GET /yalo/cam/open"));
+
+    QTest::mouseClick(child<QAbstractButton>(w, "pushButton_guide"), Qt::LeftButton);
+    QSignalSpy lists(client.get(), &YaloHttpThread::cameraReply);
+    child<QAbstractButton>(w, "pushButton_guide_camera_search")->click();
+    QVERIFY(lists.wait(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+    QCOMPARE(child<QComboBox>(w, "comboBox_guide_camera")->currentText(), QStringLiteral("cam1"));
+    QCOMPARE(service->requestCount(QStringLiteral("GET /yalo/cam/open")), opensBefore);
+    QCOMPARE(serviceCamera(), QStringLiteral("cam1"));
 }
 
 // With no camera open, a picture request opens the shop's camera first.

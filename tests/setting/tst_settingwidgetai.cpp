@@ -122,6 +122,7 @@ private slots:
     void preLearn();
     void preLearnFromElsewhere();
     void preLearnAgainstService();
+    void twoPreLearnsHoldTheBox();
     void batchLearning_data();
     void batchLearning();
     void batchLearningAgainstService();
@@ -510,6 +511,58 @@ void TstSettingWidgetAi::preLearnAgainstService()
     QTRY_VERIFY_WITH_TIMEOUT(!toasts.texts().filter(QStringLiteral("预学习")).isEmpty(), 10000);
     QCOMPARE(toasts.texts().filter(QStringLiteral("预学习")),
              QStringList{QStringLiteral("预学习失败：pre-learning not available")});
+    QVERIFY(!w->waitingBox());
+}
+
+// Whether the busy box is up as each pre-learning answer is told.
+class BoxAtAnswer : public QObject
+{
+public:
+    explicit BoxAtAnswer(SettingWidget *window)
+        : QObject(window), window(window)
+    {
+        window->installEventFilter(this);
+    }
+    QList<bool> boxUp;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildPolished) {
+            auto *toast = qobject_cast<ReminderLabel *>(static_cast<QChildEvent *>(event)->child());
+            if (toast && toast->text().contains(QStringLiteral("预学习")))
+                boxUp << (window->waitingBox() != nullptr);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    SettingWidget *window;
+};
+
+// A pre-learning asked for by hand, and another for the products of a scale
+// transfer that arrives while it runs: the box stays until the last answer,
+// in whichever order the service answers.
+void TstSettingWidgetAi::twoPreLearnsHoldTheBox()
+{
+    SqLite *db = store->get();
+    db->insertSqlValue(QStringLiteral("bh,mc"), {QStringLiteral("1"), QStringLiteral("A")}, QStringLiteral("pr"));
+    db->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("preLearn"), QStringLiteral("1"));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    auto *answers = new BoxAtAnswer(w);
+
+    const qint64 pid = service->process().process().processId();
+    auto resume = qScopeGuard([pid] { ::kill(pid_t(pid), SIGCONT); });
+    QVERIFY(Stopped::stopAndWait(pid));
+    child<QPushButton>(w, "pushButton_prelearn")->click();
+    QVERIFY(w->waitingBox());
+    QStringList codes{QStringLiteral("2")}, names{QStringLiteral("B")};
+    emit client->syncPrelearnProductList(codes, names);
+    ::kill(pid_t(pid), SIGCONT);
+    QTRY_COMPARE_WITH_TIMEOUT(answers->boxUp.size(), 2, 20000);
+    QCOMPARE(answers->boxUp, (QList<bool>{true, false}));
     QVERIFY(!w->waitingBox());
 }
 

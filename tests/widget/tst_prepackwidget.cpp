@@ -14,6 +14,7 @@
 
 #include "barcodeoutput.h"
 #include "catalogue.h"
+#include "catalogueservice.h"
 #include "comportresolver.h"
 #include "cupsfixture.h"
 #include "dialogprobe.h"
@@ -30,7 +31,14 @@
 #include "sendinput.h"
 #include "serialthread.h"
 #include "tempstore.h"
+#include "yalohttpthread.h"
 #include "yalolabelprinter.h"
+#include "loopbackhttpserver.h"
+#include "toastrecorder.h"
+#include <QScopeGuard>
+#include <QThreadPool>
+#include <QWebSocket>
+#include <QWebSocketServer>
 
 // The pre-pack window: the status of each reading and the fixed-weight
 // check, automatic printing on the third stable reading, the price of each
@@ -62,6 +70,8 @@ private slots:
     void stableCountOutlivesWindow();
     void keypad();
     void printsOnThirdStableReadingFromScale();
+    void priceTransferredMeanwhile_data();
+    void priceTransferredMeanwhile();
     void screenshots();
 
 private:
@@ -576,6 +586,80 @@ void TstPrePackWidget::printsOnThirdStableReadingFromScale()
     QVERIFY(scaleReader.wait(10000));
     store->hub()->reader = reader.get();
     ComPortResolver::setPortsDirectory(QString());
+}
+
+void TstPrePackWidget::priceTransferredMeanwhile_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("before");   // barcode text of the label before the transfer
+    QTest::addColumn<QString>("after");    // ... and of the next one
+    QTest::newRow("own price") << "1001" << "01001" "00500" "000625" << "01001" "00500" "001000";
+    // A product of a price group keeps the group's price: the transfer
+    // changes the product's own price only.
+    QTest::newRow("group price") << "1003" << "70007" "00500" "000495" << "70007" "00500" "000495";
+}
+
+// A scale transfer that stores a new price while the window is open: the
+// next label goes out at the price stored now, not the one read at opening.
+void TstPrePackWidget::priceTransferredMeanwhile()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    LoopbackHttpServer server;
+    server.setReply("/yalo/scale/open", 200, R"({"code":1})", "application/json");
+    server.setReply("/yalo/sys/thmbymultiname", 200, R"({"code":1,"data":{}})", "application/json");
+    QWebSocketServer link(QStringLiteral("scale transfer"), QWebSocketServer::NonSecureMode);
+    QVERIFY(link.listen(QHostAddress::LocalHost, 0));
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), server.port());
+    client.setWebSocketPort(link.serverPort());
+    client.setRequestTimeout(10000);
+    attachCatalogueToService(&client);   // as the hub wires it
+    store->hub()->client = &client;
+    const auto forget = qScopeGuard([this] {
+        store->hub()->client = nullptr;
+        QThreadPool::globalInstance()->waitForDone();
+    });
+
+    QPointer<PrePackWidget> window = open(code);
+    read(QStringLiteral("U0.5"));
+    part<QPushButton>(window, "pushButton_print")->click();
+    QCOMPARE(takeSentCodes(), QStringList{before});
+
+    QSignalSpy connected(&link, &QWebSocketServer::newConnection);
+    QSignalSpy transferred(&client, &YaloHttpThread::syncProductsCount);
+    client.requestScaleOpen(QStringLiteral("kg"));
+    QVERIFY(connected.count() > 0 || connected.wait(10000));
+    QWebSocket *peer = link.nextPendingConnection();
+    QVERIFY(peer);
+    const QJsonObject data{{QStringLiteral("id"), code},
+                           {QStringLiteral("name"), QStringLiteral("苹果")},
+                           {QStringLiteral("unit"), QStringLiteral("kg")},
+                           {QStringLiteral("unitprice"), QStringLiteral("20")}};
+    peer->sendTextMessage(QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("type"), QStringLiteral("scale")},
+                                                                      {QStringLiteral("total"), 1},
+                                                                      {QStringLiteral("data"), data}})
+                                                .toJson(QJsonDocument::Compact)));
+    QVERIFY(transferred.count() > 0 || transferred.wait(10000));
+    QCOMPARE((*store)->selectSqlValue(QStringLiteral("lsj"), QStringLiteral("bh = ?"), QStringLiteral("pr"), {code})
+                 .value(0).value(0).toString(),
+             QStringLiteral("20"));
+
+    // Another pack of the same weight, printed by hand.
+    read(QStringLiteral("U0.0 U0.5"));
+    part<QPushButton>(window, "pushButton_print")->click();
+    QCOMPARE(takeSentCodes(), QStringList{after});
+    QCOMPARE(printCount(window), 2);
+
+    // A product gone meanwhile prints nothing and says so.
+    QVERIFY((*store)->execSqlValues({{QStringLiteral("delete from pr where bh = ?"), {code}}}));
+    auto *toasts = new ToastRecorder(window);   // goes with the window
+    part<QPushButton>(window, "pushButton_print")->click();
+    QCOMPARE(takeSentCodes(), QStringList());
+    QCOMPARE(toasts->texts(), QStringList{QStringLiteral("未找到该商品")});
+    QCOMPARE(printCount(window), 2);
+    delete window;
 }
 
 void TstPrePackWidget::screenshots()

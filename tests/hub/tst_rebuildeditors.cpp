@@ -1,0 +1,258 @@
+// Editors open while the end of a device sync rebuilds the windows, in the
+// scale front end: the product editor of a candidate's learning records
+// (whose dialog goes with the rebuilt scale window) still stores and tells,
+// and a label template saved in the editor of a card that the rebuild
+// replaced is the one the next pick prints. The real hub starts with its
+// real parts on a fresh store; the recognition service is a loopback server.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "deleterecord.h"
+#include "dialogprobe.h"
+#include "exitcodeloop.h"
+#include "goodsnew.h"
+#include "idlereader.h"
+#include "labeledit.h"
+#include "labeltemplete.h"
+#include "loopbackhttpserver.h"
+#include "managerwidget.h"
+#include "mytablewidget.h"
+#include "scalewidget.h"
+#include "sendinput.h"
+#include "settingwidget.h"
+#include "sqlite.h"
+#include "synclistener.h"
+#include "toastrecorder.h"
+#include "yalomessagebox.h"
+
+#include "../label_print/labeltemplaterows.h"
+
+namespace {
+
+template<typename T = QWidget>
+T *child(QObject *window, const char *name)
+{
+    return window ? window->findChild<T *>(QLatin1String(name)) : nullptr;
+}
+
+template<typename T>
+T *topLevel()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *typed = qobject_cast<T *>(top); typed && typed->isVisible())
+            return typed;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TstRebuildEditors : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void learningRecordsEditorOutlivesRebuild_data();
+    void learningRecordsEditorOutlivesRebuild();
+    void templateSavedDuringRebuildIsPrinted();
+
+private:
+    // The end of a device sync, and the program's exit-code loop on the hub
+    // for the one rebuild it asks for; -1 when no rebuild came.
+    int syncEndsAndRebuilds();
+    QString nameOf(const QString &code) const
+    {
+        return hub->getSqLite()
+            ->selectSqlValue(QStringLiteral("mc"), QStringLiteral("bh = ?"), QStringLiteral("pr"), {code})
+            .value(0)
+            .value(0)
+            .toString();
+    }
+
+    QTemporaryDir dir;
+    LoopbackHttpServer service;
+    ManagerWidget *hub = nullptr;
+};
+
+void TstRebuildEditors::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    QVERIFY(service.isListening());
+    service.setReply("/yalo/ai/gallery/prelearn", 200, R"({"code":1})", "application/json");
+    qputenv("YALO_SERVICE_PORT", QByteArray::number(service.port()));
+    qputenv("YALO_SYNC_PORT", QByteArray::number(LoopbackHttpServer::closedPort()));
+    qputenv("YALO_POS_PORT", QByteArray::number(LoopbackHttpServer::closedPort()));
+    qputenv("YALO_POS_REPLY_PORT", QByteArray::number(LoopbackHttpServer::closedPort()));
+    qputenv("YALO_SENDINPUT_KEY_SUFFIX", "-rebuild-" + QByteArray::number(QCoreApplication::applicationPid()));
+    qRegisterMetaType<SerialData>("SerialData");
+    QApplication::setQuitOnLastWindowClosed(false);
+    QDir::setCurrent(dir.path());
+
+    useIdleReaders();
+    hub = ManagerWidget::instance();
+    hub->init();
+    QVERIFY(hub->deviceSync());
+    emit hub->initResult(true);
+    // The shop runs the scale front end.
+    QVERIFY(hub->getSqLite()->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("pluginMode"),
+                                          QStringLiteral("1")));
+    hub->reboot();
+    QVERIFY(hub->getScaleWidget());
+    QTRY_VERIFY(hub->getScaleWidget()->isVisible());
+}
+
+void TstRebuildEditors::cleanupTestCase()
+{
+    if (hub)
+        hub->uninit();
+}
+
+void TstRebuildEditors::cleanup()
+{
+    closeMessageBoxes();
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (qobject_cast<GoodsNew *>(top) || qobject_cast<LabelEdit *>(top))
+            top->close();
+    }
+    if (SettingWidget *settings = hub->getSettingWidget(); settings && settings->isVisible()) {
+        QTest::mouseClick(child<QAbstractButton>(settings, "pushButton_back"), Qt::LeftButton);
+        QTRY_VERIFY(!settings->isVisible());
+    }
+    hub->showMainWidget();
+}
+
+int TstRebuildEditors::syncEndsAndRebuilds()
+{
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    watchdog.start(60000);
+    QTimer::singleShot(0, hub->deviceSync(), [this] { emit hub->deviceSync()->syncEnded(); });
+    ExitCodeLoop loop;
+    int rounds = 0;
+    bool rebuilt = false;
+    loop.exec = [&rounds] { return ++rounds == 1 ? QApplication::exec() : 0; };
+    loop.reboot = [this, &rebuilt] {
+        rebuilt = true;
+        hub->reboot();
+    };
+    loop.uninit = [] {};
+    loop.startCopy = [] {};
+    const int code = loop.run();
+    return rebuilt ? code : -1;
+}
+
+void TstRebuildEditors::learningRecordsEditorOutlivesRebuild_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("save") << "save" << "成功";
+    QTest::newRow("delete") << "delete" << "成功";
+}
+
+// The product editor opened from a candidate's learning records at the scale:
+// the rebuild replaces the scale window and the dialog with it; what was
+// typed is still there afterwards, and 保存 or 删除 reaches the store and is
+// told on the scale window there is now.
+void TstRebuildEditors::learningRecordsEditorOutlivesRebuild()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, told);
+    QVERIFY(hub->getSqLite()->execSqlValues({{QStringLiteral("delete from pr"), {}}}));
+    QVERIFY(hub->getSqLite()->insertSqlValue(QStringLiteral("bh,plu,mc,lsj,dw"), {"1001", "1001", "苹果", "5", "kg"},
+                                             QStringLiteral("pr"))
+            >= 0);
+    QPointer<ScaleWidget> scale = hub->getScaleWidget();
+    QVERIFY(scale);
+    child<QLineEdit>(scale, "lineEdit_search")->setText(QStringLiteral("1001"));
+    auto *tiles = child<MyTableWidget>(scale, "widget_product_table");
+    QTRY_COMPARE(tiles->count(), 1);
+    QTest::mouseClick(tiles->widgetAt(0), Qt::RightButton, {}, QPoint(30, 30));
+    QPointer<DeleteRecord> records = scale->findChild<DeleteRecord *>();
+    QVERIFY(records && records->isVisible());
+    QTest::mouseClick(child<QPushButton>(records, "pushButton_edit"), Qt::LeftButton);
+    QPointer<GoodsNew> editor = topLevel<GoodsNew>();
+    QVERIFY(editor);
+    child<QLineEdit>(editor, "lineEdit_name")->setText(QStringLiteral("红苹果"));
+
+    QCOMPARE(syncEndsAndRebuilds(), 0);
+    QVERIFY(scale.isNull());
+    QVERIFY(records.isNull());
+    QTRY_VERIFY(hub->getScaleWidget() && hub->getScaleWidget()->isVisible());
+    QVERIFY(editor && editor->isVisible());
+    QCOMPARE(child<QLineEdit>(editor, "lineEdit_name")->text(), QStringLiteral("红苹果"));
+
+    ToastRecorder toasts(hub->getScaleWidget());
+    if (action == QLatin1String("save")) {
+        QTest::mouseClick(child<QPushButton>(editor, "pushButton_ok"), Qt::LeftButton);
+        QCOMPARE(nameOf(QStringLiteral("1001")), QStringLiteral("红苹果"));
+    } else {
+        QTest::mouseClick(child<QPushButton>(editor, "pushButton_del"), Qt::LeftButton);
+        QVERIFY(answerMessageBox(true));
+        QCOMPARE(hub->getSqLite()->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QStringLiteral("bh = ?"),
+                                                 {QStringLiteral("1001")}),
+                 0);
+    }
+    QTRY_VERIFY(editor.isNull() || !editor->isVisible());
+    QCOMPARE(toasts.texts(), QStringList{told});
+}
+
+// A template edited from its card on the label page while the end of a sync
+// rebuilds the windows (and opens the settings window again, with new
+// cards): once saved and told "保存成功", it is the template the next pick
+// prints, not the one read when the settings window opened again.
+void TstRebuildEditors::templateSavedDuringRebuildIsPrinted()
+{
+    SqLite *db = hub->getSqLite();
+    const int id = addTemplateRow(db, {QStringLiteral("own a"), 0, 0, 1});
+    QVERIFY(id > 0);
+    QVERIFY(db->execSqlValues(
+        {{QStringLiteral("update labelTemplete set apply = 0 where type = 0 and id != ?"), {id}}}));
+    hub->newSettingWidget();
+    SettingWidget *settings = hub->getSettingWidget();
+    QVERIFY(settings);
+    QTRY_VERIFY(settings->isVisible() && settings->isPageReady());
+    QTest::mouseClick(child<QAbstractButton>(settings, "pushButton_label_print"), Qt::LeftButton);
+    QTest::mouseClick(child<QAbstractButton>(settings, "pushButton_private_label_temp"), Qt::LeftButton);
+    YaloSendInput *link = hub->getSendInput();
+    QVERIFY(link);
+    QTRY_COMPARE(link->labelTemplateOfType(0).id, id);
+
+    QPointer<LabelTemplete> card;
+    QTRY_VERIFY([&] {
+        for (LabelTemplete *found : child<QWidget>(settings, "widget_private_label")->findChildren<LabelTemplete *>())
+            if (found->getLabelPrint().id == id)
+                card = found;
+        return !card.isNull();
+    }());
+    QTest::mouseClick(child<QPushButton>(card, "pushButton_edit"), Qt::LeftButton);
+    QPointer<LabelEdit> editor = topLevel<LabelEdit>();
+    QVERIFY(editor);
+
+    QCOMPARE(syncEndsAndRebuilds(), 0);
+    // The rebuild came back to the settings window, whose cards are new.
+    QTRY_VERIFY(settings->isVisible());
+    QTRY_VERIFY(card.isNull());
+    QVERIFY(editor && editor->isVisible());
+
+    child<QLineEdit>(editor, "lineEdit_name")->setText(QStringLiteral("own a2"));
+    ToastRecorder toasts(editor);
+    QTest::mouseClick(child<QPushButton>(editor, "pushButton_save"), Qt::LeftButton);
+    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("保存成功")});
+    QCOMPARE(link->labelTemplateOfType(0).id, id);
+    QCOMPARE(link->labelTemplateOfType(0).name, QStringLiteral("own a2"));
+}
+
+QTEST_MAIN(TstRebuildEditors)
+#include "tst_rebuildeditors.moc"
