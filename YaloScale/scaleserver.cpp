@@ -22,6 +22,10 @@ const int kListenRetryMs = 100;
 // into the next one.
 const int ScaleServer::maxBatchRecords = 10000;
 
+// A scale takes each reply before it sends on, so only a few replies ever
+// wait; a client that never reads them would grow them for ever.
+const int ScaleServer::maxUnreadReplyBytes = 64 * 1024;
+
 ScaleServer::ScaleServer(QObject *parent, int tcpPort1, int tcpPort2, quint16 udpPortA,
                          quint16 udpPortB)
     : QObject(parent)
@@ -217,8 +221,13 @@ void ScaleServer::processData(const QByteArray &data, bool tcp)
     }
     const QByteArray bytes = reply.toLatin1();
     if (tcp) {
-        if (!bytes.isEmpty() && tcpClient)
+        if (!bytes.isEmpty() && tcpClient) {
             tcpClient->write(bytes);
+            if (tcpClient->bytesToWrite() > maxUnreadReplyBytes) {
+                qWarning() << "scale transfer: a TCP client that does not read its replies is dropped";
+                tcpClient->abort();     // its disconnected signal flushes the batch
+            }
+        }
     } else {
         udpSocketA->writeDatagram(bytes, senderAddress, senderPort);
     }

@@ -40,6 +40,9 @@ public:
     // The most records one batch holds: a transfer that reaches it without
     // ending is sent in batches of this size.
     static const int maxBatchRecords;
+    // The most reply bytes a TCP client may leave unread: a client that
+    // sends but never reads its replies is dropped there.
+    static const int maxUnreadReplyBytes;
 
 signals:
     void responseData(QList<SCDATA> datas);

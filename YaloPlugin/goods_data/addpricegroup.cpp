@@ -154,9 +154,10 @@ bool AddPriceGroup::checkInput(QString &message)
         message = tr("组名不能为空");
     } else if (!(price == QLatin1String("0") || price.toDouble() != 0)) {
         message = tr("请输入正确的价格");
-    } else if (priceGroupNameCount(ui->lineEdit_name->text()) > 0
-               && (!editing || ui->lineEdit_name->text() != group.name)) {
-        message = tr("组名已存在");
+    } else if (const int named = priceGroupNameCount(ui->lineEdit_name->text());
+               named != 0 && (!editing || ui->lineEdit_name->text() != group.name)) {
+        // A count that could not be read (-1) says nothing about the name.
+        message = named < 0 ? tr("保存失败") : tr("组名已存在");
     } else {
         return true;
     }

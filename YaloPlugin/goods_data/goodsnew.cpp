@@ -494,8 +494,11 @@ void GoodsNew::deleteGoodPic()
     // shows them: a picture of an older name may be shared by products of
     // one name.
     if (!pictureName.isEmpty() && file.isFile() && !folder.isEmpty() && file.canonicalPath() == folder) {
-        const QStringList users = codesUsingPicture(pictureName);
-        if (users.isEmpty()) {
+        bool read = false;
+        const QStringList users = codesUsingPicture(pictureName, &read);
+        if (!read) {
+            qDebug() << "picture kept: the products that show it could not be read";
+        } else if (users.isEmpty()) {
             qDebug() << "need remove";
             const bool removed = QFile::remove(file.filePath());
             qDebug() << "remove:" << (removed ? "true" : "false");
@@ -765,8 +768,9 @@ void GoodsNew::moveOwnPictureWithCode()
     if (pictureName.isEmpty() || !file.isFile() || folder.isEmpty() || file.canonicalPath() != folder)
         return;
     // A file other products show stays where it is.
-    const QStringList users = codesUsingPicture(pictureName);
-    if (users.size() > 1 || (users.size() == 1 && users.first() != label->data()->bh))
+    bool read = false;
+    const QStringList users = codesUsingPicture(pictureName, &read);
+    if (!read || users.size() > 1 || (users.size() == 1 && users.first() != label->data()->bh))
         return;
     QFile source(file.filePath());
     if (!source.open(QIODevice::ReadOnly))

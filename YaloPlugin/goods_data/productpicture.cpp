@@ -68,7 +68,11 @@ QString customPicturePath(const QString &code, const QString &suffix)
     QString path = base + suffix;
     // A file another product shows is never replaced.
     const auto usedByOthers = [&code](const QString &candidate) {
-        const QStringList codes = codesUsingPicture(candidate);
+        bool read = true;
+        const QStringList codes = codesUsingPicture(candidate, &read);
+        // Unread, any file there may be another product's.
+        if (!read)
+            return QFileInfo::exists(QStringLiteral("img/") + candidate);
         return std::any_of(codes.begin(), codes.end(), [&code](const QString &other) { return other != code; });
     };
     for (int n = 2; usedByOthers(path); ++n)
@@ -87,18 +91,29 @@ QStringList customPictureBaseNames(const QString &name, const QString &code)
     return names;
 }
 
-QStringList codesUsingPicture(const QString &relativePath)
+QStringList codesUsingPicture(const QString &relativePath, bool *read)
 {
+    if (read)
+        *read = true;
     const QString fileName = QFileInfo(relativePath).fileName();
-    SqLite *store = hubStore();
-    if (fileName.isEmpty() || !store)
+    if (fileName.isEmpty())
         return {};
+    SqLite *store = hubStore();
+    if (!store) {
+        if (read)
+            *read = false;
+        return {};
+    }
     const QString target = pictureLocation(relativePath);
     QStringList codes;
     // Narrowed by the file name first; only those rows are resolved on disk.
-    for (const QList<QVariant> &row : store->selectSqlValue(QStringLiteral("bh, tp"),
-                                                            QStringLiteral("tp like ? escape '\\'"),
-                                                            QStringLiteral("pr"), {SqLite::likeContains(fileName)})) {
+    const QString narrowed = QStringLiteral("tp like ? escape '\\'");
+    const QVariantList binds{SqLite::likeContains(fileName)};
+    const SqlRows rows = store->selectSqlValue(QStringLiteral("bh, tp"), narrowed, QStringLiteral("pr"), binds);
+    // A failed read looks like no row: the count tells them apart.
+    if (read && store->countSqlValue(QStringLiteral("pr"), QStringLiteral("*"), narrowed, binds) != rows.size())
+        *read = false;
+    for (const QList<QVariant> &row : rows) {
         const QString tp = row.value(1).toString();
         if (!tp.isEmpty() && QFileInfo(tp).fileName() == fileName && pictureLocation(tp) == target)
             codes << row.value(0).toString();
@@ -219,7 +234,8 @@ void takeBackProductPicture(KeptPicture &picture)
         qWarning() << "picture of" << picture.code << "not taken back";
     if (changed <= 0)
         return;
-    if (codesUsingPicture(kept).isEmpty() && QFile::exists(QStringLiteral("img/") + kept)
+    bool read = false;
+    if (codesUsingPicture(kept, &read).isEmpty() && read && QFile::exists(QStringLiteral("img/") + kept)
         && !QFile::remove(QStringLiteral("img/") + kept))
         qWarning() << "kept picture" << kept << "not removed";
 }

@@ -29,8 +29,10 @@ QString customPicturePath(const QString &code, const QString &suffix);
 QStringList customPictureBaseNames(const QString &name, const QString &code);
 
 // The codes of the products whose `tp` names the file `relativePath`
-// (relative to "img/"), however the `tp` spells it.
-QStringList codesUsingPicture(const QString &relativePath);
+// (relative to "img/"), however the `tp` spells it. `read` (when given) is
+// false when the store could not be read whole: the list may then miss a
+// product that shows the file.
+QStringList codesUsingPicture(const QString &relativePath, bool *read = nullptr);
 
 // Keeps the recognition picture `sourcePath` as the product `code`'s picture
 // (customPicturePath with `suffix`) and names it in the product's row. The

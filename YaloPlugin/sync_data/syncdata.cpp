@@ -1,5 +1,6 @@
 #include "syncdata.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
@@ -15,6 +16,7 @@
 
 #include "hubinterface.h"
 #include "sqlite.h"
+#include "wholefile.h"
 
 #include <QtGui/private/qzipwriter_p.h>
 
@@ -416,14 +418,22 @@ void sendLogoData(const QString &address, quint16 port, int type, const QString 
     if (key.isEmpty())
         return;
     const QString zipName = QStringLiteral("logo.zip");
+    // Packed in memory and written whole: a zip cut by a full disk is never sent.
+    QBuffer packed;
+    packed.open(QIODevice::WriteOnly);
     {
-        QZipWriter zip(zipName);
+        QZipWriter zip(&packed);
         QFile logo(logoPath);
         if (logo.open(QIODevice::ReadOnly)) {
             zip.addFile(logoPath, &logo);
             logo.close();
         }
         zip.close();
+    }
+    QString error;
+    if (!writeWholeFile(zipName, packed.data(), &error)) {
+        qWarning() << "logo not sent:" << zipName << "could not be written:" << error;
+        return;
     }
     QFile file(zipName);
     if (!file.open(QIODevice::ReadOnly)) {

@@ -82,6 +82,7 @@ private slots:
     void tcpFlushOnDisconnect();
     void secondClientReplacesFirst();
     void tcpUnknownDataNotAnswered();
+    void tcpClientThatNeverReadsDropped();
     void deleteDropsPendingBatch();
     void busyPortRetriedAndLogged();
 };
@@ -295,6 +296,39 @@ void TstScaleServer::tcpUnknownDataNotAnswered()
     client.write(frameFor(1));
     // The only bytes that come back are the record's reply.
     QCOMPARE(readReply(client, kStandardReply.size()), kStandardReply);
+}
+
+// A client that sends records without end and never reads a reply: its
+// replies wait at the server only up to a bound, then the client is dropped
+// and the records it sent go out as a batch.
+void TstScaleServer::tcpClientThatNeverReadsDropped()
+{
+    auto server = startServer();
+    QSignalSpy spy(server.get(), &ScaleServer::responseData);
+    QTcpSocket client;
+    client.setReadBufferSize(1024);
+    client.connectToHost(kLoopback, server->listeningTcpPorts().at(0));
+    QVERIFY(client.waitForConnected(3000));
+    // A small window: the replies pile up at the server, not in the kernel.
+    client.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+    QSignalSpy gone(&client, &QTcpSocket::disconnected);
+    QByteArray burst;
+    for (int n = 1; n <= 100; ++n)
+        burst += frameFor(n);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("does not read its replies"));
+    // Far more than the kernel's buffers on both sides hold.
+    const qint64 most = qint64(64) << 20;
+    qint64 sent = 0;
+    while (gone.isEmpty() && client.state() == QAbstractSocket::ConnectedState && sent < most) {
+        if (client.bytesToWrite() == 0)
+            sent += client.write(burst);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    QVERIFY2(sent < most, "the client was never dropped");
+    QTRY_VERIFY(!spy.isEmpty());
+    QVERIFY(!batch(spy, 0).isEmpty());
+    QCOMPARE(batch(spy, 0).first().plu, QStringLiteral("00001"));
+    QTRY_COMPARE(client.state(), QAbstractSocket::UnconnectedState);
 }
 
 void TstScaleServer::deleteDropsPendingBatch()

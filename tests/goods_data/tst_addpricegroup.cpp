@@ -44,6 +44,7 @@ private slots:
     void editFallbacks();
     void deleteClearsMembersAtomically();
     void failedSaveReported();
+    void unreadNameCountRefused();
     void englishStoresWords_data();
     void englishStoresWords();
     void screenshot();
@@ -389,6 +390,39 @@ void TstAddPriceGroup::failedSaveReported()
     save(dialog);
     QCOMPARE(added.count(), 0);
     QCOMPARE(lastToast(dialog), QString("保存失败"));
+    QVERIFY(dialog->isVisible());
+}
+
+// The store cannot count the groups of a name (a read that fails), though
+// it still takes a new group: the name is not taken as free, and no second
+// group of that name is stored.
+void TstAddPriceGroup::unreadNameCountRefused()
+{
+    QVERIFY(addGroup("已有") > 0);
+    SqLite *db = store->get();
+    QStringList columns;
+    for (const QList<QVariant> &row : db->selectSqlValue("name", "", "pragma_table_info('priceGroup')"))
+        columns << row.value(0).toString();
+    QVERIFY(columns.contains("name"));
+    QStringList fromNew;
+    for (const QString &column : columns)
+        fromNew << "new." + column;
+    // Reads of the groups fail (json('x') is malformed); inserts go through.
+    QVERIFY(db->execSqlValues({{"alter table priceGroup rename to groupsKept", {}},
+                               {"create view priceGroup as select * from groupsKept where json('x') is not null", {}},
+                               {QString("create trigger groupInsert instead of insert on priceGroup begin "
+                                        "insert into groupsKept (%1) values (%2); end")
+                                    .arg(columns.join(','), fromNew.join(',')),
+                                {}}}));
+    QCOMPARE(priceGroupNameCount("已有"), -1);
+
+    auto *dialog = new AddPriceGroup(page.get());
+    QSignalSpy added(dialog, &AddPriceGroup::signal_add);
+    fill(dialog, "A1", "已有", "3");
+    save(dialog);
+    QCOMPARE(added.count(), 0);
+    QCOMPARE(lastToast(dialog), QString("保存失败"));
+    QCOMPARE(db->countSqlValue("groupsKept", "*", "name = ?", {QString("已有")}), 1);
     QVERIFY(dialog->isVisible());
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "filesizelimit.h"
 #include "syncdata.h"
 #include "tempstore.h"
 
@@ -87,6 +88,7 @@ private slots:
     void nothingSentWithoutKey();
     void goodsFile();
     void logoFile();
+    void logoFileOnFullDisk();
 
 private:
     std::unique_ptr<TempStore> store;
@@ -344,6 +346,32 @@ void TstSyncData::logoFile()
     QCOMPARE(got.size(), count);
     for (const QByteArray &chunk : qAsConst(got))
         QVERIFY(!opened(chunk).isEmpty());
+    QVERIFY(!QFile::exists(QStringLiteral("logo.zip")));
+}
+
+// The logo's zip does not fit on the disk: nothing of it is sent (a cut zip
+// would be), the next datagram is the next item, and no zip is left behind.
+void TstSyncData::logoFileOnFullDisk()
+{
+    QDir().mkpath(QStringLiteral("plugins/logo"));
+    QFile logo(QStringLiteral("plugins/logo/shop.png"));
+    QVERIFY(logo.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 3000; ++i)
+        logo.write(QByteArray::number(i * 7919 % 10007));
+    logo.close();
+
+    Receiver device;
+    {
+        const auto limit = limitFileSize(64);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("logo not sent"));
+        sendLogoData(kDevice, device.port(), SyncLogo, QStringLiteral("plugins/logo/shop.png"));
+    }
+    sendSqlData(kDevice, device.port(), SyncCustomTitle, QStringLiteral("after the logo"));
+    const QList<QByteArray> got = device.take(1);
+    QCOMPARE(got.size(), 1);
+    SyncHeader header;
+    QVERIFY(SyncData::readHeader(opened(got.first()), &header));
+    QCOMPARE(header.type, int(SyncCustomTitle));
     QVERIFY(!QFile::exists(QStringLiteral("logo.zip")));
 }
 
