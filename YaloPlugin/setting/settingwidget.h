@@ -380,6 +380,9 @@ private:
     // Writes the switch's state; a refused one shows the stored state again
     // (emptyMeansOn: what an empty stored value shows, as the page's fill).
     bool writeSwitch(const QString &key, QAbstractButton *button, bool emptyMeansOn);
+    // Stores the shop's name, contact and phone and shows them; after a
+    // refusal (told once) the page shows, and storeInfo holds, the stored ones.
+    bool writeShopDetails(const std::array<QString, 3> &details);
     void setFullScreen(bool on);
     // ---- label page ----
     void connectLabelPage();
