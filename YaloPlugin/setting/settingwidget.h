@@ -29,6 +29,7 @@ class SharedTemplateDownload;
 class NineKey;
 class QButtonGroup;
 class QLabel;
+class QLineEdit;
 class QMovie;
 class QTimer;
 class StoresInformation;
@@ -565,6 +566,9 @@ private:
     bool writeAi(const QString &key, const QString &value);
     // A list whose choice the store refused shows the stored one again.
     void showStoredAi(QComboBox *box, const QString &key, const QString &fallback, bool byText = false);
+    // A field whose text the store refused shows the stored one again (and
+    // the keypad typing into it).
+    void showStoredAiText(QLineEdit *field, const QString &key, const QString &fallback);
     int storedPreLearnRule() const;
     // Sends a pre-learning and shows its own answer.
     void sendPreLearn(const QStringList &skuList, const QStringList &nameList, int rule);
