@@ -74,12 +74,8 @@ void SettingWidget::setGuideStepFont(QAbstractButton *button, bool current)
 
 bool SettingWidget::markGuideStepDone(int step)
 {
-    SqLite *db = hubStore();
-    if (!db || !db->setKeyValue(guideSet, QStringLiteral("step%1_status").arg(step), QStringLiteral("1"))) {
-        qWarning() << "guide step not stored:" << step;
-        showNotice(this, tr("保存失败"), true);
+    if (!writeChoice(guideSet, QStringLiteral("step%1_status").arg(step), QStringLiteral("1")))
         return false;
-    }
     ui->widget_step->setStyleSheet(ui->widget_step->styleSheet() + greenRule(step));
     return true;
 }
@@ -412,15 +408,11 @@ void SettingWidget::on_radioButton_guide_g_clicked()
 
 void SettingWidget::on_pushButton_guide_sql_clicked(bool checked)
 {
-    SqLite *db = hubStore();
-    if (db && !db->setKeyValue(guideSet, QStringLiteral("fetching_open"),
-                               checked ? QStringLiteral("1") : QStringLiteral("0"))) {
+    QString stored;
+    if (!writeChoice(guideSet, QStringLiteral("fetching_open"), checked ? QStringLiteral("1") : QStringLiteral("0"),
+                     &stored)) {
         // The panel stays as stored.
-        qWarning() << "guide database panel switch not stored";
-        showNotice(this, tr("保存失败"), true);
-        checked = countsAsDone(
-            db->selectKeyValues({QStringLiteral("fetching_open")}, QStringLiteral("v"), guideSet, QStringLiteral("db"))
-                .value(0));
+        checked = countsAsDone(stored);
         ui->pushButton_guide_sql->setChecked(checked);
     }
     if (checked) {
