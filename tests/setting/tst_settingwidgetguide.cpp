@@ -354,6 +354,8 @@ void TstSettingWidgetGuide::refusedChoiceShowsStored_data()
     QTest::addColumn<int>("step");          // the guide's step showing the control
     QTest::newRow("decimals") << "comboBox_guide_digit" << 0 << "comboBox_digit" << "weight_set" << 2;
     QTest::newRow("rounding") << "radioButton_guide_rc" << -1 << "radioButton_rc" << "weight_set" << 2;
+    QTest::newRow("trigger") << "comboBox_trigger_mode_guide" << 1 << "comboBox_trigger_mode" << "system_set" << 1;
+    QTest::newRow("scale maker") << "comboBox_guide_scale_type" << 1 << "comboBox_stype" << "system_set" << 1;
     QTest::newRow("output channel") << "comboBox_guide_output_type" << 0 << "comboBox_type" << "system_set" << 3;
     QTest::newRow("suffix") << "comboBox_guide_suffix" << 2 << "comboBox_line_feed" << "system_set" << 3;
 }
