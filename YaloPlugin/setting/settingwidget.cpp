@@ -642,13 +642,9 @@ void SettingWidget::on_comboBox_language_currentIndexChanged(int index)
         return;
     // The windows are rebuilt in the stored language: a choice the store
     // refused is told, the list shows the stored language and nothing restarts.
-    if (!writeChoice(systemSet, QStringLiteral("language"), g_languageFiles.at(index))) {
+    QString stored;
+    if (!writeChoice(systemSet, QStringLiteral("language"), g_languageFiles.at(index), &stored)) {
         if (pageReady) {
-            SqLite *db = hubStore();
-            const QString stored = db ? db->selectKeyValues({QStringLiteral("language")}, QStringLiteral("v"),
-                                                            systemSet, QStringLiteral("db"))
-                                            .value(0)
-                                      : QString();
             const QSignalBlocker quiet(ui->comboBox_language);
             ui->comboBox_language->setCurrentIndex(qMax(0, g_languageFiles.indexOf(stored)));
         }

@@ -29,6 +29,7 @@ class SharedTemplateDownload;
 class NineKey;
 class QButtonGroup;
 class QLabel;
+class QLineEdit;
 class QMovie;
 class QTimer;
 class StoresInformation;
@@ -385,6 +386,9 @@ private:
     // Writes the switch's state; a refused one shows the stored state again
     // (emptyMeansOn: what an empty stored value shows, as the page's fill).
     bool writeSwitch(const QString &key, QAbstractButton *button, bool emptyMeansOn);
+    // Stores the shop's name, contact and phone and shows them; after a
+    // refusal (told once) the page shows, and storeInfo holds, the stored ones.
+    bool writeShopDetails(const std::array<QString, 3> &details);
     void setFullScreen(bool on);
     // ---- label page ----
     void connectLabelPage();
@@ -567,6 +571,9 @@ private:
     bool writeAi(const QString &key, const QString &value);
     // A list whose choice the store refused shows the stored one again.
     void showStoredAi(QComboBox *box, const QString &key, const QString &fallback, bool byText = false);
+    // A field whose text the store refused shows the stored one again (and
+    // the keypad typing into it).
+    void showStoredAiText(QLineEdit *field, const QString &key, const QString &fallback);
     int storedPreLearnRule() const;
     // Sends a pre-learning and shows its own answer.
     void sendPreLearn(const QStringList &skuList, const QStringList &nameList, int rule);

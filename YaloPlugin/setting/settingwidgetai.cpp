@@ -89,6 +89,21 @@ void SettingWidget::showStoredAi(QComboBox *box, const QString &key, const QStri
         box->setCurrentIndex(stored.toInt());
 }
 
+void SettingWidget::showStoredAiText(QLineEdit *field, const QString &key, const QString &fallback)
+{
+    SqLite *store = db();
+    QString stored = store ? store->selectKeyValues({key}, QStringLiteral("v"), aiSet, QStringLiteral("db")).value(0)
+                           : QString();
+    if (stored.isEmpty())
+        stored = fallback;
+    {
+        const QSignalBlocker quiet(field);
+        field->setText(stored);
+    }
+    if (nineKey)   // the keypad typing into the field
+        nineKey->setText(stored);
+}
+
 int SettingWidget::storedPreLearnRule() const
 {
     SqLite *store = db();
@@ -144,8 +159,11 @@ void SettingWidget::on_lineEdit_nokey_ip_textChanged(const QString &text)
 
 void SettingWidget::on_lineEdit_nokey_batch_textChanged(const QString &text)
 {
-    if (pageReady)
-        writeAi(QStringLiteral("batch_path"), text);
+    // Batch learning starts on the folder shown: a refused one is not shown.
+    if (pageReady && !writeAi(QStringLiteral("batch_path"), text)) {
+        showStoredAiText(ui->lineEdit_nokey_batch, QStringLiteral("batch_path"), QString());
+        ui->pushButton_start_batch->setVisible(!ui->lineEdit_nokey_batch->text().isEmpty());
+    }
 }
 
 void SettingWidget::on_lineEdit_port_textChanged(const QString &text)
@@ -158,7 +176,8 @@ void SettingWidget::on_lineEdit_port_textChanged(const QString &text)
         ui->lineEdit_port->setText(shown);
         if (nineKey)
             nineKey->setText(shown);
-        writeAi(QStringLiteral("port"), shown);
+        if (!writeAi(QStringLiteral("port"), shown))
+            showStoredAiText(ui->lineEdit_port, QStringLiteral("port"), QStringLiteral("47000"));
         return;
     }
     toast(this, tr("端口号范围0~65535"), false);
@@ -178,8 +197,10 @@ void SettingWidget::on_lineEdit_aweigh_textChanged(const QString &text)
         if (nineKey)
             nineKey->setText(shown);
         // The reader follows the store: a refused threshold is not used.
-        if (!writeAi(QStringLiteral("rec_weight"), text))
+        if (!writeAi(QStringLiteral("rec_weight"), text)) {
+            showStoredAiText(ui->lineEdit_aweigh, QStringLiteral("rec_weight"), QStringLiteral("20"));
             return;
+        }
         if (SerialThread *reader = hub() ? hub()->scaleReader() : nullptr)
             reader->setRecWeight(text.toDouble());
         return;
@@ -454,7 +475,7 @@ void SettingWidget::on_pushButton_folder_clicked()
     if (folder.isEmpty())
         return;
     ui->lineEdit_nokey_batch->setText(folder);
-    ui->pushButton_start_batch->show();
+    ui->pushButton_start_batch->setVisible(!ui->lineEdit_nokey_batch->text().isEmpty());
 }
 
 void SettingWidget::on_pushButton_start_batch_clicked()

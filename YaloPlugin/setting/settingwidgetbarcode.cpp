@@ -44,7 +44,9 @@ QComboBox *SettingWidget::barcodeSlotList(const char *name, int slot) const
 
 void SettingWidget::connectBarcodeEditor()
 {
-    QList<QComboBox *> lists{ui->comboBox_F, ui->comboBox_check};
+    // The check digit list takes its part after its own setting is stored
+    // (on_comboBox_check_currentIndexChanged): a refused one edits nothing.
+    QList<QComboBox *> lists{ui->comboBox_F};
     for (int slot = 1; slot <= 3; ++slot) {
         for (const char *name : {"comboBox_barcode_%1", "comboBox_length_%1", "comboBox_artnum_%1",
                                  "comboBox_amount_%1", "comboBox_count_%1", "comboBox_weight_%1",
@@ -83,8 +85,10 @@ void SettingWidget::loadBarcodeFormat()
         ui->comboBox_barcode_format->setCurrentText(QStringLiteral("1: FFWWWWWEEE.EEC"));
         ui->pushButton_a->setChecked(true);
         barcodeButtonIndex = 0;
-        if (db)
-            db->setKeyValue(systemSet, QStringLiteral("barcode_button_index"), QStringLiteral("0"));
+        // The fill's own write: a refusal is logged, and the button is shown
+        // only once the store holds it.
+        if (!writeSystem(QStringLiteral("barcode_button_index"), QStringLiteral("0")))
+            uncheckBarcodeButton();
     } else if (format.startsWith(QLatin1Char('0'))) {
         customBarcodeFormat = format;
         ui->comboBox_barcode_format->setCurrentIndex(0);
@@ -217,12 +221,10 @@ void SettingWidget::getCustomBarcodeFormat()
             QString segment(qMax(0, length), letter);
             if (decimals > 0 && length - decimals >= 0)
                 segment.insert(length - decimals, QLatin1Char('.'));
-            if (type == SlotQuantity) {
-                SqLite *db = hubStore();
-                countsStored = db && db->setKeyValue(systemSet, QStringLiteral("barcode_count_%1").arg(slot),
-                                                     QString::number(barcodeSlotList("comboBox_count_%1", slot)->currentIndex()))
-                               && countsStored;
-            }
+            // Stored with the pattern; after one refusal none is tried (told once).
+            if (type == SlotQuantity && countsStored)
+                countsStored = writeSystem(QStringLiteral("barcode_count_%1").arg(slot),
+                                           QString::number(barcodeSlotList("comboBox_count_%1", slot)->currentIndex()));
             pattern += segment + QLatin1Char('1');
             break;
         }
@@ -236,10 +238,6 @@ void SettingWidget::getCustomBarcodeFormat()
 
     // The edited format is used only once the store took it, with its counts.
     const QString edited = QStringLiteral("0: ") + pattern;
-    if (!countsStored) {
-        qWarning() << "barcode count decimals not stored";
-        new ReminderLabel(tr("保存失败"), this, true, 1500, 0);
-    }
     if (!countsStored || !writeSystem(QStringLiteral("barcode_format"), edited)) {
         barcodeFormatUpdating = false;
         showStoredBarcodeFormat();

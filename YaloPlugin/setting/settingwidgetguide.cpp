@@ -74,12 +74,8 @@ void SettingWidget::setGuideStepFont(QAbstractButton *button, bool current)
 
 bool SettingWidget::markGuideStepDone(int step)
 {
-    SqLite *db = hubStore();
-    if (!db || !db->setKeyValue(guideSet, QStringLiteral("step%1_status").arg(step), QStringLiteral("1"))) {
-        qWarning() << "guide step not stored:" << step;
-        showNotice(this, tr("保存失败"), true);
+    if (!writeChoice(guideSet, QStringLiteral("step%1_status").arg(step), QStringLiteral("1")))
         return false;
-    }
     ui->widget_step->setStyleSheet(ui->widget_step->styleSheet() + greenRule(step));
     return true;
 }
@@ -414,15 +410,11 @@ void SettingWidget::on_radioButton_guide_g_clicked()
 
 void SettingWidget::on_pushButton_guide_sql_clicked(bool checked)
 {
-    SqLite *db = hubStore();
-    if (db && !db->setKeyValue(guideSet, QStringLiteral("fetching_open"),
-                               checked ? QStringLiteral("1") : QStringLiteral("0"))) {
+    QString stored;
+    if (!writeChoice(guideSet, QStringLiteral("fetching_open"), checked ? QStringLiteral("1") : QStringLiteral("0"),
+                     &stored)) {
         // The panel stays as stored.
-        qWarning() << "guide database panel switch not stored";
-        showNotice(this, tr("保存失败"), true);
-        checked = countsAsDone(
-            db->selectKeyValues({QStringLiteral("fetching_open")}, QStringLiteral("v"), guideSet, QStringLiteral("db"))
-                .value(0));
+        checked = countsAsDone(stored);
         ui->pushButton_guide_sql->setChecked(checked);
     }
     if (checked) {
@@ -616,32 +608,60 @@ bool SettingWidget::endGuideSearch(QObject *search)
 
 void SettingWidget::guideScaleFound(int type, int baud, const QString &port)
 {
-    if (type >= 0 && type < ui->comboBox_guide_scale_type->count()) {
-        ui->comboBox_guide_scale_type->setCurrentIndex(type);
-        // Stored also when the weighing page showed this type already (the
-        // reader's default on a fresh store).
-        on_comboBox_stype_currentIndexChanged(ui->comboBox_stype->currentText());
-    }
-    const int baudIndex = ui->comboBox_guide_baud_rate->findText(QString::number(baud));
-    if (baudIndex >= 0) {
-        ui->comboBox_guide_baud_rate->setCurrentIndex(baudIndex);
-        // Stored also when the page showed this rate already.
-        on_comboBox_brate_currentIndexChanged(ui->comboBox_brate->currentText());
-    }
-    const int portIndex = ui->comboBox_guide_serial_port->findText(port);
-    if (portIndex >= 0) {
-        ui->comboBox_guide_serial_port->setCurrentIndex(portIndex);
-        on_comboBox_port_currentIndexChanged(ui->comboBox_port->currentText());
-    }
     hideWaiting(Busy::ScaleSearch);
     setEnabled(true);
-    new ReminderLabel(tr("自动连接秤成功"), this, true, 1500, 0);
+    // The found connection is stored as a choice on the weighing page: maker,
+    // rate, port, each through its own handler, which stores it also when the
+    // page showed it already. One the store refuses is told there once, and
+    // the rest is not tried.
+    SqLite *db = hubStore();
+    auto choose = [this, db](QComboBox *list, const QString &key, const QString &text,
+                             void (SettingWidget::*handler)(const QString &)) {
+        if (text.isEmpty())
+            return true;
+        {
+            const QSignalBlocker quiet(list);
+            if (list->findText(text) < 0)
+                list->addItem(text);   // as the page's fill shows a stored port missing from the list
+            list->setCurrentText(text);
+        }
+        (this->*handler)(text);
+        return db && db->selectKeyValues({key}, QStringLiteral("v"), QStringLiteral("k = 'system_set'"),
+                                         QStringLiteral("db"))
+                             .value(0)
+                         == text;
+    };
+    const QString maker = type >= 0 && type < ui->comboBox_stype->count() ? ui->comboBox_stype->itemText(type) : QString();
+    const bool stored
+        = choose(ui->comboBox_stype, QStringLiteral("cur_scale_type"), maker,
+                 &SettingWidget::on_comboBox_stype_currentIndexChanged)
+          && choose(ui->comboBox_brate, QStringLiteral("cur_scale_baud"), QString::number(baud),
+                    &SettingWidget::on_comboBox_brate_currentIndexChanged)
+          && choose(ui->comboBox_port, QStringLiteral("cur_scale_port"), port,
+                    &SettingWidget::on_comboBox_port_currentIndexChanged);
+    // The weighing page and the guide show what is stored.
+    for (const auto &twin : {qMakePair(ui->comboBox_stype, ui->comboBox_guide_scale_type),
+                             qMakePair(ui->comboBox_brate, ui->comboBox_guide_baud_rate),
+                             qMakePair(ui->comboBox_port, ui->comboBox_guide_serial_port)}) {
+        for (int i = twin.second->count(); i < twin.first->count(); ++i) {
+            const QSignalBlocker quiet(twin.second);
+            twin.second->addItem(twin.first->itemText(i));
+        }
+    }
+    showStoredConnection();
 
     HubInterface *hub = HubInterface::instance();
+    if (!stored && hub) {
+        // The reader holds the connection it found; it reads the stored one again.
+        hub->stopSerialThread();
+        hub->startSerialThread();
+    }
     if (SerialThread *reader = hub ? hub->scaleReader() : nullptr) {
         connect(reader, &SerialThread::serialData1, this, &SettingWidget::serialData1Slot, Qt::UniqueConnection);
         connect(reader, &SerialThread::serialData2, this, &SettingWidget::serialData2Slot, Qt::UniqueConnection);
     }
+    if (stored)
+        new ReminderLabel(tr("自动连接秤成功"), this, true, 1500, 0);
 }
 
 void SettingWidget::guideScaleNotFound()

@@ -223,10 +223,11 @@ void SettingWidget::on_comboBox_printer_command_currentIndexChanged(int index)
     // the settings and the printer agree.
     const int speed = qBound(0, ui->comboBox_printer_speed->currentIndex(), qMax(0, speeds.size() - 1));
     const int density = qBound(0, ui->comboBox_printer_density->currentIndex(), qMax(0, densities.size() - 1));
+    const bool ready = pageReady;
     pageReady = false;
     fillList(ui->comboBox_printer_speed, speeds, speed);
     fillList(ui->comboBox_printer_density, densities, density);
-    pageReady = true;
+    pageReady = ready;
     if (!writePrintSetting(QStringLiteral("printerSpeed"), QString::number(speed))
         || !writePrintSetting(QStringLiteral("printerDensity"), QString::number(density)))
         return;

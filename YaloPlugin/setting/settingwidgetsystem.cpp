@@ -210,9 +210,11 @@ void SettingWidget::initSystemSetting()
 
     languageIndex = qMax(0, g_languageFiles.indexOf(value("language")));
     placeForLanguage(languageIndex);
-    if (db)
-        db->updateSqlValue(QStringLiteral("k = 'selected_language_index'"), QStringLiteral("v = ?"),
-                           QStringLiteral("db"), {QString::number(languageIndex)});
+    // A copy of the stored language for the record; nothing here reads it,
+    // and the list below shows the stored language whatever the store says.
+    if (db && !db->updateSqlValue(QStringLiteral("k = 'selected_language_index'"), QStringLiteral("v = ?"),
+                                  QStringLiteral("db"), {QString::number(languageIndex)}))
+        qWarning() << "language index not stored";
     ui->comboBox_language->setCurrentIndex(languageIndex);
 
     ui->comboBox_check->setCurrentIndex(numberOr("check_bit", 1));
@@ -281,10 +283,28 @@ void SettingWidget::storeInfoSlot(const QString &name, const QString &contact, c
     if (YaloHttpThread *client = hub ? hub->serviceClient() : nullptr)
         if (client->deviceDetailsReplying() != 0 && client->deviceDetailsReplying() <= storeDetailsStaleUpTo)
             return;
-    storeInfo = {name, contact, tel};
-    ui->lineEdit_nokey_store_info->setText(name);
-    ui->lineEdit_nokey_contact->setText(contact);
-    ui->lineEdit_nokey_phone->setText(tel);
+    // Stored here as the page's own details, also while the page is filled.
+    writeShopDetails({name, contact, tel});
+}
+
+bool SettingWidget::writeShopDetails(const std::array<QString, 3> &details)
+{
+    const QStringList keys{QStringLiteral("store_info"), QStringLiteral("contact"), QStringLiteral("phone")};
+    bool taken = true;
+    for (int i = 0; i < 3 && taken; ++i)
+        taken = writeSystem(keys.at(i), details[i]);
+    if (taken) {
+        storeInfo = details;
+    } else {
+        SqLite *db = hubStore();
+        const QStringList kept = db ? db->selectKeyValues(keys, QStringLiteral("v"), systemSet, QStringLiteral("db"))
+                                    : QStringList();
+        storeInfo = {kept.value(0), kept.value(1), kept.value(2)};
+    }
+    showText(ui->lineEdit_nokey_store_info, storeInfo[0]);
+    showText(ui->lineEdit_nokey_contact, storeInfo[1]);
+    showText(ui->lineEdit_nokey_phone, storeInfo[2]);
+    return taken;
 }
 
 void SettingWidget::on_lineEdit_nokey_store_info_textChanged(const QString &text)
@@ -337,32 +357,13 @@ bool SettingWidget::handleStorePanelPress(QObject *watched)
     connect(
         dialog, &StoresInformation::enterEventSig, this,
         [this] {
+            // The dialog wrote what was typed into storeInfo. Details this
+            // device did not store (told once) are neither shown nor sent:
+            // labels would print a name the page does not show.
             const std::array<QString, 3> typed = storeInfo;
-            ui->lineEdit_nokey_store_info->setText(storeInfo[0]);
-            ui->lineEdit_nokey_contact->setText(storeInfo[1]);
-            ui->lineEdit_nokey_phone->setText(storeInfo[2]);
-            // Details this device did not store (told already) are not sent
-            // either: the labels would print what the page does not show.
-            if (storeInfo != typed)
+            if (!writeShopDetails(typed))
                 return;
             HubInterface *hub = HubInterface::instance();
-            // Details the store did not take (told by the fields) are neither
-            // shown nor sent: labels would print a name this device lost.
-            SqLite *db = hub ? hub->store() : nullptr;
-            const QStringList kept = db ? db->selectKeyValues({QStringLiteral("store_info"), QStringLiteral("contact"),
-                                                               QStringLiteral("phone")},
-                                                              QStringLiteral("v"), systemSet, QStringLiteral("db"))
-                                        : QStringList();
-            if (kept != QStringList{storeInfo[0], storeInfo[1], storeInfo[2]}) {
-                storeInfo = {kept.value(0), kept.value(1), kept.value(2)};
-                const bool ready = pageReady;
-                pageReady = false;
-                ui->lineEdit_nokey_store_info->setText(storeInfo[0]);
-                ui->lineEdit_nokey_contact->setText(storeInfo[1]);
-                ui->lineEdit_nokey_phone->setText(storeInfo[2]);
-                pageReady = ready;
-                return;
-            }
             YaloHttpThread *client = hub ? hub->serviceClient() : nullptr;
             if (!client) {
                 tellStoreInfoNotSaved(this, ServiceAnswer());
@@ -416,9 +417,14 @@ void SettingWidget::on_lineEdit_piecework_textChanged(const QString &text)
 void SettingWidget::on_comboBox_check_currentIndexChanged(int index)
 {
     QString stored;
-    if (!writeSystem(QStringLiteral("check_bit"), QString::number(index), &stored) && pageReady)
+    const bool taken = writeSystem(QStringLiteral("check_bit"), QString::number(index), &stored);
+    if (!taken && pageReady)
         showIndex(ui->comboBox_check, storedOr(stored, QStringLiteral("1")).toInt());
     ui->label_checkcode_show->setText(ui->comboBox_check->currentIndex() == 1 ? QStringLiteral("1") : QString());
+    // The check digit is part of the barcode pattern: a person's choice the
+    // store took edits it (told once when refused); the fill edits nothing.
+    if (taken && pageReady)
+        getCustomBarcodeFormat();
 }
 
 void SettingWidget::on_pushButton_float_open_clicked()

@@ -667,10 +667,18 @@ void SettingWidget::virtualPortRemovedCheck()
     if (presentPorts().contains(virtualPortName)) {
         if (++portCheckTicks > 10) {
             endPortCheck();
-            ui->pushButton_create_port->setChecked(true);
-            writeWeight(QStringLiteral("isVirtualPort"), QStringLiteral("1"));
-            if (SerialThread *reader = scaleReader())
-                reader->setVirtualPort(true);
+            // The pair stays: it is used again only when the store keeps it
+            // again; otherwise the page and the reader go on as stored (none).
+            if (writeWeight(QStringLiteral("isVirtualPort"), QStringLiteral("1"))) {
+                ui->pushButton_create_port->setChecked(true);
+                if (SerialThread *reader = scaleReader())
+                    reader->setVirtualPort(true);
+            } else {
+                ui->widget_virtual_port->hide();
+                ui->label_virtual_port->setText(tr("未知"));
+                ui->pushButton_create_port->setText(tr("创建双取重虚拟端口"));
+                ui->pushButton_create_port->setChecked(false);
+            }
             new YaloMessageBox(tr("双取重虚拟端口卸载失败，请您关闭杀毒软件或管家软件后再尝试卸载，如果仍然无法卸载，"
                                   "请联系技术人员。"),
                                1, 0, promptTitle());

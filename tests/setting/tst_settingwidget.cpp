@@ -643,22 +643,30 @@ void TstSettingWidget::storeDetailsAsTypedThroughRestart()
 void TstSettingWidget::detailsAnswerWithoutDetailsKeepsStored_data()
 {
     QTest::addColumn<QByteArray>("answer");
-    QTest::newRow("refused") << QByteArray(R"({"code":0,"msg":"busy"})");
+    QTest::addColumn<bool>("storeRefuses");   // the store refuses the system row once the page is filled
+    QTest::newRow("refused") << QByteArray(R"({"code":0,"msg":"busy"})") << false;
     QTest::newRow("refused with details")
-        << QByteArray(R"({"code":0,"deviceinfo":{"storename":"","storecontact":"","storemobile":""}})");
+        << QByteArray(R"({"code":0,"deviceinfo":{"storename":"","storecontact":"","storemobile":""}})") << false;
     QTest::newRow("empty texts")
-        << QByteArray(R"({"code":1,"msg":"success","deviceinfo":{"storename":"","storecontact":"","storemobile":""}})");
-    QTest::newRow("no details") << QByteArray(R"({"code":1,"msg":"success"})");
+        << QByteArray(R"({"code":1,"msg":"success","deviceinfo":{"storename":"","storecontact":"","storemobile":""}})")
+        << false;
+    QTest::newRow("no details") << QByteArray(R"({"code":1,"msg":"success"})") << false;
     QTest::newRow("details not texts")
-        << QByteArray(R"({"code":1,"deviceinfo":{"storename":1,"storecontact":null,"storemobile":2}})");
+        << QByteArray(R"({"code":1,"deviceinfo":{"storename":1,"storecontact":null,"storemobile":2}})") << false;
+    QTest::newRow("details the store refuses")
+        << QByteArray(R"({"code":1,"deviceinfo":{"storename":"乙店","storecontact":"王五","storemobile":"000"}})")
+        << true;
 }
 
 // Only an answer that is the shop's details replaces the stored ones: a
 // refusal or a service that holds none (as right after a restore of the AI
-// data) leaves the name, contact and phone as they are.
+// data) leaves the name, contact and phone as they are. Details the store
+// refuses are told once and not shown: the page and the store dialog show
+// what is stored.
 void TstSettingWidget::detailsAnswerWithoutDetailsKeepsStored()
 {
     QFETCH(QByteArray, answer);
+    QFETCH(bool, storeRefuses);
     LoopbackHttpServer fakeService;
     fakeService.setReply("/yalo/sys/details", 200, answer, "application/json");
     client->setServiceAddress(QStringLiteral("127.0.0.1"), fakeService.port());
@@ -670,6 +678,9 @@ void TstSettingWidget::detailsAnswerWithoutDetailsKeepsStored()
                                       QStringLiteral("+86 13800000000")));
     SettingWidget *w = makeWindow();
     QVERIFY(w);
+    if (storeRefuses)
+        QVERIFY(refuseWrites(store->get(), "db", "system_set"));
+    ToastRecorder toasts(w);
     QSignalSpy details(client.get(), &YaloHttpThread::storeInfoReply);
     w->showSetting();
     QTRY_COMPARE_WITH_TIMEOUT(fakeService.requestCount("/yalo/sys/details"), 1, 10000);
@@ -679,12 +690,21 @@ void TstSettingWidget::detailsAnswerWithoutDetailsKeepsStored()
     client->whenAnswered(client->requestDeviceDetails(), w, [&answered](const ServiceAnswer &) { answered = true; });
     QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(fakeService.requestCount("/yalo/sys/details"), 2, 10000);
-    QCOMPARE(details.count(), 0);
+    QCOMPARE(details.count() > 0, storeRefuses);
+    // Each answer the store refused is told once.
+    QCOMPARE(toasts.texts().count(QStringLiteral("保存失败")), details.count());
     QCOMPARE(stored(store->get(), "store_info"), QStringLiteral("鲜果店"));
     QCOMPARE(stored(store->get(), "contact"), QStringLiteral("李四"));
     QCOMPARE(stored(store->get(), "phone"), QStringLiteral("+86 13800000000"));
     QCOMPARE(child<QLineEdit>(w, "lineEdit_nokey_store_info")->text(), QStringLiteral("鲜果店"));
     QCOMPARE(child<QLineEdit>(w, "lineEdit_nokey_phone")->text(), QStringLiteral("+86 13800000000"));
+    // The store dialog opens with them.
+    QTest::mousePress(child<QWidget>(w, "widget_r"), Qt::LeftButton);
+    auto *dialog = w->findChild<StoresInformation *>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_name"))->text(), QStringLiteral("鲜果店"));
+    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_contact"))->text(), QStringLiteral("李四"));
+    w->closeSubWindows();
     client->setServiceAddress(QStringLiteral("127.0.0.1"), service->port());
 }
 
@@ -886,10 +906,15 @@ void TstSettingWidget::refusedSystemChoiceKeepsStored()
         {"weighting", "23"}, {"piecework", "24"}, {"line_feed_type", "1"}, {"outputFixedKg", "0"},
         {"output_type", "1"}, {"outputDelay", "40"}, {"triggerMode", "0"}, {"pluginMode", "0"},
         {"check_bit", "1"}, {"isfloat", "1"}, {"ismove", "0"}, {"istotalprice", "1"}, {"isPassword", "0"},
-        {"hide_taskbar", "0"}, {"setting_fullscreen", "0"}, {"store_info", "甲店"}};
+        {"hide_taskbar", "0"}, {"setting_fullscreen", "0"}, {"store_info", "甲店"}, {"contact", "王"},
+        {"phone", "1"}};
     for (const auto &seed : seeds)
         QVERIFY(db->setKeyValue(set, QLatin1String(seed.first), QString::fromUtf8(seed.second)));
     QCOMPARE(stored(db, key), held);
+    // The service holds the stored details: its answer to the window's
+    // question for them changes nothing, whenever it comes.
+    const ServiceProcess::Reply shopSet = service->process().get(QStringLiteral("sys/setshopinfo?name=甲店&contact=王&mobile=1"));
+    QCOMPARE(QJsonDocument::fromJson(shopSet.body).object().value("code").toInt(), 1);
     g_triggerMode = 0;
     DelayRecorder link;
     StubHub *hub = store->hub();
@@ -924,10 +949,9 @@ void TstSettingWidget::refusedSystemChoiceKeepsStored()
         QTRY_VERIFY(!dialog);
     }
     QCOMPARE(answerBoxes(false), 0);   // nothing asked on a refused choice
-    // Told (the check digit is also part of the edited pattern, whose write
-    // the store refuses too).
-    QVERIFY(!toasts.texts().isEmpty());
-    QCOMPARE(toasts.texts().filter(QStringLiteral("保存失败")), toasts.texts());
+    // Told once (the check digit is also part of the barcode pattern, which
+    // a refused choice does not edit).
+    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("保存失败")});
     QCOMPARE(systemText(db), rowBefore);
     QCOMPARE(shownValue(shownControl), shown);
 

@@ -379,37 +379,50 @@ void TstSettingWidgetAi::lanSwitchAnswered()
 
 void TstSettingWidgetAi::refusedChoiceShowsTheStore_data()
 {
-    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("box");    // a list, or a field typed into
     QTest::addColumn<QString>("key");
-    QTest::newRow("model") << "comboBox_model" << "rec_model";
-    QTest::newRow("sleep") << "comboBox_sleep" << "rec_sleep";
-    QTest::newRow("learn") << "comboBox_learn" << "rec_learn";
-    QTest::newRow("pre-learning") << "comboBox_prelearn" << "preLearn";
-    QTest::newRow("LAN sync") << "comboBox_LAN_sync" << "lan_sycn";
-    QTest::newRow("zero recognition") << "comboBox_zero_rec" << "zero_rec";
+    QTest::addColumn<QString>("typed");  // what is typed into a field
+    QTest::newRow("model") << "comboBox_model" << "rec_model" << QString();
+    QTest::newRow("sleep") << "comboBox_sleep" << "rec_sleep" << QString();
+    QTest::newRow("learn") << "comboBox_learn" << "rec_learn" << QString();
+    QTest::newRow("pre-learning") << "comboBox_prelearn" << "preLearn" << QString();
+    QTest::newRow("LAN sync") << "comboBox_LAN_sync" << "lan_sycn" << QString();
+    QTest::newRow("zero recognition") << "comboBox_zero_rec" << "zero_rec" << QString();
+    QTest::newRow("service port") << "lineEdit_port" << "port" << "47005";
+    QTest::newRow("recognition weight") << "lineEdit_aweigh" << "rec_weight" << "35";
+    QTest::newRow("batch folder") << "lineEdit_nokey_batch" << "batch_path" << "/tmp/pictures";
 }
 
-// A choice the store refused is told and the list shows the stored one; the
-// LAN switch the store refused is not asked of the service.
+// A choice the store refused is told and the list or field shows the stored
+// one; the LAN switch the store refused is not asked of the service, and
+// batch learning is not offered for a folder the store refused.
 void TstSettingWidgetAi::refusedChoiceShowsTheStore()
 {
     QFETCH(QString, box);
     QFETCH(QString, key);
+    QFETCH(QString, typed);
     SettingWidget *w = makeWindow();
     QVERIFY(w);
     w->showSetting();
     auto *list = w->findChild<QComboBox *>(box);
-    QVERIFY(list);
-    const QString shownBefore = list->currentText();
+    auto *field = w->findChild<QLineEdit *>(box);
+    QVERIFY(list || field);
+    auto shown = [&] { return list ? list->currentText() : field->text(); };
+    const QString shownBefore = shown();
+    const bool batchOfferedBefore = child<QWidget>(w, "pushButton_start_batch")->isVisible();
     const QString storedBefore = aiValue(store->get(), key);
     const QString rowBefore = aiText(store->get());
     const bool preLearnShownBefore = child<QWidget>(w, "pushButton_prelearn")->isVisible();
     QVERIFY(refuseWrites(store->get(), "db", "ai_set"));
     ToastRecorder toasts(w);
     const int lanRequests = service->requestCount(QStringLiteral("GET /yalo/ai/gallery/synconlearn"));
-    list->setCurrentIndex(list->currentIndex() == 1 ? 0 : 1);
+    if (list)
+        list->setCurrentIndex(list->currentIndex() == 1 ? 0 : 1);
+    else
+        field->setText(typed);
     QVERIFY2(toasts.contains(QStringLiteral("保存失败")), qPrintable(toasts.texts().join('|')));
-    QCOMPARE(list->currentText(), shownBefore);
+    QCOMPARE(shown(), shownBefore);
+    QCOMPARE(child<QWidget>(w, "pushButton_start_batch")->isVisible(), batchOfferedBefore);
     QCOMPARE(aiValue(store->get(), key), storedBefore);
     QCOMPARE(aiText(store->get()), rowBefore);
     QCOMPARE(child<QWidget>(w, "pushButton_prelearn")->isVisible(), preLearnShownBefore);

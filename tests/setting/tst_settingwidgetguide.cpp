@@ -164,6 +164,7 @@ private slots:
     void databasePanelSwitch();
     void refusedProgressIsTold();
     void networkTriggerStaysInGuide();
+    void autoConnectFindsScaleOnCom3_data();
     void autoConnectFindsScaleOnCom3();
     void autoConnectWithoutScaleCloses();
     void autoConnectAgainAfterBack();
@@ -347,49 +348,61 @@ void TstSettingWidgetGuide::roundingExample()
 void TstSettingWidgetGuide::refusedChoiceShowsStored_data()
 {
     QTest::addColumn<QString>("control");   // the guide's control, changed as a person would
-    QTest::addColumn<QString>("twin");      // the weighing page's control
-    QTest::newRow("decimals") << "comboBox_guide_digit"
-                              << "comboBox_digit";
-    QTest::newRow("rounding") << "radioButton_guide_rc"
-                              << "radioButton_rc";
+    QTest::addColumn<int>("choice");        // the index chosen in a list (a radio button is clicked)
+    QTest::addColumn<QString>("twin");      // its twin on the weighing or system page
+    QTest::addColumn<QString>("row");       // the settings row the store refuses
+    QTest::addColumn<int>("step");          // the guide's step showing the control
+    QTest::newRow("decimals") << "comboBox_guide_digit" << 0 << "comboBox_digit" << "weight_set" << 2;
+    QTest::newRow("rounding") << "radioButton_guide_rc" << -1 << "radioButton_rc" << "weight_set" << 2;
+    QTest::newRow("trigger") << "comboBox_trigger_mode_guide" << 1 << "comboBox_trigger_mode" << "system_set" << 1;
+    QTest::newRow("scale maker") << "comboBox_guide_scale_type" << 1 << "comboBox_stype" << "system_set" << 1;
+    QTest::newRow("output channel") << "comboBox_guide_output_type" << 0 << "comboBox_type" << "system_set" << 3;
+    QTest::newRow("suffix") << "comboBox_guide_suffix" << 2 << "comboBox_line_feed" << "system_set" << 3;
 }
 
-// A choice made in the guide that the store refuses: the weighing page goes
-// back to the stored value, and so do the guide and its worked example.
+// A choice made in the guide that the store refuses is told once: its twin
+// goes back to the stored value, and so do the guide and its worked example.
 void TstSettingWidgetGuide::refusedChoiceShowsStored()
 {
     QFETCH(QString, control);
+    QFETCH(int, choice);
     QFETCH(QString, twin);
-    SettingWidget *w = makeWindow(QStringLiteral("{step1_status:1;}"));
+    QFETCH(QString, row);
+    QFETCH(int, step);
+    auto shown = [](QWidget *widget) {
+        if (auto *list = qobject_cast<QComboBox *>(widget))
+            return list->currentIndex();
+        return qobject_cast<QAbstractButton *>(widget)->isChecked() ? 1 : 0;
+    };
+    SettingWidget *w = makeWindow(QStringLiteral("{step1_status:1;step2_status:1;}"));
     QVERIFY(w);
     w->show();
     QVERIFY(openGuide(w));
-    child<QPushButton>(w, QStringLiteral("pushButton_step_2"))->click();
-    QCOMPARE(guidePage(w), 1);
+    child<QPushButton>(w, QStringLiteral("pushButton_step_%1").arg(step))->click();
+    QCOMPARE(guidePage(w), step - 1);
     auto *example = child<QLineEdit>(w, QStringLiteral("lineEdit_nokey_ouput_amount"));
-    auto *digits = child<QComboBox>(w, QStringLiteral("comboBox_guide_digit"));
+    QWidget *guideControl = child(w, control);
+    QWidget *twinControl = child(w, twin);
+    QVERIFY(guideControl && twinControl);
     const QString exampleBefore = example->text();
-    const int digitsBefore = digits->currentIndex();
     QCOMPARE(exampleBefore, QStringLiteral("3.14"));   // stored defaults: 2 decimals, 四舍五入
+    const int guideBefore = shown(guideControl);
+    const int twinBefore = shown(twinControl);
+    QCOMPARE(guideBefore, twinBefore);
+    QVERIFY(choice != guideBefore);
 
-    QVERIFY(refuseWrites(store->get(), QStringLiteral("db"), QStringLiteral("weight_set")));
+    QVERIFY(refuseWrites(store->get(), QStringLiteral("db"), row));
     ToastRecorder toasts(w);
-    if (auto *list = child<QComboBox>(w, control)) {
-        list->setCurrentIndex(0);
-    } else {
-        child<QRadioButton>(w, control)->click();
-    }
-    QCOMPARE(toasts.last(), QStringLiteral("保存失败"));
-    // The twin shows the stored value: 2 decimals, 四舍五入.
-    if (auto *list = child<QComboBox>(w, twin))
-        QCOMPARE(list->currentIndex(), 2);
+    if (auto *list = qobject_cast<QComboBox *>(guideControl))
+        list->setCurrentIndex(choice);
     else
-        QVERIFY(!child<QRadioButton>(w, twin)->isChecked());
+        QTest::mouseClick(qobject_cast<QAbstractButton *>(guideControl), Qt::LeftButton);
+    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("保存失败")});
+    // The twin and the guide show the stored value.
+    QCOMPARE(shown(twinControl), twinBefore);
+    QCOMPARE(shown(guideControl), guideBefore);
     QVERIFY(child<QRadioButton>(w, QStringLiteral("radioButton_ra"))->isChecked());
-    // The guide shows what its twin shows.
-    QCOMPARE(digits->currentIndex(), digitsBefore);
     QVERIFY(child<QRadioButton>(w, QStringLiteral("radioButton_guide_ra"))->isChecked());
-    QVERIFY(!child<QRadioButton>(w, QStringLiteral("radioButton_guide_rc"))->isChecked());
     QCOMPARE(example->text(), exampleBefore);
 }
 
@@ -478,8 +491,19 @@ void TstSettingWidgetGuide::networkTriggerStaysInGuide()
     QCOMPARE(systemValue(store->get(), QStringLiteral("line_feed_type")), QStringLiteral("2"));
 }
 
+void TstSettingWidgetGuide::autoConnectFindsScaleOnCom3_data()
+{
+    QTest::addColumn<bool>("storeRefuses");   // the store refuses the found connection
+    QTest::newRow("stored") << false;
+    QTest::newRow("store refuses") << true;
+}
+
+// The scale found is the connection from now on when the store takes it;
+// one the store refuses is told once, not as found, the weighing page and
+// the guide show the stored one and the reader reads that again.
 void TstSettingWidgetGuide::autoConnectFindsScaleOnCom3()
 {
+    QFETCH(bool, storeRefuses);
     SearchPorts ports;
     QVERIFY(ports.ok);
     PortScale scale(ports.path(), QStringLiteral("COM3"));
@@ -495,13 +519,54 @@ void TstSettingWidgetGuide::autoConnectFindsScaleOnCom3()
     closeMessageBoxes();
     QCOMPARE(child<QStackedWidget>(w, QStringLiteral("stackedWidget"))->currentIndex(), 5);
 
+    const QStringList listed{QStringLiteral("comboBox_guide_scale_type"), QStringLiteral("comboBox_guide_baud_rate"),
+                             QStringLiteral("comboBox_guide_serial_port"), QStringLiteral("comboBox_stype"),
+                             QStringLiteral("comboBox_brate"), QStringLiteral("comboBox_port")};
+    auto shownLists = [&] {
+        QStringList texts;
+        for (const QString &name : listed)
+            texts << child<QComboBox>(w, name)->currentText();
+        return texts;
+    };
+    const QStringList shownBefore = shownLists();
+    const QString systemBefore = store->get()
+                                     ->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = 'system_set'"),
+                                                      QStringLiteral("db"))
+                                     .value(0)
+                                     .value(0)
+                                     .toString();
+    if (storeRefuses)
+        QVERIFY(refuseWrites(store->get(), QStringLiteral("db"), QStringLiteral("system_set")));
+    ToastRecorder toasts(w);
+    const int readerStarts = store->hub()->serialThreadStarts;
+
     w->on_pushButton_auto_scale_connect_clicked();
     QVERIFY(w->waitingBox());
     // A second click during the search keeps the one box and the one search.
     w->on_pushButton_auto_scale_connect_clicked();
     QCOMPARE(w->findChildren<Waiting *>().size(), 1);
 
+    if (storeRefuses) {
+        QTRY_VERIFY_WITH_TIMEOUT(!w->waitingBox(), 60000);
+        QCOMPARE(toasts.texts(), QStringList{QStringLiteral("保存失败")});
+        QCOMPARE(shownLists(), shownBefore);
+        QCOMPARE(store->get()
+                     ->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = 'system_set'"), QStringLiteral("db"))
+                     .value(0)
+                     .value(0)
+                     .toString(),
+                 systemBefore);
+        // The reader is made again on the stored connection.
+        QCOMPARE(store->hub()->serialThreadStarts, readerStarts + 1);
+        reader.setRunRet(0);
+        QVERIFY(reader.wait(10000));
+        QThreadPool::globalInstance()->waitForDone();
+        store->hub()->reader = nullptr;
+        return;
+    }
     QTRY_COMPARE_WITH_TIMEOUT(toastsWith(w, QStringLiteral("自动连接秤成功")), 1, 60000);
+    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("自动连接秤成功")});
+    QCOMPARE(store->hub()->serialThreadStarts, readerStarts);
     QVERIFY(!w->waitingBox());
     QCOMPARE(child<QComboBox>(w, QStringLiteral("comboBox_guide_scale_type"))->currentIndex(), 3);
     QCOMPARE(child<QComboBox>(w, QStringLiteral("comboBox_guide_baud_rate"))->currentText(), QStringLiteral("9600"));

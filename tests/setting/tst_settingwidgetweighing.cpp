@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <memory>
 
@@ -565,17 +567,22 @@ void TstSettingWidgetWeighing::virtualPortNeverAppears()
 void TstSettingWidgetWeighing::virtualPortNotStored_data()
 {
     QTest::addColumn<bool>("removal");   // false: the new pair is not stored; true: its removal is not
-    QTest::newRow("creation") << false;
-    QTest::newRow("removal") << true;
+    QTest::addColumn<bool>("putBack");   // the removal fails and the pair is not stored as kept again
+    QTest::newRow("creation") << false << false;
+    QTest::newRow("removal") << true << false;
+    QTest::newRow("failed removal, not stored back") << true << true;
 }
 
 // The virtual port pair whose state the store does not take has one outcome:
-// a pair made is not kept (no success told), a removal is not started.
+// a pair made is not kept (no success told), a removal is not started, a
+// pair whose removal failed is shown as stored (none) when the store does
+// not take it back.
 void TstSettingWidgetWeighing::virtualPortNotStored()
 {
     if (!VirtualPortPair::isAvailable())
         QSKIP("socat is not installed");
     QFETCH(bool, removal);
+    QFETCH(bool, putBack);
     const auto removePair = qScopeGuard([] { VirtualPortPair::uninstall(); });
     PtyPair scalePair(ports.path(), QStringLiteral("SCALE"), QStringLiteral("SCALESIM"));
     QVERIFY(scalePair.isReady());
@@ -594,6 +601,37 @@ void TstSettingWidgetWeighing::virtualPortNotStored()
     if (removal)
         QTRY_COMPARE_WITH_TIMEOUT(weightKey("isVirtualPort"), QStringLiteral("1"), 15000);
 
+    if (putBack) {
+        // The removal is stored; the pair's end then stays present (another
+        // device of that name), so the removal fails after its checks.
+        QFile pidFile(VirtualPortPair::pidFilePath());
+        QVERIFY(pidFile.open(QIODevice::ReadOnly));
+        const QString socatExe = QStringLiteral("/proc/%1/exe").arg(QString::fromLatin1(pidFile.readLine().trimmed()));
+        pidFile.close();
+        const QString pairEnd = weightKey("virtualPort");
+        QVERIFY(!pairEnd.isEmpty());
+        button->click();
+        QVERIFY(answerMessageBox(true));
+        QCOMPARE(weightKey("isVirtualPort"), QStringLiteral("0"));
+        // The old socat has gone with its links before the first check (no
+        // events are taken meanwhile, so no check runs).
+        QDeadlineTimer ended(10000);
+        while (!QFileInfo(socatExe).symLinkTarget().isEmpty() && !ended.hasExpired())
+            QThread::msleep(10);
+        QVERIFY(QFileInfo(socatExe).symLinkTarget().isEmpty());
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), ports.filePath(pairEnd)));
+        QVERIFY(refuseWrites(store->get(), "db", "weight_set"));
+        ToastRecorder toasts(w);
+        QTRY_VERIFY_WITH_TIMEOUT(messageBoxText().contains(QStringLiteral("双取重虚拟端口卸载失败")), 15000);
+        QCOMPARE(toasts.texts(), QStringList{QStringLiteral("保存失败")});
+        QCOMPARE(weightKey("isVirtualPort"), QStringLiteral("0"));
+        QVERIFY(!button->isChecked());
+        QCOMPARE(button->text(), QStringLiteral("创建双取重虚拟端口"));
+        QVERIFY(child<QWidget>(w, "widget_virtual_port")->isHidden());
+        QVERIFY(!w->waitingBox());
+        QFile::remove(ports.filePath(pairEnd));
+        return;
+    }
     QVERIFY(refuseWrites(store->get(), "db", "weight_set"));
     ToastRecorder toasts(w);
     if (removal) {
