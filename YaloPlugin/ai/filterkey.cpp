@@ -82,8 +82,11 @@ void FilterKey::addKeySlot(QString text)
         new ReminderLabel(tr("失败"), this, true, 1500, 0);
         return;
     }
+    // Onto the row as it is now: a keyword a device sync stored meanwhile
+    // is switched on rather than stored twice, and a row a sync emptied
+    // takes the keyword too.
     SqLite *db = hubStore();
-    if (!db || !db->appendKeyValue(condition, text + QStringLiteral(":1;"))) {
+    if (!db || !db->setKeyValue(condition, text, QStringLiteral("1"))) {
         notStored();
         return;
     }

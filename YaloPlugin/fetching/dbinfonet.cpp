@@ -60,6 +60,20 @@ void DbInfoNet::showRecord()
     ui->comboBox_frequency->setCurrentIndex(data->frequ >= 0 && data->frequ < ui->comboBox_frequency->count()
                                                 ? data->frequ
                                                 : -1);
+    shown = fieldValues();
+}
+
+FetchingData DbInfoNet::fieldValues() const
+{
+    FetchingData values;
+    values.lx = ui->comboBox_sqtype->currentText();
+    values.ip = ui->lineEdit_ip->text();
+    values.port = ui->lineEdit_port->text();
+    values.account = ui->lineEdit_account->text();
+    values.pwd = ui->lineEdit_pswd->text();
+    values.database = ui->lineEdit_database->text();
+    values.frequ = ui->comboBox_frequency->currentIndex();
+    return values;
 }
 
 void DbInfoNet::resetData(FetchingData &values)
@@ -71,14 +85,22 @@ void DbInfoNet::resetData(FetchingData &values)
 
 FetchingData DbInfoNet::readRecord() const
 {
+    // The preset as the tiles hold it now (a presets download answered while
+    // the dialog was open updates them), with only the fields the person
+    // changed here.
     FetchingData record = *data;
-    record.lx = ui->comboBox_sqtype->currentText();
-    record.ip = ui->lineEdit_ip->text();
-    record.port = ui->lineEdit_port->text();
-    record.account = ui->lineEdit_account->text();
-    record.pwd = ui->lineEdit_pswd->text();
-    record.database = ui->lineEdit_database->text();
-    record.frequ = ui->comboBox_frequency->currentIndex();
+    const FetchingData typed = fieldValues();
+    auto take = [](auto &field, const auto &now, const auto &before) {
+        if (now != before)
+            field = now;
+    };
+    take(record.lx, typed.lx, shown.lx);
+    take(record.ip, typed.ip, shown.ip);
+    take(record.port, typed.port, shown.port);
+    take(record.account, typed.account, shown.account);
+    take(record.pwd, typed.pwd, shown.pwd);
+    take(record.database, typed.database, shown.database);
+    take(record.frequ, typed.frequ, shown.frequ);
     return record;
 }
 
@@ -91,6 +113,7 @@ bool DbInfoNet::save()
     if (stored.isEmpty())
         return false;
     *data = record;   // the tiles show what the presets file holds
+    showRecord();     // and so do the fields: a later save starts from here
     SqLite *db = hubStore();
     return db && db->setKeyValue(QStringLiteral("k = 'db_set'"), QStringLiteral("sqpostype"), QStringLiteral("0"));
 }

@@ -50,10 +50,12 @@ private slots:
 private:
     void showRecord();
     FetchingData readRecord() const;
+    FetchingData fieldValues() const;   // the fields' values, nothing else set
     // Stores what the fields hold; the record takes it only once stored.
     bool save();
 
     Ui::DbInfoNet *ui;
     FetchingData *data;   // the tiles' shared record of the preset; not owned
+    FetchingData shown;   // what the fields were filled with, to tell what the person changed
     quint64 test = 0;     // the connection test started here
 };

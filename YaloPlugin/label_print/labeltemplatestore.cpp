@@ -189,11 +189,23 @@ LabelTemplateStore::SaveResult LabelTemplateStore::save(LabelPrint &label, bool 
 
     QList<Statement> statements;
     if (isStored) {
-        if (saved.type != loadedType && saved.apply != 0) {
-            statements << Statement(QStringLiteral("update labelTemplete set apply = 0 where apply = 1 and type = ?"),
-                                    {saved.type});
+        // Whether it is the applied one is what the row says now: a card may
+        // have applied another template while the editor was open. A row
+        // that is gone (a shared download replaced it under a new id, the
+        // list was cleared) is not written, nor are elements of nothing.
+        const SqlRows now = store->selectSqlValue(QStringLiteral("apply"), QStringLiteral("id = ?"),
+                                                  QStringLiteral("labelTemplete"), {saved.id});
+        if (now.isEmpty() || now.first().isEmpty()) {
+            qWarning() << "label template" << saved.id << "is no longer stored";
+            return SaveResult::Failed;
         }
+        saved.apply = now.first().first().toInt() != 0 ? 1 : 0;
         statements << updateStatement(saved);
+        if (saved.type != loadedType && saved.apply != 0) {
+            statements << Statement(QStringLiteral("update labelTemplete set apply = 0 where apply = 1 and type = ? "
+                                                   "and id != ?"),
+                                    {saved.type, saved.id});
+        }
         statements << Statement(QStringLiteral("delete from labelTempleteItem where label_id = ?"), {saved.id});
     } else {
         saved.id = nextTemplateId(store);
@@ -213,7 +225,7 @@ LabelTemplateStore::SaveResult LabelTemplateStore::save(LabelPrint &label, bool 
         qWarning() << "label preview not written:" << saved.image_path;
         return SaveResult::Failed;
     }
-    if (!store->execSqlValues(statements)) {
+    if (!store->execSqlValues(statements, isStored ? SqLite::FirstChangesRow : SqLite::AnyRows)) {
         qWarning() << "label template" << saved.id << "not saved";
         previewFile.restore();
         return SaveResult::Failed;
@@ -304,11 +316,13 @@ bool LabelTemplateStore::remove(const LabelPrint &label)
     // A template the store kept goes on printing.
     if (!removed)
         return false;
-    if (label.apply != 0 && hub && hub->sendInput()) {
-        if (label.type == 0)
-            hub->sendInput()->clearLabelTemplateType0();
-        else if (label.type == 2)
-            hub->sendInput()->clearLabelTemplateType2();
+    // Only a print cache that holds this template forgets it: another
+    // template may have been applied since the editor opened it.
+    if (YaloSendInput *link = hub ? hub->sendInput() : nullptr) {
+        if (link->hasLabelTemplateType0() && link->labelTemplateOfType(0).id == label.id)
+            link->clearLabelTemplateType0();
+        if (link->hasLabelTemplateType2() && link->labelTemplateOfType(2).id == label.id)
+            link->clearLabelTemplateType2();
     }
     if (isPreviewPath(label.image_path))
         QFile::remove(label.image_path);

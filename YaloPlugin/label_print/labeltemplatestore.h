@@ -22,8 +22,9 @@ public:
     };
 
     // Saves `label` as filled from the canvas. `isStored`: the row `label.id`
-    // exists and is rewritten with all its elements; otherwise a new row is
-    // made and `label.id` becomes its id. `loadedType` is the type the
+    // is rewritten with all its elements, keeping whether it is applied as
+    // the row holds it now (Failed, nothing written, when the row is gone);
+    // otherwise a new row is made and `label.id` becomes its id. `loadedType` is the type the
     // template had when loaded: an applied template that changes type takes
     // the applied place of its new type. `preview` (when not null) becomes
     // image_base64 and the file "img/label_private/label_<id>.png". Failed
@@ -34,9 +35,9 @@ public:
     // a stored template that was saved again: its new contents, or none when
     // it left the type it was applied for.
     static void followInPrintCache(const LabelPrint &saved, int loadedType);
-    // Deletes the row, its elements and its preview file; an applied
-    // template the store deleted is then dropped from the print cache (one
-    // the store kept goes on printing).
+    // Deletes the row, its elements and its preview file; a print cache
+    // holding the template the store deleted then drops it (one the store
+    // kept goes on printing).
     static bool remove(const LabelPrint &label);
     // Deletes every shared (1) or own (0) template with its elements; the
     // preview files stay. False when the store refused; nothing is deleted.

@@ -202,6 +202,7 @@ void CropImage::mousePressEvent(QMouseEvent *event)
     }
     if (dragMode == 0)
         dragMode = 5;
+    dragged = false;
     lastPos[0] = point.x();
     lastPos[1] = point.y();
 }
@@ -243,6 +244,8 @@ void CropImage::mouseMoveEvent(QMouseEvent *event)
     default:
         return;
     }
+    if (QRect(QPoint(l, t), QPoint(r, b)) != cropRect)
+        dragged = true;
     cropRect.setCoords(l, t, r, b);
     placeHandles();
     updateRatios();
@@ -251,6 +254,11 @@ void CropImage::mouseMoveEvent(QMouseEvent *event)
 void CropImage::mouseReleaseEvent(QMouseEvent *)
 {
     dragMode = 0;
-    saveCropRect(cropRatio.x(), cropRatio.y(), cropRatio.width(), cropRatio.height());
+    // Only a rectangle the person moved is stored: a touch that moved
+    // nothing leaves the row as it is now (a device sync may have stored
+    // another area since the page read it).
+    if (dragged)
+        saveCropRect(cropRatio.x(), cropRatio.y(), cropRatio.width(), cropRatio.height());
+    dragged = false;
     emit cropSizeChanged();
 }

@@ -64,6 +64,7 @@ private:
     QRect cropRect;                     // editor coordinates; right and bottom inclusive
     int lastPos[2] = {0, 0};            // mouse position while the rectangle moves
     int dragMode = 0;                   // 0 none, 1-4 handles, 5 whole rectangle
+    bool dragged = false;               // the rectangle moved since the press
     QRectF cropRatio;                   // fractions of label_img: x, y, width, height
     bool frameReceived = true;          // no picture request in flight: answered, empty or failed
 };

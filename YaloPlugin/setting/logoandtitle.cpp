@@ -24,6 +24,7 @@ LogoAndTitle::LogoAndTitle(QWidget *parent)
         showBackground(stored);
         ui->lineEdit_title->setText(CustomLogo::storedTitle());
     }
+    shownTitle = ui->lineEdit_title->text();
     show();
     raise();
 }
@@ -90,7 +91,11 @@ void LogoAndTitle::on_pushButton_enter_clicked()
     }
     // A folder that cannot be made or a copy that cannot be stored leaves
     // the dialog open.
-    if (CustomLogo::save(customLogoPath, defaultLogo, title, nullptr) != CustomLogo::SaveResult::Saved)
+    // A title left as it was shown is the one stored now: a device sync may
+    // have brought another since the dialog opened.
+    const QString storedNow = CustomLogo::storedTitle();
+    const QString written = title == shownTitle && !storedNow.isEmpty() ? storedNow : title;
+    if (CustomLogo::save(customLogoPath, defaultLogo, written, nullptr) != CustomLogo::SaveResult::Saved)
         return;
     close();
     emit cancel(true);

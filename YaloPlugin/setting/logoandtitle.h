@@ -31,5 +31,6 @@ private:
 
     Ui::LogoAndTitle *ui;
     QString customLogoPath;
+    QString shownTitle;   // the title the dialog opened with
     bool defaultLogo = true;
 };

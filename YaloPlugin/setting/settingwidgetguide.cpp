@@ -241,14 +241,13 @@ void SettingWidget::on_pushButton_guide_clear_clicked()
     auto *box = new YaloMessageBox(tr("确认清空设置进度？"), 3, 0,
                                    QCoreApplication::translate("YaloMessageBox", "提示"));
     connect(box, &YaloMessageBox::enterSig, this, [this] {
-        // All five in one write: a refused clear leaves the progress as it was.
+        // All five in one locked read and write onto the row as it is now: a
+        // refused clear leaves the progress as it was, other keys stay.
         if (SqLite *db = hubStore()) {
-            const QString before =
-                db->selectSqlValue(QStringLiteral("v"), guideSet, QStringLiteral("db")).value(0).value(0).toString();
-            QString text = before;
-            for (int step = 1; step <= 5; ++step)
-                SqLite::setValue(text, QStringLiteral("step%1_status").arg(step), QStringLiteral("0"));
-            if (text != before && !db->updateSqlValue(guideSet, QStringLiteral("v = ?"), QStringLiteral("db"), {text})) {
+            if (!db->editRowValue(guideSet, [](QString &text) {
+                    for (int step = 1; step <= 5; ++step)
+                        SqLite::setValue(text, QStringLiteral("step%1_status").arg(step), QStringLiteral("0"));
+                })) {
                 qWarning() << "guide progress not cleared";
                 showNotice(this, tr("保存失败"), true);
                 return;

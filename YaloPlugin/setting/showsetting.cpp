@@ -37,6 +37,8 @@ ShowSetting::ShowSetting(QWidget *parent)
     ui->lineEdit_price->setText(values.value(2));
     ui->lineEdit_nu->setText(values.value(3));
     ui->comboBox_sort->setCurrentIndex(values.value(4).toInt());
+    shown = QStringList{ui->lineEdit_col->text(), ui->lineEdit_name->text(), ui->lineEdit_price->text(),
+             ui->lineEdit_nu->text(), QString::number(ui->comboBox_sort->currentIndex())};
 
     addDropShadow(ui->widget_background);
     if (!ui->label_col->text().startsWith(QStringLiteral("显示")))
@@ -88,13 +90,21 @@ void ShowSetting::on_pushButton_enter_clicked()
     auto orDefault = [](const QString &text, const char *fallback) {
         return text.isEmpty() ? QString::fromLatin1(fallback) : text;
     };
+    // Only the keys the person changed here go onto the row as it is now, in
+    // one locked read and write: what a device sync stored meanwhile stays.
+    const QStringList keys{QStringLiteral("col"), QStringLiteral("name"), QStringLiteral("price"),
+                           QStringLiteral("nu"), QStringLiteral("sort")};
+    const QStringList typed{ui->lineEdit_col->text(), name, ui->lineEdit_price->text(), ui->lineEdit_nu->text(),
+                            QString::number(ui->comboBox_sort->currentIndex())};
+    const QStringList written{col, orDefault(name, "26"), orDefault(ui->lineEdit_price->text(), "24"),
+                              orDefault(ui->lineEdit_nu->text(), "16"), typed.at(4)};
     SqLite *db = hubStore();
-    const bool saved = db && db->setKeyValue(showSettingRow, QStringLiteral("col"), col)
-                       && db->setKeyValue(showSettingRow, QStringLiteral("name"), orDefault(name, "26"))
-                       && db->setKeyValue(showSettingRow, QStringLiteral("price"), orDefault(ui->lineEdit_price->text(), "24"))
-                       && db->setKeyValue(showSettingRow, QStringLiteral("nu"), orDefault(ui->lineEdit_nu->text(), "16"))
-                       && db->setKeyValue(showSettingRow, QStringLiteral("sort"),
-                                          QString::number(ui->comboBox_sort->currentIndex()));
+    const bool saved = db && db->editRowValue(showSettingRow, [&](QString &stored) {
+        for (int i = 0; i < keys.size(); ++i) {
+            if (typed.at(i) != shown.value(i))
+                SqLite::setValue(stored, keys.at(i), written.at(i));
+        }
+    });
     if (!saved) {
         // The caller reports a save as success; a failed write keeps the dialog open.
         new ReminderLabel(tr("保存失败"), this, true, 1500, 0);

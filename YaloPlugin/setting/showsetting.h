@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 namespace Ui {
@@ -26,4 +27,5 @@ public slots:
 
 private:
     Ui::ShowSetting *ui;
+    QStringList shown;   // col, name, price, nu and sort as the dialog opened with them
 };

@@ -39,6 +39,8 @@ private slots:
     void defaultRows();
     void edits_data();
     void edits();
+    void addOverRowChangedMeanwhile_data();
+    void addOverRowChangedMeanwhile();
     void addThroughEditWindow();
     void exitSignalsOnce();
     void editWindowPages();
@@ -187,6 +189,34 @@ void TstFilterKey::edits()
     if (refused)
         QCOMPARE(toasts.first()->text(), storeRefuses ? QStringLiteral("保存失败") : QStringLiteral("失败"));
     QCOMPARE(rowText("filter_key"), other);
+}
+
+void TstFilterKey::addOverRowChangedMeanwhile_data()
+{
+    QTest::addColumn<QString>("meanwhile");   // what a device sync stored after the list opened
+    QTest::addColumn<QString>("after");
+    QTest::newRow("the sync added it, switched off") << "{特惠:0;苹果:0;}" << "{特惠:0;苹果:1;}";
+    QTest::newRow("the sync added others") << "{特惠:0;梨:1;}" << "{特惠:0;梨:1;苹果:1;}";
+    QTest::newRow("the sync emptied the row") << "" << "{苹果:1;}";
+}
+
+// The list opened with {特惠:0;}; 苹果 added through the edit window goes
+// onto the row as the sync left it, once.
+void TstFilterKey::addOverRowChangedMeanwhile()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, after);
+    setRowText("nolearn_key", "{特惠:0;}");
+    list = new FilterKey(opener.get(), noLearn);
+    setRowText("nolearn_key", meanwhile);
+    list->findChild<QPushButton *>("pushButton_add")->click();
+    FilterEdit *edit = openEdit();
+    QVERIFY(edit);
+    edit->findChild<QLineEdit *>("lineEdit_addvalue")->setText("苹果");
+    edit->findChild<QPushButton *>("pushButton_add")->click();
+    QCOMPARE(rowText("nolearn_key"), after);
+    QCOMPARE(shownRows(), (QStringList{"特惠-", "苹果+"}));
+    QVERIFY(list->findChildren<ReminderLabel *>().isEmpty());
 }
 
 void TstFilterKey::addThroughEditWindow()

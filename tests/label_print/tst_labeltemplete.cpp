@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -60,6 +62,8 @@ private slots:
     void pressesByMode();
     void buttonsBySlot();
     void editorSaves();
+    void editorSavesOverChangesMeanwhile_data();
+    void editorSavesOverChangesMeanwhile();
     void replaceOpensChooser();
     void screenshot();
 };
@@ -325,6 +329,89 @@ void TstLabelTemplete::editorSaves()
     emit editor->removeSig();
     QCOMPARE(removed.count(), 2);
     editor->close();
+}
+
+void TstLabelTemplete::editorSavesOverChangesMeanwhile_data()
+{
+    QTest::addColumn<bool>("replaced");   // a shared download replaced the template under a new id
+    QTest::newRow("another template applied from its card") << false;
+    QTest::newRow("template replaced by a shared download") << true;
+}
+
+// The editor is open on the applied template A; meanwhile the clerk applies
+// B from its card, or a shared download replaces A. A save then neither
+// makes A the applied one again nor writes elements of a row that is gone,
+// and the print cache keeps B.
+void TstLabelTemplete::editorSavesOverChangesMeanwhile()
+{
+    QFETCH(bool, replaced);
+    TempStore store;
+    YaloSendInput posLink;
+    store.hub()->posLink = &posLink;
+    const int isPublic = replaced ? 1 : 0;
+    LabelPrint a = templateOf({QStringLiteral("a"), 0, isPublic, 1});
+    a.id = addTemplateRow(store.get(), {QStringLiteral("a"), 0, isPublic, 1});
+    a.apply = 1;
+    LabelPrint b = templateOf({QStringLiteral("b"), 0});
+    b.id = addTemplateRow(store.get(), {QStringLiteral("b"), 0});
+    posLink.setLabelTemplateType0(a);
+    LabelTemplete cardA(nullptr, 0);
+    cardA.setLabelPrint(a, false);
+    LabelTemplete cardB(nullptr, 0);
+    cardB.setLabelPrint(b, false);
+    cardA.findChild<QPushButton *>(QStringLiteral("pushButton_edit"))->click();
+    QPointer<LabelEdit> editor;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<LabelEdit *>(top))
+            editor = found;
+    QVERIFY(editor);
+
+    cardB.findChild<QPushButton *>(QStringLiteral("pushButton_apply"))->click();
+    QCOMPARE(applyOf(store.get(), b.id), 1);
+    QCOMPARE(posLink.labelTemplateOfType(0).id, b.id);
+    int newId = -1;
+    if (replaced) {
+        QVERIFY(store->execSqlValues(LabelTemplateStore::removeAllStatements(1)));
+        newId = addTemplateRow(store.get(), {QStringLiteral("a"), 0, 1, 0});
+        QVERIFY(newId > a.id);
+    }
+
+    QSignalSpy reloaded(&cardA, &LabelTemplete::reloadSignal);
+    editor->findChild<QLineEdit *>(QStringLiteral("lineEdit_name"))->setText(QStringLiteral("a renamed"));
+    editor->findChild<QPushButton *>(QStringLiteral("pushButton_save"))->click();
+
+    QCOMPARE(lastToast(editor), replaced ? QStringLiteral("保存失败") : QStringLiteral("保存成功"));
+    QCOMPARE(reloaded.count(), replaced ? 0 : 1);
+    QCOMPARE(applyOf(store.get(), b.id), 1);
+    QCOMPARE(posLink.labelTemplateOfType(0).id, b.id);
+    const auto itemsOf = [&store](int id) {
+        return store->countSqlValue(QStringLiteral("labelTempleteItem"), QStringLiteral("*"),
+                                    QStringLiteral("label_id = ?"), {id});
+    };
+    if (replaced) {
+        // Nothing under the id that is gone; the download's row is as it came.
+        QCOMPARE(store->countSqlValue(QStringLiteral("labelTemplete"), QStringLiteral("*"), QStringLiteral("id = ?"),
+                                      {a.id}),
+                 0);
+        QCOMPARE(itemsOf(a.id), 0);
+        QCOMPARE(store->selectSqlValue(QStringLiteral("name"), QStringLiteral("id = ?"), QStringLiteral("labelTemplete"),
+                                       {newId})
+                     .value(0)
+                     .value(0)
+                     .toString(),
+                 QStringLiteral("a"));
+        QVERIFY(editor->isVisible());   // the canvas stays for another way out
+    } else {
+        QCOMPARE(applyOf(store.get(), a.id), 0);
+        QCOMPARE(store->selectSqlValue(QStringLiteral("name"), QStringLiteral("id = ?"), QStringLiteral("labelTemplete"),
+                                       {a.id})
+                     .value(0)
+                     .value(0)
+                     .toString(),
+                 QStringLiteral("a renamed"));
+        QCOMPARE(itemsOf(a.id), 1);
+    }
+    delete editor.data();
 }
 
 void TstLabelTemplete::replaceOpensChooser()

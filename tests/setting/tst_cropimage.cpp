@@ -183,6 +183,13 @@ void TstCropImage::releaseStores()
     QCOMPARE(changed.count(), 1);
     QCOMPARE(e->cropRectangle(), QRect(QPoint(379, 111), QPoint(620, 292)));
     QCOMPARE(storedRow(store->get()), QStringLiteral("0.25,0.25,0.5,0.5"));
+
+    // A device sync stores another area after the page read it: a touch
+    // that moves nothing leaves the sync's area.
+    setRow(store->get(), QStringLiteral("0.1,0.2,0.3,0.4"));
+    QTest::mouseClick(e, Qt::LeftButton, Qt::NoModifier, QPoint(500, 200));
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(storedRow(store->get()), QStringLiteral("0.1,0.2,0.3,0.4"));
 }
 
 void TstCropImage::resetStoresWholePicture()

@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "filedialogprobe.h"
 #include "logoandtitle.h"
 #include "screenshot.h"
 #include "sqlite.h"
@@ -26,6 +27,7 @@ private slots:
     void loadsStoredLogo();
     void refusals();
     void defaultLogoStored();
+    void newLogoKeepsTitleStoredMeanwhile();
     void screenshot();
 
 private:
@@ -126,6 +128,26 @@ void TstLogoAndTitle::defaultLogoStored()
     QCOMPARE(row("logo_path"), QString());
     QCOMPARE(row("custom_title"), QStringLiteral("鲜果店"));
     QVERIFY(!QFile::exists("plugins/logo/shop.png"));
+}
+
+// A device sync stores another title while the dialog is open; a new logo
+// saved with the title left as shown keeps the sync's title.
+void TstLogoAndTitle::newLogoKeepsTitleStoredMeanwhile()
+{
+    storeLogo();
+    QImage picture(64, 64, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save("chosen.png"));
+    dialog = new LogoAndTitle(parent.get());
+    QVERIFY(store->get()->updateSqlValue("k = 'custom_title'", "v = ?", "db", {"同步店名"}));
+    answerFileDialog(QDir::current().absoluteFilePath("chosen.png"));
+    child<QPushButton>("pushButton_logo")->click();
+    QSignalSpy closed(dialog.data(), &LogoAndTitle::cancel);
+    child<QPushButton>("pushButton_enter")->click();
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(closed.at(0).at(0).toBool(), true);
+    QCOMPARE(row("logo_path"), QStringLiteral("./plugins/logo/chosen.png"));
+    QCOMPARE(row("custom_title"), QStringLiteral("同步店名"));
 }
 
 void TstLogoAndTitle::screenshot()

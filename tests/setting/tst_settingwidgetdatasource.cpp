@@ -657,7 +657,10 @@ void TstSettingWidgetDataSource::downloadKeepsTypedText()
     SettingWidget *w = makeWindow();
     QVERIFY(w);
     cloud->setReply("/peloapi/index.php/api/token/get/DEV%207", 200, R"({"ok":true,"token":"abc"})");
-    cloud->setReply("/peloapi/index.php/core/doit/see_page/v_bsqs", 200, mariaPresets(QStringLiteral("renamed")).toUtf8());
+    // The download also gives the preset another refresh frequency.
+    QString downloaded = mariaPresets(QStringLiteral("renamed"));
+    downloaded.replace(QStringLiteral("\"frequ\":3"), QStringLiteral("\"frequ\":7"));
+    cloud->setReply("/peloapi/index.php/core/doit/see_page/v_bsqs", 200, downloaded.toUtf8());
     // Asked for before the dialog opens; the answer comes while it is open.
     child<QAbstractButton>(w, QStringLiteral("pushButton_upd_temp"))->click();
     DbInfoNet *dialog = openDialog(tiles(w, "widget_temp").at(1));
@@ -674,6 +677,9 @@ void TstSettingWidgetDataSource::downloadKeepsTypedText()
     findPresets(QStringLiteral("x'2"), stored);
     QCOMPARE(stored.value(0).database, QStringLiteral("typed.db"));
     QCOMPARE(stored.value(0).mc, QStringLiteral("renamed"));
+    // Only the field changed here went onto the downloaded preset.
+    QCOMPARE(stored.value(0).frequ, 7);
+    QCOMPARE(field<QComboBox>(dialog, "comboBox_frequency")->currentIndex(), 7);
 }
 
 // The result of a test whose dialog was cancelled neither closes the next

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QtTest>
 #include <memory>
@@ -14,6 +15,8 @@
 #include "screenshot.h"
 #include "showsetting.h"
 #include "sqlite.h"
+#include "syncdata.h"
+#include "synclistener.h"
 #include "tempstore.h"
 
 class TstShowSetting : public QObject
@@ -31,6 +34,8 @@ private slots:
     void save_data();
     void save();
     void closeSavesNothing();
+    void deviceSyncWhileOpen_data();
+    void deviceSyncWhileOpen();
     void screenshot();
 
 private:
@@ -124,6 +129,50 @@ void TstShowSetting::closeSavesNothing()
         QCOMPARE(saved.count(), 0);
         QCOMPARE(row(), QStringLiteral("{col:4;name:26;price:24;nu:16;sort:0;}"));
     }
+}
+
+void TstShowSetting::deviceSyncWhileOpen_data()
+{
+    QTest::addColumn<QString>("field");   // the one field changed here, or none
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("stored");
+    const QString synced = QStringLiteral("{col:3;name:30;price:28;nu:18;sort:1;}");
+    QTest::newRow("name changed") << "lineEdit_name" << "20" << "{col:3;name:20;price:28;nu:18;sort:1;}";
+    QTest::newRow("columns changed") << "lineEdit_col" << "5" << "{col:5;name:30;price:28;nu:18;sort:1;}";
+    QTest::newRow("size cleared takes its default") << "lineEdit_nu" << ""
+                                                    << "{col:3;name:30;price:28;nu:16;sort:1;}";
+    QTest::newRow("nothing changed") << "" << "" << synced;
+}
+
+// A device sync stores all five keys while the dialog is open with what it
+// read before; its save writes only the field changed here.
+void TstShowSetting::deviceSyncWhileOpen()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, stored);
+    QVERIFY(store->get()->setKeyValue("k = 'system_set'", "sync_key", "shop key"));
+    QVERIFY(store->get()->setKeyValue("k = 'system_set'", "sync_peers", "127.0.0.1"));
+    QDir().mkpath("received");
+    SyncListener listener(nullptr, 0, "received", QHostAddress(QHostAddress::LocalHost));
+    QVERIFY(listener.isListening());
+    listener.setOwnAddresses({"192.0.2.1"});   // the loopback sender is another device
+    store->hub()->syncListener = &listener;
+    const auto forget = qScopeGuard([this] { store->hub()->syncListener = nullptr; });
+    dialog = new ShowSetting;
+    QCOMPARE(edit("lineEdit_name")->text(), QStringLiteral("26"));
+
+    QSignalSpy handled(&listener, &SyncListener::itemHandled);
+    sendSqlData("127.0.0.1", listener.localPort(), SyncShowSetting, "{col:3;name:30;price:28;nu:18;sort:1;}");
+    QTRY_COMPARE_WITH_TIMEOUT(handled.count(), 1, 10000);
+    QVERIFY(handled.first().at(1).toBool());
+
+    if (!field.isEmpty())
+        edit(field.toLatin1().constData())->setText(value);
+    QSignalSpy saved(dialog.data(), &ShowSetting::enterEventSig);
+    dialog->findChild<QPushButton *>("pushButton_enter")->click();
+    QCOMPARE(saved.count(), 1);
+    QCOMPARE(row(), stored);
 }
 
 void TstShowSetting::screenshot()
