@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <functional>
 #include <memory>
 
 #include "catalogue.h"
@@ -48,27 +49,55 @@ static HubParts makeParts()
         });
         QObject::connect(listener, &SyncListener::logoReceived, hub, &ManagerWidget::newTrayIcon);
         // The end of a sync rebuilds the main windows with the new settings,
-        // once an open product or category editor is closed: what was typed
-        // there is not lost.
+        // once an open product or category editor is closed and the main
+        // window's open pick dialog (a price, a piece count, a pre-pack
+        // session) has ended: what was typed there is not lost, and the pick
+        // is not dropped without a word.
         auto rebuild = [hub] {
             hub->loadLanguage();
             QCoreApplication::exit(888);
         };
-        auto waiting = std::make_shared<QMetaObject::Connection>();
-        QObject::connect(listener, &SyncListener::syncEnded, hub, [hub, rebuild, waiting] {
+        // While held, a later end of a sync adds nothing: the one rebuild
+        // comes once nothing holds it.
+        auto held = std::make_shared<bool>(false);
+        auto attempt = std::make_shared<std::function<void()>>();
+        std::weak_ptr<std::function<void()>> again = attempt;
+        *attempt = [hub, rebuild, held, again] {
+            if (*held)
+                return;
+            const auto waitFor = [hub, held, again](auto *sender, auto signal) {
+                *held = true;
+                auto waiting = std::make_shared<QMetaObject::Connection>();
+                *waiting = QObject::connect(sender, signal, hub, [hub, held, again, waiting] {
+                    QObject::disconnect(*waiting);
+                    // Looked at again once the closing window is gone.
+                    QMetaObject::invokeMethod(
+                        hub,
+                        [held, again] {
+                            *held = false;
+                            if (auto next = again.lock())
+                                (*next)();
+                        },
+                        Qt::QueuedConnection);
+                });
+            };
             SettingWidget *settings = hub->getSettingWidget();
-            if (!settings || !settings->hasOpenEditor()) {
-                rebuild();
+            if (settings && settings->hasOpenEditor()) {
+                waitFor(settings, &SettingWidget::editorsClosed);
                 return;
             }
-            if (*waiting)
+            QWidget *pickDialog = nullptr;
+            if (MainWidget *panel = hub->getMainWidget())
+                pickDialog = panel->openPickDialog();
+            if (ScaleWidget *scale = hub->getScaleWidget(); scale && !pickDialog)
+                pickDialog = scale->openPickDialog();
+            if (pickDialog) {
+                waitFor(pickDialog, &QObject::destroyed);
                 return;
-            *waiting = QObject::connect(settings, &SettingWidget::editorsClosed, hub, [rebuild, waiting] {
-                QObject::disconnect(*waiting);
-                *waiting = QMetaObject::Connection();
-                rebuild();
-            });
-        });
+            }
+            rebuild();
+        };
+        QObject::connect(listener, &SyncListener::syncEnded, hub, [attempt] { (*attempt)(); });
         return listener;
     };
     parts.createSendInput = [] {

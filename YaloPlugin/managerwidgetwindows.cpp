@@ -149,6 +149,10 @@ void ManagerWidget::reboot()
     // comes back to it; a rebuild for a sync from another device returns to
     // the main window, so that the settings stay behind their password.
     const bool fromSettings = settingOpen;
+    // The output delay as stored now (a device sync may have stored another):
+    // the keyboard-input program types the next pick with it. The settings
+    // window, filled again below, hands it on only when the clerk changes it.
+    applyOutputDelay();
     const QString stored = readSetting(QStringLiteral("system_set"), QStringLiteral("pluginMode"));
     const int current = mode;
     bool rebuildPanel = false;

@@ -1,6 +1,7 @@
 #include "classesnew.h"
 #include "ui_classesnew.h"
 
+#include <QDebug>
 
 #include "catalogue.h"
 #include "classeslabel.h"
@@ -93,6 +94,7 @@ void ClassesNew::on_pushButton_ok_clicked()
     data.px = ui->spinBox_sort->text().toInt();
     data.bz = ui->lineEdit_note->text();
     storeRefused = false;
+    storeTaken = false;
     if (label) {
         QString before = label->data().bh;
         emit updateEventSig(before, data);
@@ -102,6 +104,13 @@ void ClassesNew::on_pushButton_ok_clicked()
     // The receiver said why; the form and the tile stay as they are.
     if (storeRefused)
         return;
+    // Saved only when the store took it; nobody said so: the clerk is told,
+    // and the form and the tile stay.
+    if (!storeTaken) {
+        qDebug() << "category editor: nobody stored" << code;
+        toast(tr("保存失败"));
+        return;
+    }
     if (label)
         label->setData(data);
     emit closeEventSig();
@@ -110,6 +119,11 @@ void ClassesNew::on_pushButton_ok_clicked()
 void ClassesNew::storeFailed()
 {
     storeRefused = true;
+}
+
+void ClassesNew::storeTook()
+{
+    storeTaken = true;
 }
 
 void ClassesNew::on_pushButton_del_clicked()

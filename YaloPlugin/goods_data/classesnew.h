@@ -23,6 +23,10 @@ public:
     // handles the signal, when the store did not take the category: the
     // editor stays open as typed and the tile keeps what is stored.
     void storeFailed();
+    // Called by the receiver, while it handles the signal, once the store
+    // took the category. A save that nobody takes (no receiver is left, or
+    // it said neither) stores nothing: the editor says so and stays.
+    void storeTook();
 
 signals:
     void enterEventSig(CLDATA &data);
@@ -46,4 +50,5 @@ private:
     int maxY = 0;
     ClassesLabel *label = nullptr;   // edited tile; null when adding
     bool storeRefused = false;       // set by storeFailed() while a save is handed on
+    bool storeTaken = false;         // set by storeTook() while a save is handed on
 };

@@ -340,7 +340,6 @@ public slots:
     void on_pushButton_prelearn_clicked();
     void slot_pre_learn(QStringList &skuList, QStringList &nameList);
     void pre_learn_new_goods(QString productName, QString sku);
-    void preLearnDone(int code, QString &result);
     void on_pushButton_folder_clicked();
     void on_pushButton_start_batch_clicked();
     void btProgressSlot(int progress, QString estimate);

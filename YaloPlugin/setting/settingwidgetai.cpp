@@ -460,12 +460,6 @@ void SettingWidget::sendPreLearn(const QStringList &skuList, const QStringList &
     });
 }
 
-void SettingWidget::preLearnDone(int code, QString &result)
-{
-    hideWaiting(Busy::PreLearn);
-    toast(this, YaloHttpThread::preLearnReplyText(code, result), false, 80);
-}
-
 // ---- batch learning ----
 
 void SettingWidget::on_pushButton_folder_clicked()

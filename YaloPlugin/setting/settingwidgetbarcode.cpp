@@ -120,6 +120,9 @@ void SettingWidget::loadBarcodeFormat()
 
 void SettingWidget::on_comboBox_barcode_format_currentIndexChanged(const QString &arg1)
 {
+    // A format being shown (one this list does not know) is not a choice.
+    if (barcodeFormatUpdating)
+        return;
     const QString format = ui->comboBox_barcode_format->currentIndex() == 0 ? customBarcodeFormat : arg1;
     // A format the store refused is neither shown nor used: the stored one stays.
     if (!writeSystem(QStringLiteral("barcode_format"), format)) {

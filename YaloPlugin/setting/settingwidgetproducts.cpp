@@ -453,6 +453,8 @@ void SettingWidget::addCategorySlot(CLDATA &data)
         goodsToast(tr("保存失败"));
         return;
     }
+    if (categoryEditor)
+        categoryEditor->storeTook();
     createClassesLabel(data);
     goodsToast(tr("成功"));
 }
@@ -480,8 +482,8 @@ void SettingWidget::updateCategorySlot(QString &code, CLDATA &data)
         statements.append({QStringLiteral("update pr set lbbh = ? where lbbh = ?"), {data.bh, code}});
     const bool ok = db && db->execSqlValues(statements, SqLite::FirstChangesRow);
     // Refused, the editor stays open as typed and the tile as stored.
-    if (!ok && categoryEditor)
-        categoryEditor->storeFailed();
+    if (categoryEditor)
+        ok ? categoryEditor->storeTook() : categoryEditor->storeFailed();
     goodsToast(ok ? tr("成功") : tr("保存失败"));
 }
 

@@ -92,6 +92,9 @@ public:
     void createFunctionMenu();
     void hideSoftKey();
     bool isPopupOpen() const;
+    // The pick's open price dialog or piece-count keypad, where the clerk
+    // may be typing; null when there is none. A rebuild waits for it.
+    QWidget *openPickDialog() const;
 
     // ---- weighing ----
     void updateWeightDisplay(const SerialData &data);

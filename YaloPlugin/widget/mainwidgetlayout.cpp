@@ -16,9 +16,11 @@
 #include <QTimer>
 
 #include "candidatetilepool.h"
+#include "changeprice.h"
 #include "custombutton.h"
 #include "functionmenu.h"
 #include "hubinterface.h"
+#include "ninekey.h"
 #include "positionwidget.h"
 #include "picklearning.h"
 #include "reminderlabel.h"
@@ -492,6 +494,17 @@ void MainWidget::pushButton_setting_clicked()
 bool MainWidget::isPopupOpen() const
 {
     return popupOpen || recordsDialog || (startWaiting && startWaiting->isVisible());
+}
+
+QWidget *MainWidget::openPickDialog() const
+{
+    if (pieceKeypad && !pieceKeypad->isHidden())
+        return pieceKeypad;
+    for (ChangePrice *dialog : findChildren<ChangePrice *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!dialog->isHidden())
+            return dialog;
+    }
+    return nullptr;
 }
 
 // ---- moving and resizing ----

@@ -12,11 +12,13 @@
 #include <QScroller>
 
 #include "candidatetilepool.h"
+#include "changeprice2.h"
 #include "fetching.h"
 #include "focuspoint.h"
 #include "headerstrip.h"
 #include "hubinterface.h"
 #include "picklearning.h"
+#include "prepackwidget.h"
 #include "ninekey.h"
 #include "reminderlabel.h"
 #include "requestkind.h"
@@ -215,6 +217,15 @@ YaloMessageBox *ScaleWidget::messageBox(const QString &text, int buttons, int se
     if (onCancel)
         connect(box, &YaloMessageBox::cancelSig, receiver, onCancel, Qt::QueuedConnection);
     return box;
+}
+
+QWidget *ScaleWidget::openPickDialog() const
+{
+    for (QWidget *dialog : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if ((qobject_cast<ChangePrice2 *>(dialog) || qobject_cast<PrePackWidget *>(dialog)) && !dialog->isHidden())
+            return dialog;
+    }
+    return nullptr;
 }
 
 void ScaleWidget::showMask(QWidget *holder)

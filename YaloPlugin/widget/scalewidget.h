@@ -66,6 +66,10 @@ public:
     // Display units per kilogram of a unit id of the weighing page.
     static float unitFactorOf(int unitId);
 
+    // The pick's open price dialog or pre-pack window, where the clerk may
+    // be typing or packing; null when there is none. A rebuild waits for it.
+    QWidget *openPickDialog() const;
+
 signals:
     // The raw weight text of every reading; every candidate tile follows it.
     void updateWeight(QString weight);

@@ -35,6 +35,8 @@ private slots:
     void addEmitsRecord();
     void editUnchangedCodeSkipsCheck();
     void editToOtherCodeRefused();
+    void saveNobodyStored_data();
+    void saveNobodyStored();
     void deleteAskFirst();
     void tileClicks();
     void dragStaysInsideParent();
@@ -125,7 +127,11 @@ void TstClassesNew::addEmitsRecord()
 {
     ClassesNew *add = dialog();
     QList<CLDATA> entered;
-    connect(add, &ClassesNew::enterEventSig, this, [&](CLDATA &d) { entered << d; });
+    // The receiver stores it and says so.
+    connect(add, &ClassesNew::enterEventSig, this, [&, add](CLDATA &d) {
+        entered << d;
+        add->storeTook();
+    });
     QSignalSpy closed(add, &ClassesNew::closeEventSig);
     part<QLineEdit>(add, "lineEdit_number")->setText(QStringLiteral(" 001"));   // "01" as text is another code
     part<QLineEdit>(add, "lineEdit_name")->setText(QStringLiteral("蔬菜 "));
@@ -146,7 +152,10 @@ void TstClassesNew::editUnchangedCodeSkipsCheck()
     ClassesLabel tile({QStringLiteral("01"), QStringLiteral("水果"), 1, QString()}, page.get());
     ClassesNew *edit = dialog(&tile);
     QList<QPair<QString, CLDATA>> updated;
-    connect(edit, &ClassesNew::updateEventSig, this, [&](QString &code, CLDATA &d) { updated << qMakePair(code, d); });
+    connect(edit, &ClassesNew::updateEventSig, this, [&, edit](QString &code, CLDATA &d) {
+        updated << qMakePair(code, d);
+        edit->storeTook();
+    });
     part<QLineEdit>(edit, "lineEdit_name")->setText(QStringLiteral("鲜果"));
     QTest::mouseClick(part<QPushButton>(edit, "pushButton_ok"), Qt::LeftButton);
     QCOMPARE(updated.count(), 1);
@@ -166,6 +175,44 @@ void TstClassesNew::editToOtherCodeRefused()
     QCOMPARE(lastToast(edit), QString("商品分类编号不能重复"));
     QCOMPARE(updated, 0);
     QCOMPARE(tile.data().bh, QString("01"));
+}
+
+void TstClassesNew::saveNobodyStored_data()
+{
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<bool>("heard");   // a receiver is there, but says neither stored nor refused
+    QTest::newRow("add, nobody there") << false << false;
+    QTest::newRow("add, receiver says nothing") << false << true;
+    QTest::newRow("edit, nobody there") << true << false;
+    QTest::newRow("edit, receiver says nothing") << true << true;
+}
+
+// A save is saved only when the store took it: with nobody to store it
+// (the window that opened the editor went) or a receiver that said nothing,
+// the editor stays open as typed, the tile keeps what it showed, and the
+// clerk is told.
+void TstClassesNew::saveNobodyStored()
+{
+    QFETCH(bool, editing);
+    QFETCH(bool, heard);
+    ClassesLabel tile({QStringLiteral("01"), QStringLiteral("水果"), 1, QString()}, page.get());
+    QPointer<ClassesNew> editor = dialog(editing ? &tile : nullptr);
+    int handedOn = 0;
+    if (heard) {
+        connect(editor, &ClassesNew::enterEventSig, this, [&] { ++handedOn; });
+        connect(editor, &ClassesNew::updateEventSig, this, [&] { ++handedOn; });
+    }
+    QSignalSpy closed(editor, &ClassesNew::closeEventSig);
+    if (!editing)
+        part<QLineEdit>(editor, "lineEdit_number")->setText(QStringLiteral("02"));
+    part<QLineEdit>(editor, "lineEdit_name")->setText(QStringLiteral("鲜果"));
+    QTest::mouseClick(part<QPushButton>(editor, "pushButton_ok"), Qt::LeftButton);
+    QCOMPARE(handedOn, heard ? 1 : 0);
+    QCOMPARE(lastToast(editor), QString("保存失败"));
+    QCOMPARE(closed.count(), 0);
+    QVERIFY(editor && editor->isVisible());
+    QCOMPARE(part<QLineEdit>(editor, "lineEdit_name")->text(), QString("鲜果"));
+    QCOMPARE(tile.data().mc, QString("水果"));
 }
 
 void TstClassesNew::deleteAskFirst()

@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <atomic>
 
@@ -341,9 +342,15 @@ void TstManagerWidget::reboot_rebuildsPanel()
     // Watched through a guard: the new icon may take the old one's address.
     QPointer<TrayIcon> oldTray = hub->getTrayIcon();
     journal.clear();
+    // A device sync stored another output delay: the rebuild hands it to the
+    // keyboard-input program.
+    hub->getSqLite()->setKeyValue("k = 'system_set'", "outputDelay", "50");
+    const auto delayBack =
+        qScopeGuard([this] { hub->getSqLite()->setKeyValue("k = 'system_set'", "outputDelay", "20"); });
     // A change made in the settings window: the window comes back after.
     hub->newSettingWidget();
     hub->reboot();
+    QVERIFY(journal.contains("sendInput.setOutputDelay 50"));
     QCOMPARE(rebuilt.count(), 2);
     QVERIFY(journal.contains("create main 01"));
     QVERIFY(journal.contains("create floating"));

@@ -1,8 +1,9 @@
 // Editors open while the end of a device sync rebuilds the windows, in the
 // scale front end: the product editor of a candidate's learning records
 // (whose dialog goes with the rebuilt scale window) still stores and tells,
-// and a label template saved in the editor of a card that the rebuild
-// replaced is the one the next pick prints. The real hub starts with its
+// a label template saved in the editor of a card that the rebuild replaced
+// is the one the next pick prints, and a pick's price dialog or pre-pack
+// window holds the rebuild until it has ended. The real hub starts with its
 // real parts on a fresh store; the recognition service is a loopback server.
 
 #include <QAbstractButton>
@@ -13,7 +14,9 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 
+#include "changeprice2.h"
 #include "deleterecord.h"
 #include "dialogprobe.h"
 #include "exitcodeloop.h"
@@ -24,6 +27,7 @@
 #include "loopbackhttpserver.h"
 #include "managerwidget.h"
 #include "mytablewidget.h"
+#include "prepackwidget.h"
 #include "scalewidget.h"
 #include "sendinput.h"
 #include "settingwidget.h"
@@ -66,11 +70,15 @@ private slots:
     void learningRecordsEditorOutlivesRebuild_data();
     void learningRecordsEditorOutlivesRebuild();
     void templateSavedDuringRebuildIsPrinted();
+    void pickDialogHoldsRebuild_data();
+    void pickDialogHoldsRebuild();
 
 private:
     // The end of a device sync, and the program's exit-code loop on the hub
-    // for the one rebuild it asks for; -1 when no rebuild came.
-    int syncEndsAndRebuilds();
+    // for the one rebuild it asks for; -1 when no rebuild came. `meanwhile`
+    // runs in the loop after the end of the sync has been handled.
+    int syncEndsAndRebuilds(const std::function<void()> &meanwhile = {});
+    void addApple();
     QString nameOf(const QString &code) const
     {
         return hub->getSqLite()
@@ -132,13 +140,23 @@ void TstRebuildEditors::cleanup()
     hub->showMainWidget();
 }
 
-int TstRebuildEditors::syncEndsAndRebuilds()
+void TstRebuildEditors::addApple()
+{
+    QVERIFY(hub->getSqLite()->execSqlValues({{QStringLiteral("delete from pr"), {}}}));
+    QVERIFY(hub->getSqLite()->insertSqlValue(QStringLiteral("bh,plu,mc,lsj,dw"), {"1001", "1001", "苹果", "5", "kg"},
+                                             QStringLiteral("pr"))
+            >= 0);
+}
+
+int TstRebuildEditors::syncEndsAndRebuilds(const std::function<void()> &meanwhile)
 {
     QTimer watchdog;
     watchdog.setSingleShot(true);
     connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
     watchdog.start(60000);
     QTimer::singleShot(0, hub->deviceSync(), [this] { emit hub->deviceSync()->syncEnded(); });
+    if (meanwhile)
+        QTimer::singleShot(0, hub, meanwhile);
     ExitCodeLoop loop;
     int rounds = 0;
     bool rebuilt = false;
@@ -169,10 +187,7 @@ void TstRebuildEditors::learningRecordsEditorOutlivesRebuild()
 {
     QFETCH(QString, action);
     QFETCH(QString, told);
-    QVERIFY(hub->getSqLite()->execSqlValues({{QStringLiteral("delete from pr"), {}}}));
-    QVERIFY(hub->getSqLite()->insertSqlValue(QStringLiteral("bh,plu,mc,lsj,dw"), {"1001", "1001", "苹果", "5", "kg"},
-                                             QStringLiteral("pr"))
-            >= 0);
+    addApple();
     QPointer<ScaleWidget> scale = hub->getScaleWidget();
     QVERIFY(scale);
     child<QLineEdit>(scale, "lineEdit_search")->setText(QStringLiteral("1001"));
@@ -252,6 +267,73 @@ void TstRebuildEditors::templateSavedDuringRebuildIsPrinted()
     QCOMPARE(toasts.texts(), QStringList{QStringLiteral("保存成功")});
     QCOMPARE(link->labelTemplateOfType(0).id, id);
     QCOMPARE(link->labelTemplateOfType(0).name, QStringLiteral("own a2"));
+}
+
+void TstRebuildEditors::pickDialogHoldsRebuild_data()
+{
+    QTest::addColumn<QString>("key");      // the scale window's button armed before the pick
+    QTest::addColumn<QString>("dialog");   // what the pick opens
+    QTest::newRow("temporary price") << "pushButton_unit_change" << "price";
+    QTest::newRow("pre-pack session") << "pushButton_pre_pack" << "prepack";
+}
+
+// A pick at the scale has opened its price dialog (the clerk types the price)
+// or a pre-pack session (the clerk prints label after label) when a device
+// sync ends: the scale window and the dialog stay until the clerk ends it,
+// and the rebuild comes then, once.
+void TstRebuildEditors::pickDialogHoldsRebuild()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, dialog);
+    addApple();
+    // Price changes allowed; the scale window reads it when shown.
+    QVERIFY(hub->getSqLite()->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("ischange"),
+                                          QStringLiteral("1")));
+    hub->showMainWidget();
+    QPointer<ScaleWidget> scale = hub->getScaleWidget();
+    QVERIFY(scale);
+    child<QLineEdit>(scale, "lineEdit_search")->setText(QStringLiteral("1001"));
+    auto *tiles = child<MyTableWidget>(scale, "widget_product_table");
+    QTRY_COMPARE(tiles->count(), 1);
+    child<QPushButton>(scale, qPrintable(key))->click();
+    QTest::mouseClick(tiles->widgetAt(0), Qt::LeftButton, {}, QPoint(30, 30));
+    QPointer<QWidget> open;
+    if (dialog == QLatin1String("price"))
+        open = scale->findChild<ChangePrice2 *>();
+    else
+        open = scale->findChild<PrePackWidget *>();
+    QVERIFY(open && open->isVisible());
+
+    bool heldOpen = false;
+    int roundsAfterEnd = 0;
+    QTimer ended;
+    const int code = syncEndsAndRebuilds([&] {
+        // The end of the sync has been handled: nothing was rebuilt.
+        heldOpen = scale && open && open->isVisible() && hub->getScaleWidget() == scale;
+        // A few more turns of the loop, still held; then the clerk ends it.
+        connect(&ended, &QTimer::timeout, [&] {
+            if (++roundsAfterEnd < 3) {
+                heldOpen = heldOpen && scale && open && open->isVisible();
+                return;
+            }
+            ended.stop();
+            if (!open)
+                return;
+            if (dialog == QLatin1String("price")) {
+                child<QPushButton>(open, "pushButton_1")->click();
+                child<QPushButton>(open, "pushButton_enter")->click();
+            } else {
+                child<QPushButton>(open, "pushButton_close")->click();
+            }
+        });
+        ended.start(0);
+    });
+    QVERIFY(heldOpen);
+    QCOMPARE(roundsAfterEnd, 3);
+    QCOMPARE(code, 0);
+    QVERIFY(scale.isNull());
+    QVERIFY(open.isNull());
+    QTRY_VERIFY(hub->getScaleWidget() && hub->getScaleWidget()->isVisible());
 }
 
 QTEST_MAIN(TstRebuildEditors)

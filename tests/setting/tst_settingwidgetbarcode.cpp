@@ -77,6 +77,7 @@ private slots:
     void refusedFormatKeepsStored();
     void customPatternReopens();
     void unknownStoredFormatKept();
+    void unknownSyncedFormatKeptOnRefill();
     void posText_data();
     void posText();
     void screenshot();
@@ -278,6 +279,24 @@ void TstSettingWidgetBarcode::unknownStoredFormatKept()
     QVERIFY(w);
     QCOMPARE(stored("barcode_format"), QStringLiteral("99: FFWWWWWNN.NNNC"));
     QCOMPARE(g_barcodeFieldKind[1], 3);   // and it is the pattern in use
+    QCOMPARE(shownSlots(w), (QStringList{"1:5:0", "3:5:3", "0:0:0"}));
+}
+
+// The window shows a listed format when a device sync stores one this list
+// does not know; the rebuild at the end of the sync fills the page again
+// (retranslate): the synced format is kept and used, not replaced by the
+// list's empty custom entry.
+void TstSettingWidgetBarcode::unknownSyncedFormatKeptOnRefill()
+{
+    store->get()->setKeyValue("k = 'system_set'", "barcode_format", "1: FFWWWWWEEE.EEC");
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    QVERIFY(child<QComboBox>(w, "comboBox_barcode_format")->currentIndex() != 0);
+    store->get()->setKeyValue("k = 'system_set'", "barcode_format", "99: FFWWWWWNN.NNNC");
+    w->retranslate();
+    QTRY_VERIFY(w->isPageReady());
+    QCOMPARE(stored("barcode_format"), QStringLiteral("99: FFWWWWWNN.NNNC"));
+    QCOMPARE(g_barcodeFieldKind[1], 3);
     QCOMPARE(shownSlots(w), (QStringList{"1:5:0", "3:5:3", "0:0:0"}));
 }
 

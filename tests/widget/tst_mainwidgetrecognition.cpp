@@ -1631,11 +1631,15 @@ void TstMainWidgetRecognition::numbersNoSaleHasRefused()
         keys(dialog, {"pushButton_0", "pushButton_y"});
         QCOMPARE(dialogToasts->texts(), QStringList{toast});
         QVERIFY(dialog->isVisible());
+        // Still open: the end of a device sync would wait for it.
+        QCOMPARE(panel->openPickDialog(), dialog);
         dialog->close();
+        QCOMPARE(panel->openPickDialog(), nullptr);
     } else if (what == QLatin1String("pieces")) {
         pickTile(QStringLiteral("2001"));
         NineKey *keypad = panel->findChild<NineKey *>();
         QVERIFY(keypad);
+        QCOMPARE(panel->openPickDialog(), keypad);
         keys(keypad, {"pushButton_x", "pushButton_0", "pushButton_y"});
         QVERIFY(toasts->contains(toast));
     } else {

@@ -630,6 +630,10 @@ Save your changes?</translation>
         <source>提示</source>
         <translation>Notice</translation>
     </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save failed</translation>
+    </message>
 </context>
 <context>
     <name>ClickGoods</name>

@@ -630,6 +630,10 @@
         <source>提示</source>
         <translation>提示</translation>
     </message>
+    <message>
+        <source>保存失败</source>
+        <translation>保存失败</translation>
+    </message>
 </context>
 <context>
     <name>ClickGoods</name>
