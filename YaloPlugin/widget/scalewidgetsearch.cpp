@@ -22,12 +22,6 @@
 #include "windowcover.h"
 #include "yalohttpthread.h"
 
-namespace {
-
-const int maxSearchResults = 100;
-
-} // namespace
-
 // ---- search ---------------------------------------------------------------------------
 
 void ScaleWidget::softKeyEditSlot(QString text)
@@ -41,23 +35,9 @@ void ScaleWidget::softKeyEditSlot(QString text)
     const int sort = searchSortMode(db->selectKeyValues({QStringLiteral("sort")}, QStringLiteral("v"),
                                              QStringLiteral("k = 'show_setting'"), QStringLiteral("db"))
                              .value(0));
-    // The clerk's text is bound, never spliced into the statement.
-    QString where;
+    // One rule with the panel's search; the clerk's text is bound.
     QVariantList binds;
-    if (exact.toInt() != 0 && !text.isEmpty() && text.at(0).isDigit() && text.at(0).unicode() < 128) {
-        const uint number = text.toUInt();   // 0 unless a whole number in range
-        where = QStringLiteral("CAST(bh as decimal) = ? or CAST(plu as decimal) = ?");
-        binds << number << number;
-    } else {
-        const QString pattern = QStringLiteral("%") + text + QStringLiteral("%");
-        where = QStringLiteral("bh like ? or plu like ? or mc like ? or zjf like ?");
-        binds << pattern << pattern << pattern << pattern;
-    }
-    if (sort == 0)
-        where += QStringLiteral(" order by bh asc");
-    else if (sort == 1)
-        where += QStringLiteral(" order by bh desc");
-    where += QStringLiteral(" LIMIT %1").arg(maxSearchResults);
+    const QString where = productSearchCondition(text, exact.toInt() != 0, sort, binds);
     showCandidates(where, binds, 1);
 }
 
@@ -255,12 +235,7 @@ void ScaleWidget::serialOpenFailSlot()
 void ScaleWidget::btProgressSlot(int progress)
 {
     static int lastProgress = 0;   // of the re-learning run, for the whole program
-    auto askAgain = [this] {
-        QTimer::singleShot(intervals().progressPollMs, this, [this] {
-            if (YaloHttpThread *client = service())
-                client->requestBatchLearnProgress();
-        });
-    };
+    auto askAgain = [this] { QTimer::singleShot(intervals().progressPollMs, this, &ScaleWidget::pollRelearnProgress); };
     if (lastProgress == 0 && progress == 50) {
         askAgain();
         return;
@@ -298,6 +273,21 @@ void ScaleWidget::btProgressSlot(int progress)
     relearnWaiting->setText(tr("AI模型已更新，正在自动重新学习中，请稍后……\n%1%").arg(progress));
     relearnWaiting->move((width() - relearnWaiting->width()) / 2, (height() - relearnWaiting->height()) / 2);
     askAgain();
+}
+
+void ScaleWidget::pollRelearnProgress()
+{
+    YaloHttpThread *client = service();
+    if (!client || relearnDone)
+        return;
+    const quint64 request = client->requestBatchLearnProgress();
+    client->whenAnswered(request, this, [this](const ServiceAnswer &answer) {
+        // Every answer with a body reaches btProgressSlot, which asks on; a
+        // question left without one (the service restarting) is asked again.
+        if (answer.reply.contains(QStringLiteral("code")))
+            return;
+        QTimer::singleShot(intervals().progressPollMs, this, &ScaleWidget::pollRelearnProgress);
+    });
 }
 
 void ScaleWidget::upgradeInfoSlot(QString &ver, QString &url, QString &mode)
