@@ -3174,6 +3174,13 @@ in the settings, then restart the program</translation>
     </message>
 </context>
 <context>
+    <name>PickLearning</name>
+    <message>
+        <source>这次学习的样本未知，学习未撤销</source>
+        <translation>The samples of this learning are not known; the learning was not undone</translation>
+    </message>
+</context>
+<context>
     <name>PositionWidget</name>
     <message>
         <source>YALO_POS_Plugin</source>

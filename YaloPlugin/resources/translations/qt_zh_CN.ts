@@ -3174,6 +3174,13 @@
     </message>
 </context>
 <context>
+    <name>PickLearning</name>
+    <message>
+        <source>这次学习的样本未知，学习未撤销</source>
+        <translation>这次学习的样本未知，学习未撤销</translation>
+    </message>
+</context>
+<context>
     <name>PositionWidget</name>
     <message>
         <source>YALO_POS_Plugin</source>
