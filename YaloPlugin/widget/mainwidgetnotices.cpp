@@ -26,6 +26,7 @@ namespace {
 
 // Progress of the automatic relearning, shared by every panel of the process.
 int relearnProgress = 0;
+const int relearnPollMs = 2000;   // between two questions for the relearning progress
 
 HubInterface *hub()
 {
@@ -79,14 +80,24 @@ void MainWidget::getAreaSlot(int x, int y, int w, int h, int areaW, int areaH)
     }
 }
 
+void MainWidget::pollRelearnProgress()
+{
+    YaloHttpThread *client = serviceClient();
+    if (!client || relearnFinished)
+        return;
+    const quint64 request = client->requestBatchLearnProgress();
+    client->whenAnswered(request, this, [this](const ServiceAnswer &answer) {
+        // Every answer with a body reaches btProgressSlot, which asks on; a
+        // question left without one (the service restarting) is asked again.
+        if (answer.reply.contains(QStringLiteral("code")))
+            return;
+        QTimer::singleShot(relearnPollMs, this, &MainWidget::pollRelearnProgress);
+    });
+}
+
 void MainWidget::btProgressSlot(int progress)
 {
-    auto askAgain = [this] {
-        QTimer::singleShot(2000, this, [] {
-            if (YaloHttpThread *client = serviceClient())
-                client->requestBatchLearnProgress();
-        });
-    };
+    auto askAgain = [this] { QTimer::singleShot(relearnPollMs, this, &MainWidget::pollRelearnProgress); };
     if (relearnProgress == 0 && progress == 50) {
         askAgain();
         return;

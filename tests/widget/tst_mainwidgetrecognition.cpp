@@ -22,6 +22,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -338,11 +339,21 @@ void TstMainWidgetRecognition::cleanup()
     }
 }
 
+// The clerk's touch: the tile of `code` on the panel, found among the tiles
+// shown and clicked.
 void TstMainWidgetRecognition::pickTile(const QString &code)
 {
-    const QList<FLDATA> rows = loadCandidates(QStringLiteral("bh = ?"), {code});
-    QVERIFY(!rows.isEmpty());
-    panel->tileClicked(code, rows.first(), rows.first().price, 1.0, false);
+    const int index = tileCodes(panel).indexOf(code);
+    QVERIFY2(index >= 0, qPrintable(QStringLiteral("no tile of %1 among %2").arg(code, tileCodes(panel).join(','))));
+    QWidget *tile = panel->findChild<MyTableWidget *>(QStringLiteral("widget_image"))->widgetAt(index);
+    // A second touch while the tile still counts the first one's release as
+    // a bounce would be swallowed: its timers are let run out first.
+    const auto timing = [tile] {
+        const QList<QTimer *> timers = tile->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+        return std::any_of(timers.begin(), timers.end(), [](QTimer *timer) { return timer->isActive(); });
+    };
+    QTRY_VERIFY(!timing());
+    QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(30, 30));
 }
 
 QString TstMainWidgetRecognition::expectedText() const
