@@ -182,10 +182,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
-    // Asks for the relearning progress again; a question the service did
-    // not answer is asked once more, so that the box never stays for want
-    // of an answer.
-    void pollRelearnProgress();
     // ---- recognition cycle ----
     // A recognition reply tagged with the request it answers.
     void recognitionReplySlot(quint64 request, const QString &reply);

@@ -12,6 +12,7 @@
 #include "fetching.h"
 #include "hubinterface.h"
 #include "ninekey.h"
+#include "relearnprogress.h"
 #include "reminderlabel.h"
 #include "settingspassword.h"
 #include "softkey.h"
@@ -80,24 +81,13 @@ void MainWidget::getAreaSlot(int x, int y, int w, int h, int areaW, int areaH)
     }
 }
 
-void MainWidget::pollRelearnProgress()
-{
-    YaloHttpThread *client = serviceClient();
-    if (!client || relearnFinished)
-        return;
-    const quint64 request = client->requestBatchLearnProgress();
-    client->whenAnswered(request, this, [this](const ServiceAnswer &answer) {
-        // Every answer with a body reaches btProgressSlot, which asks on; a
-        // question left without one (the service restarting) is asked again.
-        if (answer.reply.contains(QStringLiteral("code")))
-            return;
-        QTimer::singleShot(relearnPollMs, this, &MainWidget::pollRelearnProgress);
-    });
-}
-
 void MainWidget::btProgressSlot(int progress)
 {
-    auto askAgain = [this] { QTimer::singleShot(relearnPollMs, this, &MainWidget::pollRelearnProgress); };
+    auto askAgain = [this] {
+        QTimer::singleShot(relearnPollMs, this, [this] {
+            askRelearnProgress(serviceClient(), this, relearnPollMs, [this] { return !relearnFinished; });
+        });
+    };
     if (relearnProgress == 0 && progress == 50) {
         askAgain();
         return;

@@ -135,10 +135,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
-    // Asks for the re-learning progress again; a question the service did
-    // not answer is asked once more, so that the overlay and its mask never
-    // stay for want of an answer.
-    void pollRelearnProgress();
     // ---- window (scalewidget.cpp) ----
     void connectService();
     void connectReader();

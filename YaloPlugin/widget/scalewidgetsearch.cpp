@@ -13,6 +13,7 @@
 #include "deleterecord.h"
 #include "hubinterface.h"
 #include "pagekeys.h"
+#include "relearnprogress.h"
 #include "serialthread.h"
 #include "searchsort.h"
 #include "sqlite.h"
@@ -235,7 +236,11 @@ void ScaleWidget::serialOpenFailSlot()
 void ScaleWidget::btProgressSlot(int progress)
 {
     static int lastProgress = 0;   // of the re-learning run, for the whole program
-    auto askAgain = [this] { QTimer::singleShot(intervals().progressPollMs, this, &ScaleWidget::pollRelearnProgress); };
+    auto askAgain = [this] {
+        QTimer::singleShot(intervals().progressPollMs, this, [this] {
+            askRelearnProgress(service(), this, intervals().progressPollMs, [this] { return !relearnDone; });
+        });
+    };
     if (lastProgress == 0 && progress == 50) {
         askAgain();
         return;
@@ -273,21 +278,6 @@ void ScaleWidget::btProgressSlot(int progress)
     relearnWaiting->setText(tr("AI模型已更新，正在自动重新学习中，请稍后……\n%1%").arg(progress));
     relearnWaiting->move((width() - relearnWaiting->width()) / 2, (height() - relearnWaiting->height()) / 2);
     askAgain();
-}
-
-void ScaleWidget::pollRelearnProgress()
-{
-    YaloHttpThread *client = service();
-    if (!client || relearnDone)
-        return;
-    const quint64 request = client->requestBatchLearnProgress();
-    client->whenAnswered(request, this, [this](const ServiceAnswer &answer) {
-        // Every answer with a body reaches btProgressSlot, which asks on; a
-        // question left without one (the service restarting) is asked again.
-        if (answer.reply.contains(QStringLiteral("code")))
-            return;
-        QTimer::singleShot(intervals().progressPollMs, this, &ScaleWidget::pollRelearnProgress);
-    });
 }
 
 void ScaleWidget::upgradeInfoSlot(QString &ver, QString &url, QString &mode)

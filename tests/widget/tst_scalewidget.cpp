@@ -164,6 +164,8 @@ private:
     void feed(const SerialData &data, bool above);
     QStringList tileCodes() const;
     void clickTile(const QString &code);
+    void startRelearning(LoopbackHttpServer &service, YaloHttpThread &client);
+    bool relearningShown() const;
     template <typename T> T *child(const char *name) const { return window->findChild<T *>(QLatin1String(name)); }
 
     QTemporaryDir ports;
@@ -1355,26 +1357,33 @@ void TstScaleWidget::relearningOverlay()
 // The overlay shown when another window opens: the polling goes on under
 // that window, and once it has closed the overlay and its mask go with the
 // end of the run, so that readings reach the window again.
-void TstScaleWidget::relearningOverlayAfterOtherWindow()
+// A service on loopback whose re-learning is at 30 %, its client in the
+// hub, the window made and polling every 50 ms, its overlay shown.
+void TstScaleWidget::startRelearning(LoopbackHttpServer &service, YaloHttpThread &client)
 {
-    LoopbackHttpServer service;
     QVERIFY(service.isListening());
-    const QByteArray progressPath("/yalo/ai/gallery/batchlearn");
-    service.setReply(progressPath, 200, R"({"code":1,"process":30})", "application/json");
-    YaloHttpThread client;
+    service.setReply("/yalo/ai/gallery/batchlearn", 200, R"({"code":1,"process":30})", "application/json");
     client.setServiceAddress(QStringLiteral("127.0.0.1"), service.port());
     store->hub()->client = &client;
     ScaleWidget::intervals().progressPollMs = 50;
     makeWindow();
-    auto overlay = [this] {
-        for (Waiting *box : window->findChildren<Waiting *>()) {
-            if (box->isVisible())
-                return box;
-        }
-        return static_cast<Waiting *>(nullptr);
-    };
     client.requestBatchLearnProgress();
-    QTRY_VERIFY_WITH_TIMEOUT(overlay(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(relearningShown(), 10000);
+}
+
+bool TstScaleWidget::relearningShown() const
+{
+    const QList<Waiting *> boxes = window->findChildren<Waiting *>();
+    return std::any_of(boxes.begin(), boxes.end(), [](Waiting *box) { return box->isVisible(); });
+}
+
+void TstScaleWidget::relearningOverlayAfterOtherWindow()
+{
+    LoopbackHttpServer service;
+    YaloHttpThread client;
+    startRelearning(service, client);
+    const QByteArray progressPath("/yalo/ai/gallery/batchlearn");
+    const auto overlay = [this] { return relearningShown(); };
     // The settings window opens (the hub marks it open); the run ends.
     store->hub()->setOtherWindowOpen(true);
     service.setReply(progressPath, 200, R"({"code":1,"process":100})", "application/json");
@@ -1398,21 +1407,11 @@ void TstScaleWidget::relearningOverlayAfterOtherWindow()
 void TstScaleWidget::relearningOverlayAfterUnansweredQuestion()
 {
     LoopbackHttpServer service;
-    QVERIFY(service.isListening());
-    const QByteArray progressPath("/yalo/ai/gallery/batchlearn");
-    service.setReply(progressPath, 200, R"({"code":1,"process":30})", "application/json");
     YaloHttpThread client;
-    client.setServiceAddress(QStringLiteral("127.0.0.1"), service.port());
     client.setRequestTimeout(300);
-    store->hub()->client = &client;
-    ScaleWidget::intervals().progressPollMs = 50;
-    makeWindow();
-    const auto overlay = [this] {
-        const QList<Waiting *> boxes = window->findChildren<Waiting *>();
-        return std::any_of(boxes.begin(), boxes.end(), [](Waiting *box) { return box->isVisible(); });
-    };
-    client.requestBatchLearnProgress();
-    QTRY_VERIFY_WITH_TIMEOUT(overlay(), 10000);
+    startRelearning(service, client);
+    const QByteArray progressPath("/yalo/ai/gallery/batchlearn");
+    const auto overlay = [this] { return relearningShown(); };
     // The service stops answering; the run ends meanwhile.
     QSignalSpy timedOut(&client, &YaloHttpThread::requestTimedOut);
     service.setSilent(progressPath);
