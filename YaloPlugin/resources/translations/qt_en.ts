@@ -3354,6 +3354,10 @@ in the settings, then restart the program</translation>
         <translation>The amount is required</translation>
     </message>
     <message>
+        <source>请输入正确的数值</source>
+        <translation>Please enter a valid number</translation>
+    </message>
+    <message>
         <source>标签打印失败</source>
         <translation>Label printing failed</translation>
     </message>

@@ -3354,6 +3354,10 @@
         <translation>金额不能为空</translation>
     </message>
     <message>
+        <source>请输入正确的数值</source>
+        <translation>请输入正确的数值</translation>
+    </message>
+    <message>
         <source>标签打印失败</source>
         <translation>标签打印失败</translation>
     </message>
