@@ -291,7 +291,8 @@ void MainWidget::doPressAct()
     const QString text = getInputStr(pick, lastWeight, displayFactor, &error);
     if (text.isEmpty()) {
         qWarning() << "pick of" << pick.code << "refused:" << error;
-        new ReminderLabel(error.isEmpty() ? tr("输入无效") : error, this, true, 3000);
+        // The clerk reads a text of the panel's language, not the log's.
+        new ReminderLabel(isPriceGroupMissing(pick) ? priceGroupMissingText() : tr("输入无效"), this, true, 3000);
         return;
     }
     retryHeld = false;

@@ -718,7 +718,8 @@ void TstMainWidgetRecognition::refusedPickShowsWhy()
     // A negative net weight cannot go into the barcode.
     panel->updateWeightDisplay(reading("-0.200"));
     pickTile(QStringLiteral("1001"));
-    QVERIFY(!lastToast(panel).isEmpty());
+    // Told in the panel's words, not the log's.
+    QCOMPARE(lastToast(panel), QStringLiteral("输入无效"));
     QVERIFY(posQuiet());
     QVERIFY(resultPage(panel) != 2);
 }
