@@ -166,6 +166,7 @@ private:
     void clickTile(const QString &code);
     void startRelearning(LoopbackHttpServer &service, YaloHttpThread &client);
     bool relearningShown() const;
+    void relearningEnds();
     template <typename T> T *child(const char *name) const { return window->findChild<T *>(QLatin1String(name)); }
 
     QTemporaryDir ports;
@@ -1371,6 +1372,18 @@ void TstScaleWidget::startRelearning(LoopbackHttpServer &service, YaloHttpThread
     QTRY_VERIFY_WITH_TIMEOUT(relearningShown(), 10000);
 }
 
+// The overlay goes, readings reach the window again; the window and the
+// client are let go.
+void TstScaleWidget::relearningEnds()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!relearningShown(), 10000);
+    feed(reading("1.000"), true);
+    QCOMPARE(child<QLabel>("label_weight")->text(), QStringLiteral("1.000"));
+    delete window;
+    window = nullptr;
+    store->hub()->client = nullptr;
+}
+
 bool TstScaleWidget::relearningShown() const
 {
     const QList<Waiting *> boxes = window->findChildren<Waiting *>();
@@ -1394,12 +1407,7 @@ void TstScaleWidget::relearningOverlayAfterOtherWindow()
     QCOMPARE(child<QLabel>("label_weight")->text(), QStringLiteral("0.000"));
     // It closes as the settings window does.
     store->hub()->settingWidgetClosed();
-    QTRY_VERIFY_WITH_TIMEOUT(!overlay(), 10000);
-    feed(reading("1.000"), true);
-    QCOMPARE(child<QLabel>("label_weight")->text(), QStringLiteral("1.000"));
-    delete window;
-    window = nullptr;
-    store->hub()->client = nullptr;
+    relearningEnds();
 }
 
 // A progress question the service leaves unanswered (it restarts during
@@ -1411,18 +1419,12 @@ void TstScaleWidget::relearningOverlayAfterUnansweredQuestion()
     client.setRequestTimeout(300);
     startRelearning(service, client);
     const QByteArray progressPath("/yalo/ai/gallery/batchlearn");
-    const auto overlay = [this] { return relearningShown(); };
     // The service stops answering; the run ends meanwhile.
     QSignalSpy timedOut(&client, &YaloHttpThread::requestTimedOut);
     service.setSilent(progressPath);
     QTRY_VERIFY_WITH_TIMEOUT(!timedOut.isEmpty(), 10000);
     service.setReply(progressPath, 200, R"({"code":1,"process":100})", "application/json");
-    QTRY_VERIFY_WITH_TIMEOUT(!overlay(), 10000);
-    feed(reading("1.000"), true);
-    QCOMPARE(child<QLabel>("label_weight")->text(), QStringLiteral("1.000"));
-    delete window;
-    window = nullptr;
-    store->hub()->client = nullptr;
+    relearningEnds();
 }
 
 void TstScaleWidget::scaleTransferStored()
