@@ -314,6 +314,22 @@ QList<FLDATA> loadCandidates(const QString &where, const QVariantList &binds)
     return candidates;
 }
 
+bool loadCandidate(const QString &code, FLDATA &record)
+{
+    const QList<FLDATA> rows = loadCandidates(SqLite::productCodeCondition(), SqLite::productCodeBinds(code));
+    if (rows.isEmpty())
+        return false;
+    // The row of the code as typed before one that holds it as a number.
+    record = rows.first();
+    for (const FLDATA &row : rows) {
+        if (row.code == code) {
+            record = row;
+            break;
+        }
+    }
+    return true;
+}
+
 QList<FLDATA> productsOfCodes(const QString &codes)
 {
     const QList<FLDATA> products = loadCandidates(QString());

@@ -49,6 +49,9 @@ bool insertCategory(const CLDATA &data);
 void loadProducts(const QString &where, QList<GoodsLabelData> &products, const QVariantList &binds = {});
 void loadCategories(const QString &where, QList<CLDATA> &categories, const QVariantList &binds = {});
 QList<FLDATA> loadCandidates(const QString &where, const QVariantList &binds = {});
+// The candidate record of the product `code`, found as every place finds a
+// product (SqLite::productCodeCondition); false when there is none.
+bool loadCandidate(const QString &code, FLDATA &record);
 // A ";"-separated list of codes as stored now (`stored`), changed as the
 // list went from `loaded` to `now` in a window: the codes removed there are
 // removed (one occurrence each), those added there are appended unless the

@@ -13,10 +13,13 @@
 #include "hubinterface.h"
 #include "safefilename.h"
 #include "sqlite.h"
+#include "yalohttpthread.h"
 
 namespace {
 
 const QString pictureFolder = QStringLiteral("img/CustomPic");
+const int recognitionPictureWaitMs = 2000;   // how long a recognition picture not yet written is looked for
+const int recognitionPictureLookMs = 50;
 
 // The code as a file name: a plain code as it is, any other code as a hash
 // of it, so that two codes never give one name. Earlier versions of the
@@ -173,13 +176,17 @@ QString keepProductPicture(const QString &sourcePath, const QString &code, const
         return QString();
     }
     SqLite *db = hubStore();
+    // The product is found as everywhere else: its code as text, or as the
+    // number a numeric column holds.
+    const QString product = SqLite::productCodeCondition();
+    const QVariantList productBinds = SqLite::productCodeBinds(code);
     if (db && previousTp)
-        *previousTp = db->selectSqlValue(QStringLiteral("tp"), QStringLiteral("bh = ?"), QStringLiteral("pr"), {code})
+        *previousTp = db->selectSqlValue(QStringLiteral("tp"), product, QStringLiteral("pr"), productBinds)
                           .value(0)
                           .value(0)
                           .toString();
-    if (!db || !db->updateSqlValue(QStringLiteral("bh = ?"), QStringLiteral("tp = ?"), QStringLiteral("pr"),
-                                   {relative, code})) {
+    if (!db || !db->updateSqlValue(product, QStringLiteral("tp = ?"), QStringLiteral("pr"),
+                                   QVariantList{relative} + productBinds)) {
         qWarning() << "picture of" << code << "not stored";
         QFile::remove(target);
         if (hadOne)
@@ -217,6 +224,24 @@ void keepProductPictureWhenThere(QObject *context, const QString &sourcePath, co
     poll->start(lookMs);
 }
 
+QString keepPickPicture(QObject *context, const QString &picture, const QString &code,
+                        std::shared_ptr<KeptPicture> record)
+{
+    const QString extension = pictureSuffix(QFileInfo(picture).fileName());
+    if (extension.isEmpty())
+        return QString();
+    const QString sourcePath = YaloHttpThread::recognitionPictureFile(picture, 0);
+    if (QFile::exists(sourcePath)) {
+        const QString kept = keepProductPicture(sourcePath, code, extension, record ? &record->previousTp : nullptr);
+        if (record && !kept.isEmpty())
+            record->kept = kept.mid(4);   // less "img/"
+        return kept;
+    }
+    keepProductPictureWhenThere(context, sourcePath, code, extension, recognitionPictureWaitMs,
+                                recognitionPictureLookMs, record);
+    return QString();
+}
+
 void takeBackProductPicture(KeptPicture &picture)
 {
     picture.takenBack = true;
@@ -227,9 +252,12 @@ void takeBackProductPicture(KeptPicture &picture)
     SqLite *db = hubStore();
     // Only while the row still names this pick's picture: a later keep or
     // an edit in the product editor stays.
-    const int changed = db ? db->updateSqlCount(QStringLiteral("bh = ? and tp = ?"), QStringLiteral("tp = ?"),
-                                                QStringLiteral("pr"), {picture.previousTp, picture.code, kept})
-                           : -1;
+    const int changed =
+        db ? db->updateSqlCount(QStringLiteral("(") + SqLite::productCodeCondition() + QStringLiteral(") and tp = ?"),
+                                QStringLiteral("tp = ?"), QStringLiteral("pr"),
+                                QVariantList{picture.previousTp} + SqLite::productCodeBinds(picture.code)
+                                    + QVariantList{kept})
+           : -1;
     if (changed < 0)
         qWarning() << "picture of" << picture.code << "not taken back";
     if (changed <= 0)

@@ -68,6 +68,15 @@ void keepProductPictureWhenThere(QObject *context, const QString &sourcePath, co
                                  const QString &suffix, int waitMs, int lookMs,
                                  std::shared_ptr<KeptPicture> record = nullptr);
 
+// Keeps the recognition picture the service named `picture` (only its file
+// name counts: the service names a file in its folder) as the picture of
+// product `code`, for either pick screen. One the service has not written
+// yet is kept once it is, while `context` lives. `record` (when given) gets
+// what was kept, for the pick's undo. The kept path ("img/CustomPic/…"),
+// empty when nothing was kept now.
+QString keepPickPicture(QObject *context, const QString &picture, const QString &code,
+                        std::shared_ptr<KeptPicture> record = nullptr);
+
 // The pictures of "img/CustomPic", listed once for looking up many products.
 class CustomPictureIndex
 {

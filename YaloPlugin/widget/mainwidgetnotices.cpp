@@ -12,6 +12,7 @@
 #include "fetching.h"
 #include "hubinterface.h"
 #include "ninekey.h"
+#include "relearnprogress.h"
 #include "reminderlabel.h"
 #include "settingspassword.h"
 #include "softkey.h"
@@ -26,6 +27,7 @@ namespace {
 
 // Progress of the automatic relearning, shared by every panel of the process.
 int relearnProgress = 0;
+const int relearnPollMs = 2000;   // between two questions for the relearning progress
 
 HubInterface *hub()
 {
@@ -82,9 +84,8 @@ void MainWidget::getAreaSlot(int x, int y, int w, int h, int areaW, int areaH)
 void MainWidget::btProgressSlot(int progress)
 {
     auto askAgain = [this] {
-        QTimer::singleShot(2000, this, [] {
-            if (YaloHttpThread *client = serviceClient())
-                client->requestBatchLearnProgress();
+        QTimer::singleShot(relearnPollMs, this, [this] {
+            askRelearnProgress(serviceClient(), this, relearnPollMs, [this] { return !relearnFinished; });
         });
     };
     if (relearnProgress == 0 && progress == 50) {

@@ -35,8 +35,6 @@ namespace {
 
 const QString defaultPicture = QStringLiteral(":/image/setting/product_default");
 const QString pieceType = QStringLiteral("计件");
-const int pictureWaitMs = 2000;   // how long a recognition picture not yet written is looked for
-const int pictureLookMs = 50;
 
 SqLite *store()
 {
@@ -74,13 +72,14 @@ quint64 requestPickLearn(YaloHttpThread *client, QObject *context, const PriceIn
     const QStringList keywords = activeKeywords();
     if (!keywords.isEmpty()) {
         QStringList terms;
-        QVariantList binds{pick.code};
+        QVariantList binds = SqLite::productCodeBinds(pick.code);
         for (const QString &keyword : keywords) {
             terms << QStringLiteral("mc like ?");
             binds << QString(QLatin1Char('%') + keyword + QLatin1Char('%'));
         }
         SqLite *db = store();
-        const QString where = QStringLiteral("bh = ? and (") + terms.join(QStringLiteral(" or ")) + QLatin1Char(')');
+        const QString where = QLatin1Char('(') + SqLite::productCodeCondition() + QStringLiteral(") and (")
+                              + terms.join(QStringLiteral(" or ")) + QLatin1Char(')');
         if (db && db->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), where, binds) > 0)
             return 0;
     }
@@ -88,42 +87,28 @@ quint64 requestPickLearn(YaloHttpThread *client, QObject *context, const PriceIn
                   : client->requestLearn(pick.code, pick.name, recognition);
 }
 
-// Keeps the recognition picture `picture` as the picture of product `code`;
-// the kept path, empty when not kept now (one the service has not written
-// yet is kept once it is, while `context` lives).
-QString keepPickPicture(QObject *context, const QString &picture, const QString &code,
-                        std::shared_ptr<KeptPicture> record = nullptr)
-{
-    // Only the picture's own name counts: the service names a file in its
-    // folder, never a path.
-    const QString source = QFileInfo(picture).fileName();
-    const QString extension = pictureSuffix(source);
-    if (extension.isEmpty())
-        return QString();
-    const QString sourcePath = YaloHttpThread::recognitionPictureFile(source, 0);
-    if (QFile::exists(sourcePath)) {
-        const QString kept = keepProductPicture(sourcePath, code, extension, record ? &record->previousTp : nullptr);
-        if (record && !kept.isEmpty())
-            record->kept = kept.mid(4);   // less "img/"
-        return kept;
-    }
-    // Not written yet: kept once it is, while `context` lives.
-    keepProductPictureWhenThere(context, sourcePath, code, extension, pictureWaitMs, pictureLookMs, record);
-    return QString();
-}
-
 // The product's price as the store holds it now, per piece as a tile shows
 // it; false when the product is not there.
 bool storedUnitPrice(const QString &code, double &unitPrice)
 {
-    const QList<FLDATA> rows = loadCandidates(SqLite::productCodeCondition(), SqLite::productCodeBinds(code));
-    for (const FLDATA &row : rows) {
-        if (row.code == code) {
-            unitPrice = row.count > 1 ? row.price / row.count : row.price;
-            return true;
-        }
-    }
-    return false;
+    FLDATA row;
+    if (!loadCandidate(code, row))
+        return false;
+    unitPrice = row.count > 1 ? row.price / row.count : row.price;
+    return true;
+}
+
+// The product's pricing mode ("计件" for pieces) as stored, the product found
+// as everywhere else.
+QString storedPricingMode(const QString &code)
+{
+    SqLite *db = store();
+    return db ? db->selectSqlValue(QStringLiteral("jzfs"), SqLite::productCodeCondition(), QStringLiteral("pr"),
+                                   SqLite::productCodeBinds(code))
+                    .value(0)
+                    .value(0)
+                    .toString()
+              : QString();
 }
 
 } // namespace
@@ -172,14 +157,7 @@ void MainWidget::tileClicked(QString code, FLDATA data, double unitPrice, double
         return;
     }
     if (pick.groupId == -1) {
-        SqLite *db = store();
-        const QString mode = db ? db->selectSqlValue(QStringLiteral("jzfs"), QStringLiteral("bh = ?"),
-                                                     QStringLiteral("pr"), {code})
-                                      .value(0)
-                                      .value(0)
-                                      .toString()
-                                : QString();
-        if (mode == pieceType) {
+        if (storedPricingMode(code) == pieceType) {
             openPieceCountKeypad();
             return;
         }
@@ -238,7 +216,8 @@ void MainWidget::pieceCountEntered(QString &text)
         keypad->close();
     bool isInteger = false;
     const int count = text.toInt(&isInteger);
-    if (!text.isEmpty() && isInteger && count != 0 && text.toDouble() == count) {
+    // No sale has 0 pieces or fewer (the scale front end refuses them too).
+    if (!text.isEmpty() && isInteger && count > 0 && text.toDouble() == count) {
         pick.count = count;
         pick.isPiece = true;
         if (!openPriceChange(0))
@@ -312,7 +291,8 @@ void MainWidget::doPressAct()
     const QString text = getInputStr(pick, lastWeight, displayFactor, &error);
     if (text.isEmpty()) {
         qWarning() << "pick of" << pick.code << "refused:" << error;
-        new ReminderLabel(error.isEmpty() ? tr("输入无效") : error, this, true, 3000);
+        // The clerk reads a text of the panel's language, not the log's.
+        new ReminderLabel(isPriceGroupMissing(pick) ? priceGroupMissingText() : tr("输入无效"), this, true, 3000);
         return;
     }
     retryHeld = false;
@@ -337,11 +317,10 @@ void MainWidget::doPressAct()
         }
         HubInterface *hub = HubInterface::instance();
         YaloHttpThread *client = hub ? hub->serviceClient() : nullptr;
-        if (withPicture && !picture.isEmpty()) {
-            const QList<FLDATA> rows = loadCandidates(QStringLiteral("bh = ?"), {handed.code});
-            if (!rows.isEmpty() && rows.first().image.startsWith(defaultPicture))
-                keepPickPicture(QCoreApplication::instance(), picture, handed.code);
-        }
+        FLDATA row;
+        if (withPicture && !picture.isEmpty() && loadCandidate(handed.code, row)
+            && row.image.startsWith(defaultPicture))
+            keepPickPicture(QCoreApplication::instance(), picture, row.code);
         if (!client || handed.isBaned)
             return;
         const quint64 request = requestPickLearn(client, client, handed, recognition, paused, withPicture);
@@ -382,12 +361,11 @@ void MainWidget::pickHandedOver()
         hub->hideMainWidget(true);
     }
 
-    QList<FLDATA> rows = loadCandidates(QStringLiteral("bh = ?"), {pick.code});
-    if (rows.isEmpty()) {
+    FLDATA row;
+    if (!loadCandidate(pick.code, row)) {
         qDebug() << "not find bh : " << pick.code;
         return;
     }
-    FLDATA row = rows.first();
     if (row.image.startsWith(defaultPicture) && isPhoto && !pickPicture.isEmpty())
         keepRecognitionPicture(row, pickPicture);
     // A recognition picture serves one pick at most; one answered after the

@@ -27,25 +27,7 @@ QString settingValue(const QString &row, const QString &key)
 
 QString MainWidget::searchCondition(const QString &text, bool exactNumeric, int sort, QVariantList &binds)
 {
-    QString where;
-    binds.clear();
-    if (exactNumeric && !text.isEmpty() && text.at(0).isDigit()) {
-        bool ok = false;
-        const qulonglong number = text.toULongLong(&ok);
-        where = QStringLiteral("CAST(bh as decimal) = ? or CAST(plu as decimal) = ?");
-        binds << (ok ? number : 0ULL) << (ok ? number : 0ULL);
-    } else {
-        where = QStringLiteral("bh like ? ESCAPE '\\' or plu like ? ESCAPE '\\' or mc like ? ESCAPE '\\' "
-                               "or zjf like ? ESCAPE '\\'");
-        const QString pattern = SqLite::likeContains(text);
-        binds << pattern << pattern << pattern << pattern;
-    }
-    if (sort == 0)
-        where += QStringLiteral(" order by CAST(bh as decimal) asc");
-    else if (sort == 1)
-        where += QStringLiteral(" order by CAST(bh as decimal) desc");
-    where += QStringLiteral(" LIMIT 100");
-    return where;
+    return productSearchCondition(text, exactNumeric, sort, binds);
 }
 
 void MainWidget::softKeyEditSlot(QString &text)

@@ -127,14 +127,19 @@ void PickLearning::forget(const std::shared_ptr<Pick> &pick, YaloHttpThread *cli
         return;
     }
     // Exactly the samples the learn made, else what was learned from its
-    // recognition; a learn that named neither leaves only the code's newest
-    // sample, which this learn made last.
+    // recognition. A learn that named neither is not guessed at: the code's
+    // newest sample may be a newer pick's of another screen or device, so
+    // nothing is forgotten and the clerk is told.
+    if (pick->samples.isEmpty() && pick->recognition <= 0) {
+        qWarning() << "learning of the pick of" << pick->code << "named no samples: not undone";
+        finish(ServiceAnswer{ServiceAnswer::Refused, 0, tr("这次学习的样本未知，学习未撤销"), {}, true});
+        return;
+    }
     // Each names the gallery the learn went into: one that replaced it
     // since (an import, a download) keeps its samples of the same ids.
     const quint64 request = !pick->samples.isEmpty()
         ? client->requestDeleteSamples(pick->code, pick->samples, pick->gallery)
-        : pick->recognition > 0 ? client->requestDeleteLearnedFrom(pick->code, pick->recognition, pick->gallery)
-                                : client->requestDeleteNewest(pick->code, pick->gallery);
+        : client->requestDeleteLearnedFrom(pick->code, pick->recognition, pick->gallery);
     client->whenAnswered(request, this, [pick, finish](const ServiceAnswer &answer) {
         if (answer.done()) {
             qDebug() << "learning of the pick of" << pick->code << "forgotten";

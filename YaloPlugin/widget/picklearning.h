@@ -15,8 +15,9 @@ struct KeptPicture;
 // samples the learn answered with when it was, and, while the learn is not
 // answered yet, whatever that answer turns out to be. A learn cut off or
 // left unanswered is forgotten by the recognition it named (nothing when it
-// never happened); only a learn that named none leaves the code's newest
-// sample to forget.
+// never happened). A learn that may have happened but named neither is not
+// undone: the code's newest sample may be another pick's (the other screen,
+// a device sync), so its undo is refused with the reason.
 class PickLearning : public QObject
 {
     Q_OBJECT

@@ -287,6 +287,14 @@ void PrePackWidget::on_pushButton_print_clicked()
             toast(tr("金额不能为空"));
             return;
         }
+        // An amount that is no number (".") is no total of 0.00 either, as
+        // the scale front end's total change refuses it.
+        bool isNumber = false;
+        const double amount = ui->lineEdit_price->text().toDouble(&isNumber);
+        if (!isNumber || !qIsFinite(amount) || amount < 0) {
+            toast(tr("请输入正确的数值"));
+            return;
+        }
         priceInfo.isFixedTotal = true;
         priceInfo.fixedTotalText = ui->lineEdit_price->text();
         printed = true;

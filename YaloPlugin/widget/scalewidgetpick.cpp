@@ -30,8 +30,6 @@
 namespace {
 
 const QString pieceWord = QStringLiteral("计件");
-const int pictureWaitMs = 2000;   // how long a recognition picture not yet written is looked for
-const int pictureLookMs = 50;
 const QString selectedBoxStyle = QStringLiteral("color: white; background: rgba(0, 108, 76, 1);border:none;");
 
 } // namespace
@@ -131,7 +129,8 @@ void ScaleWidget::fruitClickSlot(QString id, FLDATA data, double unitpri, double
         priceInfo.isPiece = data.group.type == pieceWord;
 
     const SqlRows rows =
-        db ? db->selectSqlValue(QStringLiteral("jzfs"), QStringLiteral("bh = ?"), QStringLiteral("pr"), {id})
+        db ? db->selectSqlValue(QStringLiteral("jzfs"), SqLite::productCodeCondition(), QStringLiteral("pr"),
+                                SqLite::productCodeBinds(id))
            : SqlRows();
     const QString jzfs = rows.isEmpty() || rows.first().isEmpty() ? QString() : rows.first().first().toString();
 
@@ -256,12 +255,11 @@ void ScaleWidget::doPressAct()
     ui->label_unit_price->setText(QString::number(priceInfo.price, 'f', 2));
     ui->label_title_unit_price_unit->setText(priceUnitText(priceInfo.unit));
 
-    QList<FLDATA> records = loadCandidates(QStringLiteral("bh = ?"), {priceInfo.code});
-    if (records.isEmpty()) {
+    FLDATA record;
+    if (!loadCandidate(priceInfo.code, record)) {
         qDebug() << "not find bh : " << priceInfo.code;
         return;
     }
-    FLDATA record = records.first();
     copyRecognitionPicture(record);
     // A recognition picture serves one pick at most; one answered after the
     // touch is the next pick's.
@@ -296,29 +294,16 @@ void ScaleWidget::doPressAct()
 void ScaleWidget::copyRecognitionPicture(FLDATA &record)
 {
     if (!record.image.startsWith(QLatin1String(":/image/setting/product_default")) || !takePhoto
-        || pickPicture.isEmpty() || !pickPicture.contains(QLatin1Char('.')))
+        || pickPicture.isEmpty())
         return;
-    // The service names the picture and the clerk's catalogue names the
-    // product: both are kept to a plain file name inside their folders.
-    const QString extension = pictureSuffix(QFileInfo(pickPicture).fileName());
-    if (extension.isEmpty())
-        return;
-    const QString source = YaloHttpThread::recognitionPictureFile(pickPicture, 0);
     // The pick's undo takes the kept picture back.
     auto kept = std::make_shared<KeptPicture>();
     kept->code = record.code;
     pickLearning->pictureKept(kept);
-    if (QFile::exists(source)) {
-        // The card shows the picture only when the product row names it.
-        const QString path = keepProductPicture(source, record.code, extension, &kept->previousTp);
-        if (!path.isEmpty()) {
-            kept->kept = path.mid(4);   // less "img/"
-            record.image = path;
-        }
-        return;
-    }
-    // Not written yet: kept once it is, while the screen goes on.
-    keepProductPictureWhenThere(this, source, record.code, extension, pictureWaitMs, pictureLookMs, kept);
+    // The card shows the picture only when the product row names it.
+    const QString path = keepPickPicture(this, pickPicture, record.code, kept);
+    if (!path.isEmpty())
+        record.image = path;
 }
 
 void ScaleWidget::recLearn()

@@ -13,6 +13,7 @@
 #include "deleterecord.h"
 #include "hubinterface.h"
 #include "pagekeys.h"
+#include "relearnprogress.h"
 #include "serialthread.h"
 #include "searchsort.h"
 #include "sqlite.h"
@@ -21,12 +22,6 @@
 #include "waiting.h"
 #include "windowcover.h"
 #include "yalohttpthread.h"
-
-namespace {
-
-const int maxSearchResults = 100;
-
-} // namespace
 
 // ---- search ---------------------------------------------------------------------------
 
@@ -41,23 +36,9 @@ void ScaleWidget::softKeyEditSlot(QString text)
     const int sort = searchSortMode(db->selectKeyValues({QStringLiteral("sort")}, QStringLiteral("v"),
                                              QStringLiteral("k = 'show_setting'"), QStringLiteral("db"))
                              .value(0));
-    // The clerk's text is bound, never spliced into the statement.
-    QString where;
+    // One rule with the panel's search; the clerk's text is bound.
     QVariantList binds;
-    if (exact.toInt() != 0 && !text.isEmpty() && text.at(0).isDigit() && text.at(0).unicode() < 128) {
-        const uint number = text.toUInt();   // 0 unless a whole number in range
-        where = QStringLiteral("CAST(bh as decimal) = ? or CAST(plu as decimal) = ?");
-        binds << number << number;
-    } else {
-        const QString pattern = QStringLiteral("%") + text + QStringLiteral("%");
-        where = QStringLiteral("bh like ? or plu like ? or mc like ? or zjf like ?");
-        binds << pattern << pattern << pattern << pattern;
-    }
-    if (sort == 0)
-        where += QStringLiteral(" order by bh asc");
-    else if (sort == 1)
-        where += QStringLiteral(" order by bh desc");
-    where += QStringLiteral(" LIMIT %1").arg(maxSearchResults);
+    const QString where = productSearchCondition(text, exact.toInt() != 0, sort, binds);
     showCandidates(where, binds, 1);
 }
 
@@ -257,8 +238,7 @@ void ScaleWidget::btProgressSlot(int progress)
     static int lastProgress = 0;   // of the re-learning run, for the whole program
     auto askAgain = [this] {
         QTimer::singleShot(intervals().progressPollMs, this, [this] {
-            if (YaloHttpThread *client = service())
-                client->requestBatchLearnProgress();
+            askRelearnProgress(service(), this, intervals().progressPollMs, [this] { return !relearnDone; });
         });
     };
     if (lastProgress == 0 && progress == 50) {

@@ -67,9 +67,11 @@ private slots:
     void manualFetchRefused();
     void manualFetchBoxWaitsForItsImport();
     void relearnBoxFollowsAfterOtherWindow();
+    void relearnBoxFollowsAfterUnansweredQuestion();
 
 private:
     Waiting *shownBox() const;
+    void startRelearning(LoopbackHttpServer &service, YaloHttpThread &client);
 
     std::unique_ptr<TempStore> store;
     std::unique_ptr<Fetching> fetching;
@@ -308,6 +310,21 @@ void TstMainWidgetNotices::preLearnResult()
     QCOMPARE(lastToast(panel), toast);
 }
 
+// A service on loopback whose relearning is at 30 %, its client in the hub,
+// the panel made again with it connected, the relearning box shown.
+void TstMainWidgetNotices::startRelearning(LoopbackHttpServer &service, YaloHttpThread &client)
+{
+    QVERIFY(service.isListening());
+    service.setReply("/yalo/ai/gallery/batchlearn", 200, R"({"code":1,"process":30})", "application/json");
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), service.port());
+    store->hub()->client = &client;
+    delete panel;
+    panel = new MainWidget(false, false);
+    panel->show();
+    client.requestBatchLearnProgress();
+    QTRY_VERIFY_WITH_TIMEOUT(shownBox(), 10000);
+}
+
 Waiting *TstMainWidgetNotices::shownBox() const
 {
     for (Waiting *box : panel->findChildren<Waiting *>()) {
@@ -412,17 +429,9 @@ QTEST_MAIN(TstMainWidgetNotices)
 void TstMainWidgetNotices::relearnBoxFollowsAfterOtherWindow()
 {
     LoopbackHttpServer service;
-    QVERIFY(service.isListening());
-    const QByteArray progressPath("/yalo/ai/gallery/batchlearn");
-    service.setReply(progressPath, 200, R"({"code":1,"process":30})", "application/json");
     YaloHttpThread client;
-    client.setServiceAddress(QStringLiteral("127.0.0.1"), service.port());
-    store->hub()->client = &client;
-    delete panel;   // made again with the service client connected
-    panel = new MainWidget(false, false);
-    panel->show();
-    client.requestBatchLearnProgress();
-    QTRY_VERIFY_WITH_TIMEOUT(shownBox(), 10000);
+    startRelearning(service, client);
+    const QByteArray progressPath("/yalo/ai/gallery/batchlearn");
     QVERIFY(!panel->isEnabled());
 
     // The position picker opens over the panel (another window); the run
@@ -452,6 +461,27 @@ void TstMainWidgetNotices::relearnBoxFollowsAfterOtherWindow()
     data.status = 3;
     panel->serialData2Slot(data);
     QCOMPARE(panel->findChild<QLabel *>(QStringLiteral("label_gweight"))->text(), QStringLiteral("0.750"));
+    delete panel;
+    panel = nullptr;
+    store->hub()->client = nullptr;
+}
+
+// A progress question the service leaves unanswered (it restarts during the
+// run) is asked again: the box goes once the run ends, and the panel takes
+// readings again.
+void TstMainWidgetNotices::relearnBoxFollowsAfterUnansweredQuestion()
+{
+    LoopbackHttpServer service;
+    YaloHttpThread client;
+    client.setRequestTimeout(300);
+    startRelearning(service, client);
+    const QByteArray progressPath("/yalo/ai/gallery/batchlearn");
+    QSignalSpy timedOut(&client, &YaloHttpThread::requestTimedOut);
+    service.setSilent(progressPath);
+    QTRY_VERIFY_WITH_TIMEOUT(!timedOut.isEmpty(), 15000);
+    service.setReply(progressPath, 200, R"({"code":1,"process":100})", "application/json");
+    QTRY_VERIFY_WITH_TIMEOUT(!shownBox(), 15000);
+    QVERIFY(panel->isEnabled());
     delete panel;
     panel = nullptr;
     store->hub()->client = nullptr;

@@ -22,6 +22,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -338,11 +339,28 @@ void TstMainWidgetRecognition::cleanup()
     }
 }
 
+// The clerk's touch: the tile of `code` on the panel, found among the tiles
+// shown and clicked. A test that shows no tile of it (no recognition, no
+// search) picks the product's record as a tile would hand it over.
 void TstMainWidgetRecognition::pickTile(const QString &code)
 {
-    const QList<FLDATA> rows = loadCandidates(QStringLiteral("bh = ?"), {code});
-    QVERIFY(!rows.isEmpty());
-    panel->tileClicked(code, rows.first(), rows.first().price, 1.0, false);
+    const int index = tileCodes(panel).indexOf(code);
+    if (index < 0) {
+        qInfo() << "no tile of" << code << "shown: its record is picked";
+        const QList<FLDATA> rows = loadCandidates(QStringLiteral("bh = ?"), {code});
+        QVERIFY(!rows.isEmpty());
+        panel->tileClicked(code, rows.first(), rows.first().price, 1.0, false);
+        return;
+    }
+    QWidget *tile = panel->findChild<MyTableWidget *>(QStringLiteral("widget_image"))->widgetAt(index);
+    // A second touch while the tile still counts the first one's release as
+    // a bounce would be swallowed: its timers are let run out first.
+    const auto timing = [tile] {
+        const QList<QTimer *> timers = tile->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+        return std::any_of(timers.begin(), timers.end(), [](QTimer *timer) { return timer->isActive(); });
+    };
+    QTRY_VERIFY(!timing());
+    QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(30, 30));
 }
 
 QString TstMainWidgetRecognition::expectedText() const
@@ -700,7 +718,8 @@ void TstMainWidgetRecognition::refusedPickShowsWhy()
     // A negative net weight cannot go into the barcode.
     panel->updateWeightDisplay(reading("-0.200"));
     pickTile(QStringLiteral("1001"));
-    QVERIFY(!lastToast(panel).isEmpty());
+    // Told in the panel's words, not the log's.
+    QCOMPARE(lastToast(panel), QStringLiteral("输入无效"));
     QVERIFY(posQuiet());
     QVERIFY(resultPage(panel) != 2);
 }

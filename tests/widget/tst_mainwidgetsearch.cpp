@@ -156,20 +156,24 @@ void TstMainWidgetSearch::typedTextShowsTiles()
 }
 
 // An empty sort setting is the stored default, ascending by code, as on
-// the scale front end.
+// the scale front end: by number, codes of one number by their text.
 void TstMainWidgetSearch::emptySortOrdersAscending()
 {
+    addProduct(QStringLiteral("7"), QString(), QStringLiteral("桃"), QString());
+    addProduct(QStringLiteral("007"), QString(), QStringLiteral("杏"), QString());
     QVERIFY(store->get()->setKeyValue(QStringLiteral("k = 'show_setting'"), QStringLiteral("sort"), QString()));
     MainWidget panel(false, false);
     panel.show();
     QString all;
     panel.softKeyEditSlot(all);
     auto *grid = panel.findChild<MyTableWidget *>(QStringLiteral("widget_image"));
-    QTRY_COMPARE(grid->count(), 7);
+    // The tiles of the first page are made now, the rest as it scrolls.
+    QTRY_VERIFY(grid->count() >= 7);
     QStringList codes;
     for (int i = 0; i < grid->count(); ++i)
         codes << static_cast<CandidateTile *>(grid->widgetAt(i))->getData()->code;
-    QCOMPARE(codes, (QStringList{"a12", "3", "4", "5", "6", "12", "120"}));
+    const QStringList ordered{"a12", "3", "4", "5", "6", "007", "7", "12", "120"};
+    QCOMPARE(codes, ordered.mid(0, codes.size()));
 }
 
 void TstMainWidgetSearch::learningRecordsBlockThePanel()

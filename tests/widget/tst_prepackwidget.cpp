@@ -413,6 +413,7 @@ void TstPrePackWidget::nothingCounted_data()
     QTest::newRow("no weighed-goods template") << 0 << "" << "type0" << false << "未选择标签" << "0.3";
     QTest::newRow("no fixed-price template") << 1 << "5" << "type2" << false << "未选择标签" << "0.3";
     QTest::newRow("no amount") << 1 << "" << "" << false << "金额不能为空" << "0.3";
+    QTest::newRow("an amount that is no number") << 1 << "." << "" << false << "请输入正确的数值" << "0.3";
     QTest::newRow("outside the fixed weight") << 0 << "" << "" << true << "当前重量不符合标准，请核实。" << "0.3";
     QTest::newRow("no printer") << 0 << "" << "printer" << false << "标签打印失败" << "0.3";
     // Weighed goods with no weight, or one over the capacity, are no sale.

@@ -20,6 +20,7 @@
 #include <QScopeGuard>
 #include <QThreadPool>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 #include "barcodeoutput.h"
@@ -142,6 +143,7 @@ private slots:
     void notices();
     void relearningOverlay();
     void relearningOverlayAfterOtherWindow();
+    void relearningOverlayAfterUnansweredQuestion();
     void scaleTransferStored();
     void scaleTransferThroughLink_data();
     void scaleTransferThroughLink();
@@ -161,6 +163,10 @@ private:
                     const QString &plu = QString(), const QString &zjf = QString());
     void feed(const SerialData &data, bool above);
     QStringList tileCodes() const;
+    void clickTile(const QString &code);
+    void startRelearning(LoopbackHttpServer &service, YaloHttpThread &client);
+    bool relearningShown() const;
+    void relearningEnds();
     template <typename T> T *child(const char *name) const { return window->findChild<T *>(QLatin1String(name)); }
 
     QTemporaryDir ports;
@@ -242,6 +248,15 @@ QStringList TstScaleWidget::tileCodes() const
     for (int i = 0; i < table->count(); ++i)
         codes << qobject_cast<CandidateTile *>(table->widgetAt(i))->getData()->code;
     return codes;
+}
+
+// The clerk's touch: the tile of `code` among the tiles shown, clicked.
+void TstScaleWidget::clickTile(const QString &code)
+{
+    const int index = tileCodes().indexOf(code);
+    QVERIFY2(index >= 0, qPrintable(QStringLiteral("no tile of %1 among %2").arg(code, tileCodes().join(','))));
+    QTest::mouseClick(child<MyTableWidget>("widget_product_table")->widgetAt(index), Qt::LeftButton, {},
+                      QPoint(30, 30));
 }
 
 void TstScaleWidget::formAfterConstruction()
@@ -551,8 +566,11 @@ void TstScaleWidget::search_data()
     QTest::newRow("letters by likeness") << "1" << "0" << "XJ" << QStringList{"20123"};
     QTest::newRow("number by likeness") << "0" << "0" << "0123" << QStringList{"20123"};
     QTest::newRow("not a whole number looks up 0") << "1" << "0" << "12.5" << QStringList{};
-    QTest::newRow("all, descending") << "0" << "1" << "" << QStringList{"300", "20123", "123"};
+    // By number, as on the panel.
+    QTest::newRow("all, descending") << "0" << "1" << "" << QStringList{"20123", "300", "123"};
     QTest::newRow("quote in the text") << "0" << "0" << "'" << QStringList{};
+    QTest::newRow("percent is literal") << "0" << "0" << "%" << QStringList{};
+    QTest::newRow("underscore is literal") << "0" << "0" << "_" << QStringList{};
 }
 
 void TstScaleWidget::search()
@@ -571,16 +589,19 @@ void TstScaleWidget::search()
     QCOMPARE(tileCodes(), codes);
 }
 
-// An empty sort setting is the stored default, ascending by code, as on
-// the panel.
+// An empty sort setting is the stored default, ascending by code, in the
+// panel's order: by number, codes of one number by their text.
 void TstScaleWidget::emptySortOrdersAscending()
 {
     addProduct("300", "梨", 3);
+    addProduct("7", "桃", 2);
     addProduct("123", "苹果", 1);
+    addProduct("a12", "李", 1);
+    addProduct("007", "杏", 1);
     setSetting("show_setting", "sort", "");
     makeWindow();
     window->softKeyEditSlot(QString());
-    QCOMPARE(tileCodes(), (QStringList{"123", "300"}));
+    QCOMPARE(tileCodes(), (QStringList{"a12", "007", "7", "123", "300"}));
 }
 
 // A product edited from a candidate tile's learning-records dialog is shown
@@ -624,7 +645,7 @@ void TstScaleWidget::programClearingDoesNotSearch()
     child<QPushButton>("pushButton_back_space")->click();
     QCOMPARE(line->text(), QStringLiteral("105"));
     // A pick clears the line without a search: the tiles stay as they were.
-    window->fruitClickSlot("1050", FLDATA(), 1, 1, false);
+    clickTile(QStringLiteral("1050"));
     QCOMPARE(line->text(), QString());
     QCOMPARE(child<QStackedWidget>("stackedWidget")->currentIndex(), 2);
     // The clear key lists all products, at most 100 rows' worth.
@@ -789,7 +810,7 @@ void TstScaleWidget::recognitionPictureKept()
     QCOMPARE(tileCodes(), QStringList{"1001"});
     if (writtenLater)
         QTimer::singleShot(0, this, [this] { store->touch(QStringLiteral("YALO_Service_gRPC/YALOTemp/rec_1.jpg")); });
-    window->fruitClickSlot("1001", FLDATA(), 10, 1, false);
+    clickTile(QStringLiteral("1001"));
     if (writtenLater)
         QTRY_COMPARE_WITH_TIMEOUT((*store)->selectSqlValue("tp", "bh = '1001'", "pr").value(0).value(0).toString(), tp,
                                   10000);
@@ -862,22 +883,27 @@ void TstScaleWidget::learnAndUndoFollowTheAnswer_data()
     QTest::addColumn<QByteArray>("undoReply");    // empty: no answer
     QTest::addColumn<QString>("undoToast");
     QTest::addColumn<QString>("forgets");         // what the undo asks to forget; empty: nothing
-    QTest::newRow("learned, undone") << QByteArray(R"({"code":1})") << "" << QByteArray(R"({"code":1})") << ""
-                                     << "count=1";
-    QTest::newRow("learned sample named, undone") << QByteArray(R"({"code":1,"sample_ids":[42]})") << ""
-                                                  << QByteArray(R"({"code":1})") << "" << "sample_ids=[42]";
-    QTest::newRow("learned, undo refused") << QByteArray(R"({"code":1})") << ""
-                                           << QByteArray(R"({"code":0,"msg":"sku not found"})")
-                                           << "撤销失败：sku not found" << "count=1";
-    QTest::newRow("learned, undo unanswered") << QByteArray(R"({"code":1})") << "" << QByteArray()
-                                              << "撤销失败：识别服务未响应" << "count=1";
+    const QByteArray learned(R"({"code":1,"sample_ids":[42]})");
+    QTest::newRow("learned sample named, undone") << learned << "" << QByteArray(R"({"code":1})") << ""
+                                                  << "sample_ids=[42]";
+    QTest::newRow("learned, undo refused") << learned << "" << QByteArray(R"({"code":0,"msg":"sku not found"})")
+                                           << "撤销失败：sku not found" << "sample_ids=[42]";
+    QTest::newRow("learned, undo unanswered") << learned << "" << QByteArray() << "撤销失败：识别服务未响应"
+                                              << "sample_ids=[42]";
+    // Learned, but its answer names neither samples nor a recognition: the
+    // code's newest sample may be another pick's, so nothing is forgotten
+    // and the clerk is told.
+    const QString unnamed = QStringLiteral("撤销失败：这次学习的样本未知，学习未撤销");
+    QTest::newRow("learned, nothing named") << QByteArray(R"({"code":1})") << "" << QByteArray(R"({"code":1})")
+                                            << unnamed << "";
     // A pick that taught nothing: its undo only clears the screen.
     QTest::newRow("learn refused") << QByteArray(R"({"code":0,"msg":"no recognition to learn"})")
                                    << "学习失败：no recognition to learn" << QByteArray(R"({"code":1})") << ""
                                    << "";
-    // Unanswered in time, it may still be learned: the newest sample goes.
+    // Unanswered in time, it may still be learned, from no recognition
+    // named: nothing is guessed at, the clerk is told.
     QTest::newRow("learn unanswered") << QByteArray() << "学习失败：识别服务未响应" << QByteArray(R"({"code":1})")
-                                      << "" << "count=1";
+                                      << unnamed << "";
 }
 
 void TstScaleWidget::learnAndUndoFollowTheAnswer()
@@ -923,6 +949,15 @@ void TstScaleWidget::learnAndUndoFollowTheAnswer()
 
     auto *undo = child<QPushButton>("pushButton_repeal");
     undo->click();
+    if (forgets.isEmpty() && !undoToast.isEmpty()) {
+        // Nothing it can name to forget: the service is not asked, the pick
+        // stays and the clerk is told.
+        QTRY_VERIFY2_WITH_TIMEOUT(toasts->contains(undoToast), qPrintable(toasts->texts().join(", ")), 10000);
+        QCOMPARE(page->currentIndex(), 2);
+        QVERIFY(undo->isEnabled());
+        QCOMPARE(server.requestCount("/yalo/ai/gallery/deletesku"), 0);
+        return;
+    }
     if (forgets.isEmpty()) {
         // Nothing was learned: nothing to forget, the pick simply goes.
         QTRY_COMPARE_WITH_TIMEOUT(page->currentIndex(), 0, 10000);
@@ -1106,7 +1141,7 @@ void TstScaleWidget::undoTakesBackKeptPicture()
     QString reply = QStringLiteral(R"({"code":1,"filename":"rec_1.jpg","sku_ids":["1001"]})");
     window->searchHttpSlot(reply);
     QCOMPARE(tileCodes(), QStringList{"1001"});
-    window->fruitClickSlot("1001", FLDATA(), 10, 1, false);
+    clickTile(QStringLiteral("1001"));
     const QString kept = QStringLiteral("CustomPic/1001.jpg");
     QCOMPARE((*store)->selectSqlValue("tp", "bh = '1001'", "pr").value(0).value(0).toString(), kept);
     QVERIFY(QFile::exists(QDir(store->path()).filePath("img/" + kept)));
@@ -1323,26 +1358,45 @@ void TstScaleWidget::relearningOverlay()
 // The overlay shown when another window opens: the polling goes on under
 // that window, and once it has closed the overlay and its mask go with the
 // end of the run, so that readings reach the window again.
-void TstScaleWidget::relearningOverlayAfterOtherWindow()
+// A service on loopback whose re-learning is at 30 %, its client in the
+// hub, the window made and polling every 50 ms, its overlay shown.
+void TstScaleWidget::startRelearning(LoopbackHttpServer &service, YaloHttpThread &client)
 {
-    LoopbackHttpServer service;
     QVERIFY(service.isListening());
-    const QByteArray progressPath("/yalo/ai/gallery/batchlearn");
-    service.setReply(progressPath, 200, R"({"code":1,"process":30})", "application/json");
-    YaloHttpThread client;
+    service.setReply("/yalo/ai/gallery/batchlearn", 200, R"({"code":1,"process":30})", "application/json");
     client.setServiceAddress(QStringLiteral("127.0.0.1"), service.port());
     store->hub()->client = &client;
     ScaleWidget::intervals().progressPollMs = 50;
     makeWindow();
-    auto overlay = [this] {
-        for (Waiting *box : window->findChildren<Waiting *>()) {
-            if (box->isVisible())
-                return box;
-        }
-        return static_cast<Waiting *>(nullptr);
-    };
     client.requestBatchLearnProgress();
-    QTRY_VERIFY_WITH_TIMEOUT(overlay(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(relearningShown(), 10000);
+}
+
+// The overlay goes, readings reach the window again; the window and the
+// client are let go.
+void TstScaleWidget::relearningEnds()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!relearningShown(), 10000);
+    feed(reading("1.000"), true);
+    QCOMPARE(child<QLabel>("label_weight")->text(), QStringLiteral("1.000"));
+    delete window;
+    window = nullptr;
+    store->hub()->client = nullptr;
+}
+
+bool TstScaleWidget::relearningShown() const
+{
+    const QList<Waiting *> boxes = window->findChildren<Waiting *>();
+    return std::any_of(boxes.begin(), boxes.end(), [](Waiting *box) { return box->isVisible(); });
+}
+
+void TstScaleWidget::relearningOverlayAfterOtherWindow()
+{
+    LoopbackHttpServer service;
+    YaloHttpThread client;
+    startRelearning(service, client);
+    const QByteArray progressPath("/yalo/ai/gallery/batchlearn");
+    const auto overlay = [this] { return relearningShown(); };
     // The settings window opens (the hub marks it open); the run ends.
     store->hub()->setOtherWindowOpen(true);
     service.setReply(progressPath, 200, R"({"code":1,"process":100})", "application/json");
@@ -1353,12 +1407,24 @@ void TstScaleWidget::relearningOverlayAfterOtherWindow()
     QCOMPARE(child<QLabel>("label_weight")->text(), QStringLiteral("0.000"));
     // It closes as the settings window does.
     store->hub()->settingWidgetClosed();
-    QTRY_VERIFY_WITH_TIMEOUT(!overlay(), 10000);
-    feed(reading("1.000"), true);
-    QCOMPARE(child<QLabel>("label_weight")->text(), QStringLiteral("1.000"));
-    delete window;
-    window = nullptr;
-    store->hub()->client = nullptr;
+    relearningEnds();
+}
+
+// A progress question the service leaves unanswered (it restarts during
+// the run) is asked again: the overlay and its mask go once the run ends.
+void TstScaleWidget::relearningOverlayAfterUnansweredQuestion()
+{
+    LoopbackHttpServer service;
+    YaloHttpThread client;
+    client.setRequestTimeout(300);
+    startRelearning(service, client);
+    const QByteArray progressPath("/yalo/ai/gallery/batchlearn");
+    // The service stops answering; the run ends meanwhile.
+    QSignalSpy timedOut(&client, &YaloHttpThread::requestTimedOut);
+    service.setSilent(progressPath);
+    QTRY_VERIFY_WITH_TIMEOUT(!timedOut.isEmpty(), 10000);
+    service.setReply(progressPath, 200, R"({"code":1,"process":100})", "application/json");
+    relearningEnds();
 }
 
 void TstScaleWidget::scaleTransferStored()

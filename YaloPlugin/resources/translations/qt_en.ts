@@ -3178,6 +3178,13 @@ in the settings, then restart the program</translation>
     </message>
 </context>
 <context>
+    <name>PickLearning</name>
+    <message>
+        <source>这次学习的样本未知，学习未撤销</source>
+        <translation>The samples of this learning are not known; the learning was not undone</translation>
+    </message>
+</context>
+<context>
     <name>PositionWidget</name>
     <message>
         <source>YALO_POS_Plugin</source>
@@ -3349,6 +3356,10 @@ in the settings, then restart the program</translation>
     <message>
         <source>金额不能为空</source>
         <translation>The amount is required</translation>
+    </message>
+    <message>
+        <source>请输入正确的数值</source>
+        <translation>Please enter a valid number</translation>
     </message>
     <message>
         <source>标签打印失败</source>

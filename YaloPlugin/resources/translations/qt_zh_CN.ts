@@ -3178,6 +3178,13 @@
     </message>
 </context>
 <context>
+    <name>PickLearning</name>
+    <message>
+        <source>这次学习的样本未知，学习未撤销</source>
+        <translation>这次学习的样本未知，学习未撤销</translation>
+    </message>
+</context>
+<context>
     <name>PositionWidget</name>
     <message>
         <source>YALO_POS_Plugin</source>
@@ -3349,6 +3356,10 @@
     <message>
         <source>金额不能为空</source>
         <translation>金额不能为空</translation>
+    </message>
+    <message>
+        <source>请输入正确的数值</source>
+        <translation>请输入正确的数值</translation>
     </message>
     <message>
         <source>标签打印失败</source>
