@@ -220,6 +220,7 @@ private slots:
     void logoPathOnlyWithItsPicture();
     void nextFileOfTheSameSender_data();
     void nextFileOfTheSameSender();
+    void unaskedLearnedDataNotCountedIntoASync();
 
 private:
     void setSystemSet(const QString &text);
@@ -1584,6 +1585,30 @@ void TstSyncListener::nextFileOfTheSameSender()
     QVERIFY(dialog.endAnswer(&answered, &got));
     QCOMPARE(got, outcomes);
     QDir(dir.filePath(QStringLiteral("a/plugins"))).removeRecursively();
+}
+
+// A service passes its learned data on after each learn, unasked and with no
+// end of sync after it: a sync that asks for the data later is answered with
+// what became of the data passed on for it, not with what became of earlier
+// ones.
+void TstSyncListener::unaskedLearnedDataNotCountedIntoASync()
+{
+    const quint16 port = first->localPort();
+    Peer service;
+    QByteArray damaged = galleryDatabase(QStringLiteral("damaged"));
+    damaged.truncate(damaged.size() / 2);
+    QVERIFY(!transfer(*first, service, SyncAiData, QStringLiteral("ai0.zip"),
+                      zipWith(QStringLiteral("YALO_Service_gRPC/yalo.db"), damaged)));
+    QVERIFY(transfer(*first, service, SyncAiData, QStringLiteral("ai0.zip"),
+                     zipWith(QStringLiteral("YALO_Service_gRPC/yalo.db"), galleryDatabase(QStringLiteral("asked")))));
+    Peer dialog;
+    const QByteArray awaits = SyncData::endAwaitsLearnedData;
+    dialog.send(makeSyncHeader(SyncEnd, awaits.size(), false, 0x33) + awaits, port);
+    quint32 answered = 0;
+    QString outcomes;
+    QVERIFY(dialog.endAnswer(&answered, &outcomes));
+    QCOMPARE(answered, quint32(0x33));
+    QCOMPARE(outcomes, QStringLiteral("16:1"));
 }
 
 QTEST_MAIN(TstSyncListener)
