@@ -116,6 +116,7 @@ private slots:
     void deviceListCloses();
     void arrivingProductsShow_data();
     void arrivingProductsShow();
+    void syncedCatalogueReachesTheService();
     void weighingPageLiveWeight();
     void speechChoiceReread();
     void cameraFailureClearsViews();
@@ -377,6 +378,26 @@ void TstHubWiring::arrivingProductsShow()
         QTRY_COMPARE(child<QLabel>(settings, "label_scale_data_date")->text(), stored);
     }
     hub->getSqLite()->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("preLearn"), QStringLiteral("0"));
+}
+
+// A catalogue synced from another device while no settings window is shown:
+// the service is told the codes there are now, once.
+void TstHubWiring::syncedCatalogueReachesTheService()
+{
+    QTRY_VERIFY(hub->getSettingWidget());
+    QVERIFY(!hub->getSettingWidget()->isVisible());
+    const int before = service.requestCount("/yalo/ai/gallery/filterskus");
+    addProduct(QStringLiteral("881"), QStringLiteral("同步商品"), QStringLiteral("2"));
+    QStringList codes{QStringLiteral("881")};
+    QStringList names{QStringLiteral("同步商品")};
+    emit hub->deviceSync()->syncData(codes, names);
+    QTRY_COMPARE(service.requestCount("/yalo/ai/gallery/filterskus"), before + 1);
+    QByteArray body;
+    for (const LoopbackHttpRequest &request : service.requests()) {
+        if (request.path == "/yalo/ai/gallery/filterskus")
+            body = request.body;
+    }
+    QVERIFY2(body.contains("\"881\""), body.constData());
 }
 
 // The weighing page shows each reading while the window is shown, without
