@@ -149,6 +149,10 @@ void ManagerWidget::reboot()
     // comes back to it; a rebuild for a sync from another device returns to
     // the main window, so that the settings stay behind their password.
     const bool fromSettings = settingOpen;
+    // A sync from another device may have stored another barcode layout,
+    // output or POS delay: the picks from now on use them, as after a start.
+    initBarcodeFormat();
+    applyOutputDelay();
     const QString stored = readSetting(QStringLiteral("system_set"), QStringLiteral("pluginMode"));
     const int current = mode;
     bool rebuildPanel = false;

@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "barcodeoutput.h"
 #include "comportresolver.h"
 #include "cropimage.h"
 #include "exitcodeloop.h"
@@ -130,6 +131,8 @@ private slots:
     void settingsClosedFromOutsideShowPanel();
     void syncRebuildEndsInMainWindow();
     void syncRebuildWaitsForOpenEditor();
+    void syncedBarcodeLayoutRuns_data();
+    void syncedBarcodeLayoutRuns();
     void languageChangeReturnsToSettings();
     void makerChosenInChineseReadInEnglish();
 
@@ -729,6 +732,45 @@ void TstHubWiring::syncRebuildEndsInMainWindow()
     QVERIFY(!hub->getSettingWidget()->isVisible());
     QVERIFY(!hub->isSettingOpen());
     QVERIFY(!hub->isOtherWindowOpen());
+}
+
+// A barcode layout and output a configuration sync stored are what the
+// picks use once the sync has ended, without a restart; a layout the settings
+// window does not list is kept as it is.
+void TstHubWiring::syncedBarcodeLayoutRuns_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("flag");
+    QTest::addColumn<int>("firstLength");
+    QTest::newRow("a listed layout") << "2: FFWWWWWNN.NNNC" << true << 5;
+    QTest::newRow("a layout the list does not know") << "3: WWWWWWNNNNNC" << false << 6;
+}
+
+void TstHubWiring::syncedBarcodeLayoutRuns()
+{
+    QFETCH(QString, format);
+    QFETCH(bool, flag);
+    QFETCH(int, firstLength);
+    QTRY_VERIFY(hub->getSettingWidget());
+    SqLite *store = hub->getSqLite();
+    const QString before = dbRowValue(store, QStringLiteral("system_set"));
+    auto restore = qScopeGuard([store, before] {
+        store->updateSqlValue(QStringLiteral("k = 'system_set'"), QStringLiteral("v = ?"), QStringLiteral("db"), {before});
+        analysisBarcodeFormat(QStringLiteral("FFWWWWWEEE.EEC"));
+    });
+    analysisBarcodeFormat(QStringLiteral("FFWWWWWEEE.EEC"));
+    // What the sync stored.
+    QVERIFY(store->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("barcode_format"), format));
+    QVERIFY(store->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("line_feed_type"), QStringLiteral("1")));
+    QTimer::singleShot(0, hub->deviceSync(), [this] { emit hub->deviceSync()->syncEnded(); });
+    QCOMPARE(runUntilRebuilt(), 0);
+    // Once the settings window has read its pages again.
+    QTRY_VERIFY(hub->getSettingWidget()->isPageReady());
+    QCOMPARE(SqLite::getValue(dbRowValue(store, QStringLiteral("system_set")), QStringLiteral("barcode_format")), format);
+    QCOMPARE(g_barcodeHasFlag, flag);
+    QCOMPARE(g_barcodeFieldLength[0], firstLength);
+    QCOMPARE(g_barcodeFieldLength[1], 5);
+    QCOMPARE(g_lineFeed, QStringLiteral("\r"));
 }
 
 // The end of a sync while a product editor is open: the rebuild waits until
