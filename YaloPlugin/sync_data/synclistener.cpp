@@ -496,12 +496,16 @@ void SyncListener::serviceStopped()
 {
     if (!heldData)
         return;
-    // A journal the ended service left beside its old database would be
-    // played into the new one when it opens it: gone before the new one is.
-    const QString database = path(kServiceFolder + QLatin1String("yalo.db"));
-    for (const char *suffix : {"-journal", "-wal", "-shm"})
-        QFile::remove(database + QLatin1String(suffix));
     const bool applied = extractArchive(heldArchive, rootDir, SyncAiData);
+    // A journal the ended service left beside its old database would be
+    // played into the new one when it opens it: gone before the service
+    // starts again. When the old database stays, so does its journal, which
+    // rolls back what the service left half written.
+    const QString database = path(kServiceFolder + QLatin1String("yalo.db"));
+    if (applied) {
+        for (const char *suffix : {"-journal", "-wal", "-shm"})
+            QFile::remove(database + QLatin1String(suffix));
+    }
     const QString from = heldFrom;
     const quint32 sync = heldSync;
     heldData.reset();
