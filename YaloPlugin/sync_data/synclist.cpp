@@ -374,11 +374,14 @@ void SyncList::sendProducts(const QStringList &devices, SyncRun *run)
     for (const QString &device : devices) {
         queue->queueText(device, port, SyncFilterKey, filterKey, run->syncId());
         run->noteSent(device, SyncFilterKey);
-        // The groups go first: the products name them by id.
-        queue->queueGoods(device, port, SyncPriceGroups, exportPriceGroupsCsv(), run->syncId());
+    }
+    // Each file is made once for all the devices (a large catalogue takes a
+    // while to write). The groups go first: the products name them by id.
+    queue->queueGoods(devices, port, SyncPriceGroups, exportPriceGroupsCsv(), run->syncId());
+    const QString csv = store ? store->exportCsv(QStringLiteral("pr")) : QString();
+    queue->queueGoods(devices, port, SyncGoods, csv, run->syncId());
+    for (const QString &device : devices) {
         run->noteSent(device, SyncPriceGroups);
-        const QString csv = store ? store->exportCsv(QStringLiteral("pr")) : QString();
-        queue->queueGoods(device, port, SyncGoods, csv, run->syncId());
         run->noteSent(device, SyncGoods);
     }
 }

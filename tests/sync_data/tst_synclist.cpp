@@ -345,6 +345,7 @@ private slots:
     void laterSyncToldOnlyItsOwn();
     void learnedDataAfterTheWaitToldAsItsOwn();
     void earlierSyncsLateFailureNotTheRows();
+    void catalogueReachesEveryChosenDevice();
 
 private:
     // A dialog searching `device`, its row switched on, `item` chosen; null
@@ -1403,6 +1404,42 @@ void TstSyncList::earlierSyncsLateFailureNotTheRows()
     link.releaseHeld(1);
     QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), QStringLiteral("完成"), 20000);
     QCOMPARE(row->outcomeText(), QString());
+}
+
+// One press to two devices: the catalogue and its price groups, made once,
+// reach each of them whole.
+void TstSyncList::catalogueReachesEveryChosenDevice()
+{
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("every-a"))));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("every-b"))));
+    SyncListener first(nullptr, SyncData::port(), dir.filePath(QStringLiteral("every-a")), kFirst);
+    SyncListener second(nullptr, SyncData::port(), dir.filePath(QStringLiteral("every-b")), kSecond);
+    QList<QStringList> arrived[2];
+    int index = 0;
+    for (SyncListener *listener : {&first, &second}) {
+        listener->setOwnAddresses({QStringLiteral("192.0.2.1")});
+        connect(listener, &SyncListener::syncData, listener,
+                [&arrived, index](QStringList &codes, QStringList &) { arrived[index] << codes; });
+        ++index;
+    }
+    QVERIFY(store->execSqlValues(
+        {{QStringLiteral("insert into pr (bh, mc) values ('E1', 'pear'), ('E2', 'plum')"), {}}}));
+    auto dropProducts = qScopeGuard([this] { store->deleteSqlValue(QStringLiteral("bh like 'E%'"), QStringLiteral("pr")); });
+    QStringList expected;
+    for (const QList<QVariant> &row : store->selectSqlValue(QStringLiteral("bh"), QString(), QStringLiteral("pr")))
+        expected << row.value(0).toString();
+
+    SyncList dialog(nullptr, {kFirst, kSecond});
+    SyncDevice *one = chooseDevice(dialog, kFirst, "radioButton_goods");
+    SyncDevice *two = chooseDevice(dialog, kSecond, "radioButton_goods");
+    QVERIFY(one && two);
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(buttonText(one), QStringLiteral("完成"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(buttonText(two), QStringLiteral("完成"), 30000);
+    for (const QList<QStringList> &each : arrived) {
+        QCOMPARE(each.size(), 1);
+        QCOMPARE(each.first(), expected);
+    }
 }
 
 QTEST_MAIN(TstSyncList)
