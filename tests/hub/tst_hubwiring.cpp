@@ -133,6 +133,7 @@ private slots:
     void syncRebuildWaitsForOpenEditor();
     void syncedBarcodeLayoutRuns_data();
     void syncedBarcodeLayoutRuns();
+    void syncedTriggerRuns();
     void languageChangeReturnsToSettings();
     void makerChosenInChineseReadInEnglish();
 
@@ -771,6 +772,34 @@ void TstHubWiring::syncedBarcodeLayoutRuns()
     QCOMPARE(g_barcodeFieldLength[0], firstLength);
     QCOMPARE(g_barcodeFieldLength[1], 5);
     QCOMPARE(g_lineFeed, QStringLiteral("\r"));
+}
+
+// A trigger a configuration sync stored is what runs once the sync has
+// ended: back to the weight as trigger, a new scale reader reads the scale.
+void TstHubWiring::syncedTriggerRuns()
+{
+    QTRY_VERIFY(hub->getSettingWidget());
+    SqLite *store = hub->getSqLite();
+    const QString before = dbRowValue(store, QStringLiteral("system_set"));
+    auto restore = qScopeGuard([store, before] {
+        store->updateSqlValue(QStringLiteral("k = 'system_set'"), QStringLiteral("v = ?"), QStringLiteral("db"), {before});
+    });
+    QCOMPARE(g_triggerMode, 0);
+    QVERIFY(store->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("triggerMode"), QStringLiteral("1")));
+    QTimer::singleShot(0, hub->deviceSync(), [this] { emit hub->deviceSync()->syncEnded(); });
+    QCOMPARE(runUntilRebuilt(), 0);
+    QCOMPARE(g_triggerMode, 1);
+    QTRY_VERIFY(hub->getSettingWidget()->isPageReady());
+
+    QPointer<SerialThread> stopped = hub->getSerialThread();
+    QVERIFY(stopped);
+    QVERIFY(store->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("triggerMode"), QStringLiteral("0")));
+    QTimer::singleShot(0, hub->deviceSync(), [this] { emit hub->deviceSync()->syncEnded(); });
+    QCOMPARE(runUntilRebuilt(), 0);
+    QCOMPARE(g_triggerMode, 0);
+    QVERIFY(!stopped);
+    QVERIFY(hub->getSerialThread());
+    QTRY_VERIFY(hub->getSettingWidget()->isPageReady());
 }
 
 // The end of a sync while a product editor is open: the rebuild waits until
