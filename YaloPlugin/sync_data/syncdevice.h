@@ -21,6 +21,8 @@ public:
     // run: the sync the row now follows; outcomes of another are not its own.
     void startProgress(quint32 run = 0);
     bool isIdle() const;
+    // Started by a sync whose outcome has not come yet.
+    bool isAwaiting() const { return awaiting; }
     // The device's address while the switch is on, else empty.
     QString selectedIp() const;
     // Marks the row done when it is a row of ip still awaiting run's device.

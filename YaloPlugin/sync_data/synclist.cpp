@@ -135,7 +135,8 @@ void SyncList::on_pushButton_find_clicked()
     for (int i = ui->listWidget_device->count() - 1; i >= 0; --i) {
         QListWidgetItem *item = ui->listWidget_device->item(i);
         auto *row = qobject_cast<SyncDevice *>(ui->listWidget_device->itemWidget(item));
-        if (row && row->isIdle()) {
+        // A row still awaiting its sync's outcome stays to show it.
+        if (row && row->isIdle() && !row->isAwaiting()) {
             ui->listWidget_device->removeItemWidget(item);
             delete row;
             delete item;

@@ -346,6 +346,7 @@ private slots:
     void learnedDataAfterTheWaitToldAsItsOwn();
     void earlierSyncsLateFailureNotTheRows();
     void catalogueReachesEveryChosenDevice();
+    void searchKeepsARowAwaitingItsOutcome();
 
 private:
     // A dialog searching `device`, its row switched on, `item` chosen; null
@@ -1440,6 +1441,34 @@ void TstSyncList::catalogueReachesEveryChosenDevice()
         QCOMPARE(each.size(), 1);
         QCOMPARE(each.first(), expected);
     }
+}
+
+// 查找 while a row's progress has run out but its device has not answered
+// yet: the row stays, and shows the outcome when it comes.
+void TstSyncList::searchKeepsARowAwaitingItsOutcome()
+{
+    const quint16 devicePort = freeUdpPort();
+    PeerDevice peer(kSecond.toString(), kMadeUpKey, devicePort);
+    QVERIFY2(peer.said(QStringLiteral("ready")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    LossyLink link(kSecond, devicePort);
+    QVERIFY(link.isBound());
+    setRow(QStringLiteral("system_set"), QStringLiteral("{cur_scale_no:4;pluginMode:1;sync_key:%1;}").arg(kMadeUpKey));
+
+    auto *dialog = new SyncList(nullptr, {kSecond});
+    auto closeDialog = qScopeGuard([dialog] { dialog->close(); });
+    QPointer<SyncDevice> row = chooseDevice(*dialog, kSecond, "radioButton_goods");
+    QVERIFY(row);
+    link.holdEnds = 1;
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(link.held.size(), 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(row->isIdle(), 20000);   // the progress has run out
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_find"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isEnabled(), 10000);
+    QVERIFY(row);
+    auto *list = dialog->findChild<QListWidget *>(QStringLiteral("listWidget_device"));
+    QCOMPARE(list->count(), 1);
+    link.releaseHeld(0);
+    QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), QStringLiteral("完成"), 20000);
 }
 
 QTEST_MAIN(TstSyncList)
