@@ -48,6 +48,14 @@ static HubParts makeParts()
             hub->stopServiceThen(listener, [listener] { listener->serviceStopped(); });
         });
         QObject::connect(listener, &SyncListener::logoReceived, hub, &ManagerWidget::newTrayIcon);
+        // A synced catalogue replaces this device's: the service keeps learned
+        // data only of the products there are now, also when no settings
+        // window is shown (a shown one does so with its pre-learning).
+        QObject::connect(listener, &SyncListener::syncData, hub, [hub](QStringList &, QStringList &) {
+            SettingWidget *settings = hub->getSettingWidget();
+            if (!settings || !settings->isVisible())
+                hub->filterAbsentProductCode();
+        });
         // The end of a sync rebuilds the main windows with the new settings,
         // once an open product or category editor is closed and the main
         // window's open pick dialog (a price, a piece count, a pre-pack

@@ -216,6 +216,7 @@ void ManagerWidget::startSerialThread()
     serialThread->setRecWeight(recWeight.isEmpty() ? 20.0 : recWeight.toDouble());
 
     // With the POS as trigger (modes 1 and 2) the weight comes over the network.
+    readerTrigger = g_triggerMode;
     if (g_triggerMode == 0)
         serialThread->start();
 }

@@ -201,6 +201,7 @@ private:
     QPointer<FloatingWidget> launcher;       // the panel's floating launcher
     SqLite *sqLite = nullptr;
     SerialThread *serialThread = nullptr;
+    int readerTrigger = 0;   // the trigger mode the scale reader was last set up for
     QPointer<QObject> syncListener;
     QPointer<QObject> fetching;
     QPointer<SettingWidget> showedSettingWidget;   // the settings window as last shown

@@ -5,9 +5,11 @@
 #include <QMetaObject>
 #include <QWidget>
 
+#include "barcodeoutput.h"
 #include "fastlearning.h"
 #include "floatingwidget.h"
 #include "hubparts.h"
+#include "serialthread.h"
 #include "settingwidget.h"
 #include "sqlite.h"
 #include "synclistener.h"
@@ -149,10 +151,21 @@ void ManagerWidget::reboot()
     // comes back to it; a rebuild for a sync from another device returns to
     // the main window, so that the settings stay behind their password.
     const bool fromSettings = settingOpen;
-    // The output delay as stored now (a device sync may have stored another):
-    // the keyboard-input program types the next pick with it. The settings
-    // window, filled again below, hands it on only when the clerk changes it.
+    // A sync from another device may have stored another barcode layout,
+    // output or POS delay: the picks from now on use them, as after a start.
+    initBarcodeFormat();
     applyOutputDelay();
+    // And another trigger: the scale reader reads the scale only when the
+    // weight triggers the picks, as the settings page sets it up.
+    if (g_triggerMode != readerTrigger) {
+        if (g_triggerMode == 0) {
+            stopSerialThread();
+            startSerialThread();
+        } else if (serialThread) {
+            serialThread->setRunRet(0);
+        }
+        readerTrigger = g_triggerMode;
+    }
     const QString stored = readSetting(QStringLiteral("system_set"), QStringLiteral("pluginMode"));
     const int current = mode;
     bool rebuildPanel = false;

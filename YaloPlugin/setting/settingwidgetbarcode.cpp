@@ -97,7 +97,12 @@ void SettingWidget::loadBarcodeFormat()
         // the stored value changes only when the clerk chooses another.
         const bool was = barcodeFormatUpdating;
         barcodeFormatUpdating = true;
-        ui->comboBox_barcode_format->setCurrentIndex(0);
+        // Shown as the custom entry without storing that entry's own over it.
+        customBarcodeFormat = format;
+        {
+            const QSignalBlocker quiet(ui->comboBox_barcode_format);
+            ui->comboBox_barcode_format->setCurrentIndex(0);
+        }
         const QString pattern = format.contains(QLatin1Char(' ')) ? patternOf(format) : format;
         analysisBarcodeFormat(pattern);
         analysisBarcodeFormatUI(pattern);

@@ -23,10 +23,11 @@ SyncDevice::~SyncDevice()
     delete ui;
 }
 
-void SyncDevice::startProgress()
+void SyncDevice::startProgress(quint32 run)
 {
     progress = 0;
     awaiting = true;
+    awaitedRun = run;
     showOutcome(QString());
     ui->pushButton_enable->setText(QStringLiteral("0%"));
     timer->start(kStepMs);
@@ -56,9 +57,10 @@ QString SyncDevice::selectedIp() const
     return ui->pushButton_enable->isChecked() ? address() : QString();
 }
 
-bool SyncDevice::finishIfIp(const QString &ip)
+bool SyncDevice::finishIfIp(const QString &ip, quint32 run)
 {
-    if (address() != ip)
+    // An earlier sync of this row that ends late is not the one it shows.
+    if (address() != ip || !awaiting || run != awaitedRun)
         return false;
     timer->stop();
     awaiting = false;
@@ -67,9 +69,9 @@ bool SyncDevice::finishIfIp(const QString &ip)
     return true;
 }
 
-bool SyncDevice::failIfIp(const QString &ip, const QString &reason)
+bool SyncDevice::failIfIp(const QString &ip, const QString &reason, quint32 run)
 {
-    if (address() != ip || !awaiting)
+    if (address() != ip || !awaiting || run != awaitedRun)
         return false;
     timer->stop();
     awaiting = false;

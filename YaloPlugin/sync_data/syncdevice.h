@@ -18,15 +18,18 @@ public:
     explicit SyncDevice(const QString &text, QWidget *parent = nullptr);
     ~SyncDevice() override;
 
-    void startProgress();
+    // run: the sync the row now follows; outcomes of another are not its own.
+    void startProgress(quint32 run = 0);
     bool isIdle() const;
+    // Started by a sync whose outcome has not come yet.
+    bool isAwaiting() const { return awaiting; }
     // The device's address while the switch is on, else empty.
     QString selectedIp() const;
-    // Marks the row done when it is the row of ip.
-    bool finishIfIp(const QString &ip);
-    // Marks the row failed when it is a row of ip still awaiting its device;
-    // the row shows why.
-    bool failIfIp(const QString &ip, const QString &reason);
+    // Marks the row done when it is a row of ip still awaiting run's device.
+    bool finishIfIp(const QString &ip, quint32 run = 0);
+    // Marks the row failed when it is a row of ip still awaiting run's
+    // device; the row shows why.
+    bool failIfIp(const QString &ip, const QString &reason, quint32 run = 0);
     QString outcomeText() const;
 
 private:
@@ -38,4 +41,5 @@ private:
     QTimer *timer;      // child; 30 ms while the row animates
     int progress = 0;   // 0 to 100
     bool awaiting = false;   // started by a sync, neither done nor failed yet
+    quint32 awaitedRun = 0;  // the sync that started it last
 };

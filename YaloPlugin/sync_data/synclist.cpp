@@ -26,7 +26,6 @@
 
 namespace {
 
-const int kSearchPauseMs = 2000;
 const QSize kRowSize(323, 60);
 const int kKeyBytes = 16;       // random bytes of a made key, shown as hex
 const int kMinKeyLength = 16;   // a shorter key is too easy to guess
@@ -136,7 +135,8 @@ void SyncList::on_pushButton_find_clicked()
     for (int i = ui->listWidget_device->count() - 1; i >= 0; --i) {
         QListWidgetItem *item = ui->listWidget_device->item(i);
         auto *row = qobject_cast<SyncDevice *>(ui->listWidget_device->itemWidget(item));
-        if (row && row->isIdle()) {
+        // A row still awaiting its sync's outcome stays to show it.
+        if (row && row->isIdle() && !row->isAwaiting()) {
             ui->listWidget_device->removeItemWidget(item);
             delete row;
             delete item;
@@ -153,7 +153,7 @@ void SyncList::on_pushButton_find_clicked()
         setEnabled(false);
         waiting->setText(QString());
         waiting->show();
-        findTimer->start(kSearchPauseMs);
+        findTimer->start(searchPauseMs());
     }
     for (const QHostAddress &target : qAsConst(searchTargets))
         udpSocket->writeDatagram(makeSyncHeader(SyncSearch, 0, false), target, SyncData::port());
@@ -201,6 +201,15 @@ void SyncList::readAnswers()
     }
 }
 
+int SyncList::searchPauseMs()
+{
+    static const int value = [] {
+        const int fromEnvironment = qEnvironmentVariableIntValue("YALO_SYNC_SEARCH_MS");
+        return fromEnvironment > 0 ? fromEnvironment : 2000;
+    }();
+    return value;
+}
+
 int SyncList::deviceTimeoutMs()
 {
     static const int value = [] {
@@ -244,21 +253,20 @@ void SyncList::saveKey()
     toast(this, tr("同步密钥已保存"));
 }
 
-void SyncList::failDevice(const QString &ip, const QString &reason)
+void SyncList::failDevice(const QString &ip, const QString &reason, quint32 run)
 {
-    bool failed = false;
     for (int i = 0; i < ui->listWidget_device->count(); ++i) {
         QListWidgetItem *item = ui->listWidget_device->item(i);
         auto *row = qobject_cast<SyncDevice *>(ui->listWidget_device->itemWidget(item));
-        if (!row || !row->failIfIp(ip, reason))
+        if (!row || !row->failIfIp(ip, reason, run))
             continue;
-        failed = true;
         // The row grows to show its whole reason.
         const int height = row->hasHeightForWidth() ? row->heightForWidth(kRowSize.width()) : row->sizeHint().height();
         item->setSizeHint(QSize(kRowSize.width(), qMax(kRowSize.height(), height)));
     }
-    if (failed)
-        toast(this, SyncRun::noticeText(ip, false, reason), kFailureToastMs);
+    // Told also when the row follows a later sync by now: the failure is
+    // this sync's, not the row's.
+    toast(this, SyncRun::noticeText(ip, false, reason), kFailureToastMs);
 }
 
 void SyncList::on_pushButton_sync_clicked()
@@ -290,18 +298,21 @@ void SyncList::on_pushButton_sync_clicked()
         toast(this, tr("请选择同步内容"));
         return;
     }
-    for (SyncDevice *row : qAsConst(rows))
-        row->startProgress();
     // What this press awaits outlives the list: its owner is the application.
     auto *run = new SyncRun((system ? SyncRun::Configuration : 0) | (goods ? SyncRun::Products : 0)
                                 | (data ? SyncRun::LearnedData : 0),
                             QCoreApplication::instance());
+    // Each row follows the press that started it last: an earlier press to
+    // the same device that ends late does not mark it.
+    const quint32 id = run->syncId();
+    for (SyncDevice *row : qAsConst(rows))
+        row->startProgress(id);
     run->setViewer(this);
-    connect(run, &SyncRun::deviceFinished, this, [this](const QString &ip, bool done, const QString &detail) {
+    connect(run, &SyncRun::deviceFinished, this, [this, id](const QString &ip, bool done, const QString &detail) {
         if (done)
-            finishDevice(ip);
+            finishDevice(ip, id);
         else
-            failDevice(ip, detail);
+            failDevice(ip, detail, id);
     });
     for (const QString &device : qAsConst(devices))
         run->addDevice(device);
@@ -364,20 +375,23 @@ void SyncList::sendProducts(const QStringList &devices, SyncRun *run)
     for (const QString &device : devices) {
         queue->queueText(device, port, SyncFilterKey, filterKey, run->syncId());
         run->noteSent(device, SyncFilterKey);
-        // The groups go first: the products name them by id.
-        queue->queueGoods(device, port, SyncPriceGroups, exportPriceGroupsCsv(), run->syncId());
+    }
+    // Each file is made once for all the devices (a large catalogue takes a
+    // while to write). The groups go first: the products name them by id.
+    queue->queueGoods(devices, port, SyncPriceGroups, exportPriceGroupsCsv(), run->syncId());
+    const QString csv = store ? store->exportCsv(QStringLiteral("pr")) : QString();
+    queue->queueGoods(devices, port, SyncGoods, csv, run->syncId());
+    for (const QString &device : devices) {
         run->noteSent(device, SyncPriceGroups);
-        const QString csv = store ? store->exportCsv(QStringLiteral("pr")) : QString();
-        queue->queueGoods(device, port, SyncGoods, csv, run->syncId());
         run->noteSent(device, SyncGoods);
     }
 }
 
-void SyncList::finishDevice(const QString &ip)
+void SyncList::finishDevice(const QString &ip, quint32 run)
 {
     for (int i = 0; i < ui->listWidget_device->count(); ++i) {
         auto *row = qobject_cast<SyncDevice *>(ui->listWidget_device->itemWidget(ui->listWidget_device->item(i)));
-        if (row && row->finishIfIp(ip))
+        if (row && row->finishIfIp(ip, run))
             return;
     }
 }

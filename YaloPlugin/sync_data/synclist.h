@@ -33,15 +33,18 @@ public:
     ~SyncList() override;
 
     bool isSyncFinished();
-    void finishDevice(const QString &ip);
-    // Marks the rows of a device still awaiting it as failed, and tells the
-    // reason.
-    void failDevice(const QString &ip, const QString &reason);
+    void finishDevice(const QString &ip, quint32 run);
+    // Marks the rows of a device still awaiting run's answer as failed, and
+    // tells the reason.
+    void failDevice(const QString &ip, const QString &reason, quint32 run);
 
     // How long a device may take to answer its end of sync (and the service
     // to pass the learned data on) before its row shows the failure: 60 s,
     // or YALO_SYNC_TIMEOUT_MS when set.
     static int deviceTimeoutMs();
+    // How long a search keeps the list waiting for the devices' answers:
+    // 2 s, or YALO_SYNC_SEARCH_MS when set.
+    static int searchPauseMs();
 
 signals:
     void closeSignal();

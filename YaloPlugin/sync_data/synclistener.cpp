@@ -496,12 +496,16 @@ void SyncListener::serviceStopped()
 {
     if (!heldData)
         return;
-    // A journal the ended service left beside its old database would be
-    // played into the new one when it opens it: gone before the new one is.
-    const QString database = path(kServiceFolder + QLatin1String("yalo.db"));
-    for (const char *suffix : {"-journal", "-wal", "-shm"})
-        QFile::remove(database + QLatin1String(suffix));
     const bool applied = extractArchive(heldArchive, rootDir, SyncAiData);
+    // A journal the ended service left beside its old database would be
+    // played into the new one when it opens it: gone before the service
+    // starts again. When the old database stays, so does its journal, which
+    // rolls back what the service left half written.
+    const QString database = path(kServiceFolder + QLatin1String("yalo.db"));
+    if (applied) {
+        for (const char *suffix : {"-journal", "-wal", "-shm"})
+            QFile::remove(database + QLatin1String(suffix));
+    }
     const QString from = heldFrom;
     const quint32 sync = heldSync;
     heldData.reset();
@@ -578,14 +582,26 @@ void SyncListener::record(const QString &address, quint32 sync, int type, bool a
         syncOrder << key;
         while (syncOrder.size() > kMaxOpenSyncs) {
             const QString oldest = syncOrder.takeFirst();
+            qWarning() << "sync: outcomes of a sync whose end never came dropped:" << oldest;
             outcomes.remove(oldest);
             pendingGroups.remove(oldest);
             pendingLogoPaths.remove(oldest);
         }
     }
     QList<SyncData::ItemOutcome> &list = outcomes[key];
+    if (sync == 0 && type == SyncAiData) {
+        // Learned data a service passes on after each learn names no sync
+        // and no end follows it: only the latest is kept, for the sync that
+        // asked the service for it; older ones are not that sync's.
+        for (int i = list.size() - 1; i >= 0; --i) {
+            if (list.at(i).type == SyncAiData)
+                list.removeAt(i);
+        }
+    }
     if (list.size() < kMaxOutcomes)
         list << SyncData::ItemOutcome{type, applied, applied ? QString() : reason};
+    else
+        qWarning() << "sync: outcome not kept, too many in one sync from" << address << "type" << type;
     emit itemHandled(type, applied);
 }
 

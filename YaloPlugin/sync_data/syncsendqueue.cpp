@@ -71,6 +71,12 @@ void SyncSendQueue::queueText(const QString &address, quint16 port, int type, co
 
 void SyncSendQueue::queueGoods(const QString &address, quint16 port, int type, const QString &filePath, quint32 sync)
 {
+    queueGoods(QStringList{address}, port, type, filePath, sync);
+}
+
+void SyncSendQueue::queueGoods(const QStringList &addresses, quint16 port, int type, const QString &filePath,
+                               quint32 sync)
+{
     QFile file(filePath);
     if (filePath.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         qDebug() << "open csv file fail.";
@@ -79,7 +85,8 @@ void SyncSendQueue::queueGoods(const QString &address, quint16 port, int type, c
     const QByteArray bytes = file.readAll();
     file.close();
     file.remove();
-    queueFile(address, port, type, filePath, bytes, sync, SyncData::goodsPauseMs, false);
+    for (const QString &address : addresses)
+        queueFile(address, port, type, filePath, bytes, sync, SyncData::goodsPauseMs, false);
 }
 
 void SyncSendQueue::queueLogo(const QString &address, quint16 port, int type, const QString &logoPath, quint32 sync)

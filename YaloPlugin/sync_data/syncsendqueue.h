@@ -30,6 +30,8 @@ public:
 
     void queueText(const QString &address, quint16 port, int type, const QString &text, quint32 sync);
     void queueGoods(const QString &address, quint16 port, int type, const QString &filePath, quint32 sync);
+    // The same for several devices: the file is read once (and removed).
+    void queueGoods(const QStringList &addresses, quint16 port, int type, const QString &filePath, quint32 sync);
     void queueLogo(const QString &address, quint16 port, int type, const QString &logoPath, quint32 sync);
     // Calls done once everything queued before it has gone out; never when
     // context is gone by then.

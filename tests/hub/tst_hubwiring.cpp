@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "barcodeoutput.h"
 #include "comportresolver.h"
 #include "cropimage.h"
 #include "exitcodeloop.h"
@@ -116,6 +117,7 @@ private slots:
     void deviceListCloses();
     void arrivingProductsShow_data();
     void arrivingProductsShow();
+    void syncedCatalogueReachesTheService();
     void weighingPageLiveWeight();
     void speechChoiceReread();
     void cameraFailureClearsViews();
@@ -129,6 +131,9 @@ private slots:
     void settingsClosedFromOutsideShowPanel();
     void syncRebuildEndsInMainWindow();
     void syncRebuildWaitsForOpenEditor();
+    void syncedBarcodeLayoutRuns_data();
+    void syncedBarcodeLayoutRuns();
+    void syncedTriggerRuns();
     void languageChangeReturnsToSettings();
     void makerChosenInChineseReadInEnglish();
 
@@ -377,6 +382,26 @@ void TstHubWiring::arrivingProductsShow()
         QTRY_COMPARE(child<QLabel>(settings, "label_scale_data_date")->text(), stored);
     }
     hub->getSqLite()->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("preLearn"), QStringLiteral("0"));
+}
+
+// A catalogue synced from another device while no settings window is shown:
+// the service is told the codes there are now, once.
+void TstHubWiring::syncedCatalogueReachesTheService()
+{
+    QTRY_VERIFY(hub->getSettingWidget());
+    QVERIFY(!hub->getSettingWidget()->isVisible());
+    const int before = service.requestCount("/yalo/ai/gallery/filterskus");
+    addProduct(QStringLiteral("881"), QStringLiteral("同步商品"), QStringLiteral("2"));
+    QStringList codes{QStringLiteral("881")};
+    QStringList names{QStringLiteral("同步商品")};
+    emit hub->deviceSync()->syncData(codes, names);
+    QTRY_COMPARE(service.requestCount("/yalo/ai/gallery/filterskus"), before + 1);
+    QByteArray body;
+    for (const LoopbackHttpRequest &request : service.requests()) {
+        if (request.path == "/yalo/ai/gallery/filterskus")
+            body = request.body;
+    }
+    QVERIFY2(body.contains("\"881\""), body.constData());
 }
 
 // The weighing page shows each reading while the window is shown, without
@@ -708,6 +733,73 @@ void TstHubWiring::syncRebuildEndsInMainWindow()
     QVERIFY(!hub->getSettingWidget()->isVisible());
     QVERIFY(!hub->isSettingOpen());
     QVERIFY(!hub->isOtherWindowOpen());
+}
+
+// A barcode layout and output a configuration sync stored are what the
+// picks use once the sync has ended, without a restart; a layout the settings
+// window does not list is kept as it is.
+void TstHubWiring::syncedBarcodeLayoutRuns_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("flag");
+    QTest::addColumn<int>("firstLength");
+    QTest::newRow("a listed layout") << "2: FFWWWWWNN.NNNC" << true << 5;
+    QTest::newRow("a layout the list does not know") << "3: WWWWWWNNNNNC" << false << 6;
+}
+
+void TstHubWiring::syncedBarcodeLayoutRuns()
+{
+    QFETCH(QString, format);
+    QFETCH(bool, flag);
+    QFETCH(int, firstLength);
+    QTRY_VERIFY(hub->getSettingWidget());
+    SqLite *store = hub->getSqLite();
+    const QString before = dbRowValue(store, QStringLiteral("system_set"));
+    auto restore = qScopeGuard([store, before] {
+        store->updateSqlValue(QStringLiteral("k = 'system_set'"), QStringLiteral("v = ?"), QStringLiteral("db"), {before});
+        analysisBarcodeFormat(QStringLiteral("FFWWWWWEEE.EEC"));
+    });
+    analysisBarcodeFormat(QStringLiteral("FFWWWWWEEE.EEC"));
+    // What the sync stored.
+    QVERIFY(store->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("barcode_format"), format));
+    QVERIFY(store->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("line_feed_type"), QStringLiteral("1")));
+    QTimer::singleShot(0, hub->deviceSync(), [this] { emit hub->deviceSync()->syncEnded(); });
+    QCOMPARE(runUntilRebuilt(), 0);
+    // Once the settings window has read its pages again.
+    QTRY_VERIFY(hub->getSettingWidget()->isPageReady());
+    QCOMPARE(SqLite::getValue(dbRowValue(store, QStringLiteral("system_set")), QStringLiteral("barcode_format")), format);
+    QCOMPARE(g_barcodeHasFlag, flag);
+    QCOMPARE(g_barcodeFieldLength[0], firstLength);
+    QCOMPARE(g_barcodeFieldLength[1], 5);
+    QCOMPARE(g_lineFeed, QStringLiteral("\r"));
+}
+
+// A trigger a configuration sync stored is what runs once the sync has
+// ended: back to the weight as trigger, a new scale reader reads the scale.
+void TstHubWiring::syncedTriggerRuns()
+{
+    QTRY_VERIFY(hub->getSettingWidget());
+    SqLite *store = hub->getSqLite();
+    const QString before = dbRowValue(store, QStringLiteral("system_set"));
+    auto restore = qScopeGuard([store, before] {
+        store->updateSqlValue(QStringLiteral("k = 'system_set'"), QStringLiteral("v = ?"), QStringLiteral("db"), {before});
+    });
+    QCOMPARE(g_triggerMode, 0);
+    QVERIFY(store->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("triggerMode"), QStringLiteral("1")));
+    QTimer::singleShot(0, hub->deviceSync(), [this] { emit hub->deviceSync()->syncEnded(); });
+    QCOMPARE(runUntilRebuilt(), 0);
+    QCOMPARE(g_triggerMode, 1);
+    QTRY_VERIFY(hub->getSettingWidget()->isPageReady());
+
+    QPointer<SerialThread> stopped = hub->getSerialThread();
+    QVERIFY(stopped);
+    QVERIFY(store->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("triggerMode"), QStringLiteral("0")));
+    QTimer::singleShot(0, hub->deviceSync(), [this] { emit hub->deviceSync()->syncEnded(); });
+    QCOMPARE(runUntilRebuilt(), 0);
+    QCOMPARE(g_triggerMode, 0);
+    QVERIFY(!stopped);
+    QVERIFY(hub->getSerialThread());
+    QTRY_VERIFY(hub->getSettingWidget()->isPageReady());
 }
 
 // The end of a sync while a product editor is open: the rebuild waits until

@@ -23,6 +23,7 @@
 #include "stubhub.h"
 #include "syncdata.h"
 #include "syncdevice.h"
+#include "syncrun.h"
 #include "syncsendqueue.h"
 #include "synclist.h"
 #include "synclistener.h"
@@ -168,6 +169,12 @@ public:
                         ++lost;
                         continue;
                     }
+                    if (header.type == SyncEnd && header.flag == 0 && holdEnds > 0) {
+                        --holdEnds;
+                        held << data;
+                        heldFrom << qMakePair(asker, askerPort);
+                        continue;
+                    }
                 } else if (dropNextChunk) {
                     dropNextChunk = false;
                     loseProducts = false;
@@ -185,7 +192,17 @@ public:
         });
     }
     bool isBound() const { return bound; }
+    // Passes the i-th end of sync it held on to the device; the answer goes
+    // back to the one that sent it.
+    void releaseHeld(int i)
+    {
+        asker = heldFrom.at(i).first;
+        askerPort = heldFrom.at(i).second;
+        back.writeDatagram(held.at(i), device, port);
+    }
     bool loseProducts = false;
+    int holdEnds = 0;   // so many ends of sync wait for releaseHeld()
+    QList<QByteArray> held;
     bool loseGroups = false;
     bool loseGroupsAnnouncement = false;
     bool loseEnd = false;
@@ -200,6 +217,7 @@ private:
     quint16 askerPort = 0;
     bool dropNextChunk = false;
     bool bound = false;
+    QList<QPair<QHostAddress, quint16>> heldFrom;
 };
 
 const QString kMadeUpKey = QStringLiteral("a shop key of some length");
@@ -326,6 +344,9 @@ private slots:
     void windowAnswersWhileSending();
     void laterSyncToldOnlyItsOwn();
     void learnedDataAfterTheWaitToldAsItsOwn();
+    void earlierSyncsLateFailureNotTheRows();
+    void catalogueReachesEveryChosenDevice();
+    void searchKeepsARowAwaitingItsOutcome();
 
 private:
     // A dialog searching `device`, its row switched on, `item` chosen; null
@@ -359,6 +380,7 @@ void TstSyncList::initTestCase()
 {
     qputenv("YALO_SYNC_PORT", QByteArray::number(freeUdpPort()));
     qputenv("YALO_SYNC_TIMEOUT_MS", "5000");   // a device that does not answer fails soon
+    qputenv("YALO_SYNC_SEARCH_MS", "300");     // the rows are awaited, not the pause
     QVERIFY(dir.isValid());
     previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
@@ -1342,6 +1364,111 @@ void TstSyncList::learnedDataAfterTheWaitToldAsItsOwn()
     recognition.sendMore(kSyncAllPath, done);
     QTRY_VERIFY2_WITH_TIMEOUT(toasts.contains(QStringLiteral("127.0.0.2：识别数据（已应用）")),
                               qPrintable(toasts.texts().join(QLatin1Char('|'))), 20000);
+}
+
+// Two presses of "同步" to one device; the first's catalogue loses a chunk,
+// and its answer comes while the second still waits for its own. The first's
+// failure is told, but the row follows the second press and says what that
+// came to.
+void TstSyncList::earlierSyncsLateFailureNotTheRows()
+{
+    const quint16 devicePort = freeUdpPort();
+    PeerDevice peer(kSecond.toString(), kMadeUpKey, devicePort);
+    QVERIFY2(peer.said(QStringLiteral("ready")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    LossyLink link(kSecond, devicePort);
+    QVERIFY(link.isBound());
+    setRow(QStringLiteral("system_set"), QStringLiteral("{cur_scale_no:4;pluginMode:1;sync_key:%1;}").arg(kMadeUpKey));
+
+    auto *dialog = new SyncList(nullptr, {kSecond});
+    auto closeDialog = qScopeGuard([dialog] { dialog->close(); });
+    ToastRecorder toasts(dialog);
+    SyncDevice *row = chooseDevice(*dialog, kSecond, "radioButton_goods");
+    QVERIFY(row);
+    link.loseProducts = true;
+    link.holdEnds = 2;
+    auto *sync = dialog->findChild<QPushButton *>(QStringLiteral("pushButton_sync"));
+    sync->click();
+    QTRY_COMPARE_WITH_TIMEOUT(link.held.size(), 1, 20000);
+    sync->click();
+    QTRY_COMPARE_WITH_TIMEOUT(link.held.size(), 2, 20000);
+    // The first press's end reaches the device now; its failure is told.
+    link.releaseHeld(0);
+    const QString failed = SyncRun::noticeText(kSecond.toString(), false, QString());
+    auto toldFailed = [&toasts, &failed] {
+        const QStringList texts = toasts.texts();
+        return std::any_of(texts.cbegin(), texts.cend(), [&failed](const QString &text) { return text.startsWith(failed); });
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(toldFailed(), qPrintable(toasts.texts().join(QLatin1Char('|'))), 20000);
+    QVERIFY2(buttonText(row) != QStringLiteral("失败") && buttonText(row) != QStringLiteral("完成"),
+             qPrintable(buttonText(row) + QLatin1Char(' ') + row->outcomeText()));
+    QCOMPARE(row->outcomeText(), QString());
+    link.releaseHeld(1);
+    QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), QStringLiteral("完成"), 20000);
+    QCOMPARE(row->outcomeText(), QString());
+}
+
+// One press to two devices: the catalogue and its price groups, made once,
+// reach each of them whole.
+void TstSyncList::catalogueReachesEveryChosenDevice()
+{
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("every-a"))));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("every-b"))));
+    SyncListener first(nullptr, SyncData::port(), dir.filePath(QStringLiteral("every-a")), kFirst);
+    SyncListener second(nullptr, SyncData::port(), dir.filePath(QStringLiteral("every-b")), kSecond);
+    QList<QStringList> arrived[2];
+    int index = 0;
+    for (SyncListener *listener : {&first, &second}) {
+        listener->setOwnAddresses({QStringLiteral("192.0.2.1")});
+        connect(listener, &SyncListener::syncData, listener,
+                [&arrived, index](QStringList &codes, QStringList &) { arrived[index] << codes; });
+        ++index;
+    }
+    QVERIFY(store->execSqlValues(
+        {{QStringLiteral("insert into pr (bh, mc) values ('E1', 'pear'), ('E2', 'plum')"), {}}}));
+    auto dropProducts = qScopeGuard([this] { store->deleteSqlValue(QStringLiteral("bh like 'E%'"), QStringLiteral("pr")); });
+    QStringList expected;
+    for (const QList<QVariant> &row : store->selectSqlValue(QStringLiteral("bh"), QString(), QStringLiteral("pr")))
+        expected << row.value(0).toString();
+
+    SyncList dialog(nullptr, {kFirst, kSecond});
+    SyncDevice *one = chooseDevice(dialog, kFirst, "radioButton_goods");
+    SyncDevice *two = chooseDevice(dialog, kSecond, "radioButton_goods");
+    QVERIFY(one && two);
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(buttonText(one), QStringLiteral("完成"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(buttonText(two), QStringLiteral("完成"), 30000);
+    for (const QList<QStringList> &each : arrived) {
+        QCOMPARE(each.size(), 1);
+        QCOMPARE(each.first(), expected);
+    }
+}
+
+// 查找 while a row's progress has run out but its device has not answered
+// yet: the row stays, and shows the outcome when it comes.
+void TstSyncList::searchKeepsARowAwaitingItsOutcome()
+{
+    const quint16 devicePort = freeUdpPort();
+    PeerDevice peer(kSecond.toString(), kMadeUpKey, devicePort);
+    QVERIFY2(peer.said(QStringLiteral("ready")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    LossyLink link(kSecond, devicePort);
+    QVERIFY(link.isBound());
+    setRow(QStringLiteral("system_set"), QStringLiteral("{cur_scale_no:4;pluginMode:1;sync_key:%1;}").arg(kMadeUpKey));
+
+    auto *dialog = new SyncList(nullptr, {kSecond});
+    auto closeDialog = qScopeGuard([dialog] { dialog->close(); });
+    QPointer<SyncDevice> row = chooseDevice(*dialog, kSecond, "radioButton_goods");
+    QVERIFY(row);
+    link.holdEnds = 1;
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(link.held.size(), 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(row->isIdle(), 20000);   // the progress has run out
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_find"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isEnabled(), 10000);
+    QVERIFY(row);
+    auto *list = dialog->findChild<QListWidget *>(QStringLiteral("listWidget_device"));
+    QCOMPARE(list->count(), 1);
+    link.releaseHeld(0);
+    QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), QStringLiteral("完成"), 20000);
 }
 
 QTEST_MAIN(TstSyncList)

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "filesizelimit.h"
 #include "gallerydatabase.h"
 #include "refusedwrites.h"
 #include "serialthread.h"
@@ -220,6 +221,8 @@ private slots:
     void logoPathOnlyWithItsPicture();
     void nextFileOfTheSameSender_data();
     void nextFileOfTheSameSender();
+    void unaskedLearnedDataNotCountedIntoASync();
+    void galleryNotPutInKeepsItsJournal();
 
 private:
     void setSystemSet(const QString &text);
@@ -1584,6 +1587,66 @@ void TstSyncListener::nextFileOfTheSameSender()
     QVERIFY(dialog.endAnswer(&answered, &got));
     QCOMPARE(got, outcomes);
     QDir(dir.filePath(QStringLiteral("a/plugins"))).removeRecursively();
+}
+
+// A service passes its learned data on after each learn, unasked and with no
+// end of sync after it: a sync that asks for the data later is answered with
+// what became of the data passed on for it, not with what became of earlier
+// ones.
+void TstSyncListener::unaskedLearnedDataNotCountedIntoASync()
+{
+    const quint16 port = first->localPort();
+    Peer service;
+    QByteArray damaged = galleryDatabase(QStringLiteral("damaged"));
+    damaged.truncate(damaged.size() / 2);
+    QVERIFY(!transfer(*first, service, SyncAiData, QStringLiteral("ai0.zip"),
+                      zipWith(QStringLiteral("YALO_Service_gRPC/yalo.db"), damaged)));
+    QVERIFY(transfer(*first, service, SyncAiData, QStringLiteral("ai0.zip"),
+                     zipWith(QStringLiteral("YALO_Service_gRPC/yalo.db"), galleryDatabase(QStringLiteral("asked")))));
+    Peer dialog;
+    const QByteArray awaits = SyncData::endAwaitsLearnedData;
+    dialog.send(makeSyncHeader(SyncEnd, awaits.size(), false, 0x33) + awaits, port);
+    quint32 answered = 0;
+    QString outcomes;
+    QVERIFY(dialog.endAnswer(&answered, &outcomes));
+    QCOMPARE(answered, quint32(0x33));
+    QCOMPARE(outcomes, QStringLiteral("16:1"));
+}
+
+// Learned data that cannot be put in place once the service has ended (the
+// disk full): the old gallery stays, and so does the journal beside it that
+// rolls back what the service left half written.
+void TstSyncListener::galleryNotPutInKeepsItsJournal()
+{
+    disconnect(first.get(), &SyncListener::serviceExitRequested, first.get(), nullptr);
+    const QString service = dir.filePath(QStringLiteral("a/YALO_Service_gRPC"));
+    QDir(service).removeRecursively();
+    QDir().mkpath(service);
+    const QByteArray old = galleryDatabase(QStringLiteral("old"));
+    for (const QString &name : {QStringLiteral("yalo.db"), QStringLiteral("yalo.db-journal")}) {
+        QFile file(service + QLatin1Char('/') + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(name.endsWith(QLatin1String("journal")) ? QByteArray("old journal") : old);
+    }
+    QSignalSpy exitAsked(first.get(), &SyncListener::serviceExitRequested);
+    Peer peer;
+    peer.sendFile(SyncAiData, QStringLiteral("ai0.zip"),
+                  zipWith(QStringLiteral("YALO_Service_gRPC/yalo.db"), galleryDatabase(QStringLiteral("new"))),
+                  first->localPort(), 0x44);
+    QVERIFY(exitAsked.wait(10000) || !exitAsked.isEmpty());
+    QSignalSpy handled(first.get(), &SyncListener::itemHandled);
+    {
+        const auto full = limitFileSize(1024);
+        first->serviceStopped();
+    }
+    QCOMPARE(handled.size(), 1);
+    QCOMPARE(handled.first().at(1).toBool(), false);
+    QFile db(service + QStringLiteral("/yalo.db"));
+    QVERIFY(db.open(QIODevice::ReadOnly));
+    QCOMPARE(db.readAll(), old);
+    QFile journal(service + QStringLiteral("/yalo.db-journal"));
+    QVERIFY(journal.open(QIODevice::ReadOnly));
+    QCOMPARE(journal.readAll(), QByteArray("old journal"));
 }
 
 QTEST_MAIN(TstSyncListener)
