@@ -44,16 +44,8 @@ AiNoLearn::AiNoLearn(QWidget *parent)
     // A code whose product is not in the catalogue now (before the first
     // import, after a partial one) stays excluded until someone removes it.
     const QList<FLDATA> products = loadCandidates(QString());
-    for (const QString &code : stored.split(QLatin1Char(';'))) {
-        if (code.isEmpty())
-            continue;
-        const auto product = std::find_if(products.begin(), products.end(),
-                                          [&code](const FLDATA &candidate) { return candidate.code == code; });
-        if (product != products.end())
-            addChip(NoLearnLabel::productText(*product), code);
-        else
-            addChip(tr("商品库中无此商品") + QLatin1Char('\n') + code, code);
-    }
+    for (const QString &code : stored.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        addChip(NoLearnLabel::codeText(products, code), code);
     loadedCodes = codes;
 
     show();

@@ -1,6 +1,8 @@
 #include "nolearnlabel.h"
 #include "ui_nolearnlabel.h"
 
+#include <algorithm>
+
 #include "goodslabeldata.h"
 #include "productrows.h"
 
@@ -31,6 +33,15 @@ QString NoLearnLabel::productText(const FLDATA &product)
 {
     return product.name + QLatin1Char('\n') + QStringLiteral("¥") + product.priceText + QLatin1Char('/')
            + displayUnitName(product.unit) + QLatin1Char('\n') + product.code;
+}
+
+QString NoLearnLabel::codeText(const QList<FLDATA> &products, const QString &code)
+{
+    const auto product = std::find_if(products.begin(), products.end(),
+                                      [&code](const FLDATA &candidate) { return candidate.code == code; });
+    if (product != products.end())
+        return productText(*product);
+    return tr("商品库中无此商品") + QLatin1Char('\n') + code;
 }
 
 void NoLearnLabel::on_pushButton_del_clicked()

@@ -59,10 +59,7 @@ void AddPriceGroup::showType(const QString &type)
 void AddPriceGroup::showUnit(const QString &unit)
 {
     // A unit not in the list stays the group's: shown as itself.
-    if (!selectUnit(ui->comboBox_unit, unit)) {
-        ui->comboBox_unit->addItem(displayUnitName(unit), unit);
-        ui->comboBox_unit->setCurrentIndex(ui->comboBox_unit->count() - 1);
-    }
+    showUnitKept(ui->comboBox_unit, unit);
 }
 
 void AddPriceGroup::showLabel(int labelId)

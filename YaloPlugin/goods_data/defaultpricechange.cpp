@@ -43,14 +43,8 @@ DefaultPriceChange::DefaultPriceChange(QWidget *parent)
     // A code whose product is not in the catalogue now (before the first
     // import, after a partial one) stays on the list until someone removes it.
     const QList<FLDATA> products = productsOfCodes(stored);
-    for (const QString &code : stored.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const auto product = std::find_if(products.begin(), products.end(),
-                                          [&code](const FLDATA &candidate) { return candidate.code == code; });
-        if (product != products.end())
-            addChip(NoLearnLabel::productText(*product), code);
-        else
-            addChip(tr("商品库中无此商品") + QLatin1Char('\n') + code, code);
-    }
+    for (const QString &code : stored.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        addChip(NoLearnLabel::codeText(products, code), code);
     loadedCodes = codes();
 
     show();

@@ -209,10 +209,7 @@ void GoodsNew::selectCategory(const QString &code)
 void GoodsNew::showUnit(const QString &unit)
 {
     // A unit not in the list stays the product's: shown as itself.
-    if (!selectUnit(ui->comboBox_units, unit)) {
-        ui->comboBox_units->addItem(displayUnitName(unit), unit);
-        ui->comboBox_units->setCurrentIndex(ui->comboBox_units->count() - 1);
-    }
+    showUnitKept(ui->comboBox_units, unit);
 }
 
 void GoodsNew::selectParagraph(int id)

@@ -26,6 +26,14 @@ bool selectUnit(QComboBox *box, const QString &unit)
     return true;
 }
 
+void showUnitKept(QComboBox *box, const QString &unit)
+{
+    if (!selectUnit(box, unit)) {
+        box->addItem(displayUnitName(unit), unit);
+        box->setCurrentIndex(box->count() - 1);
+    }
+}
+
 QString selectedUnit(const QComboBox *box)
 {
     const QVariant word = box->currentData();

@@ -21,5 +21,9 @@ void fillUnitBox(QComboBox *box, const QStringList &words);
 // entry for it.
 bool selectUnit(QComboBox *box, const QString &unit);
 
+// Selects the entry of the stored word `unit`; a word the box has no entry
+// for stays the record's: added as an entry of its own and selected.
+void showUnitKept(QComboBox *box, const QString &unit);
+
 // The stored word of the selected entry.
 QString selectedUnit(const QComboBox *box);

@@ -515,6 +515,7 @@ private:
     void allowGuideOutputTypes(int trigger);
     // The guide's mirrored controls show their twins' state again.
     void showGuideTwins();
+    void showGuideRounding();
     QList<QAbstractButton *> guideStepButtons;       // pushButton_step_1 … _5
     int guideDoneStep = -1;                          // last completed step without gaps, 0..4
     QButtonGroup *guideRoundingGroup = nullptr;      // radioButton_guide_ra … rd, ids 0 … 3

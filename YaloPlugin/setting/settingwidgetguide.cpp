@@ -281,12 +281,10 @@ void SettingWidget::on_comboBox_guide_digit_currentIndexChanged(int index)
     showGuideTwins();
 }
 
-// The guide shows what its twins show once they handled a choice: a choice
-// the store refused is back at the stored one there, and so here.
-void SettingWidget::showGuideTwins()
+// The guide's decimals and rounding as the weighing page shows them, and the
+// worked example with them.
+void SettingWidget::showGuideRounding()
 {
-    const bool syncing = guideSyncing;
-    guideSyncing = true;
     ui->comboBox_guide_digit->setCurrentIndex(ui->comboBox_digit->currentIndex());
     const QList<QAbstractButton *> rounding{ui->radioButton_ra, ui->radioButton_rb, ui->radioButton_rc,
                                             ui->radioButton_rd};
@@ -295,6 +293,15 @@ void SettingWidget::showGuideTwins()
             guideRoundingGroup->button(id)->setChecked(true);
     }
     guide_calculate_output_amount();
+}
+
+// The guide shows what its twins show once they handled a choice: a choice
+// the store refused is back at the stored one there, and so here.
+void SettingWidget::showGuideTwins()
+{
+    const bool syncing = guideSyncing;
+    guideSyncing = true;
+    showGuideRounding();
     {
         const QSignalBlocker quietType(ui->comboBox_guide_output_type);
         const QSignalBlocker quietSuffix(ui->comboBox_guide_suffix);
@@ -446,14 +453,7 @@ void SettingWidget::guide_refresh()
     copyItems(ui->comboBox_brate, ui->comboBox_guide_baud_rate);
     copyItems(ui->comboBox_video, ui->comboBox_guide_camera);
 
-    ui->comboBox_guide_digit->setCurrentIndex(ui->comboBox_digit->currentIndex());
-    const QList<QAbstractButton *> rounding{ui->radioButton_ra, ui->radioButton_rb, ui->radioButton_rc,
-                                            ui->radioButton_rd};
-    for (int id = 0; id < rounding.size(); ++id) {
-        if (rounding.at(id)->isChecked() && guideRoundingGroup && guideRoundingGroup->button(id))
-            guideRoundingGroup->button(id)->setChecked(true);
-    }
-    guide_calculate_output_amount();
+    showGuideRounding();
 
     allowGuideOutputTypes(ui->comboBox_trigger_mode->currentIndex());
     ui->comboBox_guide_output_type->setCurrentIndex(ui->comboBox_type->currentIndex());
