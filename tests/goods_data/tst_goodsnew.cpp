@@ -961,6 +961,8 @@ void TstGoodsNew::saveOntoRowAsItIsNow()
         QVERIFY(openMessageBox());
         QVERIFY2(messageBoxText().contains("4.2") && messageBoxText().contains(QStringLiteral("单价")),
                  qPrintable(messageBoxText()));
+        if (answer == 1)
+            QVERIFY(!saveScreenshot(openMessageBox(), "goods_data_goodsnew_changed_meanwhile").isEmpty());
         QCOMPARE(written, 0);
         QVERIFY(answerMessageBox(answer == 1));
     } else {
