@@ -187,6 +187,8 @@ void TstScaleWidget::initTestCase()
     qRegisterMetaType<FLDATA>("FLDATA");
     qRegisterMetaType<PriceInfo>("PriceInfo");
     g_triggerMode = 0;
+    // A barcode pattern as every store has one: a pick writes a text.
+    analysisBarcodeFormat(QStringLiteral("FFWWWWWEEEEEC"));
 }
 
 void TstScaleWidget::init()
@@ -1252,7 +1254,6 @@ void TstScaleWidget::pickChargesThePriceStoredNow_data()
 void TstScaleWidget::pickChargesThePriceStoredNow()
 {
     QFETCH(bool, grouped);
-    analysisBarcodeFormat(QStringLiteral("FFWWWWWEEEEEC"));
     QVERIFY((*store)->insertSqlValue(QStringLiteral("bh,mc,lsj,dw,zt,groupId"),
                                      {"1001", "苹果", 8.0, "kg", "1", grouped ? QVariant(7) : QVariant()},
                                      QStringLiteral("pr"))
@@ -1334,7 +1335,6 @@ void TstScaleWidget::pickTheBarcodeCannotCarryRefused()
     QFETCH(bool, labelled);
     QFETCH(QString, toast);
     // Five digits: a total of 1 kg at 1000000.00 does not fit.
-    analysisBarcodeFormat(QStringLiteral("FFWWWWWEEEEEC"));
     addProduct("1001", "人参", 1000000.0);
     addProduct("1002", "苹果", 10.0);
     QVERIFY((*store)->insertSqlValue(QStringLiteral("bh,mc,lsj,dw,zt,groupId"), {"3001", "葡萄", 20.0, "kg", "1", 77},
