@@ -7,6 +7,7 @@
 #include "hubinterface.h"
 #include "pinyininitials.h"
 #include "pricegroups.h"
+#include "pricetext.h"
 #include "sqlite.h"
 
 const QString g_productColumns =
@@ -327,6 +328,21 @@ bool loadCandidate(const QString &code, FLDATA &record)
             break;
         }
     }
+    return true;
+}
+
+bool storedUnitPrice(const QString &code, FLDATA &offer, double &unitPrice, double &ratio)
+{
+    FLDATA stored;
+    if (!loadCandidate(code, stored))
+        return false;
+    const bool grouped = stored.groupId != -1 && stored.group.id == stored.groupId;
+    const double price = grouped ? stored.group.price : stored.price;
+    unitPrice = stored.count > 1 ? price / stored.count : price;
+    offer.groupId = stored.groupId;
+    offer.group = stored.group;
+    offer.unit = grouped ? stored.group.unit : stored.unit;
+    ratio = unitFactor(offer.unit);
     return true;
 }
 

@@ -52,6 +52,14 @@ QList<FLDATA> loadCandidates(const QString &where, const QVariantList &binds = {
 // The candidate record of the product `code`, found as every place finds a
 // product (SqLite::productCodeCondition); false when there is none.
 bool loadCandidate(const QString &code, FLDATA &record);
+// What a pick of the product `code` is charged as the store holds it now,
+// as a tile offers it: a product of a price group that exists is charged
+// the group's price per the group's unit, the product's own otherwise;
+// `unitPrice` is one piece's when the row counts several. `offer` (the
+// touched tile's record) takes the stored group and unit, `ratio` the
+// unit's price units per kilogram. False when the product is not there:
+// nothing is changed.
+bool storedUnitPrice(const QString &code, FLDATA &offer, double &unitPrice, double &ratio);
 // A ";"-separated list of codes as stored now (`stored`), changed as the
 // list went from `loaded` to `now` in a window: the codes removed there are
 // removed (one occurrence each), those added there are appended unless the

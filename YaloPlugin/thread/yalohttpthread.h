@@ -145,7 +145,6 @@ public:
     // (`gallery`, see learnedGallery; empty: not known): the service keeps
     // every sample of a gallery that replaced it (an import, a download),
     // whose ids may be the same.
-    quint64 requestDeleteNewest(const QString &skuId, const QString &gallery);
     // Forgets the samples of `skuId` that a learn answered with ("sample_ids").
     quint64 requestDeleteSamples(const QString &skuId, const QList<qint64> &sampleIds,
                                  const QString &gallery = QString());

@@ -33,12 +33,6 @@ QueryItems deleteQuery(const QString &skuId, const QString &what, const QString 
 
 } // namespace
 
-quint64 YaloHttpThread::requestDeleteNewest(const QString &skuId, const QString &gallery)
-{
-    return sendGetRequest(QStringLiteral("ai/gallery/deletesku"), KindDeleteSku,
-                          deleteQuery(skuId, QStringLiteral("count"), QStringLiteral("1"), gallery));
-}
-
 quint64 YaloHttpThread::requestDeleteSamples(const QString &skuId, const QList<qint64> &sampleIds,
                                              const QString &gallery)
 {

@@ -92,8 +92,9 @@ public:
     void createFunctionMenu();
     void hideSoftKey();
     bool isPopupOpen() const;
-    // The pick's open price dialog or piece-count keypad, where the clerk
-    // may be typing; null when there is none. A rebuild waits for it.
+    // The pick's open price dialog, piece-count keypad or zero-price
+    // question, where the clerk may be typing or answering; null when there
+    // is none. A rebuild waits for it.
     QWidget *openPickDialog() const;
 
     // ---- weighing ----
@@ -260,6 +261,7 @@ private:
 
     // ---- pick and hand-off ----
     QPointer<NineKey> pieceKeypad;
+    QPointer<QWidget> zeroPriceQuestion;   // the pick's zero-price question while it is open
     bool handOffUnderWay = false;            // a pick waits for the keyboard-input program
     bool retryHeld = false;                  // `pick` was not handed over: a touch of its code sends it again
     qint64 pickRecognition = 0;              // the recognition shown at the pick's touch: what it learns from

@@ -500,6 +500,9 @@ QWidget *MainWidget::openPickDialog() const
 {
     if (pieceKeypad && !pieceKeypad->isHidden())
         return pieceKeypad;
+    // The question box is a window of its own, not the panel's child.
+    if (zeroPriceQuestion && !zeroPriceQuestion->isHidden())
+        return zeroPriceQuestion;
     for (ChangePrice *dialog : findChildren<ChangePrice *>(QString(), Qt::FindDirectChildrenOnly)) {
         if (!dialog->isHidden())
             return dialog;

@@ -87,17 +87,6 @@ quint64 requestPickLearn(YaloHttpThread *client, QObject *context, const PriceIn
                   : client->requestLearn(pick.code, pick.name, recognition);
 }
 
-// The product's price as the store holds it now, per piece as a tile shows
-// it; false when the product is not there.
-bool storedUnitPrice(const QString &code, double &unitPrice)
-{
-    FLDATA row;
-    if (!loadCandidate(code, row))
-        return false;
-    unitPrice = row.count > 1 ? row.price / row.count : row.price;
-    return true;
-}
-
 // The product's pricing mode ("计件" for pieces) as stored, the product found
 // as everywhere else.
 QString storedPricingMode(const QString &code)
@@ -141,8 +130,9 @@ void MainWidget::tileClicked(QString code, FLDATA data, double unitPrice, double
     }
     retryHeld = false;
 
-    // A price changed for good since the tiles were made is the price now.
-    storedUnitPrice(code, unitPrice);
+    // A price changed since the tiles were made (a scale transfer, an
+    // import, a permanent change) is the price now, a price group's too.
+    storedUnitPrice(code, data, unitPrice, ratio);
     pick = PriceInfo::fromCandidate(code, data, unitPrice, ratio, isBaned);
     pick.weightText = tareText;   // the tare at the pick, for the label
     // What the panel shows at the touch is what the pick learns from; a
@@ -178,6 +168,8 @@ void MainWidget::tileClicked(QString code, FLDATA data, double unitPrice, double
                 tr("该商品为0元商品是否改价，请选择【确定】或【取消】；点击【确定】后弹出临时改价对话框。"), 0, 5,
                 tr("提示"));
             box->initStyle();
+            // A sync rebuild waits for the answer (see openPickDialog).
+            zeroPriceQuestion = box;
             connect(box, &YaloMessageBox::enterSig, this, [this] {
                 popupOpen = false;
                 openPriceChange(1);

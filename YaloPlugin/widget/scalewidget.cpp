@@ -221,6 +221,9 @@ YaloMessageBox *ScaleWidget::messageBox(const QString &text, int buttons, int se
 
 QWidget *ScaleWidget::openPickDialog() const
 {
+    // The question box is a window of its own, not the front end's child.
+    if (zeroPriceQuestion && !zeroPriceQuestion->isHidden())
+        return zeroPriceQuestion;
     for (QWidget *dialog : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
         if ((qobject_cast<ChangePrice2 *>(dialog) || qobject_cast<PrePackWidget *>(dialog)) && !dialog->isHidden())
             return dialog;

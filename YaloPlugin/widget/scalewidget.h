@@ -66,8 +66,9 @@ public:
     // Display units per kilogram of a unit id of the weighing page.
     static float unitFactorOf(int unitId);
 
-    // The pick's open price dialog or pre-pack window, where the clerk may
-    // be typing or packing; null when there is none. A rebuild waits for it.
+    // The pick's open price dialog, pre-pack window or zero-price question,
+    // where the clerk may be typing, packing or answering; null when there
+    // is none. A rebuild waits for it.
     QWidget *openPickDialog() const;
 
 signals:
@@ -194,6 +195,7 @@ private:
     QPointer<Waiting> startupWaiting;
     QPointer<Waiting> relearnWaiting;
     QPointer<DeleteRecord> deleteRecordDialog;
+    QPointer<QWidget> zeroPriceQuestion;   // the pick's zero-price question while it is open
     SettingMenu *settingMenu = nullptr;
     bool ready = false;
     bool changeAllowed = false;

@@ -119,6 +119,9 @@ void ScaleWidget::fruitClickSlot(QString id, FLDATA data, double unitpri, double
         }
     }
 
+    // A price changed since the tiles were made (a scale transfer, an
+    // import, a permanent change) is the price now, a price group's too.
+    storedUnitPrice(id, data, unitpri, ratio);
     priceInfo = PriceInfo::fromCandidate(id, data, unitpri, ratio, isBaned);
     priceInfo.weightText = tareText;   // the tare at the pick, for the label
     // What the window shows at the touch is what the pick learns from; a
@@ -157,14 +160,16 @@ void ScaleWidget::fruitClickSlot(QString id, FLDATA data, double unitpri, double
     }
     if (zeroPriceTip) {
         // The question holds the window as the pick's other dialogs do:
-        // readings under it start no recognition.
-        showMask(messageBox(
+        // readings under it start no recognition, and a sync rebuild waits
+        // for its answer (see openPickDialog).
+        zeroPriceQuestion = messageBox(
             tr("该商品为0元商品是否改价，请选择【确定】或【取消】；点击【确定】后弹出临时改价对话框。"), 3, 5, this,
             [this] { openChangePriceFor(0, true); },
             [this] {
                 if (!openChangeDialog(false, false))
                     doPressAct();
-            }));
+            });
+        showMask(zeroPriceQuestion);
         return;
     }
     openChangePriceFor(0, true);
@@ -231,21 +236,24 @@ void ScaleWidget::changePriceEnterSlot(PriceInfo info, bool isPiece, bool isZero
 
 void ScaleWidget::doPressAct()
 {
-    clearSearch();
+    // A pick that cannot be written into the barcode (a field too short, a
+    // negative or non-finite number) is refused whole, as on the panel:
+    // nothing is labelled, shown as picked or learned; the tiles stay.
     QString error;
     const QString text = getInputStr(priceInfo, currentWeight, unitFactor, &error);
+    if (text.isEmpty()) {
+        qWarning() << "pick of" << priceInfo.code << "refused:" << error;
+        toast(isPriceGroupMissing(priceInfo) ? priceGroupMissingText() : tr("输入无效"), true);
+        return;
+    }
+    clearSearch();
 
     HubInterface *hub = HubInterface::instance();
     YaloSendInput *posLink = hub ? hub->sendInput() : nullptr;
     const bool groupLabel = priceInfo.groupId != -1 && priceInfo.group.label_id != -1;
     if (posLink && (posLink->hasLabelTemplateType0() || groupLabel)) {
-        // A pick the barcode cannot carry is not labelled with a wrong barcode.
-        if (text.isEmpty()) {
-            qWarning() << "no barcode for the pick of" << priceInfo.code << ":" << error;
-            toast(isPriceGroupMissing(priceInfo) ? priceGroupMissingText() : tr("标签打印失败"));
-        } else if (!posLink->outputProduct(priceInfo, text, 0)) {
+        if (!posLink->outputProduct(priceInfo, text, 0))
             toast(tr("标签打印失败"));
-        }
     } else {
         toast(tr("未选择标签"));
     }

@@ -275,12 +275,15 @@ void TstRebuildEditors::pickDialogHoldsRebuild_data()
     QTest::addColumn<QString>("dialog");   // what the pick opens
     QTest::newRow("temporary price") << "pushButton_unit_change" << "price";
     QTest::newRow("pre-pack session") << "pushButton_pre_pack" << "prepack";
+    // A product at 0.00 asks first whether to change its price.
+    QTest::newRow("zero-price question") << "" << "question";
 }
 
-// A pick at the scale has opened its price dialog (the clerk types the price)
-// or a pre-pack session (the clerk prints label after label) when a device
-// sync ends: the scale window and the dialog stay until the clerk ends it,
-// and the rebuild comes then, once.
+// A pick at the scale has opened its price dialog (the clerk types the price),
+// a pre-pack session (the clerk prints label after label) or the zero-price
+// question when a device sync ends: the scale window and the dialog stay
+// until the clerk ends it (the question's answer goes on to the price
+// dialog of the same pick), and the rebuild comes then, once.
 void TstRebuildEditors::pickDialogHoldsRebuild()
 {
     QFETCH(QString, key);
@@ -289,20 +292,35 @@ void TstRebuildEditors::pickDialogHoldsRebuild()
     // Price changes allowed; the scale window reads it when shown.
     QVERIFY(hub->getSqLite()->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("ischange"),
                                           QStringLiteral("1")));
+    const bool question = dialog == QLatin1String("question");
+    const auto noQuestion = qScopeGuard([this] {
+        hub->getSqLite()->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("isZeroPriceTip"),
+                                      QStringLiteral("0"));
+    });
+    if (question) {
+        QVERIFY(hub->getSqLite()->updateSqlValue(QStringLiteral("bh = '1001'"), QStringLiteral("lsj = 0"),
+                                                 QStringLiteral("pr")));
+        QVERIFY(hub->getSqLite()->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("isZeroPriceTip"),
+                                              QStringLiteral("1")));
+    }
     hub->showMainWidget();
     QPointer<ScaleWidget> scale = hub->getScaleWidget();
     QVERIFY(scale);
     child<QLineEdit>(scale, "lineEdit_search")->setText(QStringLiteral("1001"));
     auto *tiles = child<MyTableWidget>(scale, "widget_product_table");
     QTRY_COMPARE(tiles->count(), 1);
-    child<QPushButton>(scale, qPrintable(key))->click();
+    if (!key.isEmpty())
+        child<QPushButton>(scale, qPrintable(key))->click();
     QTest::mouseClick(tiles->widgetAt(0), Qt::LeftButton, {}, QPoint(30, 30));
     QPointer<QWidget> open;
-    if (dialog == QLatin1String("price"))
+    if (question)
+        open = topLevel<YaloMessageBox>();
+    else if (dialog == QLatin1String("price"))
         open = scale->findChild<ChangePrice2 *>();
     else
         open = scale->findChild<PrePackWidget *>();
     QVERIFY(open && open->isVisible());
+    QPointer<QWidget> priceAfterQuestion;
 
     bool heldOpen = false;
     int roundsAfterEnd = 0;
@@ -316,10 +334,27 @@ void TstRebuildEditors::pickDialogHoldsRebuild()
                 heldOpen = heldOpen && scale && open && open->isVisible();
                 return;
             }
+            if (question && roundsAfterEnd == 3) {
+                // 确定: the same pick goes on to its price dialog, still
+                // on the window that was held.
+                if (open)
+                    child<QPushButton>(open, "pushButton_ok")->click();
+                return;
+            }
+            if (question && !priceAfterQuestion) {
+                priceAfterQuestion = scale ? scale->findChild<ChangePrice2 *>() : nullptr;
+                if (!priceAfterQuestion) {
+                    heldOpen = heldOpen && roundsAfterEnd < 20;
+                    if (!heldOpen)
+                        ended.stop();
+                    return;
+                }
+                open = priceAfterQuestion;
+            }
             ended.stop();
             if (!open)
                 return;
-            if (dialog == QLatin1String("price")) {
+            if (dialog == QLatin1String("price") || question) {
                 child<QPushButton>(open, "pushButton_1")->click();
                 child<QPushButton>(open, "pushButton_enter")->click();
             } else {
@@ -329,7 +364,10 @@ void TstRebuildEditors::pickDialogHoldsRebuild()
         ended.start(0);
     });
     QVERIFY(heldOpen);
-    QCOMPARE(roundsAfterEnd, 3);
+    if (question)
+        QVERIFY(roundsAfterEnd > 3);
+    else
+        QCOMPARE(roundsAfterEnd, 3);
     QCOMPARE(code, 0);
     QVERIFY(scale.isNull());
     QVERIFY(open.isNull());

@@ -139,6 +139,7 @@ private slots:
     void pieceCount();
     void zeroPriceQuestion();
     void refusedPickShowsWhy();
+    void pickChargesTheGroupPriceStoredNow();
     void replyCodes_data();
     void replyCodes();
     void keptPictureNamedFromCode();
@@ -701,9 +702,12 @@ void TstMainWidgetRecognition::zeroPriceQuestion()
     YaloMessageBox *box = openMessageBox();
     QVERIFY(box);
     QVERIFY(panel->isPopupOpen());
+    // Unanswered, the end of a device sync would wait for it.
+    QCOMPARE(panel->openPickDialog(), box);
     // Closed without an answer (as the countdown does): no pick, no popup left.
     box->close();
     QTRY_VERIFY(!panel->isPopupOpen());
+    QTRY_COMPARE(panel->openPickDialog(), nullptr);
     QVERIFY(posQuiet());
 
     // Cancelled: the zero-priced pick goes on without a price change.
@@ -722,6 +726,32 @@ void TstMainWidgetRecognition::refusedPickShowsWhy()
     QCOMPARE(lastToast(panel), QStringLiteral("输入无效"));
     QVERIFY(posQuiet());
     QVERIFY(resultPage(panel) != 2);
+}
+
+// A product of a price group is charged the group's price as stored at the
+// touch: not the product's own price, nor the one its tile was made with.
+void TstMainWidgetRecognition::pickChargesTheGroupPriceStoredNow()
+{
+    QVERIFY((*store)->insertSqlValue(QStringLiteral("id,name,price,unit,type,label_id,label_name,code"),
+                                     {17, "柑橘组", 9.0, "kg", "称重", -1, "", "70017"}, QStringLiteral("priceGroup"))
+            >= 0);
+    QVERIFY((*store)->insertSqlValue(QStringLiteral("bh,plu,mc,lsj,dw,jzfs,groupId"),
+                                     {"4001", "4001", "柚子", 20.0, "kg", "称重", 17}, QStringLiteral("pr"))
+            >= 0);
+    const auto remove = qScopeGuard([this] {
+        (*store)->deleteSqlValue(QStringLiteral("bh = '4001'"), QStringLiteral("pr"));
+        (*store)->deleteSqlValue(QStringLiteral("id = 17"), QStringLiteral("priceGroup"));
+    });
+    panel->updateWeightDisplay(reading("0.500"));
+    emit panel->findChild<SoftKey *>()->editEventSig(QStringLiteral("柚子"));
+    QTRY_COMPARE(tileCodes(panel), QStringList{"4001"});
+    // The group's price changes while the tile is shown.
+    QVERIFY((*store)->updateSqlValue(QStringLiteral("id = ?"), QStringLiteral("price = ?"), QStringLiteral("priceGroup"),
+                                     {6.0, 17}));
+    pickTile(QStringLiteral("4001"));
+    QCOMPARE(panel->currentPick().price, 6.0);
+    QCOMPARE(panel->currentPick().group.code, QStringLiteral("70017"));
+    QCOMPARE(readPos(), YaloSendInput::replyBytes(expectedText(), 0));
 }
 
 void TstMainWidgetRecognition::replyCodes_data()

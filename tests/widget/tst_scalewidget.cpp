@@ -136,6 +136,10 @@ private slots:
     void undoTakesBackKeptPicture();
     void numbersNoSaleHasRefused_data();
     void numbersNoSaleHasRefused();
+    void pickChargesThePriceStoredNow_data();
+    void pickChargesThePriceStoredNow();
+    void pickTheBarcodeCannotCarryRefused_data();
+    void pickTheBarcodeCannotCarryRefused();
     void settingsPassword();
     void upgradeOffer_data();
     void upgradeOffer();
@@ -183,6 +187,8 @@ void TstScaleWidget::initTestCase()
     qRegisterMetaType<FLDATA>("FLDATA");
     qRegisterMetaType<PriceInfo>("PriceInfo");
     g_triggerMode = 0;
+    // A barcode pattern as every store has one: a pick writes a text.
+    analysisBarcodeFormat(QStringLiteral("FFWWWWWEEEEEC"));
 }
 
 void TstScaleWidget::init()
@@ -1233,6 +1239,158 @@ void TstScaleWidget::numbersNoSaleHasRefused()
     }
     QVERIFY(page->currentIndex() != 2);
     store->hub()->posLink = nullptr;
+}
+
+void TstScaleWidget::pickChargesThePriceStoredNow_data()
+{
+    QTest::addColumn<bool>("grouped");   // the product is charged its price group's price
+    QTest::newRow("scale transfer") << false;
+    QTest::newRow("price group's price") << true;
+}
+
+// The tiles are shown at 8.00 (the group's 9.00); a scale transfer through
+// the link (the price group editor's write) changes the price to 5.00
+// (6.00) while they are: a touch of the tile sells at the price stored now.
+void TstScaleWidget::pickChargesThePriceStoredNow()
+{
+    QFETCH(bool, grouped);
+    QVERIFY((*store)->insertSqlValue(QStringLiteral("bh,mc,lsj,dw,zt,groupId"),
+                                     {"1001", "苹果", 8.0, "kg", "1", grouped ? QVariant(7) : QVariant()},
+                                     QStringLiteral("pr"))
+            >= 0);
+    QVERIFY((*store)->insertSqlValue(QStringLiteral("id,name,price,unit,type,label_id,label_name,code"),
+                                     {7, "水果组", 9.0, "kg", "称重", -1, "", "70007"}, QStringLiteral("priceGroup"))
+            >= 0);
+    LoopbackHttpServer server;
+    server.setReply("/yalo/scale/open", 200, R"({"code":1})", "application/json");
+    server.setReply("/yalo/sys/thmbymultiname", 200, R"({"code":1,"data":{}})", "application/json");
+    QWebSocketServer link(QStringLiteral("scale transfer"), QWebSocketServer::NonSecureMode);
+    QVERIFY(link.listen(QHostAddress::LocalHost, 0));
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), server.port());
+    client.setWebSocketPort(link.serverPort());
+    client.setRequestTimeout(10000);
+    attachCatalogueToService(&client);   // as the hub wires it
+    store->hub()->client = &client;
+    const auto forget = qScopeGuard([this] {
+        delete window;
+        window = nullptr;
+        store->hub()->client = nullptr;
+        QThreadPool::globalInstance()->waitForDone();
+    });
+    makeWindow();
+    auto *toasts = new ToastRecorder(window);
+    feed(reading("1.000"), false);
+    window->softKeyEditSlot(QStringLiteral("1001"));
+    QCOMPARE(tileCodes(), QStringList{"1001"});
+    auto *tile = qobject_cast<CandidateTile *>(child<MyTableWidget>("widget_product_table")->widgetAt(0));
+    QCOMPARE(tile->getData()->price, grouped ? 9.0 : 8.0);
+
+    if (grouped) {
+        QVERIFY((*store)->updateSqlValue(QStringLiteral("id = ?"), QStringLiteral("price = ?"),
+                                         QStringLiteral("priceGroup"), {6.0, 7}));
+    } else {
+        QSignalSpy connected(&link, &QWebSocketServer::newConnection);
+        client.requestScaleOpen(QStringLiteral("kg"));
+        QVERIFY(connected.count() > 0 || connected.wait(10000));
+        QWebSocket *peer = link.nextPendingConnection();
+        QVERIFY(peer);
+        const QJsonObject data{{QStringLiteral("id"), QStringLiteral("1001")},
+                               {QStringLiteral("name"), QStringLiteral("苹果")},
+                               {QStringLiteral("unitprice"), QStringLiteral("5")}};
+        peer->sendTextMessage(QString::fromUtf8(
+            QJsonDocument(QJsonObject{{QStringLiteral("type"), QStringLiteral("scale")},
+                                      {QStringLiteral("total"), 1},
+                                      {QStringLiteral("data"), data}})
+                .toJson(QJsonDocument::Compact)));
+        QTRY_VERIFY_WITH_TIMEOUT(toasts->contains(QStringLiteral("已接收商品数量：1")), 10000);
+        QCOMPARE((*store)->selectSqlValue("lsj", "bh = '1001'", "pr").value(0).value(0).toDouble(), 5.0);
+    }
+    // The tile still shows what it was made with.
+    QCOMPARE(tileCodes(), QStringList{"1001"});
+    QCOMPARE(tile->getData()->price, grouped ? 9.0 : 8.0);
+
+    clickTile(QStringLiteral("1001"));
+    QTRY_COMPARE(child<QStackedWidget>("stackedWidget")->currentIndex(), 2);
+    const QString now = grouped ? QStringLiteral("6.00") : QStringLiteral("5.00");
+    QCOMPARE(child<QLabel>("label_unit_price")->text(), now);
+    QCOMPARE(child<QLabel>("label_amount")->text(), now);
+}
+
+void TstScaleWidget::pickTheBarcodeCannotCarryRefused_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("labelled");   // a label template is chosen
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("total too long for its field") << "1001" << true << "输入无效";
+    QTest::newRow("total too long, no label") << "1001" << false << "输入无效";
+    QTest::newRow("price group missing") << "3001" << true << priceGroupMissingText();
+}
+
+// A pick whose barcode text is refused is refused whole, with the reason:
+// no card, no label, nothing learned; the tiles stay for another pick.
+void TstScaleWidget::pickTheBarcodeCannotCarryRefused()
+{
+    QFETCH(QString, code);
+    QFETCH(bool, labelled);
+    QFETCH(QString, toast);
+    // Five digits: a total of 1 kg at 1000000.00 does not fit.
+    addProduct("1001", "人参", 1000000.0);
+    addProduct("1002", "苹果", 10.0);
+    QVERIFY((*store)->insertSqlValue(QStringLiteral("bh,mc,lsj,dw,zt,groupId"), {"3001", "葡萄", 20.0, "kg", "1", 77},
+                                     QStringLiteral("pr"))
+            >= 0);
+    LoopbackHttpServer server;
+    server.setReply("/yalo/ai/gallery/learn", 200, R"({"code":1})", "application/json");
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), server.port());
+    client.setRequestTimeout(10000);
+    store->hub()->client = &client;
+    YaloSendInput posLink;
+    posLink.setProductLoader([](const QString &where, const QVariantList &binds) {
+        QList<GoodsLabelData> products;
+        loadProducts(where, products, binds);
+        return products;
+    });
+    posLink.setTemplateLoader(readLabelTemplates);
+    LabelPrint label;
+    label.id = 1;
+    if (labelled)
+        posLink.setLabelTemplateType0(label);
+    store->hub()->posLink = &posLink;
+    const auto forget = qScopeGuard([this] {
+        delete window;
+        window = nullptr;
+        store->hub()->client = nullptr;
+        store->hub()->posLink = nullptr;
+    });
+    makeWindow();
+    auto *toasts = new ToastRecorder(window);
+    feed(reading("1.000"), false);
+    window->softKeyEditSlot(code == QLatin1String("3001") ? code : QStringLiteral("100"));
+    QVERIFY(tileCodes().contains(code));
+    clickTile(code);
+    QVERIFY2(toasts->contains(toast), qPrintable(toasts->texts().join(", ")));
+    QVERIFY2(!toasts->contains(QStringLiteral("标签打印失败")), qPrintable(toasts->texts().join(", ")));
+    QCOMPARE(child<QStackedWidget>("stackedWidget")->currentIndex(), 1);
+    QVERIFY(tileCodes().contains(code));
+
+    // The next pick of the tiles shown is made and learned; the refused one
+    // taught nothing.
+    if (code == QLatin1String("3001"))
+        return;
+    clickTile(QStringLiteral("1002"));
+    QTRY_COMPARE(child<QStackedWidget>("stackedWidget")->currentIndex(), 2);
+    const auto learned = [&server](const QByteArray &sku) {
+        int count = 0;
+        for (const LoopbackHttpRequest &request : server.requests()) {
+            if (request.path == "/yalo/ai/gallery/learn" && request.query.contains("sku_id=" + sku))
+                ++count;
+        }
+        return count;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(learned("1002"), 1, 10000);
+    QCOMPARE(learned("1001"), 0);
 }
 
 void TstScaleWidget::settingsPassword()

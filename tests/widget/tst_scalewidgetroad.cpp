@@ -62,6 +62,7 @@ private slots:
     void pickPrintsOneLabelAndLearns();
     void undoAsksTheServiceToForget();
     void pickLearnsTheRecognitionOfItsTouch();
+    void labelCarriesThePriceStoredNow();
 
 private:
     QJsonObject recognise(const QString &learnCode = QString(), const QString &learnName = QString());
@@ -375,6 +376,36 @@ void TstScaleWidgetRoad::pickLearnsTheRecognitionOfItsTouch()
     QTRY_VERIFY(!kept().isEmpty());
     QCOMPARE(bytesOf(QStringLiteral("img/") + kept()), bytesOf(QStringLiteral("YALO_Service_gRPC/YALOTemp/") + firstPicture));
     QFile::remove(camera.filePath(QStringLiteral("7.png")));
+}
+
+// The price changes while the tiles are shown (a store write as a scale
+// transfer makes): the label of a touch carries the price stored now, the
+// same job as a label of a pick at that price.
+void TstScaleWidgetRoad::labelCarriesThePriceStoredNow()
+{
+    if (!printer)
+        QSKIP("no private CUPS scheduler here");
+    SqLite *db = store->get();
+    const auto restore = qScopeGuard([db] { db->updateSqlValue("bh = '2002'", "lsj = 10", "pr"); });
+    emit reader->serialData2(reading("1.000", true));
+    window->softKeyEditSlot(QStringLiteral("2002"));
+    QTRY_COMPARE(tileCodes(), QStringList{"2002"});
+    QVERIFY(db->updateSqlValue("bh = '2002'", "lsj = 5", "pr"));
+    const int jobs = device->jobCount();
+    QTest::mouseClick(child<MyTableWidget>("widget_product_table")->widgetAt(0), Qt::LeftButton, {}, QPoint(30, 30));
+    QTRY_COMPARE(child<QStackedWidget>("stackedWidget")->currentIndex(), 2);
+    QVERIFY(device->waitForJobs(jobs + 1));
+    QCOMPARE(child<QLabel>("label_amount")->text(), QStringLiteral("5.00"));
+
+    PriceInfo pick;
+    pick.code = QStringLiteral("2002");
+    pick.price = 5;
+    pick.unit = QStringLiteral("kg");
+    const QString text = getInputStr(pick, 1.0, 1.0);
+    QVERIFY(!text.isEmpty());
+    QVERIFY(posLink->outputProduct(pick, text, 0));
+    QVERIFY(device->waitForJobs(jobs + 2));
+    QCOMPARE(device->job(jobs), device->job(jobs + 1));
 }
 
 QTEST_MAIN(TstScaleWidgetRoad)
