@@ -373,10 +373,6 @@ Save your changes?</translation>
         <translation>Clear all data?</translation>
     </message>
     <message>
-        <source>商品库中无此商品</source>
-        <translation>Not in the product list</translation>
-    </message>
-    <message>
         <source>保存失败</source>
         <translation>Save failed</translation>
     </message>
@@ -926,10 +922,6 @@ then press [Test] to see the result.</translation>
     <message>
         <source>保存失败</source>
         <translation>Save failed</translation>
-    </message>
-    <message>
-        <source>商品库中无此商品</source>
-        <translation>Not in the product list</translation>
     </message>
 </context>
 <context>
@@ -1602,6 +1594,10 @@ Tips:
         <translation>This product was changed after you opened it:
 %1
 Save your changes?</translation>
+    </message>
+    <message>
+        <source>删除失败</source>
+        <translation>Delete failed</translation>
     </message>
 </context>
 <context>
@@ -2744,6 +2740,14 @@ in the settings, then restart the program</translation>
         <source>保存失败</source>
         <translation>Save failed</translation>
     </message>
+    <message>
+        <source>上一件商品正在输出，请稍候</source>
+        <translation>The previous item is still being sent, please wait</translation>
+    </message>
+    <message>
+        <source>价格保存失败</source>
+        <translation>Could not save the price</translation>
+    </message>
 </context>
 <context>
     <name>ManagerWidget</name>
@@ -2970,6 +2974,10 @@ in the settings, then restart the program</translation>
     <message>
         <source>X</source>
         <translation>X</translation>
+    </message>
+    <message>
+        <source>商品库中无此商品</source>
+        <translation>Not in the product list</translation>
     </message>
 </context>
 <context>
@@ -3901,6 +3909,10 @@ Put your goods on it and the AI will recognise them~  </translation>
     <message>
         <source>保存失败</source>
         <translation>Save failed</translation>
+    </message>
+    <message>
+        <source>输入无效</source>
+        <translation>Invalid input</translation>
     </message>
 </context>
 <context>
@@ -6237,6 +6249,26 @@ To import goods from the POS database, click &quot;Update presets&quot; and look
     <message>
         <source>设备缺少其标签模板，已改用默认标签</source>
         <translation>the device lacks their label template; the default label is used</translation>
+    </message>
+    <message>
+        <source>%1：识别数据（%2）</source>
+        <translation>%1: recognition data (%2)</translation>
+    </message>
+    <message>
+        <source>已应用</source>
+        <translation>Applied</translation>
+    </message>
+    <message>
+        <source>商品所属的价格组未收到，商品和价格组均保持原样</source>
+        <translation>the price groups the goods belong to did not arrive; goods and price groups were left as they were</translation>
+    </message>
+    <message>
+        <source>先前收到的识别数据仍在等待识别服务结束</source>
+        <translation>recognition data received earlier is still waiting for the recognition service to end</translation>
+    </message>
+    <message>
+        <source>标志图片未收到，原标志保持不变</source>
+        <translation>the logo picture did not arrive; the logo was left as it was</translation>
     </message>
 </context>
 <context>

@@ -373,10 +373,6 @@
         <translation>确定清空所有数据吗?</translation>
     </message>
     <message>
-        <source>商品库中无此商品</source>
-        <translation>商品库中无此商品</translation>
-    </message>
-    <message>
         <source>保存失败</source>
         <translation>保存失败</translation>
     </message>
@@ -926,10 +922,6 @@
     <message>
         <source>保存失败</source>
         <translation>保存失败</translation>
-    </message>
-    <message>
-        <source>商品库中无此商品</source>
-        <translation>商品库中无此商品</translation>
     </message>
 </context>
 <context>
@@ -1602,6 +1594,10 @@
         <translation>打开后该商品已被修改：
 %1
 是否保存您的修改？</translation>
+    </message>
+    <message>
+        <source>删除失败</source>
+        <translation>删除失败</translation>
     </message>
 </context>
 <context>
@@ -2744,6 +2740,14 @@
         <source>保存失败</source>
         <translation>保存失败</translation>
     </message>
+    <message>
+        <source>上一件商品正在输出，请稍候</source>
+        <translation>上一件商品正在输出，请稍候</translation>
+    </message>
+    <message>
+        <source>价格保存失败</source>
+        <translation>价格保存失败</translation>
+    </message>
 </context>
 <context>
     <name>ManagerWidget</name>
@@ -2970,6 +2974,10 @@
     <message>
         <source>X</source>
         <translation>X</translation>
+    </message>
+    <message>
+        <source>商品库中无此商品</source>
+        <translation>商品库中无此商品</translation>
     </message>
 </context>
 <context>
@@ -3901,6 +3909,10 @@
     <message>
         <source>保存失败</source>
         <translation>保存失败</translation>
+    </message>
+    <message>
+        <source>输入无效</source>
+        <translation>输入无效</translation>
     </message>
 </context>
 <context>
@@ -6237,6 +6249,26 @@
     <message>
         <source>设备缺少其标签模板，已改用默认标签</source>
         <translation>设备缺少其标签模板，已改用默认标签</translation>
+    </message>
+    <message>
+        <source>%1：识别数据（%2）</source>
+        <translation>%1：识别数据（%2）</translation>
+    </message>
+    <message>
+        <source>已应用</source>
+        <translation>已应用</translation>
+    </message>
+    <message>
+        <source>商品所属的价格组未收到，商品和价格组均保持原样</source>
+        <translation>商品所属的价格组未收到，商品和价格组均保持原样</translation>
+    </message>
+    <message>
+        <source>先前收到的识别数据仍在等待识别服务结束</source>
+        <translation>先前收到的识别数据仍在等待识别服务结束</translation>
+    </message>
+    <message>
+        <source>标志图片未收到，原标志保持不变</source>
+        <translation>标志图片未收到，原标志保持不变</translation>
     </message>
 </context>
 <context>
