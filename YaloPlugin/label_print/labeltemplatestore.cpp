@@ -32,6 +32,18 @@ int nextTemplateId(SqLite *store)
     return qMax(highest, handedOut) + 1;
 }
 
+// The applied template a pick of `type` (0 or 2) prints is dropped when it
+// is the template `id`.
+void forgetInPrintCache(YaloSendInput *link, int type, int id)
+{
+    if ((type != 0 && type != 2) || link->labelTemplateOfType(type).id != id)
+        return;
+    if (type == 0)
+        link->clearLabelTemplateType0();
+    else
+        link->clearLabelTemplateType2();
+}
+
 // The preview file of one template: replaced as a whole, and put back as it
 // was (or removed when there was none) when the save goes no further.
 class PreviewFile
@@ -245,24 +257,14 @@ void LabelTemplateStore::followInPrintCache(const LabelPrint &saved, int loadedT
     YaloSendInput *link = hub ? hub->sendInput() : nullptr;
     if (!link)
         return;
-    const auto cachedId = [link](int type) { return link->labelTemplateOfType(type).id; };
     // Moved out of the type it was printed for: that type prints it no more.
-    if (saved.type != loadedType && (loadedType == 0 || loadedType == 2) && cachedId(loadedType) == saved.id) {
-        if (loadedType == 0)
-            link->clearLabelTemplateType0();
-        else
-            link->clearLabelTemplateType2();
-    }
+    if (saved.type != loadedType)
+        forgetInPrintCache(link, loadedType, saved.id);
     if (saved.type != 0 && saved.type != 2)
-        return;
-    if (saved.apply == 0 && cachedId(saved.type) != saved.id)
         return;
     if (saved.apply == 0) {
         // The row is no longer the applied one of its type.
-        if (saved.type == 0)
-            link->clearLabelTemplateType0();
-        else
-            link->clearLabelTemplateType2();
+        forgetInPrintCache(link, saved.type, saved.id);
         return;
     }
     if (saved.type == 0)
@@ -319,10 +321,8 @@ bool LabelTemplateStore::remove(const LabelPrint &label)
     // Only a print cache that holds this template forgets it: another
     // template may have been applied since the editor opened it.
     if (YaloSendInput *link = hub ? hub->sendInput() : nullptr) {
-        if (link->hasLabelTemplateType0() && link->labelTemplateOfType(0).id == label.id)
-            link->clearLabelTemplateType0();
-        if (link->hasLabelTemplateType2() && link->labelTemplateOfType(2).id == label.id)
-            link->clearLabelTemplateType2();
+        forgetInPrintCache(link, 0, label.id);
+        forgetInPrintCache(link, 2, label.id);
     }
     if (isPreviewPath(label.image_path))
         QFile::remove(label.image_path);
