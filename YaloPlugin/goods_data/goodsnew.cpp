@@ -212,18 +212,19 @@ void GoodsNew::showUnit(const QString &unit)
     showUnitKept(ui->comboBox_units, unit);
 }
 
+int GoodsNew::paragraphEntry(int id) const
+{
+    for (int i = 0; i < paragraphList.size(); ++i) {
+        if (paragraphList.at(i).id == id)
+            return i + 1;
+    }
+    return 0;
+}
+
 void GoodsNew::selectParagraph(int id)
 {
-    if (paragraphList.isEmpty())
-        return;
-    int index = 0;
-    for (int i = 0; i < paragraphList.size(); ++i) {
-        if (paragraphList.at(i).id == id) {
-            index = i + 1;
-            break;
-        }
-    }
-    ui->comboBox_paragraph->setCurrentIndex(index);
+    if (!paragraphList.isEmpty())
+        ui->comboBox_paragraph->setCurrentIndex(paragraphEntry(id));
 }
 
 GoodsLabelData GoodsNew::formRecord() const
@@ -325,11 +326,8 @@ QString GoodsNew::fieldShownText(const QString &column, const GoodsLabelData &d)
     if (column == QLatin1String("bzq") && d.bzq < 0)
         return QString();
     if (column == QLatin1String("paragraphId")) {
-        for (int i = 0; i < paragraphList.size(); ++i) {
-            if (paragraphList.at(i).id == d.paragraphId)
-                return QString::number(i + 1);
-        }
-        return tr("无");
+        const int entry = paragraphEntry(d.paragraphId);
+        return entry > 0 ? QString::number(entry) : tr("无");
     }
     return productFieldText(d, column);
 }

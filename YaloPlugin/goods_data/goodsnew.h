@@ -123,6 +123,8 @@ private:
     QString fieldName(const QString &column) const;
     QString fieldShownText(const QString &column, const GoodsLabelData &d) const;
     void selectCategory(const QString &code);
+    // The entry of comboBox_paragraph that stands for the paragraph `id` (0: none).
+    int paragraphEntry(int id) const;
     void selectParagraph(int id);
     void showUnit(const QString &unit);
     // Someone is there to store (or remove) what this editor hands on.
