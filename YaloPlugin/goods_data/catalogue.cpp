@@ -64,19 +64,6 @@ QVariantList productInsertValues(const GoodsLabelData &data, QString &columns)
             QString(data.isBaned ? QStringLiteral("0") : QStringLiteral("1")), nullableId(data.paragraphId)};
 }
 
-QString productUpdateAssignments(const GoodsLabelData &data, QVariantList &binds)
-{
-    QString columns;
-    const QVariantList values = productInsertValues(data, columns);
-    if (values.isEmpty())
-        return QString();
-    QStringList assignments;
-    for (const QString &column : columns.split(QLatin1Char(',')))
-        assignments << column + QStringLiteral(" = ?");
-    binds << values;
-    return assignments.join(QLatin1Char(','));
-}
-
 bool insertProduct(const GoodsLabelData &data)
 {
     QString columns;
@@ -88,11 +75,7 @@ bool insertProduct(const GoodsLabelData &data)
 
 bool updateProduct(const GoodsLabelData &data, const QString &where, const QVariantList &whereBinds)
 {
-    QVariantList binds;
-    const QString set = productUpdateAssignments(data, binds);
-    if (set.isEmpty() || !hubStore())
-        return false;
-    return hubStore()->updateSqlValue(where, set, QStringLiteral("pr"), binds + whereBinds);
+    return updateProductColumns(data, g_productColumns.split(QLatin1Char(',')), where, whereBinds);
 }
 
 bool updateProductColumns(const GoodsLabelData &data, const QStringList &columns, const QString &where,

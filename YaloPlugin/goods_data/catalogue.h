@@ -23,9 +23,6 @@ bool isStorablePrice(const QString &lsj);   // a finite number
 // The values of a product in the order of `columns` (set to g_productColumns).
 // `lsj` must be a number: otherwise the list is empty and nothing is written.
 QVariantList productInsertValues(const GoodsLabelData &data, QString &columns);
-// "bh = ?,plu = ?,…" with the values appended to `binds`; empty when `lsj` is
-// no number.
-QString productUpdateAssignments(const GoodsLabelData &data, QVariantList &binds);
 
 bool insertProduct(const GoodsLabelData &data);
 // Updates the product rows that `where` selects; `whereBinds` fill the
