@@ -37,6 +37,14 @@ const QString pictureStyle = QStringLiteral("border:1px groove gray;background-c
 const QString defaultPictureStyle = QStringLiteral(
     "border:1px groove gray;background-color:white;image: url(:/image/setting/product_default.png); padding: 20px;");
 
+// A file in the folder of kept product pictures: only such a file is ever
+// removed or moved by the editor.
+bool isKeptPicture(const QFileInfo &file)
+{
+    const QString folder = QDir(QStringLiteral("img/CustomPic")).canonicalPath();
+    return file.isFile() && !folder.isEmpty() && file.canonicalPath() == folder;
+}
+
 void ensureFolder(const QString &path)
 {
     if (QDir(path).exists())
@@ -484,11 +492,10 @@ void GoodsNew::on_pushButton_delimg_clicked()
 void GoodsNew::deleteGoodPic()
 {
     const QFileInfo file(QStringLiteral("img/") + pictureName);
-    const QString folder = QDir(QStringLiteral("img/CustomPic")).canonicalPath();
     // Only pictures this dialog saved are deleted, and only while no product
     // shows them: a picture of an older name may be shared by products of
     // one name.
-    if (!pictureName.isEmpty() && file.isFile() && !folder.isEmpty() && file.canonicalPath() == folder) {
+    if (!pictureName.isEmpty() && isKeptPicture(file)) {
         bool read = false;
         const QStringList users = codesUsingPicture(pictureName, &read);
         if (!read) {
@@ -759,8 +766,7 @@ void GoodsNew::askOverConflicts(const QStringList &columns, const GoodsLabelData
 void GoodsNew::moveOwnPictureWithCode()
 {
     const QFileInfo file(QStringLiteral("img/") + pictureName);
-    const QString folder = QDir(QStringLiteral("img/CustomPic")).canonicalPath();
-    if (pictureName.isEmpty() || !file.isFile() || folder.isEmpty() || file.canonicalPath() != folder)
+    if (pictureName.isEmpty() || !isKeptPicture(file))
         return;
     // A file other products show stays where it is.
     bool read = false;
