@@ -204,14 +204,11 @@ LabelTemplateStore::SaveResult LabelTemplateStore::save(LabelPrint &label, bool 
         // Whether it is the applied one is what the row says now: a card may
         // have applied another template while the editor was open. A row
         // that is gone (a shared download replaced it under a new id, the
-        // list was cleared) is not written, nor are elements of nothing.
-        const SqlRows now = store->selectSqlValue(QStringLiteral("apply"), QStringLiteral("id = ?"),
-                                                  QStringLiteral("labelTemplete"), {saved.id});
-        if (now.isEmpty() || now.first().isEmpty()) {
-            qWarning() << "label template" << saved.id << "is no longer stored";
-            return SaveResult::Failed;
-        }
-        saved.apply = now.first().first().toInt() != 0 ? 1 : 0;
+        // list was cleared) is not written, nor are elements of nothing: its
+        // update, the first statement, changes no row.
+        const int apply = firstInt(store->selectSqlValue(QStringLiteral("apply"), QStringLiteral("id = ?"),
+                                                         QStringLiteral("labelTemplete"), {saved.id}));
+        saved.apply = apply != 0 ? 1 : 0;
         statements << updateStatement(saved);
         if (saved.type != loadedType && saved.apply != 0) {
             statements << Statement(QStringLiteral("update labelTemplete set apply = 0 where apply = 1 and type = ? "

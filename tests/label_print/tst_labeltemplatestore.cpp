@@ -24,6 +24,7 @@ private slots:
     void nameUniquePerPublic();
     void secondSaveReplacesElements();
     void failedSaveLosesNothing();
+    void saveOfAGoneRowWritesNothing();
     void typeChangeMovesApply();
     void importedTemplateSavedAsNew();
     void deleteRemovesRowsPreviewAndCache();
@@ -205,6 +206,22 @@ void TstLabelTemplateStore::failedSaveLosesNothing()
     QCOMPARE(fresh.id, -1);
     QCOMPARE(store->countSqlValue(QStringLiteral("labelTemplete"), QStringLiteral("*"), QString()), 1);
     QCOMPARE(store->countSqlValue(QStringLiteral("labelTempleteItem"), QStringLiteral("*"), QString()), 2);
+}
+
+void TstLabelTemplateStore::saveOfAGoneRowWritesNothing()
+{
+    TempStore store;
+    LabelPrint label = sampleLabelTemplate();
+    QCOMPARE(LabelTemplateStore::save(label, false, 0, QImage()), LabelTemplateStore::SaveResult::Saved);
+    const int id = label.id;
+    // Replaced meanwhile (a shared download, a cleared list): the row and its elements are gone.
+    QVERIFY(store->execSqlValues({{QStringLiteral("delete from labelTemplete where id = ?"), {id}},
+                                  {QStringLiteral("delete from labelTempleteItem where label_id = ?"), {id}}}));
+
+    QCOMPARE(LabelTemplateStore::save(label, true, 0, preview()), LabelTemplateStore::SaveResult::Failed);
+    QCOMPARE(store->countSqlValue(QStringLiteral("labelTemplete"), QStringLiteral("*"), QString()), 0);
+    QCOMPARE(itemRows(id), 0);
+    QVERIFY(!QFile::exists(QStringLiteral("img/label_private/label_%1.png").arg(id)));
 }
 
 void TstLabelTemplateStore::typeChangeMovesApply()
