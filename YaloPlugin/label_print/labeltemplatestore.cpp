@@ -65,7 +65,7 @@ public:
         }
         if (!QDir().mkpath(QFileInfo(path).path()))
             return false;
-        written = writeWhole(png);
+        written = writeWholeFile(path, png);
         return written;
     }
 
@@ -74,17 +74,12 @@ public:
         if (!written)
             return;
         if (existed)
-            writeWhole(before);
+            writeWholeFile(path, before);
         else
             QFile::remove(path);
     }
 
 private:
-    bool writeWhole(const QByteArray &bytes) const
-    {
-        return writeWholeFile(path, bytes);
-    }
-
     QString path;
     QByteArray before;
     bool existed = false;
