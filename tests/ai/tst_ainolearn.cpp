@@ -57,6 +57,16 @@ private:
         return list;
     }
     void back() { window->findChild<QPushButton *>("pushButton_back")->click(); }
+    // The product picker that pushButton_goods opens (null when none did).
+    SelectCommodity *openPicker()
+    {
+        window->findChild<QPushButton *>("pushButton_goods")->click();
+        SelectCommodity *picker = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *found = qobject_cast<SelectCommodity *>(top))
+                picker = found;
+        return picker;
+    }
 
     std::unique_ptr<TempStore> store;
     QPointer<AiNoLearn> window;
@@ -125,11 +135,7 @@ void TstAiNoLearn::pickRemoveClear()
 {
     setRow("A");
     window = new AiNoLearn(nullptr);
-    window->findChild<QPushButton *>("pushButton_goods")->click();
-    QPointer<SelectCommodity> picker;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *found = qobject_cast<SelectCommodity *>(top))
-            picker = found;
+    QPointer<SelectCommodity> picker = openPicker();
     QVERIFY(picker);
     // Picks land in the order made; a listed code is ignored.
     emit picker->select("品o'k\n¥2/kg", "", "o'k");
@@ -219,11 +225,7 @@ void TstAiNoLearn::deviceSyncWhileOpen()
     QVERIFY(handled.first().at(1).toBool());
     QCOMPARE(row("filter_sku"), QStringLiteral("A;C;o'k"));
 
-    window->findChild<QPushButton *>("pushButton_goods")->click();
-    QPointer<SelectCommodity> picker;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *found = qobject_cast<SelectCommodity *>(top))
-            picker = found;
+    QPointer<SelectCommodity> picker = openPicker();
     QVERIFY(picker);
     emit picker->select("品D\n¥2/kg", "", "D");
     picker->findChild<QPushButton *>("pushButton")->click();
