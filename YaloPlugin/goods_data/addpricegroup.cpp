@@ -216,7 +216,8 @@ void AddPriceGroup::on_pushButton_save_clicked()
             continue;
         changed << field;
         const QString stored = priceGroupFieldText(now, field);
-        if (stored != typed && stored != priceGroupFieldText(group, field) && seenUnderneath.value(field) != stored)
+        if (stored != typed && stored != priceGroupFieldText(group, field)
+            && !(seenUnderneath.contains(field) && seenUnderneath.value(field) == stored))
             clash << field;
     }
     if (!clash.isEmpty()) {

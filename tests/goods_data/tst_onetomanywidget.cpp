@@ -49,6 +49,7 @@ private slots:
     void addTileAndBadge();
     void groupEditDuringSync_data();
     void groupEditDuringSync();
+    void fieldEmptiedUnderneathIsAsked();
     void batchAddChecksEachProduct();
     void removeSelectedAfterSync_data();
     void removeSelectedAfterSync();
@@ -254,6 +255,39 @@ void TstOneToManyWidget::deleteGroupFromPage()
     QCOMPARE(groupedCount(other), 2);
     QCOMPARE(page->findChild<QButtonGroup *>()->checkedId(), 0);
     QCOMPARE(grid()->count(), 2);   // all groups: the two others
+}
+
+// A sync emptied a field the clerk changed: an empty value underneath is a
+// change like any other, so the clerk is asked before it is overwritten.
+void TstOneToManyWidget::fieldEmptiedUnderneathIsAsked()
+{
+    PriceGroup fruit;
+    fruit.name = QStringLiteral("水果");
+    fruit.code = "G1";
+    fruit.price = 5;
+    fruit.type = QStringLiteral("计件");
+    fruit.unit = QStringLiteral("个");
+    fruit.label_id = -1;
+    fruit.label_name = QStringLiteral("默认");
+    const int id = insertPriceGroup(fruit);
+    open();
+    choose(1);
+    button("pushButton_edit_group")->click();
+    QPointer<AddPriceGroup> editor = page->findChild<AddPriceGroup *>();
+    QVERIFY(editor);
+    editor->findChild<QLineEdit *>("lineEdit_name")->setText(QStringLiteral("水果2"));
+
+    PriceGroup synced = fruit;
+    synced.id = id;
+    synced.name.clear();
+    QVERIFY(replacePriceGroups({synced}));
+
+    editor->findChild<QPushButton *>("pushButton_save")->click();
+    QVERIFY(messageBoxText().contains(QStringLiteral("水果2")));
+    QVERIFY(answerMessageBox(false));
+    QCOMPARE(loadPriceGroups().first().name, QString());
+    QVERIFY(editor);
+    editor->findChild<QPushButton *>("pushButton_close")->click();
 }
 
 void TstOneToManyWidget::groupEditDuringSync_data()
