@@ -10,8 +10,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include "barcodeoutput.h"
 #include "catalogue.h"

@@ -7,8 +7,6 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QScrollBar>
 
 #include "barcodeoutput.h"
