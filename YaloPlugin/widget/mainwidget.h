@@ -192,10 +192,6 @@ private:
 
     // ---- pick and hand-off ----
     void openPieceCountKeypad();
-    // Keeps the recognition picture `picture` as the product's picture; true
-    // when kept now. One the service has not written yet is kept once it is,
-    // watched on a timer.
-    bool keepRecognitionPicture(FLDATA &row, const QString &picture);
     // A permanent price for the pick's product; false when the store did not take it.
     bool storePermanentPrice(double price);
 

@@ -10,8 +10,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include "barcodeoutput.h"
 #include "catalogue.h"
@@ -358,8 +356,11 @@ void MainWidget::pickHandedOver()
         qDebug() << "not find bh : " << pick.code;
         return;
     }
-    if (row.image.startsWith(defaultPicture) && isPhoto && !pickPicture.isEmpty())
-        keepRecognitionPicture(row, pickPicture);
+    // The pick's undo takes the kept picture back.
+    if (row.image.startsWith(defaultPicture) && isPhoto && !pickPicture.isEmpty()) {
+        if (const QString kept = pickLearning->keepPicture(this, pickPicture, row.code); !kept.isEmpty())
+            row.image = kept;
+    }
     // A recognition picture serves one pick at most; one answered after the
     // touch is the next pick's.
     if (recognitionPicture == pickPicture)
@@ -387,19 +388,6 @@ void MainWidget::pickHandedOver()
         learnPick();
     else
         pickLearning->pickNotLearned();
-}
-
-bool MainWidget::keepRecognitionPicture(FLDATA &row, const QString &picture)
-{
-    // The pick's undo takes the kept picture back.
-    auto record = std::make_shared<KeptPicture>();
-    record->code = row.code;
-    pickLearning->pictureKept(record);
-    const QString kept = keepPickPicture(this, picture, row.code, record);
-    if (kept.isEmpty())
-        return false;
-    row.image = kept;
-    return true;
 }
 
 void MainWidget::learnPick()

@@ -25,9 +25,12 @@ PickLearning::PickLearning(QObject *parent)
 {
 }
 
-void PickLearning::pictureKept(std::shared_ptr<KeptPicture> picture)
+QString PickLearning::keepPicture(QObject *context, const QString &picture, const QString &code)
 {
-    pendingPicture = std::move(picture);
+    auto record = std::make_shared<KeptPicture>();
+    record->code = code;
+    pendingPicture = record;
+    return keepPickPicture(context, picture, code, record);
 }
 
 void PickLearning::pickNotLearned()

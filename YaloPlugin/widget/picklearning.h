@@ -26,10 +26,12 @@ public:
 
     explicit PickLearning(QObject *parent = nullptr);
 
-    // The recognition picture the pick being made keeps as its product's
-    // picture (now, or once it is written): the pick's undo takes it back.
-    // Called before the pick's pickNotLearned, which takes it over.
-    void pictureKept(std::shared_ptr<KeptPicture> picture);
+    // Keeps the recognition picture `picture` as the picture of product
+    // `code` for the pick being made (now, or once it is written, while
+    // `context` lives): the pick's undo takes it back. Called before the
+    // pick's pickNotLearned, which takes it over. The kept path, empty when
+    // nothing was kept now.
+    QString keepPicture(QObject *context, const QString &picture, const QString &code);
     // A new pick that teaches nothing (not learned by the settings, or
     // learned by no one).
     void pickNotLearned();

@@ -7,8 +7,6 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QScrollBar>
 
 #include "barcodeoutput.h"
@@ -18,7 +16,6 @@
 #include "hubinterface.h"
 #include "picklearning.h"
 #include "prepackwidget.h"
-#include "productpicture.h"
 #include "productrows.h"
 #include "sendinput.h"
 #include "sqlite.h"
@@ -304,12 +301,9 @@ void ScaleWidget::copyRecognitionPicture(FLDATA &record)
     if (!record.image.startsWith(QLatin1String(":/image/setting/product_default")) || !takePhoto
         || pickPicture.isEmpty())
         return;
-    // The pick's undo takes the kept picture back.
-    auto kept = std::make_shared<KeptPicture>();
-    kept->code = record.code;
-    pickLearning->pictureKept(kept);
-    // The card shows the picture only when the product row names it.
-    const QString path = keepPickPicture(this, pickPicture, record.code, kept);
+    // The pick's undo takes the kept picture back. The card shows the
+    // picture only when the product row names it.
+    const QString path = pickLearning->keepPicture(this, pickPicture, record.code);
     if (!path.isEmpty())
         record.image = path;
 }

@@ -54,6 +54,21 @@ private slots:
     void deleteAnswerToldAfterDialogWent();
 
 private:
+    // The clerk's search for product 1001 shows its tile; its secondary
+    // action opens the learning records, given in `records`.
+    void openRecordsOfTile(QPointer<DeleteRecord> &records)
+    {
+        QString typed = QStringLiteral("1001");
+        panel->softKeyEditSlot(typed);
+        auto *tiles = panel->findChild<MyTableWidget *>(QStringLiteral("widget_image"));
+        QTRY_COMPARE(tiles->count(), 1);
+        QTest::mouseClick(tiles->widgetAt(0), Qt::RightButton, {}, QPoint(30, 30));
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (!records)
+                records = qobject_cast<DeleteRecord *>(top);
+        }
+    }
+
     QString nameOf(const QString &code) const
     {
         return (*store)->selectSqlValue(QStringLiteral("mc"), QStringLiteral("bh = ?"), QStringLiteral("pr"), {code})
@@ -135,16 +150,10 @@ void TstLearningRecords::editorOutlivesDialogClosedByRecognition()
     QFETCH(QString, told);
     // The clerk's search shows the product's tile; its secondary action opens
     // the learning records, and 商品编辑 the editor.
-    QString typed = QStringLiteral("1001");
-    panel->softKeyEditSlot(typed);
-    auto *tiles = panel->findChild<MyTableWidget *>(QStringLiteral("widget_image"));
-    QTRY_COMPARE(tiles->count(), 1);
-    QTest::mouseClick(tiles->widgetAt(0), Qt::RightButton, {}, QPoint(30, 30));
     QPointer<DeleteRecord> records;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (!records)
-            records = qobject_cast<DeleteRecord *>(top);
-    }
+    openRecordsOfTile(records);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(records && records->isVisible());
     records->findChild<QPushButton *>(QStringLiteral("pushButton_edit"))->click();
     QPointer<GoodsNew> editor = openEditor();
@@ -189,16 +198,10 @@ void TstLearningRecords::deleteAnswerToldAfterDialogWent()
     const QByteArray done = R"({"code":1})";
     loopback.setStalledReply("/yalo/ai/gallery/deletesku", done.size(), QByteArray());
     client->setServiceAddress(QStringLiteral("127.0.0.1"), loopback.port());
-    QString typed = QStringLiteral("1001");
-    panel->softKeyEditSlot(typed);
-    auto *tiles = panel->findChild<MyTableWidget *>(QStringLiteral("widget_image"));
-    QTRY_COMPARE(tiles->count(), 1);
-    QTest::mouseClick(tiles->widgetAt(0), Qt::RightButton, {}, QPoint(30, 30));
     QPointer<DeleteRecord> records;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (!records)
-            records = qobject_cast<DeleteRecord *>(top);
-    }
+    openRecordsOfTile(records);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(records && records->isVisible());
     ToastRecorder toasts(panel);
 

@@ -21,6 +21,7 @@
 #include <QThreadPool>
 #include <QtTest>
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "barcodeoutput.h"
@@ -88,6 +89,62 @@ QString openDialog(QWidget *window, QWidget **dialog)
     }
     return QString();
 }
+
+// The recognition service on loopback with its scale-transfer link, its
+// client attached to the catalogue as the hub wires it. `ended` (the window
+// and the hub's client going) runs first at the end, then the pool's
+// threads, which may still hold a connection to the test's store, are
+// waited for.
+struct TransferService
+{
+    explicit TransferService(std::function<void()> ended)
+        : ended(std::move(ended))
+    {
+        server.setReply("/yalo/scale/open", 200, R"({"code":1})", "application/json");
+        server.setReply("/yalo/sys/thmbymultiname", 200, R"({"code":1,"data":{}})", "application/json");
+    }
+    ~TransferService()
+    {
+        ended();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    bool listen()
+    {
+        if (!link.listen(QHostAddress::LocalHost, 0))
+            return false;
+        client.setServiceAddress(QStringLiteral("127.0.0.1"), server.port());
+        client.setWebSocketPort(link.serverPort());
+        client.setRequestTimeout(10000);
+        attachCatalogueToService(&client);
+        return true;
+    }
+    // The client opens the link: its peer here, null when none came.
+    QWebSocket *open()
+    {
+        QSignalSpy connected(&link, &QWebSocketServer::newConnection);
+        client.requestScaleOpen(QStringLiteral("kg"));
+        if (connected.count() == 0 && !connected.wait(10000))
+            return nullptr;
+        return link.nextPendingConnection();
+    }
+    // One product of a transfer of `total`, as the scale software sends it.
+    static void send(QWebSocket *peer, int total, const char *code, const char *name, const char *unitPrice)
+    {
+        const QJsonObject data{{QStringLiteral("id"), QString::fromUtf8(code)},
+                               {QStringLiteral("name"), QString::fromUtf8(name)},
+                               {QStringLiteral("unitprice"), QString::fromUtf8(unitPrice)}};
+        peer->sendTextMessage(QString::fromUtf8(
+            QJsonDocument(QJsonObject{{QStringLiteral("type"), QStringLiteral("scale")},
+                                      {QStringLiteral("total"), total},
+                                      {QStringLiteral("data"), data}})
+                .toJson(QJsonDocument::Compact)));
+    }
+
+    std::function<void()> ended;
+    LoopbackHttpServer server;
+    QWebSocketServer link{QStringLiteral("scale transfer"), QWebSocketServer::NonSecureMode};
+    YaloHttpThread client;
+};
 
 } // namespace
 
@@ -1261,23 +1318,13 @@ void TstScaleWidget::pickChargesThePriceStoredNow()
     QVERIFY((*store)->insertSqlValue(QStringLiteral("id,name,price,unit,type,label_id,label_name,code"),
                                      {7, "水果组", 9.0, "kg", "称重", -1, "", "70007"}, QStringLiteral("priceGroup"))
             >= 0);
-    LoopbackHttpServer server;
-    server.setReply("/yalo/scale/open", 200, R"({"code":1})", "application/json");
-    server.setReply("/yalo/sys/thmbymultiname", 200, R"({"code":1,"data":{}})", "application/json");
-    QWebSocketServer link(QStringLiteral("scale transfer"), QWebSocketServer::NonSecureMode);
-    QVERIFY(link.listen(QHostAddress::LocalHost, 0));
-    YaloHttpThread client;
-    client.setServiceAddress(QStringLiteral("127.0.0.1"), server.port());
-    client.setWebSocketPort(link.serverPort());
-    client.setRequestTimeout(10000);
-    attachCatalogueToService(&client);   // as the hub wires it
-    store->hub()->client = &client;
-    const auto forget = qScopeGuard([this] {
+    TransferService transfer([this] {
         delete window;
         window = nullptr;
         store->hub()->client = nullptr;
-        QThreadPool::globalInstance()->waitForDone();
     });
+    QVERIFY(transfer.listen());
+    store->hub()->client = &transfer.client;
     makeWindow();
     auto *toasts = new ToastRecorder(window);
     feed(reading("1.000"), false);
@@ -1290,19 +1337,9 @@ void TstScaleWidget::pickChargesThePriceStoredNow()
         QVERIFY((*store)->updateSqlValue(QStringLiteral("id = ?"), QStringLiteral("price = ?"),
                                          QStringLiteral("priceGroup"), {6.0, 7}));
     } else {
-        QSignalSpy connected(&link, &QWebSocketServer::newConnection);
-        client.requestScaleOpen(QStringLiteral("kg"));
-        QVERIFY(connected.count() > 0 || connected.wait(10000));
-        QWebSocket *peer = link.nextPendingConnection();
+        QWebSocket *peer = transfer.open();
         QVERIFY(peer);
-        const QJsonObject data{{QStringLiteral("id"), QStringLiteral("1001")},
-                               {QStringLiteral("name"), QStringLiteral("苹果")},
-                               {QStringLiteral("unitprice"), QStringLiteral("5")}};
-        peer->sendTextMessage(QString::fromUtf8(
-            QJsonDocument(QJsonObject{{QStringLiteral("type"), QStringLiteral("scale")},
-                                      {QStringLiteral("total"), 1},
-                                      {QStringLiteral("data"), data}})
-                .toJson(QJsonDocument::Compact)));
+        TransferService::send(peer, 1, "1001", "苹果", "5");
         QTRY_VERIFY_WITH_TIMEOUT(toasts->contains(QStringLiteral("已接收商品数量：1")), 10000);
         QCOMPARE((*store)->selectSqlValue("lsj", "bh = '1001'", "pr").value(0).value(0).toDouble(), 5.0);
     }
@@ -1623,44 +1660,22 @@ void TstScaleWidget::scaleTransferThroughLink()
     if (refused)
         QVERIFY((*store)->execSqlValues({{QStringLiteral("create trigger refuse before insert on pr begin "
                                                          "select raise(abort, 'disk full'); end"), {}}}));
-    LoopbackHttpServer server;
-    server.setReply("/yalo/scale/open", 200, R"({"code":1})", "application/json");
-    server.setReply("/yalo/sys/thmbymultiname", 200, R"({"code":1,"data":{}})", "application/json");
-    server.setReply("/yalo/ai/gallery/prelearn", 200, R"({"code":1,"result":"2"})", "application/json");
-    QWebSocketServer link(QStringLiteral("scale transfer"), QWebSocketServer::NonSecureMode);
-    QVERIFY(link.listen(QHostAddress::LocalHost, 0));
-    YaloHttpThread client;
-    client.setServiceAddress(QStringLiteral("127.0.0.1"), server.port());
-    client.setWebSocketPort(link.serverPort());
-    client.setRequestTimeout(10000);
-    attachCatalogueToService(&client);   // as the hub wires it
-    store->hub()->client = &client;
-    const auto forget = qScopeGuard([this] {
+    TransferService transfer([this] {
         delete window;
         window = nullptr;
         store->hub()->client = nullptr;
-        // A pool thread may still hold a connection to this test's store.
-        QThreadPool::globalInstance()->waitForDone();
     });
+    transfer.server.setReply("/yalo/ai/gallery/prelearn", 200, R"({"code":1,"result":"2"})", "application/json");
+    QVERIFY(transfer.listen());
+    store->hub()->client = &transfer.client;
     makeWindow();
     auto *toasts = new ToastRecorder(window);
     const QString shownTime = child<QLabel>("label_edittime")->text();
 
-    QSignalSpy connected(&link, &QWebSocketServer::newConnection);
-    client.requestScaleOpen(QStringLiteral("kg"));
-    QVERIFY(connected.count() > 0 || connected.wait(10000));
-    QWebSocket *peer = link.nextPendingConnection();
+    QWebSocket *peer = transfer.open();
     QVERIFY(peer);
-    for (const auto &item : {std::pair{"2001", "梨"}, std::pair{"2002", "桃"}}) {
-        const QJsonObject data{{QStringLiteral("id"), QString::fromUtf8(item.first)},
-                               {QStringLiteral("name"), QString::fromUtf8(item.second)},
-                               {QStringLiteral("unitprice"), QStringLiteral("3")}};
-        peer->sendTextMessage(QString::fromUtf8(
-            QJsonDocument(QJsonObject{{QStringLiteral("type"), QStringLiteral("scale")},
-                                      {QStringLiteral("total"), 2},
-                                      {QStringLiteral("data"), data}})
-                .toJson(QJsonDocument::Compact)));
-    }
+    TransferService::send(peer, 2, "2001", "梨", "3");
+    TransferService::send(peer, 2, "2002", "桃", "3");
     const QString scaleTime = QStringLiteral("k = 'scale_time'");
     if (refused) {
         QTRY_VERIFY_WITH_TIMEOUT(toasts->contains(QStringLiteral("传秤失败：商品未能保存")), 10000);
@@ -1677,7 +1692,7 @@ void TstScaleWidget::scaleTransferThroughLink()
         QCOMPARE(storedTime.isEmpty(), timeRefused);
         QCOMPARE(toasts->contains(QStringLiteral("保存失败")), timeRefused);
         QCOMPARE((*store)->countSqlValue("pr", "bh", QString()), 2);
-        QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/yalo/ai/gallery/prelearn"), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(transfer.server.requestCount("/yalo/ai/gallery/prelearn"), 1, 10000);
     }
 }
 
