@@ -8,6 +8,7 @@
 #include <QVariantList>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 #include <QVariant>
 
@@ -36,6 +37,7 @@ class StoresInformation;
 class SyncList;
 class Waiting;
 class WindowCover;
+class YaloHttpThread;
 class FetchLabel;
 class GoodsLabel;
 class ClassesLabel;
@@ -468,6 +470,14 @@ private:
     void showRunningScaleTransfer();
     // Before a person's first choice with no switch answered yet.
     void assumeShownScaleTransfer();
+    QStringList shownScaleAdapts() const;              // the adaptations the page lists
+    // The answer of a request that sets what the scale transfer runs: the
+    // newest one taken (above runningRequest) runs, and `taken` notes it; one
+    // not taken is told, and when it was the latest sent, showRunning shows
+    // and stores what runs.
+    void whenScaleTransferAnswered(YaloHttpThread *client, quint64 request, const quint64 &latestSent,
+                                   quint64 &runningRequest, const std::function<void()> &taken,
+                                   void (SettingWidget::*showRunning)());
     quint64 transRunningRequest = 0;                  // the switch whose answer set what runs
     quint64 transRunningOpenRequest = 0;              // the opening whose answer set the unit
     quint64 transAdaptAsked = 0;                      // the latest question for adaptations
