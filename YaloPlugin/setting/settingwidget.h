@@ -390,6 +390,9 @@ private:
     // Stores the shop's name, contact and phone and shows them; after a
     // refusal (told once) the page shows, and storeInfo holds, the stored ones.
     bool writeShopDetails(const std::array<QString, 3> &details);
+    // A field whose text the store refused shows `kept` (and so does the
+    // keypad typing into it); returns `kept`.
+    QString showKeptText(QLineEdit *field, const QString &kept);
     void setFullScreen(bool on);
     // ---- label page ----
     void connectLabelPage();
@@ -581,9 +584,8 @@ private:
     bool writeAi(const QString &key, const QString &value);
     // A list whose choice the store refused shows the stored one again.
     void showStoredAi(QComboBox *box, const QString &key, const QString &fallback, bool byText = false);
-    // A field whose text the store refused shows the stored one again (and
-    // the keypad typing into it).
-    void showStoredAiText(QLineEdit *field, const QString &key, const QString &fallback);
+    // The stored value of an AI setting; fallback when none is stored.
+    QString storedAi(const QString &key, const QString &fallback) const;
     int storedPreLearnRule() const;
     // Sends a pre-learning and shows its own answer.
     void sendPreLearn(const QStringList &skuList, const QStringList &nameList, int rule);

@@ -390,10 +390,7 @@ void SettingWidget::on_lineEdit_weighting_textChanged(const QString &text)
         return;
     QString stored;
     if (!writeSystem(QStringLiteral("weighting"), text, &stored)) {
-        showText(ui->lineEdit_weighting, storedOr(stored, QStringLiteral("22")));
-        if (nineKey)   // the keypad typing into the field
-            nineKey->setText(ui->lineEdit_weighting->text());
-        g_weighingFormat = ui->lineEdit_weighting->text();
+        g_weighingFormat = showKeptText(ui->lineEdit_weighting, storedOr(stored, QStringLiteral("22")));
         return;
     }
     g_weighingFormat = text;
@@ -405,10 +402,7 @@ void SettingWidget::on_lineEdit_piecework_textChanged(const QString &text)
         return;
     QString stored;
     if (!writeSystem(QStringLiteral("piecework"), text, &stored)) {
-        showText(ui->lineEdit_piecework, storedOr(stored, QStringLiteral("22")));
-        if (nineKey)   // the keypad typing into the field
-            nineKey->setText(ui->lineEdit_piecework->text());
-        g_pieceFormat = ui->lineEdit_piecework->text();
+        g_pieceFormat = showKeptText(ui->lineEdit_piecework, storedOr(stored, QStringLiteral("22")));
         return;
     }
     g_pieceFormat = text;
