@@ -390,6 +390,9 @@ private:
     // Stores the shop's name, contact and phone and shows them; after a
     // refusal (told once) the page shows, and storeInfo holds, the stored ones.
     bool writeShopDetails(const std::array<QString, 3> &details);
+    // Stores one of them (index into storeInfo) as typed into `field`; a
+    // refused one is shown and held as stored.
+    void writeShopDetail(int index, QLineEdit *field, const QString &text);
     // A field whose text the store refused shows `kept` (and so does the
     // keypad typing into it); returns `kept`.
     QString showKeptText(QLineEdit *field, const QString &kept);

@@ -81,6 +81,13 @@ void showText(QLineEdit *field, const QString &text)
     field->setText(text);
 }
 
+// The system keys of the shop's name, contact and phone, in storeInfo's order.
+const QStringList &shopDetailKeys()
+{
+    static const QStringList keys{QStringLiteral("store_info"), QStringLiteral("contact"), QStringLiteral("phone")};
+    return keys;
+}
+
 QString promptTitle()
 {
     return QCoreApplication::translate("YaloMessageBox", "提示");
@@ -289,7 +296,7 @@ void SettingWidget::storeInfoSlot(const QString &name, const QString &contact, c
 
 bool SettingWidget::writeShopDetails(const std::array<QString, 3> &details)
 {
-    const QStringList keys{QStringLiteral("store_info"), QStringLiteral("contact"), QStringLiteral("phone")};
+    const QStringList &keys = shopDetailKeys();
     bool taken = true;
     for (int i = 0; i < 3 && taken; ++i)
         taken = writeSystem(keys.at(i), details[i]);
@@ -309,41 +316,30 @@ bool SettingWidget::writeShopDetails(const std::array<QString, 3> &details)
 
 void SettingWidget::on_lineEdit_nokey_store_info_textChanged(const QString &text)
 {
-    if (!pageReady)
-        return;
-    QString stored;
-    if (!writeSystem(QStringLiteral("store_info"), text, &stored)) {
-        showText(ui->lineEdit_nokey_store_info, stored);
-        storeInfo[0] = stored;
-        return;
-    }
-    storeInfo[0] = text;
+    writeShopDetail(0, ui->lineEdit_nokey_store_info, text);
 }
 
 void SettingWidget::on_lineEdit_nokey_contact_textChanged(const QString &text)
 {
-    if (!pageReady)
-        return;
-    QString stored;
-    if (!writeSystem(QStringLiteral("contact"), text, &stored)) {
-        showText(ui->lineEdit_nokey_contact, stored);
-        storeInfo[1] = stored;
-        return;
-    }
-    storeInfo[1] = text;
+    writeShopDetail(1, ui->lineEdit_nokey_contact, text);
 }
 
 void SettingWidget::on_lineEdit_nokey_phone_textChanged(const QString &text)
 {
+    writeShopDetail(2, ui->lineEdit_nokey_phone, text);
+}
+
+void SettingWidget::writeShopDetail(int index, QLineEdit *field, const QString &text)
+{
     if (!pageReady)
         return;
     QString stored;
-    if (!writeSystem(QStringLiteral("phone"), text, &stored)) {
-        showText(ui->lineEdit_nokey_phone, stored);
-        storeInfo[2] = stored;
+    if (!writeSystem(shopDetailKeys().at(index), text, &stored)) {
+        showText(field, stored);
+        storeInfo[index] = stored;
         return;
     }
-    storeInfo[2] = text;
+    storeInfo[index] = text;
 }
 
 bool SettingWidget::handleStorePanelPress(QObject *watched)
