@@ -507,9 +507,6 @@ private:
     QButtonGroup *barcodeButtonGroup = nullptr;      // pushButton_a … pushButton_g, ids 0 … 6
     QButtonGroup *modeButtonGroup = nullptr;         // checked id: the chosen plug-in mode
     std::array<QString, 3> storeInfo;                // store name, contact, phone
-    // Device details asked for up to this question were answered from the
-    // service's state before the store dialog's last save: their answers are stale.
-    quint64 storeDetailsStaleUpTo = 0;
     QList<Http *> httpList;                          // owned
     bool pageReady = false;                          // false while the pages are filled
     QPointer<Waiting> waiting;                       // the shown busy overlay

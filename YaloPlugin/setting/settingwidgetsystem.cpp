@@ -288,7 +288,7 @@ void SettingWidget::storeInfoSlot(const QString &name, const QString &contact, c
     // old details back (the line edits write what they show to the store).
     HubInterface *hub = HubInterface::instance();
     if (YaloHttpThread *client = hub ? hub->serviceClient() : nullptr)
-        if (client->deviceDetailsReplying() != 0 && client->deviceDetailsReplying() <= storeDetailsStaleUpTo)
+        if (client->staleDeviceDetailsReplying())
             return;
     // Stored here as the page's own details, also while the page is filled.
     writeShopDetails({name, contact, tel});
@@ -365,7 +365,6 @@ bool SettingWidget::handleStorePanelPress(QObject *watched)
                 tellStoreInfoNotSaved(this, ServiceAnswer());
                 return;
             }
-            storeDetailsStaleUpTo = client->lastDeviceDetailsRequest();
             // What was typed is stored here already; the service, which prints
             // the store name on labels, has it only when it says so.
             client->whenAnswered(client->requestSetShopInfo(storeInfo[0], storeInfo[1], storeInfo[2]), this,
