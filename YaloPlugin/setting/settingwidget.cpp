@@ -483,6 +483,17 @@ bool SettingWidget::writeChoice(const QString &row, const QString &key, const QS
     return false;
 }
 
+QString SettingWidget::showKeptText(QLineEdit *field, const QString &kept)
+{
+    {
+        const QSignalBlocker quiet(field);
+        field->setText(kept);
+    }
+    if (nineKey)   // the keypad typing into the field
+        nineKey->setText(kept);
+    return kept;
+}
+
 void SettingWidget::showWaiting(const QString &text, Busy owner)
 {
     QMutexLocker lock(&waitMutex);

@@ -8,6 +8,7 @@
 #include <QVariantList>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 #include <QVariant>
 
@@ -36,6 +37,7 @@ class StoresInformation;
 class SyncList;
 class Waiting;
 class WindowCover;
+class YaloHttpThread;
 class FetchLabel;
 class GoodsLabel;
 class ClassesLabel;
@@ -388,6 +390,12 @@ private:
     // Stores the shop's name, contact and phone and shows them; after a
     // refusal (told once) the page shows, and storeInfo holds, the stored ones.
     bool writeShopDetails(const std::array<QString, 3> &details);
+    // Stores one of them (index into storeInfo) as typed into `field`; a
+    // refused one is shown and held as stored.
+    void writeShopDetail(int index, QLineEdit *field, const QString &text);
+    // A field whose text the store refused shows `kept` (and so does the
+    // keypad typing into it); returns `kept`.
+    QString showKeptText(QLineEdit *field, const QString &kept);
     void setFullScreen(bool on);
     // ---- label page ----
     void connectLabelPage();
@@ -468,6 +476,14 @@ private:
     void showRunningScaleTransfer();
     // Before a person's first choice with no switch answered yet.
     void assumeShownScaleTransfer();
+    QStringList shownScaleAdapts() const;              // the adaptations the page lists
+    // The answer of a request that sets what the scale transfer runs: the
+    // newest one taken (above runningRequest) runs, and `taken` notes it; one
+    // not taken is told, and when it was the latest sent, showRunning shows
+    // and stores what runs.
+    void whenScaleTransferAnswered(YaloHttpThread *client, quint64 request, const quint64 &latestSent,
+                                   quint64 &runningRequest, const std::function<void()> &taken,
+                                   void (SettingWidget::*showRunning)());
     quint64 transRunningRequest = 0;                  // the switch whose answer set what runs
     quint64 transRunningOpenRequest = 0;              // the opening whose answer set the unit
     quint64 transAdaptAsked = 0;                      // the latest question for adaptations
@@ -491,9 +507,6 @@ private:
     QButtonGroup *barcodeButtonGroup = nullptr;      // pushButton_a … pushButton_g, ids 0 … 6
     QButtonGroup *modeButtonGroup = nullptr;         // checked id: the chosen plug-in mode
     std::array<QString, 3> storeInfo;                // store name, contact, phone
-    // Device details asked for up to this question were answered from the
-    // service's state before the store dialog's last save: their answers are stale.
-    quint64 storeDetailsStaleUpTo = 0;
     QList<Http *> httpList;                          // owned
     bool pageReady = false;                          // false while the pages are filled
     QPointer<Waiting> waiting;                       // the shown busy overlay
@@ -571,9 +584,8 @@ private:
     bool writeAi(const QString &key, const QString &value);
     // A list whose choice the store refused shows the stored one again.
     void showStoredAi(QComboBox *box, const QString &key, const QString &fallback, bool byText = false);
-    // A field whose text the store refused shows the stored one again (and
-    // the keypad typing into it).
-    void showStoredAiText(QLineEdit *field, const QString &key, const QString &fallback);
+    // The stored value of an AI setting; fallback when none is stored.
+    QString storedAi(const QString &key, const QString &fallback) const;
     int storedPreLearnRule() const;
     // Sends a pre-learning and shows its own answer.
     void sendPreLearn(const QStringList &skuList, const QStringList &nameList, int rule);

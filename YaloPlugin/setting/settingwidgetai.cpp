@@ -75,33 +75,22 @@ bool SettingWidget::writeAi(const QString &key, const QString &value)
     return writeChoice(aiSet, key, value);
 }
 
-void SettingWidget::showStoredAi(QComboBox *box, const QString &key, const QString &fallback, bool byText)
+QString SettingWidget::storedAi(const QString &key, const QString &fallback) const
 {
     SqLite *store = db();
-    QString stored = store ? store->selectKeyValues({key}, QStringLiteral("v"), aiSet, QStringLiteral("db")).value(0)
-                           : QString();
-    if (stored.isEmpty())
-        stored = fallback;
+    const QString stored =
+        store ? store->selectKeyValues({key}, QStringLiteral("v"), aiSet, QStringLiteral("db")).value(0) : QString();
+    return stored.isEmpty() ? fallback : stored;
+}
+
+void SettingWidget::showStoredAi(QComboBox *box, const QString &key, const QString &fallback, bool byText)
+{
+    const QString stored = storedAi(key, fallback);
     const QSignalBlocker quiet(box);
     if (byText)
         box->setCurrentText(stored);
     else
         box->setCurrentIndex(stored.toInt());
-}
-
-void SettingWidget::showStoredAiText(QLineEdit *field, const QString &key, const QString &fallback)
-{
-    SqLite *store = db();
-    QString stored = store ? store->selectKeyValues({key}, QStringLiteral("v"), aiSet, QStringLiteral("db")).value(0)
-                           : QString();
-    if (stored.isEmpty())
-        stored = fallback;
-    {
-        const QSignalBlocker quiet(field);
-        field->setText(stored);
-    }
-    if (nineKey)   // the keypad typing into the field
-        nineKey->setText(stored);
 }
 
 int SettingWidget::storedPreLearnRule() const
@@ -161,7 +150,7 @@ void SettingWidget::on_lineEdit_nokey_batch_textChanged(const QString &text)
 {
     // Batch learning starts on the folder shown: a refused one is not shown.
     if (pageReady && !writeAi(QStringLiteral("batch_path"), text)) {
-        showStoredAiText(ui->lineEdit_nokey_batch, QStringLiteral("batch_path"), QString());
+        showKeptText(ui->lineEdit_nokey_batch, storedAi(QStringLiteral("batch_path"), QString()));
         ui->pushButton_start_batch->setVisible(!ui->lineEdit_nokey_batch->text().isEmpty());
     }
 }
@@ -177,7 +166,7 @@ void SettingWidget::on_lineEdit_port_textChanged(const QString &text)
         if (nineKey)
             nineKey->setText(shown);
         if (!writeAi(QStringLiteral("port"), shown))
-            showStoredAiText(ui->lineEdit_port, QStringLiteral("port"), QStringLiteral("47000"));
+            showKeptText(ui->lineEdit_port, storedAi(QStringLiteral("port"), QStringLiteral("47000")));
         return;
     }
     toast(this, tr("端口号范围0~65535"), false);
@@ -198,7 +187,7 @@ void SettingWidget::on_lineEdit_aweigh_textChanged(const QString &text)
             nineKey->setText(shown);
         // The reader follows the store: a refused threshold is not used.
         if (!writeAi(QStringLiteral("rec_weight"), text)) {
-            showStoredAiText(ui->lineEdit_aweigh, QStringLiteral("rec_weight"), QStringLiteral("20"));
+            showKeptText(ui->lineEdit_aweigh, storedAi(QStringLiteral("rec_weight"), QStringLiteral("20")));
             return;
         }
         if (SerialThread *reader = hub() ? hub()->scaleReader() : nullptr)
@@ -362,11 +351,7 @@ void SettingWidget::on_comboBox_video_activated(int index)
 
 QString SettingWidget::storedCamera() const
 {
-    SqLite *store = db();
-    return store ? store->selectKeyValues({QStringLiteral("rec_video")}, QStringLiteral("v"), aiSet,
-                                          QStringLiteral("db"))
-                       .value(0)
-                 : QString();
+    return storedAi(QStringLiteral("rec_video"), QString());
 }
 
 void SettingWidget::keepStoredCamera(const QString &stored)

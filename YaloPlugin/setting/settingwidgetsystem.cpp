@@ -81,6 +81,13 @@ void showText(QLineEdit *field, const QString &text)
     field->setText(text);
 }
 
+// The system keys of the shop's name, contact and phone, in storeInfo's order.
+const QStringList &shopDetailKeys()
+{
+    static const QStringList keys{QStringLiteral("store_info"), QStringLiteral("contact"), QStringLiteral("phone")};
+    return keys;
+}
+
 QString promptTitle()
 {
     return QCoreApplication::translate("YaloMessageBox", "提示");
@@ -281,7 +288,7 @@ void SettingWidget::storeInfoSlot(const QString &name, const QString &contact, c
     // old details back (the line edits write what they show to the store).
     HubInterface *hub = HubInterface::instance();
     if (YaloHttpThread *client = hub ? hub->serviceClient() : nullptr)
-        if (client->deviceDetailsReplying() != 0 && client->deviceDetailsReplying() <= storeDetailsStaleUpTo)
+        if (client->staleDeviceDetailsReplying())
             return;
     // Stored here as the page's own details, also while the page is filled.
     writeShopDetails({name, contact, tel});
@@ -289,7 +296,7 @@ void SettingWidget::storeInfoSlot(const QString &name, const QString &contact, c
 
 bool SettingWidget::writeShopDetails(const std::array<QString, 3> &details)
 {
-    const QStringList keys{QStringLiteral("store_info"), QStringLiteral("contact"), QStringLiteral("phone")};
+    const QStringList &keys = shopDetailKeys();
     bool taken = true;
     for (int i = 0; i < 3 && taken; ++i)
         taken = writeSystem(keys.at(i), details[i]);
@@ -309,41 +316,30 @@ bool SettingWidget::writeShopDetails(const std::array<QString, 3> &details)
 
 void SettingWidget::on_lineEdit_nokey_store_info_textChanged(const QString &text)
 {
-    if (!pageReady)
-        return;
-    QString stored;
-    if (!writeSystem(QStringLiteral("store_info"), text, &stored)) {
-        showText(ui->lineEdit_nokey_store_info, stored);
-        storeInfo[0] = stored;
-        return;
-    }
-    storeInfo[0] = text;
+    writeShopDetail(0, ui->lineEdit_nokey_store_info, text);
 }
 
 void SettingWidget::on_lineEdit_nokey_contact_textChanged(const QString &text)
 {
-    if (!pageReady)
-        return;
-    QString stored;
-    if (!writeSystem(QStringLiteral("contact"), text, &stored)) {
-        showText(ui->lineEdit_nokey_contact, stored);
-        storeInfo[1] = stored;
-        return;
-    }
-    storeInfo[1] = text;
+    writeShopDetail(1, ui->lineEdit_nokey_contact, text);
 }
 
 void SettingWidget::on_lineEdit_nokey_phone_textChanged(const QString &text)
 {
+    writeShopDetail(2, ui->lineEdit_nokey_phone, text);
+}
+
+void SettingWidget::writeShopDetail(int index, QLineEdit *field, const QString &text)
+{
     if (!pageReady)
         return;
     QString stored;
-    if (!writeSystem(QStringLiteral("phone"), text, &stored)) {
-        showText(ui->lineEdit_nokey_phone, stored);
-        storeInfo[2] = stored;
+    if (!writeSystem(shopDetailKeys().at(index), text, &stored)) {
+        showText(field, stored);
+        storeInfo[index] = stored;
         return;
     }
-    storeInfo[2] = text;
+    storeInfo[index] = text;
 }
 
 bool SettingWidget::handleStorePanelPress(QObject *watched)
@@ -369,7 +365,6 @@ bool SettingWidget::handleStorePanelPress(QObject *watched)
                 tellStoreInfoNotSaved(this, ServiceAnswer());
                 return;
             }
-            storeDetailsStaleUpTo = client->lastDeviceDetailsRequest();
             // What was typed is stored here already; the service, which prints
             // the store name on labels, has it only when it says so.
             client->whenAnswered(client->requestSetShopInfo(storeInfo[0], storeInfo[1], storeInfo[2]), this,
@@ -390,10 +385,7 @@ void SettingWidget::on_lineEdit_weighting_textChanged(const QString &text)
         return;
     QString stored;
     if (!writeSystem(QStringLiteral("weighting"), text, &stored)) {
-        showText(ui->lineEdit_weighting, storedOr(stored, QStringLiteral("22")));
-        if (nineKey)   // the keypad typing into the field
-            nineKey->setText(ui->lineEdit_weighting->text());
-        g_weighingFormat = ui->lineEdit_weighting->text();
+        g_weighingFormat = showKeptText(ui->lineEdit_weighting, storedOr(stored, QStringLiteral("22")));
         return;
     }
     g_weighingFormat = text;
@@ -405,10 +397,7 @@ void SettingWidget::on_lineEdit_piecework_textChanged(const QString &text)
         return;
     QString stored;
     if (!writeSystem(QStringLiteral("piecework"), text, &stored)) {
-        showText(ui->lineEdit_piecework, storedOr(stored, QStringLiteral("22")));
-        if (nineKey)   // the keypad typing into the field
-            nineKey->setText(ui->lineEdit_piecework->text());
-        g_pieceFormat = ui->lineEdit_piecework->text();
+        g_pieceFormat = showKeptText(ui->lineEdit_piecework, storedOr(stored, QStringLiteral("22")));
         return;
     }
     g_pieceFormat = text;

@@ -938,21 +938,34 @@ void SettingWidget::openScaleTransfer(int type, int unitId)
     }
     const quint64 request = client->requestScaleOpen(unit);
     transOpenSent = request;
-    client->whenAnswered(request, this, [this, request, type, unitId](const ServiceAnswer &answer) {
-        const bool latest = request == transOpenSent;
-        if (answer.done()) {
-            if (request > transRunningOpenRequest) {
-                transRunningOpenRequest = request;
-                transRunningScaleType = type;
-                transRunningScaleUnit = unitId;
-            }
-            return;
-        }
-        tellScaleSettingNotTaken(this, answer);
-        // The transfer goes on with the unit it had: the page shows and stores that.
-        if (latest)
-            showRunningScaleUnit();
-    });
+    // The transfer goes on with the unit it had: the page shows and stores that.
+    whenScaleTransferAnswered(client, request, transOpenSent, transRunningOpenRequest,
+                              [this, type, unitId] {
+                                  transRunningScaleType = type;
+                                  transRunningScaleUnit = unitId;
+                              },
+                              &SettingWidget::showRunningScaleUnit);
+}
+
+void SettingWidget::whenScaleTransferAnswered(YaloHttpThread *client, quint64 request, const quint64 &latestSent,
+                                              quint64 &runningRequest, const std::function<void()> &taken,
+                                              void (SettingWidget::*showRunning)())
+{
+    client->whenAnswered(request, this,
+                         [this, request, &latestSent, &runningRequest, taken, showRunning](const ServiceAnswer &answer) {
+                             const bool latest = request == latestSent;
+                             if (answer.done()) {
+                                 // The newest request taken is what runs.
+                                 if (request > runningRequest) {
+                                     runningRequest = request;
+                                     taken();
+                                 }
+                                 return;
+                             }
+                             tellScaleSettingNotTaken(this, answer);
+                             if (latest)
+                                 (this->*showRunning)();
+                         });
 }
 
 void SettingWidget::showRunningScaleUnit()
@@ -1027,23 +1040,14 @@ void SettingWidget::switchScaleTransfer(int protocol, int adapt, const QStringLi
     }
     const quint64 request = client->requestSwitchScaleProtocol(protocol, adapt);
     transSwitchSent = request;
-    client->whenAnswered(request, this, [this, request, protocol, adapt, adapts](const ServiceAnswer &answer) {
-        const bool latest = request == transSwitchSent;
-        if (answer.done()) {
-            // The newest switch taken is what runs.
-            if (request > transRunningRequest) {
-                transRunningRequest = request;
-                transRunningProtocol = protocol;
-                transRunningAdapt = adapt;
-                transRunningAdapts = adapts;
-            }
-            return;
-        }
-        tellScaleSettingNotTaken(this, answer);
-        // The service goes on with what it ran: the page shows and stores that.
-        if (latest)
-            showRunningScaleTransfer();
-    });
+    // The service goes on with what it ran: the page shows and stores that.
+    whenScaleTransferAnswered(client, request, transSwitchSent, transRunningRequest,
+                              [this, protocol, adapt, adapts] {
+                                  transRunningProtocol = protocol;
+                                  transRunningAdapt = adapt;
+                                  transRunningAdapts = adapts;
+                              },
+                              &SettingWidget::showRunningScaleTransfer);
 }
 
 void SettingWidget::assumeShownScaleTransfer()
@@ -1053,12 +1057,19 @@ void SettingWidget::assumeShownScaleTransfer()
     // No switch answered yet: the service is taken to run what the page
     // showed before this choice, as stored and sent when the list was filled.
     transRunningProtocol = storedWeight("scale_trans_type", 0);
-    transRunningAdapts.clear();
-    for (int i = 0; i < ui->comboBox_scale_trans_type_type->count(); ++i)
-        transRunningAdapts << ui->comboBox_scale_trans_type_type->itemText(i).section(QStringLiteral(": "), 1, -1);
+    transRunningAdapts = shownScaleAdapts();
     transRunningAdapt = storedWeight("scale_trans_protocol", 0);
     if (transRunningAdapt < 0 || transRunningAdapt >= transRunningAdapts.size())
         transRunningAdapt = 0;
+}
+
+QStringList SettingWidget::shownScaleAdapts() const
+{
+    // Listed as "<n>: <adaptation>".
+    QStringList adapts;
+    for (int i = 0; i < ui->comboBox_scale_trans_type_type->count(); ++i)
+        adapts << ui->comboBox_scale_trans_type_type->itemText(i).section(QStringLiteral(": "), 1, -1);
+    return adapts;
 }
 
 void SettingWidget::showRunningScaleTransfer()
@@ -1143,8 +1154,5 @@ void SettingWidget::on_comboBox_scale_trans_type_type_currentIndexChanged(int in
         showIndex(ui->comboBox_scale_trans_type_type, storedWeight("scale_trans_protocol", 0));
         return;
     }
-    QStringList adapts;
-    for (int i = 0; i < ui->comboBox_scale_trans_type_type->count(); ++i)
-        adapts << ui->comboBox_scale_trans_type_type->itemText(i).section(QStringLiteral(": "), 1, -1);
-    switchScaleTransfer(ui->comboBox_scale_trans_type->currentIndex(), index, adapts);
+    switchScaleTransfer(ui->comboBox_scale_trans_type->currentIndex(), index, shownScaleAdapts());
 }

@@ -123,10 +123,12 @@ public:
     // learned) with the recognition's reason.
     quint64 requestLearnByRecognition(int needRecImg, const QString &code, const QString &name);
     quint64 recognitionReplying() const { return replyingSerial; }
-    // The device details asked for last, and (while storeInfoReply is
-    // emitted) the number of the question being answered.
-    quint64 lastDeviceDetailsRequest() const { return lastDetailsSerial; }
-    quint64 deviceDetailsReplying() const { return detailsReplyingSerial; }
+    // True while storeInfoReply answers a question asked before the shop's
+    // details were last saved (requestSetShopInfo): it holds the old ones.
+    bool staleDeviceDetailsReplying() const
+    {
+        return detailsReplyingSerial != 0 && detailsReplyingSerial <= shopSavedAfterDetails;
+    }
     // True while upgradeInfoReply answers a question about the model
     // (requestUpgradeInfo with true), which is not the program's upgrade.
     bool upgradeInfoReplyForModel() const { return upgradeReplyForModel; }

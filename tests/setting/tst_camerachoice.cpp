@@ -104,6 +104,14 @@ private:
         return service->process().get(QStringLiteral("cam/capture")).body.size() >= 8000;
     }
     QString stored() const;
+    // The main window of the mode (0: side panel, 1: scale front end), as
+    // the hub makes it.
+    std::unique_ptr<QWidget> openMainWindow(int mode)
+    {
+        store->hub()->mode = mode;
+        return std::unique_ptr<QWidget>(mode == 1 ? static_cast<QWidget *>(new ScaleWidget(false))
+                                                  : static_cast<QWidget *>(hubParts().createMainWidget(false, false)));
+    }
     // Every request of the client is over once it holds no reply.
     bool settled() const
     {
@@ -214,9 +222,7 @@ void TstCameraChoice::mainWindowOpensStoredCamera()
     QFETCH(int, mode);
     QVERIFY(store->get()->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("rec_video"),
                                       QStringLiteral("cam1")));
-    store->hub()->mode = mode;
-    std::unique_ptr<QWidget> main(mode == 1 ? static_cast<QWidget *>(new ScaleWidget(false))
-                                            : static_cast<QWidget *>(hubParts().createMainWidget(false, false)));
+    std::unique_ptr<QWidget> main = openMainWindow(mode);
     QVERIFY(main);
     // The hub asks for the camera list once the service is ready.
     client->requestCameraList();
@@ -246,9 +252,7 @@ void TstCameraChoice::mainWindowTellsRefusedCamera()
     QFETCH(int, mode);
     QVERIFY(store->get()->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("rec_video"),
                                       QStringLiteral("cam2")));
-    store->hub()->mode = mode;
-    std::unique_ptr<QWidget> main(mode == 1 ? static_cast<QWidget *>(new ScaleWidget(false))
-                                            : static_cast<QWidget *>(hubParts().createMainWidget(false, false)));
+    std::unique_ptr<QWidget> main = openMainWindow(mode);
     QVERIFY(main);
     ToastRecorder toasts(main.get());
     client->requestCameraList();
@@ -271,19 +275,10 @@ void TstCameraChoice::settingsListOpensNoCamera()
     QFETCH(int, mode);
     QVERIFY(store->get()->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("rec_video"),
                                       QStringLiteral("cam1")));
-    store->hub()->mode = mode;
-    std::unique_ptr<QWidget> main(mode == 1 ? static_cast<QWidget *>(new ScaleWidget(false))
-                                            : static_cast<QWidget *>(hubParts().createMainWidget(false, false)));
+    std::unique_ptr<QWidget> main = openMainWindow(mode);
     QVERIFY(main);
     client->requestCameraList();
     QTRY_COMPARE_WITH_TIMEOUT(serviceCamera(), QStringLiteral("cam1"), 10000);
-    // Every request of the client is over once it holds no reply.
-    auto settled = [this] {
-        for (QNetworkAccessManager *manager : client->findChildren<QNetworkAccessManager *>())
-            if (!manager->findChildren<QNetworkReply *>().isEmpty())
-                return false;
-        return true;
-    };
     QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
     const int opensAtStart = service->requestCount(QStringLiteral("GET /yalo/cam/open"));
 
@@ -478,9 +473,7 @@ void TstCameraChoice::guideSearchOpensNoCamera()
     QFETCH(int, mode);
     QVERIFY(store->get()->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("rec_video"),
                                       QStringLiteral("cam1")));
-    store->hub()->mode = mode;
-    std::unique_ptr<QWidget> main(mode == 1 ? static_cast<QWidget *>(new ScaleWidget(false))
-                                            : static_cast<QWidget *>(hubParts().createMainWidget(false, false)));
+    std::unique_ptr<QWidget> main = openMainWindow(mode);
     QVERIFY(main);
     client->requestCameraList();
     QTRY_COMPARE_WITH_TIMEOUT(serviceCamera(), QStringLiteral("cam1"), 10000);
