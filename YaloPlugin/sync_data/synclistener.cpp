@@ -768,11 +768,6 @@ QString SyncListener::mergedSettings(int type, const QString &received, const QS
     return SqLite::settingsText(merged);
 }
 
-void SyncListener::receiveSyncData(const QString &address, quint16 port, int type, QByteArray &data)
-{
-    receiveSyncData(address, port, type, data, 0);
-}
-
 void SyncListener::receiveSyncData(const QString &address, quint16 port, int type, QByteArray &data, quint32 sync)
 {
     qDebug() << "from ip: " << address << "type:" << type << "data:" << data.left(200);
