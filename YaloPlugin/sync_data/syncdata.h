@@ -93,6 +93,9 @@ const QByteArray endAwaitsLearnedData("ai");
 QByteArray chunk(int index, int count, const QByteArray &bytes);
 // Chunks of a file of `size` bytes.
 int chunkCount(qint64 size);
+// The zip the logo travels in: the picture at logoPath (a path relative to
+// the program folder, kept as the entry's name), packed in memory.
+QByteArray logoZip(const QString &logoPath);
 
 // Removes every pair of `key` from settings text, however often it stands
 // there (a plain SqLite::removeValue takes the first only).
