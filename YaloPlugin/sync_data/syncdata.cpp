@@ -405,7 +405,7 @@ void sendSqlData(const QString &address, quint16 port, int type, const QString &
     socket.close();
 }
 
-void sendGoodsData(const QString &address, quint16 port, int type, const QString &filePath, quint32 sync)
+void sendGoodsData(const QString &address, quint16 port, int type, const QString &filePath)
 {
     QFile file(filePath);
     if (filePath.isEmpty() || !file.open(QIODevice::ReadOnly)) {
@@ -426,7 +426,7 @@ void sendGoodsData(const QString &address, quint16 port, int type, const QString
     qDebug() << "close socket.";
 }
 
-void sendLogoData(const QString &address, quint16 port, int type, const QString &logoPath, quint32 sync)
+void sendLogoData(const QString &address, quint16 port, int type, const QString &logoPath)
 {
     const QByteArray key = SyncData::sendingKey();
     if (key.isEmpty())
