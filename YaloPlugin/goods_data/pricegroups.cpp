@@ -68,18 +68,6 @@ int insertPriceGroup(const PriceGroup &group)
     return store ? store->insertSqlValue(groupColumns, groupValues(group), QStringLiteral("priceGroup")) : 0;
 }
 
-bool updatePriceGroup(const PriceGroup &group)
-{
-    SqLite *store = hubStore();
-    QVariantList binds = groupValues(group);
-    binds << group.id;
-    return store
-           && store->execSqlValues({{QStringLiteral("update priceGroup set name = ?, price = ?, unit = ?, type = ?, "
-                                                    "label_id = ?, label_name = ?, code = ? where id = ?"),
-                                     binds}},
-                                   SqLite::FirstChangesRow);
-}
-
 bool deletePriceGroup(int id)
 {
     SqLite *store = hubStore();

@@ -20,7 +20,6 @@ QList<PriceGroup> loadPriceGroups(const QString &where = QString(), const QVaria
 int priceGroupNameCount(const QString &name);
 // The new group's id, or 0 when nothing was stored.
 int insertPriceGroup(const PriceGroup &group);
-bool updatePriceGroup(const PriceGroup &group);
 // Deletes the group and clears its members' `groupId`, both or neither.
 bool deletePriceGroup(int id);
 // Deletes every group and clears every product's `groupId`.

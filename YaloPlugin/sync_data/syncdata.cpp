@@ -269,6 +269,20 @@ QByteArray seal(const QByteArray &datagram, const QByteArray &key, Direction dir
                 QRandomGenerator::system()->generate64());
 }
 
+QByteArray logoZip(const QString &logoPath)
+{
+    QBuffer packed;
+    packed.open(QIODevice::WriteOnly);
+    QZipWriter zip(&packed);
+    QFile logo(logoPath);
+    if (logo.open(QIODevice::ReadOnly)) {
+        zip.addFile(logoPath, &logo);
+        logo.close();
+    }
+    zip.close();
+    return packed.data();
+}
+
 QByteArray sendingKey()
 {
     const QString shop = shopKey();
@@ -391,7 +405,7 @@ void sendSqlData(const QString &address, quint16 port, int type, const QString &
     socket.close();
 }
 
-void sendGoodsData(const QString &address, quint16 port, int type, const QString &filePath, quint32 sync)
+void sendGoodsData(const QString &address, quint16 port, int type, const QString &filePath)
 {
     QFile file(filePath);
     if (filePath.isEmpty() || !file.open(QIODevice::ReadOnly)) {
@@ -412,26 +426,15 @@ void sendGoodsData(const QString &address, quint16 port, int type, const QString
     qDebug() << "close socket.";
 }
 
-void sendLogoData(const QString &address, quint16 port, int type, const QString &logoPath, quint32 sync)
+void sendLogoData(const QString &address, quint16 port, int type, const QString &logoPath)
 {
     const QByteArray key = SyncData::sendingKey();
     if (key.isEmpty())
         return;
     const QString zipName = QStringLiteral("logo.zip");
     // Packed in memory and written whole: a zip cut by a full disk is never sent.
-    QBuffer packed;
-    packed.open(QIODevice::WriteOnly);
-    {
-        QZipWriter zip(&packed);
-        QFile logo(logoPath);
-        if (logo.open(QIODevice::ReadOnly)) {
-            zip.addFile(logoPath, &logo);
-            logo.close();
-        }
-        zip.close();
-    }
     QString error;
-    if (!writeWholeFile(zipName, packed.data(), &error)) {
+    if (!writeWholeFile(zipName, SyncData::logoZip(logoPath), &error)) {
         qWarning() << "logo not sent:" << zipName << "could not be written:" << error;
         return;
     }

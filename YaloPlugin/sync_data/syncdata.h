@@ -93,6 +93,9 @@ const QByteArray endAwaitsLearnedData("ai");
 QByteArray chunk(int index, int count, const QByteArray &bytes);
 // Chunks of a file of `size` bytes.
 int chunkCount(qint64 size);
+// The zip the logo travels in: the picture at logoPath (a path relative to
+// the program folder, kept as the entry's name), packed in memory.
+QByteArray logoZip(const QString &logoPath);
 
 // Removes every pair of `key` from settings text, however often it stands
 // there (a plain SqLite::removeValue takes the first only).
@@ -218,12 +221,12 @@ ReplayGuard &answerGuard();
 // sync: the sync id of bytes 5-7 (0: none).
 QByteArray makeSyncHeader(int type, int length, bool flag, quint32 sync = 0);
 
-// Blocking senders to one device; failures are logged. sync: the id of the
-// sync the datagrams belong to. They hold the calling thread for the pauses:
-// the device list sends through SyncSendQueue instead.
+// Blocking senders to one device; failures are logged. They hold the calling
+// thread for the pauses: the device list sends through SyncSendQueue instead.
+// sync: the id of the sync the datagram belongs to.
 void sendSqlData(const QString &address, quint16 port, int type, const QString &text, quint32 sync = 0);
-// Sends the file and deletes it afterwards.
-void sendGoodsData(const QString &address, quint16 port, int type, const QString &filePath, quint32 sync = 0);
+// Sends the file, naming no sync, and deletes it afterwards.
+void sendGoodsData(const QString &address, quint16 port, int type, const QString &filePath);
 // Packs logoPath into "logo.zip" in the working folder, sends it, deletes it.
-void sendLogoData(const QString &address, quint16 port, int type, const QString &logoPath, quint32 sync = 0);
+void sendLogoData(const QString &address, quint16 port, int type, const QString &logoPath);
 

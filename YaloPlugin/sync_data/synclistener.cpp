@@ -497,15 +497,6 @@ void SyncListener::serviceStopped()
     if (!heldData)
         return;
     const bool applied = extractArchive(heldArchive, rootDir, SyncAiData);
-    // A journal the ended service left beside its old database would be
-    // played into the new one when it opens it: gone before the service
-    // starts again. When the old database stays, so does its journal, which
-    // rolls back what the service left half written.
-    const QString database = path(kServiceFolder + QLatin1String("yalo.db"));
-    if (applied) {
-        for (const char *suffix : {"-journal", "-wal", "-shm"})
-            QFile::remove(database + QLatin1String(suffix));
-    }
     const QString from = heldFrom;
     const quint32 sync = heldSync;
     heldData.reset();
@@ -768,11 +759,6 @@ QString SyncListener::mergedSettings(int type, const QString &received, const QS
     return SqLite::settingsText(merged);
 }
 
-void SyncListener::receiveSyncData(const QString &address, quint16 port, int type, QByteArray &data)
-{
-    receiveSyncData(address, port, type, data, 0);
-}
-
 void SyncListener::receiveSyncData(const QString &address, quint16 port, int type, QByteArray &data, quint32 sync)
 {
     qDebug() << "from ip: " << address << "type:" << type << "data:" << data.left(200);
@@ -853,6 +839,14 @@ bool SyncListener::extractArchive(const QString &zipPath, const QString &root, i
     extraction.maxBytes = maxExtractedSize;
     extraction.stagingPattern = QStringLiteral(".sync-unpack-XXXXXX");
     extraction.asidePattern = QStringLiteral(".sync-old-XXXXXX");
+    // A journal the ended service left beside its old database would be
+    // played into the new one when it opens it: it goes with the database it
+    // belongs to. When the old database stays, so does its journal, which
+    // rolls back what the service left half written.
+    extraction.companions = [](const QString &relative) {
+        return relative == kServiceFolder + QLatin1String("yalo.db") ? StagedExtraction::journalsOf(relative)
+                                                                      : QStringList();
+    };
     const bool extracted = extraction.extract(zipPath, root);
     if (!extracted)
         qWarning() << "sync archive refused:" << QFileInfo(zipPath).fileName();

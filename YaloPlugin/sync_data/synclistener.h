@@ -61,9 +61,8 @@ public:
 
     // Applies one text item (data = its bytes) received from address:port.
     // Items that are files are refused here: they come only as a transfer.
-    void receiveSyncData(const QString &address, quint16 port, int type, QByteArray &data);
-    // The same for an item of the sync `sync` (0: a sender that names none).
-    void receiveSyncData(const QString &address, quint16 port, int type, QByteArray &data, quint32 sync);
+    // sync: the sync the item belongs to (0: a sender that names none).
+    void receiveSyncData(const QString &address, quint16 port, int type, QByteArray &data, quint32 sync = 0);
 
     // Received settings text with this device's own keys put back (or left
     // out when this device has none) and the sender's "_other" copies removed.

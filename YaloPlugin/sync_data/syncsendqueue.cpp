@@ -9,8 +9,6 @@
 
 #include "syncdata.h"
 
-#include <QtGui/private/qzipwriter_p.h>
-
 namespace {
 
 bool sendDatagram(QUdpSocket &socket, const QByteArray &datagram, const QString &address, quint16 port)
@@ -91,25 +89,9 @@ void SyncSendQueue::queueGoods(const QStringList &addresses, quint16 port, int t
 
 void SyncSendQueue::queueLogo(const QString &address, quint16 port, int type, const QString &logoPath, quint32 sync)
 {
-    const QString zipName = QStringLiteral("logo.zip");
-    {
-        QZipWriter zip(zipName);
-        QFile logo(logoPath);
-        if (logo.open(QIODevice::ReadOnly)) {
-            zip.addFile(logoPath, &logo);
-            logo.close();
-        }
-        zip.close();
-    }
-    QFile file(zipName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning() << "Failed to open file:" << zipName;
-        return;
-    }
-    const QByteArray bytes = file.readAll();
-    file.close();
-    file.remove();
-    queueFile(address, port, type, zipName, bytes, sync, 0, true);
+    // Packed in memory and queued as it is: no zip on the disk, none cut by
+    // a full one.
+    queueFile(address, port, type, QStringLiteral("logo.zip"), SyncData::logoZip(logoPath), sync, 0, true);
 }
 
 void SyncSendQueue::queueFile(const QString &address, quint16 port, int type, const QString &name,

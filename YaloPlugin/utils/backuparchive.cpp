@@ -273,8 +273,7 @@ bool BackupArchive::restore(const QString &archiveName, RestoreFailure *failure)
     extraction.companions = [](const QString &relative) {
         if (relative != storeFile && relative != serviceStoreFile)
             return QStringList();
-        return QStringList{relative + QStringLiteral("-journal"), relative + QStringLiteral("-wal"),
-                           relative + QStringLiteral("-shm")};
+        return StagedExtraction::journalsOf(relative);
     };
     StagedExtraction::Failure extractionFailure = StagedExtraction::Failure::None;
     if (extraction.extract(zipPath, rootDir, &extractionFailure))

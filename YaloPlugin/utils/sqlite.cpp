@@ -614,7 +614,8 @@ int SqLite::insertSqlValue(const QString &columns, const QVariantList &values, c
 
 // One prepared statement run once per row, all in one transaction; rolled
 // back as a whole when a row fails. The caller holds the mutex.
-bool SqLite::execEachRow(const QString &statement, const QList<QVariantList> &rows, const QString &before)
+bool SqLite::execEachRow(const QString &statement, const QList<QVariantList> &rows, const QString &before,
+                         const QList<QPair<QString, QVariantList>> &after)
 {
     return execEachRow(
         statement, rows.size(),
@@ -622,7 +623,7 @@ bool SqLite::execEachRow(const QString &statement, const QList<QVariantList> &ro
             row = rows.at(r);
             return true;
         },
-        before);
+        before, after);
 }
 
 bool SqLite::execEachRow(const QString &statement, int count,
@@ -993,12 +994,7 @@ bool SqLite::importCsv(const QString &table, const QString &filePath, QStringLis
         }
         rows << row;
     }
-    if (!execEachRow(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, placeholders(columns.size())),
-                     rows.size(),
-                     [&rows](int r, QVariantList &row) {
-                         row = rows.at(r);
-                         return true;
-                     },
+    if (!execEachRow(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, placeholders(columns.size())), rows,
                      QStringLiteral("DELETE FROM %1").arg(table), alongside)) {
         qDebug() << "importCsv: failed, table kept";
         return false;

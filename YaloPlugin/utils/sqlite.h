@@ -159,7 +159,8 @@ private:
     bool readRowText(const QString &where, QString &text);
     bool writeRowText(const QString &where, const QString &text);
     template <typename Edit> bool editRowText(const QString &where, Edit edit);
-    bool execEachRow(const QString &statement, const QList<QVariantList> &rows, const QString &before = {});
+    bool execEachRow(const QString &statement, const QList<QVariantList> &rows, const QString &before = {},
+                     const QList<QPair<QString, QVariantList>> &after = {});
     bool execEachRow(const QString &statement, int count, const std::function<bool(int, QVariantList &)> &rowAt,
                      const QString &before = {}, const QList<QPair<QString, QVariantList>> &after = {});
     static QString upsertStatement(const QString &columns, const QString &key, const QString &table,

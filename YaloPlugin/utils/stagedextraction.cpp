@@ -261,3 +261,8 @@ bool StagedExtraction::extract(const QString &zipPath, const QString &root, Fail
     aside.remove();
     return true;
 }
+
+QStringList StagedExtraction::journalsOf(const QString &relative)
+{
+    return {relative + QStringLiteral("-journal"), relative + QStringLiteral("-wal"), relative + QStringLiteral("-shm")};
+}

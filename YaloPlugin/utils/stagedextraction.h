@@ -43,6 +43,9 @@ struct StagedExtraction
     // otherwise be played into the file that replaces it): they come back
     // when the swap fails and are removed when it succeeds.
     std::function<QStringList(const QString &relative)> companions;
+    // The journal and logs SQLite keeps beside the database `relative`: the
+    // companions of a database.
+    static QStringList journalsOf(const QString &relative);
 
     // True when every entry came out and now stands in place under root;
     // otherwise `failure` (when given) says why not.

@@ -133,13 +133,6 @@ void Gallery::loadIdentity(bool fresh)
     exec("rollback");
 }
 
-std::string Gallery::identity()
-{
-    std::lock_guard<std::mutex> lock(mutex);
-    openDatabase();
-    return galleryId;
-}
-
 void Gallery::reserveIds()
 {
     if (nextId < reservedTo || !db)

@@ -51,12 +51,6 @@ public:
     int learn(const std::string &code, const std::string &name, const std::vector<std::int64_t> &ids,
               std::vector<std::int64_t> *learnedIds = nullptr, std::vector<std::int64_t> *sampleIds = nullptr,
               std::string *gallery = nullptr);
-    // The gallery's identity: made when a gallery file is first opened and
-    // made anew whenever the gallery is replaced (restoreFrom), so that the
-    // ids a client was given by one gallery never name what another gallery
-    // holds under the same ids.
-    std::string identity();
-
     // The deletes below take the identity of the gallery the caller's ids
     // came from (empty: any); when the gallery has been replaced since,
     // nothing of the new one is the caller's and nothing goes (0).
@@ -126,6 +120,10 @@ private:
     // get the column when opened; without it they name none).
     bool recognitionColumn = false;
     std::int64_t reservedTo = 0;   // ids below this are reserved
+    // The gallery's identity: made when a gallery file is first opened and
+    // made anew whenever the gallery is replaced (restoreFrom), so that the
+    // ids a client was given by one gallery never name what another gallery
+    // holds under the same ids.
     std::string galleryId;
     void reserveIds();
 };

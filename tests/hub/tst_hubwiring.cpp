@@ -27,7 +27,6 @@
 #include "barcodeoutput.h"
 #include "comportresolver.h"
 #include "cropimage.h"
-#include "exitcodeloop.h"
 #include "fetching.h"
 #include "floatingwidget.h"
 #include "goodsnew.h"
@@ -41,6 +40,7 @@
 #include "ninekey.h"
 #include "positionwidget.h"
 #include "ptypair.h"
+#include "rebuildloop.h"
 #include "scaleframes.h"
 #include "scalesimulator.h"
 #include "screenshot.h"
@@ -140,7 +140,6 @@ private slots:
 private:
     SettingWidget *openSettingsFromPanel();
     bool clickPanelSetting();
-    int runUntilRebuilt();
     void leaveSettings();
     void addProduct(const QString &code, const QString &name, const QString &price);
 
@@ -695,30 +694,6 @@ void TstHubWiring::settingsClosedFromOutsideShowPanel()
     QCOMPARE(openSettingsFromPanel(), settings);
 }
 
-// The program's exit-code loop on the hub, for one rebuild: the event loop
-// runs until something ends it with 888, the hub rebuilds, and the loop's
-// next round ends it. Returns the loop's last code (0), or -1 when no
-// rebuild came.
-int TstHubWiring::runUntilRebuilt()
-{
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
-    watchdog.start(60000);
-    ExitCodeLoop loop;
-    int rounds = 0;
-    bool rebuilt = false;
-    loop.exec = [&rounds] { return ++rounds == 1 ? QApplication::exec() : 0; };
-    loop.reboot = [this, &rebuilt] {
-        rebuilt = true;
-        hub->reboot();
-    };
-    loop.uninit = [] {};
-    loop.startCopy = [] {};
-    const int code = loop.run();
-    return rebuilt ? code : -1;
-}
-
 // Data received from another device ends with a rebuild that comes back to
 // the main window: the settings window stays behind its password.
 void TstHubWiring::syncRebuildEndsInMainWindow()
@@ -728,7 +703,7 @@ void TstHubWiring::syncRebuildEndsInMainWindow()
     hub->hideMainWidget(true);
     QVERIFY(!hub->getMainWidget()->isVisible());
     QTimer::singleShot(0, hub->deviceSync(), [this] { emit hub->deviceSync()->syncEnded(); });
-    QCOMPARE(runUntilRebuilt(), 0);
+    QCOMPARE(runUntilRebuilt(hub), 0);
     QTRY_VERIFY(hub->getMainWidget()->isVisible());
     QVERIFY(!hub->getSettingWidget()->isVisible());
     QVERIFY(!hub->isSettingOpen());
@@ -764,7 +739,7 @@ void TstHubWiring::syncedBarcodeLayoutRuns()
     QVERIFY(store->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("barcode_format"), format));
     QVERIFY(store->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("line_feed_type"), QStringLiteral("1")));
     QTimer::singleShot(0, hub->deviceSync(), [this] { emit hub->deviceSync()->syncEnded(); });
-    QCOMPARE(runUntilRebuilt(), 0);
+    QCOMPARE(runUntilRebuilt(hub), 0);
     // Once the settings window has read its pages again.
     QTRY_VERIFY(hub->getSettingWidget()->isPageReady());
     QCOMPARE(SqLite::getValue(dbRowValue(store, QStringLiteral("system_set")), QStringLiteral("barcode_format")), format);
@@ -787,7 +762,7 @@ void TstHubWiring::syncedTriggerRuns()
     QCOMPARE(g_triggerMode, 0);
     QVERIFY(store->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("triggerMode"), QStringLiteral("1")));
     QTimer::singleShot(0, hub->deviceSync(), [this] { emit hub->deviceSync()->syncEnded(); });
-    QCOMPARE(runUntilRebuilt(), 0);
+    QCOMPARE(runUntilRebuilt(hub), 0);
     QCOMPARE(g_triggerMode, 1);
     QTRY_VERIFY(hub->getSettingWidget()->isPageReady());
 
@@ -795,7 +770,7 @@ void TstHubWiring::syncedTriggerRuns()
     QVERIFY(stopped);
     QVERIFY(store->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("triggerMode"), QStringLiteral("0")));
     QTimer::singleShot(0, hub->deviceSync(), [this] { emit hub->deviceSync()->syncEnded(); });
-    QCOMPARE(runUntilRebuilt(), 0);
+    QCOMPARE(runUntilRebuilt(hub), 0);
     QCOMPARE(g_triggerMode, 0);
     QVERIFY(!stopped);
     QVERIFY(hub->getSerialThread());
@@ -838,7 +813,7 @@ void TstHubWiring::syncRebuildWaitsForOpenEditor()
             QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("pushButton")), Qt::LeftButton);
     });
     closeLater.start(300);
-    QCOMPARE(runUntilRebuilt(), 0);
+    QCOMPARE(runUntilRebuilt(hub), 0);
     QVERIFY(!quitWithEditorOpen);
     QVERIFY(keptWhileOpen);
     // The rebuild comes back to the settings window that was open.
@@ -856,7 +831,7 @@ void TstHubWiring::languageChangeReturnsToSettings()
     const int before = language->currentIndex();
     for (int index : {before == 0 ? 1 : 0, before}) {
         language->setCurrentIndex(index);
-        QCOMPARE(runUntilRebuilt(), 0);
+        QCOMPARE(runUntilRebuilt(hub), 0);
         QTRY_VERIFY(settings->isVisible());
         QVERIFY(hub->isSettingOpen());
         QVERIFY(!hub->getMainWidget()->isVisible());
@@ -902,13 +877,13 @@ void TstHubWiring::makerChosenInChineseReadInEnglish()
         // Back to Chinese for the tests that follow.
         if (child<QComboBox>(settings, "comboBox_language")->currentIndex() != 0) {
             child<QComboBox>(settings, "comboBox_language")->setCurrentIndex(0);
-            runUntilRebuilt();
+            runUntilRebuilt(hub);
             QTRY_VERIFY(settings->isPageReady());
         }
     });
 
     language->setCurrentIndex(1);
-    QCOMPARE(runUntilRebuilt(), 0);
+    QCOMPARE(runUntilRebuilt(hub), 0);
     QTRY_VERIFY(settings->isVisible());
     QTRY_VERIFY(settings->isPageReady());
     click(settings, "pushButton_scales");

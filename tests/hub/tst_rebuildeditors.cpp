@@ -19,7 +19,6 @@
 #include "changeprice2.h"
 #include "deleterecord.h"
 #include "dialogprobe.h"
-#include "exitcodeloop.h"
 #include "goodsnew.h"
 #include "idlereader.h"
 #include "labeledit.h"
@@ -28,6 +27,7 @@
 #include "managerwidget.h"
 #include "mytablewidget.h"
 #include "prepackwidget.h"
+#include "rebuildloop.h"
 #include "scalewidget.h"
 #include "sendinput.h"
 #include "settingwidget.h"
@@ -150,25 +150,10 @@ void TstRebuildEditors::addApple()
 
 int TstRebuildEditors::syncEndsAndRebuilds(const std::function<void()> &meanwhile)
 {
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
-    watchdog.start(60000);
     QTimer::singleShot(0, hub->deviceSync(), [this] { emit hub->deviceSync()->syncEnded(); });
     if (meanwhile)
         QTimer::singleShot(0, hub, meanwhile);
-    ExitCodeLoop loop;
-    int rounds = 0;
-    bool rebuilt = false;
-    loop.exec = [&rounds] { return ++rounds == 1 ? QApplication::exec() : 0; };
-    loop.reboot = [this, &rebuilt] {
-        rebuilt = true;
-        hub->reboot();
-    };
-    loop.uninit = [] {};
-    loop.startCopy = [] {};
-    const int code = loop.run();
-    return rebuilt ? code : -1;
+    return runUntilRebuilt(hub);
 }
 
 void TstRebuildEditors::learningRecordsEditorOutlivesRebuild_data()

@@ -16,13 +16,13 @@
 
 #include "barcodeoutput.h"
 #include "cupsfixture.h"
-#include "exitcodeloop.h"
 #include "fileprinter.h"
 #include "idlereader.h"
 #include "loopbackhttpserver.h"
 #include "mainwidget.h"
 #include "managerwidget.h"
 #include "mytablewidget.h"
+#include "rebuildloop.h"
 #include "sendinput.h"
 #include "softkey.h"
 #include "sqlite.h"
@@ -40,7 +40,6 @@ private slots:
     void syncDuringHandOffKeepsLabelAndLearn();
 
 private:
-    int runUntilRebuilt();
 
     QTemporaryDir dir;
     LoopbackHttpServer service;
@@ -79,28 +78,6 @@ void TstSyncHandOff::cleanupTestCase()
 {
     if (hub)
         hub->uninit();
-}
-
-// The program's exit-code loop on the hub, for one rebuild; -1 when no
-// rebuild came.
-int TstSyncHandOff::runUntilRebuilt()
-{
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
-    watchdog.start(60000);
-    ExitCodeLoop loop;
-    int rounds = 0;
-    bool rebuilt = false;
-    loop.exec = [&rounds] { return ++rounds == 1 ? QApplication::exec() : 0; };
-    loop.reboot = [this, &rebuilt] {
-        rebuilt = true;
-        hub->reboot();
-    };
-    loop.uninit = [] {};
-    loop.startCopy = [] {};
-    const int code = loop.run();
-    return rebuilt ? code : -1;
 }
 
 void TstSyncHandOff::syncDuringHandOffKeepsLabelAndLearn()
@@ -162,7 +139,7 @@ void TstSyncHandOff::syncDuringHandOffKeepsLabelAndLearn()
     QVERIFY(posLink->isHandingOver());
 
     QTimer::singleShot(0, hub->deviceSync(), [this] { emit hub->deviceSync()->syncEnded(); });
-    QCOMPARE(runUntilRebuilt(), 0);
+    QCOMPARE(runUntilRebuilt(hub), 0);
     QVERIFY(!panel);
     QVERIFY(hub->getMainWidget());
 

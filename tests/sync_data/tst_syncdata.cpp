@@ -4,8 +4,11 @@
 
 #include <memory>
 
+#include <QtGui/private/qzipreader_p.h>
+
 #include "filesizelimit.h"
 #include "syncdata.h"
+#include "syncsendqueue.h"
 #include "tempstore.h"
 
 namespace {
@@ -89,6 +92,7 @@ private slots:
     void goodsFile();
     void logoFile();
     void logoFileOnFullDisk();
+    void queuedLogoOnFullDisk();
 
 private:
     std::unique_ptr<TempStore> store;
@@ -371,6 +375,54 @@ void TstSyncData::logoFileOnFullDisk()
     QCOMPARE(got.size(), 1);
     SyncHeader header;
     QVERIFY(SyncData::readHeader(opened(got.first()), &header));
+    QCOMPARE(header.type, int(SyncCustomTitle));
+    QVERIFY(!QFile::exists(QStringLiteral("logo.zip")));
+}
+
+// The device list's queue packs the logo in memory: a full disk neither
+// cuts the zip it sends nor leaves one behind, and the picture arrives whole
+// before the next item.
+void TstSyncData::queuedLogoOnFullDisk()
+{
+    QDir().mkpath(QStringLiteral("plugins/logo"));
+    QFile logo(QStringLiteral("plugins/logo/shop.png"));
+    QVERIFY(logo.open(QIODevice::WriteOnly));
+    QByteArray picture;
+    for (int i = 0; i < 3000; ++i)
+        picture.append(QByteArray::number(i * 7919 % 10007));
+    logo.write(picture);
+    logo.close();
+
+    Receiver device;
+    SyncSendQueue *queue = SyncSendQueue::instance();
+    {
+        const auto limit = limitFileSize(64);
+        queue->queueLogo(kDevice, device.port(), SyncLogo, QStringLiteral("plugins/logo/shop.png"), 0);
+    }
+    queue->queueText(kDevice, device.port(), SyncCustomTitle, QStringLiteral("after the logo"), 0);
+    QTRY_COMPARE(queue->pending(), 0);
+
+    QList<QByteArray> got = device.take(1);
+    QCOMPARE(got.size(), 1);
+    const QByteArray head = opened(got.first());
+    SyncHeader header;
+    QVERIFY(SyncData::readHeader(head, &header));
+    QCOMPARE(header.flag, 1);
+    const QString announcement = QString::fromUtf8(head.mid(SyncHeader::size));
+    QVERIFY2(announcement.startsWith(QLatin1String("logo.zip:")), qPrintable(announcement));
+    const qint64 size = announcement.section(QLatin1Char(':'), 1).toLongLong();
+    const int count = SyncData::chunkCount(size);
+    got = device.take(count + 1);
+    QCOMPARE(got.size(), count + 1);
+    QByteArray zip;
+    for (int i = 0; i < count; ++i)
+        zip.append(opened(got.at(i)).mid(SyncData::chunkHeaderBytes));
+    QCOMPARE(zip.size(), size);
+    QBuffer buffer(&zip);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QZipReader reader(&buffer);
+    QCOMPARE(reader.fileData(QStringLiteral("plugins/logo/shop.png")), picture);
+    QVERIFY(SyncData::readHeader(opened(got.last()), &header));
     QCOMPARE(header.type, int(SyncCustomTitle));
     QVERIFY(!QFile::exists(QStringLiteral("logo.zip")));
 }
