@@ -67,6 +67,19 @@ private:
                                  groupId ? QVariant(groupId) : QVariant(QVariant::Int)};
         store->get()->insertSqlValues("bh,mc,lsj,dw,groupId", rows, "pr");
     }
+    // Group "水果" (G1), 5 per piece, default label; not yet stored.
+    static PriceGroup fruitGroup()
+    {
+        PriceGroup fruit;
+        fruit.name = QStringLiteral("水果");
+        fruit.code = "G1";
+        fruit.price = 5;
+        fruit.type = QStringLiteral("计件");
+        fruit.unit = QStringLiteral("个");
+        fruit.label_id = -1;
+        fruit.label_name = QStringLiteral("默认");
+        return fruit;
+    }
     int group(const QString &name)
     {
         PriceGroup g;
@@ -261,14 +274,7 @@ void TstOneToManyWidget::deleteGroupFromPage()
 // change like any other, so the clerk is asked before it is overwritten.
 void TstOneToManyWidget::fieldEmptiedUnderneathIsAsked()
 {
-    PriceGroup fruit;
-    fruit.name = QStringLiteral("水果");
-    fruit.code = "G1";
-    fruit.price = 5;
-    fruit.type = QStringLiteral("计件");
-    fruit.unit = QStringLiteral("个");
-    fruit.label_id = -1;
-    fruit.label_name = QStringLiteral("默认");
+    const PriceGroup fruit = fruitGroup();
     const int id = insertPriceGroup(fruit);
     open();
     choose(1);
@@ -320,14 +326,7 @@ void TstOneToManyWidget::groupEditDuringSync()
     QFETCH(QString, toast);
     QFETCH(QString, storedName);
     QFETCH(double, storedPrice);
-    PriceGroup fruit;
-    fruit.name = QStringLiteral("水果");
-    fruit.code = "G1";
-    fruit.price = 5;
-    fruit.type = QStringLiteral("计件");
-    fruit.unit = QStringLiteral("个");
-    fruit.label_id = -1;
-    fruit.label_name = QStringLiteral("默认");
+    const PriceGroup fruit = fruitGroup();
     const int id = insertPriceGroup(fruit);
     addProducts(2, id);
     open();
