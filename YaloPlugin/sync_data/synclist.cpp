@@ -2,6 +2,7 @@
 #include "ui_synclist.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDebug>
 #include <QFile>
 #include <QListWidgetItem>
@@ -143,6 +144,8 @@ void SyncList::on_pushButton_find_clicked()
         }
     }
     knownIps.clear();
+    refused.clear();
+    showRefused();
     for (int i = 0; i < ui->listWidget_device->count(); ++i) {
         auto *row = qobject_cast<SyncDevice *>(ui->listWidget_device->itemWidget(ui->listWidget_device->item(i)));
         if (row)
@@ -181,9 +184,28 @@ void SyncList::readAnswers()
         // Only a device that holds the shop's key is listed: its answer is
         // sealed under that key for this device, and taken once.
         SyncData::Sealed sealed;
-        if (SyncData::openReceived(datagram, *udpSocket, SyncData::Direction::Answer, SyncData::answerGuard(), &sealed)
-            != SyncData::Opened::Taken) {
+        const SyncData::Opened opened =
+            SyncData::openReceived(datagram, *udpSocket, SyncData::Direction::Answer, SyncData::answerGuard(), &sealed);
+        if (opened != SyncData::Opened::Taken) {
             qWarning() << "sync: search answer refused from" << address;
+            SyncHeader header;
+            if (knownIps.contains(address))
+                continue;
+            if (opened == SyncData::Opened::Stale) {
+                // Sealed under the shop's key, but stamped by a clock too far
+                // from ours: every datagram between us would be refused.
+                const qint64 ahead = sealed.stamp - QDateTime::currentMSecsSinceEpoch();
+                if (qAbs(ahead) > SyncData::maxClockSkewMs && SyncData::readHeader(sealed.body, &header)
+                    && header.type == SyncSearch)
+                    noteRefused(address, sealed.body, clockText(ahead));
+            } else if (opened == SyncData::Opened::BadSeal && SyncData::readHeader(datagram.data(), &header)
+                       && header.type == SyncSearch && header.flag == 0 && header.length >= 0
+                       && datagram.data().size() == SyncHeader::size + header.length + SyncData::sealBytes) {
+                // A whole sealed answer whose seal is not ours: a device that
+                // holds another sync key.
+                noteRefused(address, datagram.data().left(SyncHeader::size + header.length),
+                            tr("同步密钥与本机不同，请在该设备上保存本机的同步密钥"));
+            }
             continue;
         }
         const QByteArray data = sealed.body;
@@ -191,6 +213,7 @@ void SyncList::readAnswers()
         if (!SyncData::readHeader(data, &header) || header.type != SyncSearch || knownIps.contains(address))
             continue;
         knownIps.insert(address);
+        forgetRefused(address);
         const int length = qBound(0, header.length, qMax(0, data.size() - SyncHeader::size));
         const QString text = QString::fromUtf8(data.mid(SyncHeader::size, length));
         qDebug() << "sql:" << text << "len:" << length;
@@ -199,6 +222,52 @@ void SyncList::readAnswers()
         item->setSizeHint(kRowSize);
         ui->listWidget_device->setItemWidget(item, row);
     }
+}
+
+void SyncList::noteRefused(const QString &address, const QByteArray &answer, const QString &reason)
+{
+    SyncHeader header;
+    SyncData::readHeader(answer, &header);
+    const int length = qBound(0, header.length, qMax(0, answer.size() - SyncHeader::size));
+    const QString scaleNo =
+        QString::fromUtf8(answer.mid(SyncHeader::size, length)).section(QLatin1Char(':'), 0, 0);
+    const QString line = tr("%1-%2未列入：%3").arg(address, scaleNo, reason);
+    forgetRefused(address);
+    refused << qMakePair(address, line);
+    showRefused();
+}
+
+void SyncList::forgetRefused(const QString &address)
+{
+    for (int i = refused.size() - 1; i >= 0; --i) {
+        if (refused.at(i).first == address)
+            refused.removeAt(i);
+    }
+    showRefused();
+}
+
+void SyncList::showRefused()
+{
+    QStringList lines;
+    for (const auto &each : qAsConst(refused))
+        lines << each.second;
+    ui->label_refused->setText(lines.join(QLatin1Char('\n')));
+    ui->label_refused->setVisible(!lines.isEmpty());
+}
+
+QString SyncList::clockText(qint64 aheadMs)
+{
+    const qint64 minutes = qRound64(qAbs(aheadMs) / 60000.0);
+    QString amount;
+    if (minutes < 60)
+        amount = tr("%1分钟").arg(minutes);
+    else if (minutes < 48 * 60)
+        amount = tr("%1小时%2分钟").arg(minutes / 60).arg(minutes % 60);
+    else
+        amount = tr("%1天").arg(minutes / (24 * 60));
+    const QString allowed = QString::number(SyncData::maxClockSkewMs / 60000);
+    return aheadMs > 0 ? tr("设备时钟比本机快约%1（最多可差%2分钟），请校准时间").arg(amount, allowed)
+                       : tr("设备时钟比本机慢约%1（最多可差%2分钟），请校准时间").arg(amount, allowed);
 }
 
 int SyncList::searchPauseMs()
@@ -372,19 +441,27 @@ void SyncList::sendProducts(const QStringList &devices, SyncRun *run)
     SqLite *store = hub ? hub->store() : nullptr;
     SyncSendQueue *queue = SyncSendQueue::instance();
     const quint16 port = SyncData::port();
-    for (const QString &device : devices) {
-        queue->queueText(device, port, SyncFilterKey, filterKey, run->syncId());
-        run->noteSent(device, SyncFilterKey);
-    }
     // Each file is made once for all the devices (a large catalogue takes a
     // while to write). The groups go first: the products name them by id.
-    queue->queueGoods(devices, port, SyncPriceGroups, exportPriceGroupsCsv(), run->syncId());
+    const QString groupsCsv = exportPriceGroupsCsv();
     const QString csv = store ? store->exportCsv(QStringLiteral("pr")) : QString();
-    queue->queueGoods(devices, port, SyncGoods, csv, run->syncId());
-    for (const QString &device : devices) {
-        run->noteSent(device, SyncPriceGroups);
-        run->noteSent(device, SyncGoods);
+    // A file this device could not make is its own failure, not the device's.
+    auto note = [&](int type, bool out) {
+        for (const QString &device : devices) {
+            if (out)
+                run->noteSent(device, type);
+            else
+                run->noteUnsent(device, type, SyncRun::exportFailedText());
+        }
+    };
+    // The filter key goes only with the products it belongs to.
+    if (!csv.isEmpty()) {
+        for (const QString &device : devices)
+            queue->queueText(device, port, SyncFilterKey, filterKey, run->syncId());
     }
+    note(SyncFilterKey, !csv.isEmpty());
+    note(SyncPriceGroups, queue->queueGoods(devices, port, SyncPriceGroups, groupsCsv, run->syncId()));
+    note(SyncGoods, queue->queueGoods(devices, port, SyncGoods, csv, run->syncId()));
 }
 
 void SyncList::finishDevice(const QString &ip, quint32 run)

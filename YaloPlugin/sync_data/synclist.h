@@ -60,6 +60,12 @@ protected:
 
 private:
     void readAnswers();
+    // A device answered but cannot be listed: the list says why, so that
+    // the shop can mend it. refusedText() is the text shown.
+    void noteRefused(const QString &address, const QByteArray &answer, const QString &reason);
+    void forgetRefused(const QString &address);
+    void showRefused();
+    static QString clockText(qint64 aheadMs);
     void endSearchPause();
     bool anyAnimating() const;
     void sendConfiguration(const QStringList &devices, SyncRun *run);
@@ -73,6 +79,7 @@ private:
     QPointer<Waiting> waiting;
     QTimer *findTimer;
     QSet<QString> knownIps;
+    QList<QPair<QString, QString>> refused;   // address, what is shown for it; since the last search
     bool closeAllowed = false;
     QList<QHostAddress> searchTargets;
 };

@@ -477,6 +477,7 @@ void SyncListener::applyProducts(const QString &file, const QString &address, qu
         reason = SyncData::Reason::store;
     QFile::remove(file);
     record(address, sync, SyncGoods, applied, reason);
+    settleFilterKey(address, sync, applied);
     if (withGroups) {
         if (applied && !missingLabels.isEmpty()) {
             qWarning() << "sync: price groups stored with the default label, templates missing here:" << missingLabels;
@@ -577,6 +578,7 @@ void SyncListener::record(const QString &address, quint32 sync, int type, bool a
             outcomes.remove(oldest);
             pendingGroups.remove(oldest);
             pendingLogoPaths.remove(oldest);
+            pendingFilterKeys.remove(oldest);
         }
     }
     QList<SyncData::ItemOutcome> &list = outcomes[key];
@@ -778,15 +780,11 @@ void SyncListener::receiveSyncData(const QString &address, quint16 port, int typ
             pendingLogoPaths.insert(syncKey(address, sync), text);
             return;
         }
-        const QString before = localRow(row);
-        const QString merged = mergedSettings(type, text, before);
-        // A row that is gone is made again: an update alone would store
-        // nothing and still count as applied.
-        const bool stored = setDbRowValue(store, row, merged);
-        // What is stored is what runs from now on.
-        if (stored)
-            runSettings(type, before, merged);
-        record(address, sync, type, stored, SyncData::Reason::store);
+        if (type == SyncFilterKey) {
+            holdFilterKey(address, sync, text);
+            return;
+        }
+        storeRow(address, sync, type, text);
         return;
     }
 
@@ -810,6 +808,7 @@ void SyncListener::receiveSyncData(const QString &address, quint16 port, int typ
             dropTransfer(SyncData::Reason::incomplete);
         settleGroups(address, sync);
         settleLogoPath(address, sync);
+        settleFilterKey(address, sync, false);
         EndRequest end;
         end.address = address;
         end.port = port;
@@ -830,6 +829,54 @@ void SyncListener::receiveSyncData(const QString &address, quint16 port, int typ
         record(address, sync, type, false, SyncData::Reason::refused);
         break;
     }
+}
+
+void SyncListener::storeRow(const QString &address, quint32 sync, int type, const QString &text)
+{
+    HubInterface *hub = HubInterface::instance();
+    SqLite *store = hub ? hub->store() : nullptr;
+    const QString row = rowOf(type);
+    if (!store || row.isEmpty()) {
+        record(address, sync, type, false, SyncData::Reason::store);
+        return;
+    }
+    const QString before = localRow(row);
+    const QString merged = mergedSettings(type, text, before);
+    // A row that is gone is made again: an update alone would store
+    // nothing and still count as applied.
+    const bool stored = setDbRowValue(store, row, merged);
+    // What is stored is what runs from now on.
+    if (stored)
+        runSettings(type, before, merged);
+    record(address, sync, type, stored, SyncData::Reason::store);
+}
+
+void SyncListener::holdFilterKey(const QString &address, quint32 sync, const QString &text)
+{
+    // Products of this sync that came before their key decide at once.
+    const QList<SyncData::ItemOutcome> sofar = outcomes.value(syncKey(address, sync));
+    for (const SyncData::ItemOutcome &outcome : sofar) {
+        if (outcome.type != SyncGoods)
+            continue;
+        if (outcome.applied)
+            storeRow(address, sync, SyncFilterKey, text);
+        else
+            record(address, sync, SyncFilterKey, false, SyncData::Reason::withoutProducts);
+        return;
+    }
+    pendingFilterKeys.insert(syncKey(address, sync), text);
+}
+
+void SyncListener::settleFilterKey(const QString &address, quint32 sync, bool productsApplied)
+{
+    const QString key = syncKey(address, sync);
+    if (!pendingFilterKeys.contains(key))
+        return;
+    const QString text = pendingFilterKeys.take(key);
+    if (productsApplied)
+        storeRow(address, sync, SyncFilterKey, text);
+    else
+        record(address, sync, SyncFilterKey, false, SyncData::Reason::withoutProducts);
 }
 
 bool SyncListener::extractArchive(const QString &zipPath, const QString &root, int type)

@@ -107,6 +107,12 @@ private:
     void settleGroups(const QString &address, quint32 sync);
     // The logo path of a sync, once its picture came or the sync ended.
     void settleLogoPath(const QString &address, quint32 sync);
+    // The products' filter key of a sync goes with its products: stored
+    // once they are applied, refused when they are not.
+    void holdFilterKey(const QString &address, quint32 sync, const QString &text);
+    void settleFilterKey(const QString &address, quint32 sync, bool productsApplied);
+    // Stores a received settings row (this device's own keys kept).
+    void storeRow(const QString &address, quint32 sync, int type, const QString &text);
     // Takes a stored `ai_set` or `weight_set` into use where the running
     // program holds what it read at start-up: the scale reader's recognition
     // weight, decimal places and preset tare, the service's passing on of
@@ -155,6 +161,8 @@ private:
     QHash<QString, QList<PriceGroup>> pendingGroups;
     // By sync: a logo path that names a picture not here yet.
     QHash<QString, QString> pendingLogoPaths;
+    // By sync: a filter key waiting for its products.
+    QHash<QString, QString> pendingFilterKeys;
     // Learned data that waits for the service to end, and where it came from.
     std::unique_ptr<QTemporaryDir> heldData;
     QString heldArchive;

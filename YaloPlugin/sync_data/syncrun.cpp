@@ -78,6 +78,12 @@ void SyncRun::noteSent(const QString &ip, int type)
         devices[ip].sent << type;
 }
 
+void SyncRun::noteUnsent(const QString &ip, int type, const QString &reason)
+{
+    if (devices.contains(ip))
+        devices[ip].unsent << qMakePair(type, reason);
+}
+
 void SyncRun::start()
 {
     // Sending is over: from here on each device has its full time.
@@ -244,8 +250,18 @@ void SyncRun::endAnswered(const QString &ip, const QList<SyncData::ItemOutcome> 
     };
     // The groups follow their products in what is told: they wait for them.
     QList<int> told = device.sent;
+    for (const auto &unsent : qAsConst(device.unsent))
+        told << unsent.first;
     std::stable_partition(told.begin(), told.end(), [](int type) { return type != SyncPriceGroups; });
     for (int type : qAsConst(told)) {
+        // What never left this device is this device's failure, not the
+        // device's: it is told as such.
+        auto unsent = std::find_if(device.unsent.cbegin(), device.unsent.cend(),
+                                   [type](const QPair<int, QString> &each) { return each.first == type; });
+        if (unsent != device.unsent.cend()) {
+            fail(type, unsent->second);
+            continue;
+        }
         int at = -1;
         for (int i = 0; i < left.size() && at < 0; ++i) {
             if (left.at(i).type == type)
@@ -256,6 +272,9 @@ void SyncRun::endAnswered(const QString &ip, const QList<SyncData::ItemOutcome> 
             continue;
         }
         const SyncData::ItemOutcome outcome = left.takeAt(at);
+        // The filter key waits for its products: their failure says it.
+        if (type == SyncFilterKey && outcome.reason == SyncData::Reason::withoutProducts)
+            continue;
         if (!outcome.applied)
             fail(type, reasonText(outcome.reason));
     }
@@ -374,6 +393,11 @@ QString SyncRun::reasonText(const QString &reason)
     if (reason == SyncData::Reason::withoutLogo)
         return tr("标志图片未收到，原标志保持不变");
     return tr("被拒绝");
+}
+
+QString SyncRun::exportFailedText()
+{
+    return tr("本机导出失败");
 }
 
 QString SyncRun::noticeText(const QString &ip, bool done, const QString &detail)

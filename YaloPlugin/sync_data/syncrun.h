@@ -42,6 +42,9 @@ public:
     void addDevice(const QString &ip);
     // One item of type went out to ip.
     void noteSent(const QString &ip, int type);
+    // One item of type could not go out to ip: this device failed to make
+    // it (reason: what failed here); told as this device's failure.
+    void noteUnsent(const QString &ip, int type, const QString &reason);
     // Everything is sent (the last queued datagram is out): the time-outs
     // start, the service is asked for the learned data, the devices are told
     // to end their sync.
@@ -54,6 +57,8 @@ public:
     static QString noticeText(const QString &ip, bool done, const QString &detail);
     // What a device's answer says of one item not applied.
     static QString reasonText(const QString &reason);
+    // An item this device could not make: the file could not be exported.
+    static QString exportFailedText();
 
 signals:
     // done: every chosen part was applied; detail: what was applied and
@@ -64,6 +69,7 @@ private:
     struct Device
     {
         QList<int> sent;
+        QList<QPair<int, QString>> unsent;   // type, and what failed on this device
         QTimer *timer = nullptr;
         int dataPending = 0;
         bool dataDone = false;

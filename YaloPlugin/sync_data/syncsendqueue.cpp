@@ -67,24 +67,26 @@ void SyncSendQueue::queueText(const QString &address, quint16 port, int type, co
         timer->start(0);
 }
 
-void SyncSendQueue::queueGoods(const QString &address, quint16 port, int type, const QString &filePath, quint32 sync)
+bool SyncSendQueue::queueGoods(const QString &address, quint16 port, int type, const QString &filePath, quint32 sync)
 {
-    queueGoods(QStringList{address}, port, type, filePath, sync);
+    return queueGoods(QStringList{address}, port, type, filePath, sync);
 }
 
-void SyncSendQueue::queueGoods(const QStringList &addresses, quint16 port, int type, const QString &filePath,
+bool SyncSendQueue::queueGoods(const QStringList &addresses, quint16 port, int type, const QString &filePath,
                                quint32 sync)
 {
     QFile file(filePath);
     if (filePath.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         qDebug() << "open csv file fail.";
-        return;
+        return false;
     }
     const QByteArray bytes = file.readAll();
     file.close();
     file.remove();
+    bool queued = true;
     for (const QString &address : addresses)
-        queueFile(address, port, type, filePath, bytes, sync, SyncData::goodsPauseMs, false);
+        queued = queueFile(address, port, type, filePath, bytes, sync, SyncData::goodsPauseMs, false) && queued;
+    return queued;
 }
 
 void SyncSendQueue::queueLogo(const QString &address, quint16 port, int type, const QString &logoPath, quint32 sync)
@@ -94,12 +96,12 @@ void SyncSendQueue::queueLogo(const QString &address, quint16 port, int type, co
     queueFile(address, port, type, QStringLiteral("logo.zip"), SyncData::logoZip(logoPath), sync, 0, true);
 }
 
-void SyncSendQueue::queueFile(const QString &address, quint16 port, int type, const QString &name,
+bool SyncSendQueue::queueFile(const QString &address, quint16 port, int type, const QString &name,
                               const QByteArray &bytes, quint32 sync, int firstPauseMs, bool retry)
 {
     const QByteArray key = SyncData::sendingKey();
     if (key.isEmpty())
-        return;
+        return false;
     const QByteArray announcement = (name + QLatin1Char(':') + QString::number(bytes.size())).toUtf8();
     Step head;
     head.address = address;
@@ -121,6 +123,7 @@ void SyncSendQueue::queueFile(const QString &address, quint16 port, int type, co
     }
     if (!timer->isActive())
         timer->start(0);
+    return true;
 }
 
 void SyncSendQueue::whenSent(QObject *context, std::function<void()> done)

@@ -29,9 +29,10 @@ public:
     ~SyncSendQueue() override;
 
     void queueText(const QString &address, quint16 port, int type, const QString &text, quint32 sync);
-    void queueGoods(const QString &address, quint16 port, int type, const QString &filePath, quint32 sync);
+    // False when the file could not be read or no key is set: nothing is queued.
+    bool queueGoods(const QString &address, quint16 port, int type, const QString &filePath, quint32 sync);
     // The same for several devices: the file is read once (and removed).
-    void queueGoods(const QStringList &addresses, quint16 port, int type, const QString &filePath, quint32 sync);
+    bool queueGoods(const QStringList &addresses, quint16 port, int type, const QString &filePath, quint32 sync);
     void queueLogo(const QString &address, quint16 port, int type, const QString &logoPath, quint32 sync);
     // Calls done once everything queued before it has gone out; never when
     // context is gone by then.
@@ -56,7 +57,7 @@ private:
         QPointer<QObject> context;
         std::function<void()> done;   // a mark, no datagram
     };
-    void queueFile(const QString &address, quint16 port, int type, const QString &name, const QByteArray &bytes,
+    bool queueFile(const QString &address, quint16 port, int type, const QString &name, const QByteArray &bytes,
                    quint32 sync, int firstPauseMs, bool retry);
     void next();
 

@@ -12,7 +12,8 @@
 // group, joined by ','>", "group labels <id:label id:label name of each price
 // group, joined by ','>", "pick <code> <group code> <group name>" for each
 // product in a group as a pick finds it, "own <its device-bound settings>",
-// "password matches" or "password differs", and then "ended".
+// "filter key <its filter_key row>", "password matches" or "password differs",
+// and then "ended".
 //
 // At its first start in a folder the device gets settings of its own (mode,
 // settings password, presets key and presets file, scale, camera) and label
@@ -182,6 +183,11 @@ int main(int argc, char *argv[])
                 say(QStringLiteral("pick %1 %2 %3").arg(product.code, product.group.code, product.group.name));
         }
         say(QStringLiteral("own ") + ownSettings(store));
+        say(QStringLiteral("filter key ")
+            + store.selectSqlValue(QStringLiteral("v"), QStringLiteral("k = 'filter_key'"), QStringLiteral("db"))
+                  .value(0)
+                  .value(0)
+                  .toString());
         const QString password = store.selectKeyValues({QStringLiteral("settingPassword")}, QStringLiteral("v"),
                                                        QStringLiteral("k = 'system_set'"), QStringLiteral("db"))
                                      .value(0);

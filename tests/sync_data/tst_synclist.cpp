@@ -329,6 +329,8 @@ private slots:
     void deviceSetUpThroughItsDialog();
     void searchAnswerMustBeSealed_data();
     void searchAnswerMustBeSealed();
+    void refusedDeviceToldWhy_data();
+    void refusedDeviceToldWhy();
     void rowTellsWhatTheDeviceApplied_data();
     void rowTellsWhatTheDeviceApplied();
     void outcomeToldAfterTheListClosed_data();
@@ -880,6 +882,64 @@ void TstSyncList::searchAnswerMustBeSealed()
     QVERIFY(!rowOf(list, forger.toString()));
 }
 
+// A device that answers the search but cannot take a sync from here is not
+// listed, and the list says why: its clock is too far from this device's
+// (and by how much), or it holds another sync key.
+void TstSyncList::refusedDeviceToldWhy_data()
+{
+    QTest::addColumn<qint64>("clockOffsetMs");   // 0: a device with another key
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("clock 5 minutes ahead") << qint64(5 * 60 * 1000) << "设备时钟比本机快约5分钟";
+    QTest::newRow("clock 5 minutes behind") << qint64(-5 * 60 * 1000) << "设备时钟比本机慢约5分钟";
+    QTest::newRow("another sync key") << qint64(0) << "同步密钥与本机不同";
+}
+
+void TstSyncList::refusedDeviceToldWhy()
+{
+    QFETCH(qint64, clockOffsetMs);
+    QFETCH(QString, reason);
+    const QHostAddress device = clockOffsetMs != 0 ? QHostAddress(QStringLiteral("127.0.0.5")) : kSecond;
+    // The device whose clock is off answers as a listener does, with its
+    // clock's stamp in the seal.
+    QUdpSocket shifted;
+    std::unique_ptr<PeerDevice> peer;
+    if (clockOffsetMs != 0) {
+        QVERIFY(shifted.bind(device, SyncData::port(), QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint));
+        connect(&shifted, &QUdpSocket::readyRead, &shifted, [&] {
+            while (shifted.hasPendingDatagrams()) {
+                const QNetworkDatagram search = shifted.receiveDatagram();
+                SyncHeader header;
+                if (!SyncData::readHeader(search.data(), &header) || header.type != SyncSearch)
+                    continue;
+                const QByteArray text = "3:";
+                const QByteArray answer =
+                    SyncData::seal(makeSyncHeader(SyncSearch, text.size(), false) + text, SyncData::macKey(kShopKey),
+                                   SyncData::Direction::Answer, SyncData::deviceAddress(search.senderAddress()),
+                                   QDateTime::currentMSecsSinceEpoch() + clockOffsetMs,
+                                   QRandomGenerator::global()->generate64());
+                shifted.writeDatagram(answer, search.senderAddress(), quint16(search.senderPort()));
+            }
+        });
+    } else {
+        // Another program set up with a key of its own.
+        peer = std::make_unique<PeerDevice>(device.toString(), kMadeUpKey);
+        QVERIFY2(peer->said(QStringLiteral("ready")), qPrintable(peer->lines.join(QLatin1Char('\n'))));
+    }
+
+    SyncList dialog(nullptr, {device});
+    auto *list = dialog.findChild<QListWidget *>(QStringLiteral("listWidget_device"));
+    auto *refused = dialog.findChild<QLabel *>(QStringLiteral("label_refused"));
+    QVERIFY(list && refused);
+    QTRY_VERIFY_WITH_TIMEOUT(refused->text().contains(reason), 10000);
+    QVERIFY2(refused->text().startsWith(device.toString() + QLatin1Char('-')), qPrintable(refused->text()));
+    if (clockOffsetMs != 0)
+        QVERIFY2(refused->text().startsWith(device.toString() + QStringLiteral("-3")), qPrintable(refused->text()));
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isEnabled(), 10000);
+    QVERIFY(refused->isVisible());
+    QCOMPARE(list->count(), 0);
+    saveScreenshot(&dialog, QStringLiteral("synclist_refused_") + (clockOffsetMs > 0 ? "ahead" : clockOffsetMs < 0 ? "behind" : "key"));
+}
+
 // Another device behind a link that can lose a datagram: the row turns to
 // "完成" only when the device applied every item, and otherwise says what it
 // did not apply and why; a catalogue not applied leaves the device's own.
@@ -901,6 +961,10 @@ void TstSyncList::rowTellsWhatTheDeviceApplied_data()
     QTest::newRow("the price groups' announcement lost")
         << "groups announcement" << "失败" << "商品（商品所属的价格组未收到，商品和价格组均保持原样）、价格组（设备未收到）"
         << "Z9";
+    // What this device could not export is its own failure, not the device's.
+    QTest::newRow("the price groups not exported here") << "export groups" << "失败" << "价格组（本机导出失败）"
+                                                         << "A1";
+    QTest::newRow("the products not exported here") << "export products" << "失败" << "商品（本机导出失败）" << "Z9";
 }
 
 void TstSyncList::rowTellsWhatTheDeviceApplied()
@@ -934,6 +998,19 @@ void TstSyncList::rowTellsWhatTheDeviceApplied()
         if (mishap == QLatin1String("columns"))
             store->execSqlValues({{QStringLiteral("alter table pr drop column extra"), {}}});
     });
+    // A folder where the export's file goes: the export cannot be written.
+    const QString blocked = mishap == QLatin1String("export groups")     ? QStringLiteral("priceGroup.csv")
+                            : mishap == QLatin1String("export products") ? QStringLiteral("pr.csv")
+                                                                        : QString();
+    if (!blocked.isEmpty())
+        QVERIFY(QDir().mkpath(blocked));
+    auto unblock = qScopeGuard([&] {
+        if (!blocked.isEmpty())
+            QDir().rmdir(blocked);
+    });
+    // The products' filter key goes with them: taken only with them.
+    const QString filterKey = QStringLiteral("{同步词:1;}");
+    setRow(QStringLiteral("filter_key"), filterKey);
     if (mishap == QLatin1String("busy")) {
         // Another device announces a file and sends nothing more yet.
         QUdpSocket other;
@@ -967,6 +1044,13 @@ void TstSyncList::rowTellsWhatTheDeviceApplied()
         QCOMPARE(toasts.texts(), QStringList{QStringLiteral("127.0.0.2同步失败：") + row->outcomeText()});
         saveScreenshot(dialog, QStringLiteral("synclist_failed_") + mishap);
     }
+    QVERIFY2(peer.said(QStringLiteral("ended")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    const QString peerFilterKey = peer.lines.filter(QRegularExpression(QStringLiteral("^filter key "))).value(0);
+    QVERIFY2(!peerFilterKey.isEmpty(), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    if (catalogue == QLatin1String("A1"))
+        QCOMPARE(peerFilterKey, QStringLiteral("filter key ") + filterKey);
+    else
+        QVERIFY2(!peerFilterKey.contains(QStringLiteral("同步词")), qPrintable(peerFilterKey));
     QCOMPARE(link.lost, mishap == QLatin1String("lost") || mishap.startsWith(QLatin1String("groups")) ? 1 : 0);
     if (mishap.startsWith(QLatin1String("groups")))
         QVERIFY2(peer.lines.contains(QStringLiteral("groups 1:99:own group")), qPrintable(peer.lines.join(QLatin1Char('\n'))));

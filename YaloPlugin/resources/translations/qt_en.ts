@@ -6155,6 +6155,34 @@ To import goods from the POS database, click &quot;Update presets&quot; and look
         <source>请选择同步内容</source>
         <translation>Choose what to sync</translation>
     </message>
+    <message>
+        <source>同步密钥与本机不同，请在该设备上保存本机的同步密钥</source>
+        <translation>It holds another sync key: save this device&apos;s sync key on it</translation>
+    </message>
+    <message>
+        <source>%1-%2未列入：%3</source>
+        <translation>%1-%2 not listed: %3</translation>
+    </message>
+    <message>
+        <source>%1分钟</source>
+        <translation>%1 min</translation>
+    </message>
+    <message>
+        <source>%1小时%2分钟</source>
+        <translation>%1 h %2 min</translation>
+    </message>
+    <message>
+        <source>%1天</source>
+        <translation>%1 days</translation>
+    </message>
+    <message>
+        <source>设备时钟比本机快约%1（最多可差%2分钟），请校准时间</source>
+        <translation>its clock is about %1 ahead of this device&apos;s (at most %2 min allowed): set its time</translation>
+    </message>
+    <message>
+        <source>设备时钟比本机慢约%1（最多可差%2分钟），请校准时间</source>
+        <translation>its clock is about %1 behind this device&apos;s (at most %2 min allowed): set its time</translation>
+    </message>
 </context>
 <context>
     <name>SyncRun</name>
@@ -6269,6 +6297,10 @@ To import goods from the POS database, click &quot;Update presets&quot; and look
     <message>
         <source>标志图片未收到，原标志保持不变</source>
         <translation>the logo picture did not arrive; the logo was left as it was</translation>
+    </message>
+    <message>
+        <source>本机导出失败</source>
+        <translation>could not be exported on this device</translation>
     </message>
 </context>
 <context>

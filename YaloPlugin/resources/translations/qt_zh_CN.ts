@@ -6155,6 +6155,34 @@
         <source>请选择同步内容</source>
         <translation>请选择同步内容</translation>
     </message>
+    <message>
+        <source>同步密钥与本机不同，请在该设备上保存本机的同步密钥</source>
+        <translation>同步密钥与本机不同，请在该设备上保存本机的同步密钥</translation>
+    </message>
+    <message>
+        <source>%1-%2未列入：%3</source>
+        <translation>%1-%2未列入：%3</translation>
+    </message>
+    <message>
+        <source>%1分钟</source>
+        <translation>%1分钟</translation>
+    </message>
+    <message>
+        <source>%1小时%2分钟</source>
+        <translation>%1小时%2分钟</translation>
+    </message>
+    <message>
+        <source>%1天</source>
+        <translation>%1天</translation>
+    </message>
+    <message>
+        <source>设备时钟比本机快约%1（最多可差%2分钟），请校准时间</source>
+        <translation>设备时钟比本机快约%1（最多可差%2分钟），请校准时间</translation>
+    </message>
+    <message>
+        <source>设备时钟比本机慢约%1（最多可差%2分钟），请校准时间</source>
+        <translation>设备时钟比本机慢约%1（最多可差%2分钟），请校准时间</translation>
+    </message>
 </context>
 <context>
     <name>SyncRun</name>
@@ -6269,6 +6297,10 @@
     <message>
         <source>标志图片未收到，原标志保持不变</source>
         <translation>标志图片未收到，原标志保持不变</translation>
+    </message>
+    <message>
+        <source>本机导出失败</source>
+        <translation>本机导出失败</translation>
     </message>
 </context>
 <context>
