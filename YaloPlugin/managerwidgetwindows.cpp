@@ -9,6 +9,7 @@
 #include "fastlearning.h"
 #include "floatingwidget.h"
 #include "hubparts.h"
+#include "sendinput.h"
 #include "serialthread.h"
 #include "settingwidget.h"
 #include "sqlite.h"
@@ -155,6 +156,10 @@ void ManagerWidget::reboot()
     // output or POS delay: the picks from now on use them, as after a start.
     initBarcodeFormat();
     applyOutputDelay();
+    // And the POS link: its listeners follow the stored trigger, output type
+    // and LAN switch, as they are opened at a start.
+    if (posLink)
+        posLink->ChangeTriggerMode();
     // And another trigger: the scale reader reads the scale only when the
     // weight triggers the picks, as the settings page sets it up.
     if (g_triggerMode != readerTrigger) {

@@ -173,7 +173,7 @@ QStringList unsentSystemKeys()
     return {QStringLiteral("deviceId"),        QStringLiteral("sync_peers"),      QStringLiteral("sync_key"),
             QStringLiteral("updatePublicKey"), QStringLiteral("pluginMode"),      QStringLiteral("isPassword"),
             QStringLiteral("settingPassword"), QStringLiteral("presetsKey"),      QStringLiteral("cur_scale_type"),
-            QStringLiteral("cur_scale_port"),  QStringLiteral("cur_scale_baud")};
+            QStringLiteral("cur_scale_port"),  QStringLiteral("cur_scale_baud"),  QStringLiteral("posLinkLan")};
 }
 
 QStringList unsentKeys(int type)

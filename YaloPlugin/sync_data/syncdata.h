@@ -104,7 +104,8 @@ void dropKey(QString &text, const QString &key);
 // The `system_set` keys that never leave this device: the sync key, the
 // update key, the allow-list and the device id, and what belongs to the
 // device itself: its mode, its settings password and whether it asks for
-// it, the key of its presets file, and its scale's type, port and speed.
+// it, the key of its presets file, its scale's type, port and speed, and
+// whether its POS link listens beyond loopback.
 QStringList unsentSystemKeys();
 // Those keys of the settings row of item `type` (for `weight_set` the name
 // of its virtual port, for `ai_set` its camera).

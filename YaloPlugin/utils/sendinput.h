@@ -90,6 +90,9 @@ public:
     void ReleaseTcpServer();
     void CreateUdpSocket();
     void ReleaseUdpSocket();
+    // Opens and closes the listeners for the process-wide trigger mode and
+    // output type and the stored `posLinkLan`, as the construction does:
+    // after the settings page changed them and after a rebuild of the hub.
     void ChangeTriggerMode();
     void ReciveNetworkData(const QByteArray &bytes);
     void networkWeight(double weight, bool stable);
@@ -212,6 +215,8 @@ private:
     QPointer<QTcpSocket> tcpClient;
     std::unique_ptr<JsonFrameReader> tcpFrames;
     QUdpSocket udpSocket;
+    QHostAddress tcpAddress;   // what each listener was opened on
+    QHostAddress udpAddress;
     int triggerMode = 0;
     QHash<QString, qint64> sjcHash;
 

@@ -82,24 +82,29 @@ void YaloSendInput::applyListeners(int mode)
         wantTcp = mode == TcpTrigger || g_outputType == TcpOutput;
         wantUdp = mode == UdpTrigger || g_outputType == UdpOutput;
     }
+    // A listener on the other address (the LAN switch changed since it
+    // opened) is opened anew on the stored one.
+    const QHostAddress address = listenAddress();
+    if (tcpServer.isListening() && (!wantTcp || tcpAddress != address))
+        ReleaseTcpServer();
+    if (udpSocket.state() == QAbstractSocket::BoundState && (!wantUdp || udpAddress != address))
+        ReleaseUdpSocket();
     if (wantTcp)
         CreateTcpServer();
-    else if (tcpServer.isListening())
-        ReleaseTcpServer();
     if (wantUdp)
         CreateUdpSocket();
-    else if (udpSocket.state() == QAbstractSocket::BoundState)
-        ReleaseUdpSocket();
 }
 
 void YaloSendInput::CreateTcpServer()
 {
     if (tcpServer.isListening())
         return;
-    if (!tcpServer.listen(listenAddress(), listenPort())) {
+    const QHostAddress address = listenAddress();
+    if (!tcpServer.listen(address, listenPort())) {
         qDebug() << "Unable to start server:" << tcpServer.errorString();
         return;
     }
+    tcpAddress = address;
     qDebug().noquote() << QStringLiteral("Server listening on port %1...").arg(tcpServer.serverPort());
     connect(&tcpServer, &QTcpServer::newConnection, this, &YaloSendInput::takeTcpConnection);
 }
@@ -140,10 +145,12 @@ void YaloSendInput::CreateUdpSocket()
 {
     if (udpSocket.state() == QAbstractSocket::BoundState)
         return;
-    if (!udpSocket.bind(listenAddress(), listenPort())) {
+    const QHostAddress address = listenAddress();
+    if (!udpSocket.bind(address, listenPort())) {
         qDebug().noquote() << QStringLiteral("udp listening on port %1 failed").arg(listenPort());
         return;
     }
+    udpAddress = address;
     qDebug().noquote() << QStringLiteral("udp listening on port %1...").arg(udpSocket.localPort());
     connect(&udpSocket, &QUdpSocket::readyRead, this, &YaloSendInput::readDatagrams);
 }
@@ -180,8 +187,8 @@ void YaloSendInput::ReleaseUdpSocket()
 void YaloSendInput::ChangeTriggerMode()
 {
     qDebug() << "plugin trigger mode changed:" << triggerMode << " -> " << g_triggerMode;
-    if (triggerMode == g_triggerMode)
-        return;
+    // Also with the trigger unchanged: the output type or the LAN switch may
+    // be another since the listeners opened (a device sync stores all three).
     triggerMode = g_triggerMode;
     applyListeners(triggerMode);
 }

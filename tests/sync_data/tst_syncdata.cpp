@@ -219,6 +219,8 @@ void TstSyncData::outgoingText_data()
         << "{pluginMode:1;isPassword:1;settingPassword:pbkdf2$1000$aa$bb;weighting:1;presetsKey:k;"
            "cur_scale_type:DJ;cur_scale_port:COM3;cur_scale_baud:9600;}"
         << "{weighting:1;}";
+    QTest::newRow("POS link's LAN switch stays home")
+        << int(SyncSystemSet) << "{posLinkLan:1;triggerMode:1;output_type:2;}" << "{triggerMode:1;output_type:2;}";
     QTest::newRow("virtual port name stays home")
         << int(SyncWeightSet) << "{virtualPort:/dev/pts/3;baud:9600;}" << "{baud:9600;}";
     QTest::newRow("camera stays home") << int(SyncAiSet) << "{rec_video:USB Camera;rec_weight:0.1;}"

@@ -1309,8 +1309,8 @@ void TstSyncList::priceGroupLabelIsTheDevicesOwn()
 
 // 配置信息 to a device with settings of its own: its mode, its settings
 // password and whether it asks for it, its presets key (its presets file
-// stays readable after a restart), its scale and its camera stay its own;
-// the shared settings are taken.
+// stays readable after a restart), its scale, its POS link and its camera
+// stay its own; the shared settings are taken.
 void TstSyncList::settingsLeaveTheDevicesOwn()
 {
     PeerDevice peer(kSecond.toString(), kMadeUpKey);
@@ -1325,7 +1325,7 @@ void TstSyncList::settingsLeaveTheDevicesOwn()
     setRow(QStringLiteral("system_set"),
            QStringLiteral("{cur_scale_no:4;pluginMode:0;isPassword:0;settingPassword:pbkdf2$1000$aa$bb;"
                           "presetsKey:sender presets;cur_scale_type:DJ;cur_scale_port:COM9;cur_scale_baud:115200;"
-                          "weighting:1;sync_key:%1;}")
+                          "posLinkLan:0;weighting:1;sync_key:%1;}")
                .arg(kMadeUpKey));
     setRow(QStringLiteral("weight_set"), QStringLiteral("{isVirtualPort:1;baud:9600;virtualPort:/dev/pts/1;}"));
     setRow(QStringLiteral("ai_set"), QStringLiteral("{rec_video:Sender camera;rec_weight:0.05;}"));
@@ -1339,6 +1339,7 @@ void TstSyncList::settingsLeaveTheDevicesOwn()
     QVERIFY2(peer.said(QStringLiteral("ended")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
     QVERIFY2(peer.lines.contains(QStringLiteral("own pluginMode=1;isPassword=1;presetsKey=peer presets;"
                                                 "cur_scale_type=YT;cur_scale_port=/dev/ttyS3;cur_scale_baud=4800;"
+                                                "posLinkLan=1;"
                                                 "virtualPort=/dev/pts/7;rec_video=Peer camera;weighting=1")),
              qPrintable(peer.lines.join(QLatin1Char('\n'))));
     QVERIFY(peer.lines.contains(QStringLiteral("password matches")));

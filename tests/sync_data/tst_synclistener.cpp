@@ -567,6 +567,9 @@ void TstSyncListener::deviceOwnKeysKept_data()
         << "{cur_scale_baud:4800;}" << "{cur_scale_baud:115200;}" << "cur_scale_baud" << "4800";
     QTest::newRow("scale type of the peer") << "{cur_scale_type:YT;}" << "{cur_scale_type:DJ;}" << "cur_scale_type"
                                             << "YT";
+    QTest::newRow("POS link on the LAN, off at the peer")
+        << "{posLinkLan:1;}" << "{posLinkLan:0;}" << "posLinkLan" << "1";
+    QTest::newRow("POS link on the LAN, none here") << "{}" << "{posLinkLan:1;}" << "posLinkLan" << "";
 }
 
 // However the received row is shaped, every key of this device stays as it
