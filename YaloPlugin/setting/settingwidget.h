@@ -576,6 +576,7 @@ private:
     void applyFetchingSetting();
     bool fetchingLoading = false;                    // set while loadFetchingSetting fills the widgets
     TypedFields fetchingFields;                      // the hand-made connection as last filled from the store
+    TypedFields systemFields;                        // the system page's custom title as last filled from the store
     quint64 fetchingOperation = 0;                   // the test or import the page's busy box waits for
     // ---- end of data-source page ----
     // ---- label page ----
