@@ -8,6 +8,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -368,6 +370,7 @@ void TstRebuildEditors::typedFieldSurvivesRebuild_data()
     QTest::addColumn<QString>("field");   // typed into: a field of the page, or of the shop details dialog
     QTest::newRow("data-source address") << "pushButton_normal" << "lineEdit_sqip";
     QTest::newRow("shop name") << "pushButton_system" << "lineEdit_name";
+    QTest::newRow("custom title") << "pushButton_system" << "lineEdit_custom_title";
 }
 
 // Something typed in the settings window and not yet saved when a device
@@ -383,11 +386,23 @@ void TstRebuildEditors::typedFieldSurvivesRebuild()
     QVERIFY(db->setKeyValue(dbSet, QStringLiteral("sqname"), QStringLiteral("posdb")));
     QVERIFY(db->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("store_info"),
                             QStringLiteral("老店")));
+    const bool title = field == QLatin1String("lineEdit_custom_title");
+    if (title) {
+        // The title is shown with a logo of the shop's own.
+        QVERIFY(QDir().mkpath(QStringLiteral("plugins/logo")));
+        QImage logo(16, 16, QImage::Format_RGB32);
+        logo.fill(Qt::red);
+        QVERIFY(logo.save(QStringLiteral("plugins/logo/own.png")));
+        QVERIFY(setDbRowValue(db, QStringLiteral("logo_path"), QStringLiteral("plugins/logo/own.png")));
+        QVERIFY(setDbRowValue(db, QStringLiteral("custom_title"), QStringLiteral("Old title")));
+    }
     hub->newSettingWidget();
     QPointer<SettingWidget> settings = hub->getSettingWidget();
     QVERIFY(settings);
     QTRY_VERIFY(settings->isVisible() && settings->isPageReady());
     QTest::mouseClick(child<QAbstractButton>(settings, qPrintable(page)), Qt::LeftButton);
+    if (title)
+        QCOMPARE(child<QLineEdit>(settings, "lineEdit_custom_title")->text(), QStringLiteral("Old title"));
     const bool shop = field == QLatin1String("lineEdit_name");
     QPointer<QWidget> form = settings.data();
     if (shop) {
@@ -397,7 +412,7 @@ void TstRebuildEditors::typedFieldSurvivesRebuild()
     } else {
         QTest::mouseClick(child<QAbstractButton>(settings, "pushButton_pos_hand"), Qt::LeftButton);
     }
-    const QString typed = shop ? QStringLiteral("新店") : QStringLiteral("192.0.2.7");
+    const QString typed = shop ? QStringLiteral("新店") : title ? QStringLiteral("新标题") : QStringLiteral("192.0.2.7");
     child<QLineEdit>(form, qPrintable(field))->setText(typed);
 
     // Meanwhile the store changes underneath a field nobody touched.
@@ -415,6 +430,9 @@ void TstRebuildEditors::typedFieldSurvivesRebuild()
                      .value(0),
                  typed);
         QCOMPARE(child<QLineEdit>(settings, "lineEdit_nokey_store_info")->text(), typed);
+    } else if (title) {
+        QTest::mouseClick(child<QPushButton>(settings, "pushButton_custom_save"), Qt::LeftButton);
+        QCOMPARE(dbRowValue(db, QStringLiteral("custom_title")), typed);
     } else {
         QCOMPARE(child<QLineEdit>(settings, "lineEdit_sqname")->text(), QStringLiteral("synced"));
         QTest::mouseClick(child<QAbstractButton>(settings, "pushButton_save"), Qt::LeftButton);
