@@ -130,8 +130,11 @@ void SettingWidget::on_pushButton_startup_clicked(bool checked)
 void SettingWidget::loadCustomLogo()
 {
     const QString path = CustomLogo::existingStoredPath();
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        // The title stays as shown; what it shows counts as the store's.
+        systemFields.fill(ui->lineEdit_custom_title, ui->lineEdit_custom_title->text(), TypedFields::KeepTyped);
         return;
+    }
     defaultLogo = false;
     ui->pushButton_custom_logo->setIcon(QIcon());
     customLogoPath = path;

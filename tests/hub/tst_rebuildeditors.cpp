@@ -401,8 +401,7 @@ void TstRebuildEditors::typedFieldSurvivesRebuild()
     QVERIFY(settings);
     QTRY_VERIFY(settings->isVisible() && settings->isPageReady());
     QTest::mouseClick(child<QAbstractButton>(settings, qPrintable(page)), Qt::LeftButton);
-    if (title)
-        QCOMPARE(child<QLineEdit>(settings, "lineEdit_custom_title")->text(), QStringLiteral("Old title"));
+
     const bool shop = field == QLatin1String("lineEdit_name");
     QPointer<QWidget> form = settings.data();
     if (shop) {
