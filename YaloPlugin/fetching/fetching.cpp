@@ -54,6 +54,7 @@ Fetching::Fetching(QObject *parent)
     connect(testTimer, &QTimer::timeout, this, &Fetching::onTestTimeout);
 
     refreshTimer = new QTimer(this);
+    refreshTimer->setObjectName(QStringLiteral("refreshTimer"));
     connect(refreshTimer, &QTimer::timeout, this, [this] { startFetch(1); });
 
     qRegisterMetaType<QHash<QString, int>>();
@@ -138,6 +139,7 @@ quint64 Fetching::startTest(const FetchingData &source, bool watched)
         },
         Qt::QueuedConnection);
     thread->setInfo(DbTestInfo{source.ip, source.database, source.port.toInt(), source.account, source.pwd, source.lx});
+    testedSources.insert(test, source);
     tests.removeAll(nullptr);
     tests << thread;
     thread->start(QThread::InheritPriority);
@@ -157,6 +159,7 @@ void Fetching::onTestResult(quint64 test, bool ok)
         testTimer->stop();
         watchedTest = 0;
     }
+    const FetchingData tested = testedSources.take(test);
     if (busy && test == importTest) {
         importTest = 0;
         if (ok) {
@@ -170,7 +173,11 @@ void Fetching::onTestResult(quint64 test, bool ok)
     // A plain test.
     emit reminderMsg(ok ? tr("测试成功") : tr("测试失败"), test);
     emit testRes(ok, test);
-    if (ok)
+    // Timed fetching imports the data source in force: a test of another
+    // connection (the hand-made one while a preset is selected) that passed
+    // says nothing about that one, so it starts nothing.
+    FetchingData inForce;
+    if (ok && readDataSource(inForce) && sameConnection(tested, inForce))
         applyTimedFetchSwitch();
 }
 
@@ -428,10 +435,7 @@ void Fetching::requestMissingPictures()
 
 void Fetching::applyTimedFetchSwitch()
 {
-    const QStringList values =
-        dbSetValues({QStringLiteral("sqmodel"), QStringLiteral("sqpostype"), QStringLiteral("sqautomodel")});
-    const QString deciding = values.at(1).toInt() != 0 ? values.at(0) : values.at(2);
-    if (deciding.toInt() == 1)
+    if (storedFetchMode() == 1)
         startTimedFetch();
     else
         refreshTimer->stop();
@@ -440,9 +444,13 @@ void Fetching::applyTimedFetchSwitch()
 void Fetching::startTimedFetch()
 {
     startFetch(1);
+    // A data source without a refresh interval ("启动时") has no timer: one
+    // still running at an earlier source's interval would keep importing.
     const int interval = refreshInterval();
     if (interval > 0)
         refreshTimer->start(interval);
+    else
+        refreshTimer->stop();
 }
 
 void Fetching::setAutoFetch(int mode)

@@ -92,6 +92,7 @@ private:
     quint64 runningImport = 0;          // the number of the import under way; 0 when none
     quint64 watchedTest = 0;            // the test testTimer watches; 0 when none
     QSet<quint64> expiredTests;         // answered by the watchdog: their own result comes too late
+    QHash<quint64, FetchingData> testedSources;   // what each test in flight tests
     QList<QPointer<DbTestThread>> tests;
     std::shared_ptr<ImportJob> job;     // the last worker's; its stop flag is set by the destructor
 };

@@ -243,3 +243,16 @@ bool readDataSource(FetchingData &source)
     source = customDataSource();
     return true;
 }
+
+int storedFetchMode()
+{
+    const QStringList values =
+        dbSetValues({QStringLiteral("sqmodel"), QStringLiteral("sqpostype"), QStringLiteral("sqautomodel")});
+    return (values.at(1).toInt() != 0 ? values.at(0) : values.at(2)).toInt();
+}
+
+bool sameConnection(const FetchingData &a, const FetchingData &b)
+{
+    return a.lx == b.lx && a.ip == b.ip && a.port == b.port && a.database == b.database && a.account == b.account
+        && a.pwd == b.pwd;
+}

@@ -54,3 +54,9 @@ FetchingData customDataSource();
 // The data source in force: the selected preset, or the custom connection.
 // False when the selected preset is not in the list.
 bool readDataSource(FetchingData &source);
+// The stored fetch mode of the settings in force: `sqmodel` when the
+// hand-made settings are (`sqpostype` not 0), else `sqautomodel`; 1 is timed.
+int storedFetchMode();
+// Whether two data sources reach the same database the same way (type,
+// address, port, database, account, password).
+bool sameConnection(const FetchingData &a, const FetchingData &b);

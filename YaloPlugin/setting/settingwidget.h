@@ -15,6 +15,7 @@
 #include "camerainfo.h"
 #include "goodslabeldata.h"
 #include "serialdata.h"
+#include "typedfields.h"
 
 namespace Ui {
 class SettingWidget;
@@ -105,7 +106,8 @@ public:
     // ---- end of product page ----
     // ---- data-source page ----
     void initFetchingSetting();
-    void loadFetchingSetting();
+    // A refill keeps the hand-made connection typed and not yet saved.
+    void loadFetchingSetting(TypedFields::Fill how = TypedFields::KeepTyped);
     bool saveFetchingSetting(bool apply);   // false when a key was not stored
     void createFetchLabels();
     // ---- end of data-source page ----
@@ -567,7 +569,14 @@ private:
     void presetTokenArrived(const QString &reply, QPointer<FetchLabel> restoring);
     void presetsArrived(const QString &reply, QPointer<FetchLabel> restoring);
     void cloudFailed();
+    // Stores the eleven keys in one write (and, for the hand-made connection
+    // put in force, the emptied `select_temp` with them); false when refused.
+    bool storeFetchingSetting(bool customInForce);
+    // Applies what the store holds now: its fetch mode and data source.
+    void applyFetchingSetting();
     bool fetchingLoading = false;                    // set while loadFetchingSetting fills the widgets
+    TypedFields fetchingFields;                      // the hand-made connection as last filled from the store
+    TypedFields systemFields;                        // the system page's custom title as last filled from the store
     quint64 fetchingOperation = 0;                   // the test or import the page's busy box waits for
     // ---- end of data-source page ----
     // ---- label page ----

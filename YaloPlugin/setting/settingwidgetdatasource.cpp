@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
@@ -21,6 +22,7 @@
 #include "hubinterface.h"
 #include "labeltemplateupload.h"
 #include "reminderlabel.h"
+#include "settingnotice.h"
 #include "sqlite.h"
 #include "utils.h"
 #include "windowcover.h"
@@ -72,7 +74,7 @@ void SettingWidget::initFetchingSetting()
     createFetchLabels();
 }
 
-void SettingWidget::loadFetchingSetting()
+void SettingWidget::loadFetchingSetting(TypedFields::Fill how)
 {
     QStringList values;
     if (SqLite *db = hubStore())
@@ -80,27 +82,38 @@ void SettingWidget::loadFetchingSetting()
     while (values.size() < dbSetKeys.size())
         values << QString();
     const int type = ui->comboBox_sqtype->findText(values.at(0));
-    if (type >= 0)
-        ui->comboBox_sqtype->setCurrentIndex(type);
-    ui->lineEdit_sqip->setText(values.at(1));
-    ui->lineEdit_sqid->setText(values.at(2));
-    ui->lineEdit_sqps->setText(values.at(3));
-    ui->lineEdit_sqport->setText(values.at(4));
-    ui->lineEdit_sqname->setText(values.at(5));
-    ui->textEdit_order->setPlainText(values.at(6));
-    ui->comboBox_mode->setCurrentIndex(values.at(7).toInt());
-    ui->comboBox_frequency->setCurrentIndex(values.at(8).toInt());
-    if (values.at(9).toInt() != 0) {
-        ui->pushButton_pos_hand->setChecked(true);
-        on_pushButton_pos_hand_clicked();
-    } else {
-        ui->pushButton_pos_auto->setChecked(true);
-        on_pushButton_pos_auto_clicked();
+    fetchingFields.fill(ui->comboBox_sqtype, type >= 0 ? type : ui->comboBox_sqtype->currentIndex(), how);
+    fetchingFields.fill(ui->lineEdit_sqip, values.at(1), how);
+    fetchingFields.fill(ui->lineEdit_sqid, values.at(2), how);
+    fetchingFields.fill(ui->lineEdit_sqps, values.at(3), how);
+    fetchingFields.fill(ui->lineEdit_sqport, values.at(4), how);
+    fetchingFields.fill(ui->lineEdit_sqname, values.at(5), how);
+    fetchingFields.fill(ui->textEdit_order, values.at(6), how);
+    fetchingFields.fill(ui->comboBox_mode, values.at(7).toInt(), how);
+    fetchingFields.fill(ui->comboBox_frequency, values.at(8).toInt(), how);
+    // The tab chosen stays with what was typed on it.
+    if (fetchingFields.fill(ui->pushButton_pos_hand, values.at(9).toInt() != 0, how)) {
+        if (values.at(9).toInt() != 0) {
+            ui->pushButton_pos_hand->setChecked(true);
+            on_pushButton_pos_hand_clicked();
+        } else {
+            ui->pushButton_pos_auto->setChecked(true);
+            on_pushButton_pos_auto_clicked();
+        }
     }
     ui->comboBox_fetching_mode->setCurrentIndex(values.at(10).toInt());
 }
 
 bool SettingWidget::saveFetchingSetting(bool apply)
+{
+    if (!storeFetchingSetting(false))
+        return false;
+    if (apply)
+        applyFetchingSetting();
+    return true;
+}
+
+bool SettingWidget::storeFetchingSetting(bool customInForce)
 {
     SqLite *db = hubStore();
     if (!db)
@@ -116,31 +129,42 @@ bool SettingWidget::saveFetchingSetting(bool apply)
                              QString::number(ui->comboBox_frequency->currentIndex()),
                              ui->pushButton_pos_hand->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
                              QString::number(ui->comboBox_fetching_mode->currentIndex())};
-    // A connection the store refused is told and neither shown nor used:
-    // the page shows the stored one again, which the test and the import
-    // read from the store. The tab open stays open.
-    for (int i = 0; i < dbSetKeys.size(); ++i) {
-        if (writeChoice(dbSet, dbSetKeys.at(i), values.at(i)))
-            continue;
-        const bool handTab = ui->pushButton_pos_hand->isChecked();
-        fetchingLoading = true;
-        loadFetchingSetting();
-        fetchingLoading = false;
-        if (handTab)
-            on_pushButton_pos_hand_clicked();
-        else
-            on_pushButton_pos_auto_clicked();
-        return false;
-    }
-    if (!apply)
+    SqLite::SettingsPairs pairs;
+    for (int i = 0; i < dbSetKeys.size(); ++i)
+        pairs.append({dbSetKeys.at(i), values.at(i)});
+    SqLite::SettingsPairs rows;
+    if (customInForce)
+        rows.append({QStringLiteral("select_temp"), QString()});
+    // One write: a connection the store refused is stored in no part. It
+    // is told and neither shown nor used: the page shows the stored one
+    // again, which the test and the import read from the store. The tab
+    // open stays open.
+    if (db->setKeyValues(dbSet, pairs, rows)) {
+        fetchingFields.markStored();
         return true;
-    const int mode = ui->pushButton_pos_hand->isChecked() ? ui->comboBox_mode->currentIndex()
-                                                          : ui->comboBox_fetching_mode->currentIndex();
+    }
+    qWarning() << "data source not stored";
+    if (pageReady)
+        showNotice(this, tr("保存失败"), true);
+    const bool handTab = ui->pushButton_pos_hand->isChecked();
+    fetchingLoading = true;
+    loadFetchingSetting(TypedFields::ShowStored);
+    fetchingLoading = false;
+    if (handTab)
+        on_pushButton_pos_hand_clicked();
+    else
+        on_pushButton_pos_auto_clicked();
+    return false;
+}
+
+void SettingWidget::applyFetchingSetting()
+{
+    // The mode and the data source as stored now, not as the page shows them.
+    const int mode = storedFetchMode();
     if (Fetching *fetching = posImport()) {
         fetching->resetRefreshTimer(mode != 0);
         fetching->setAutoFetch(mode);
     }
-    return true;
 }
 
 void SettingWidget::on_pushButton_pos_auto_clicked()
@@ -218,15 +242,14 @@ void SettingWidget::createFetchLabels()
 
 void SettingWidget::on_pushButton_save_clicked()
 {
-    // The connection first: a refused one (told there) does not replace
-    // the selected preset.
-    if (!saveFetchingSetting(true))
+    // The connection and its being in force are stored together, then
+    // applied as stored: the import and the timer run on it, not on the
+    // preset selected before. A refused save (told there) changes nothing.
+    if (!storeFetchingSetting(true))
         return;
-    SqLite *db = hubStore();
-    const bool ok = db && db->updateSqlValue(QStringLiteral("k = 'select_temp'"), QStringLiteral("v = ?"),
-                                             QStringLiteral("db"), {QString()});
     createFetchLabels();
-    new ReminderLabel(ok ? tr("成功") : tr("保存失败"), this, true, 1500, 0);
+    new ReminderLabel(tr("成功"), this, true, 1500, 0);
+    applyFetchingSetting();
 }
 
 void SettingWidget::on_pushButton_test_clicked()

@@ -25,6 +25,7 @@
 #include "reminderlabel.h"
 #include "showsetting.h"
 #include "sqlite.h"
+#include "storesinformation.h"
 #include "synclistener.h"
 #include "utils.h"
 #include "windowcover.h"
@@ -79,7 +80,13 @@ void SettingWidget::initGoodsSetting()
 void SettingWidget::createGoodsLabel(int)
 {
     goodsRefreshPending = false;   // this build lists them
+    // The list's own windows go; the shop details dialog stays, with what
+    // is typed there and not saved yet (the rebuild after a sync lists the
+    // products again under it).
+    const QPointer<StoresInformation> shopDetails = storesInformation;
+    storesInformation = nullptr;
     closeSubWindows();
+    storesInformation = shopDetails;
     ui->scrollArea_goods->verticalScrollBar()->setValue(0);
     ui->widget_tablew->clear();
 

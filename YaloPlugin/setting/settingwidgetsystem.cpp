@@ -297,9 +297,16 @@ void SettingWidget::storeInfoSlot(const QString &name, const QString &contact, c
 bool SettingWidget::writeShopDetails(const std::array<QString, 3> &details)
 {
     const QStringList &keys = shopDetailKeys();
-    bool taken = true;
-    for (int i = 0; i < 3 && taken; ++i)
-        taken = writeSystem(keys.at(i), details[i]);
+    // The three in one write: a refused save leaves none of them changed.
+    SqLite *store = hubStore();
+    const bool taken =
+        store && store->setKeyValues(systemSet, {{keys.at(0), details[0]}, {keys.at(1), details[1]},
+                                                 {keys.at(2), details[2]}});
+    if (!taken) {
+        qWarning() << "shop details not stored";
+        if (pageReady)
+            showNotice(this, tr("保存失败"), true);
+    }
     if (taken) {
         storeInfo = details;
     } else {

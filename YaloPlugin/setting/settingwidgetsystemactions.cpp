@@ -130,8 +130,11 @@ void SettingWidget::on_pushButton_startup_clicked(bool checked)
 void SettingWidget::loadCustomLogo()
 {
     const QString path = CustomLogo::existingStoredPath();
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        // The title stays as shown; what it shows counts as the store's.
+        systemFields.fill(ui->lineEdit_custom_title, ui->lineEdit_custom_title->text(), TypedFields::KeepTyped);
         return;
+    }
     defaultLogo = false;
     ui->pushButton_custom_logo->setIcon(QIcon());
     customLogoPath = path;
@@ -139,7 +142,8 @@ void SettingWidget::loadCustomLogo()
     const QImage logo = CustomLogo::scaled(path);
     ui->pushButton_custom_logo->setIcon(QIcon(QPixmap::fromImage(logo)));
     ui->pushButton_custom_logo->setIconSize(logo.size());
-    ui->lineEdit_custom_title->setText(CustomLogo::storedTitle());
+    // A title typed and not yet saved stays through a refill.
+    systemFields.fill(ui->lineEdit_custom_title, CustomLogo::storedTitle(), TypedFields::KeepTyped);
 }
 
 void SettingWidget::on_pushButton_custom_logo_clicked()
@@ -184,6 +188,8 @@ bool SettingWidget::saveCustomLogo()
             return true;
         const bool written = CustomLogo::writeTitle(title);
         new ReminderLabel(written ? tr("保存成功") : tr("保存失败"), this, true, 1500, 0);
+        if (written)
+            systemFields.markStored();
         return written;
     }
 
@@ -202,6 +208,7 @@ bool SettingWidget::saveCustomLogo()
         customLogoPath = newPath;
         new ReminderLabel(tr("保存成功"), this, true, 1500, 0);
     }
+    systemFields.markStored();
     applyWindowIcon();
     if (HubInterface *hub = HubInterface::instance())
         hub->newTrayIcon();

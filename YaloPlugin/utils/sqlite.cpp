@@ -532,6 +532,30 @@ bool SqLite::editRowValue(const QString &where, const std::function<void(QString
     return editRowText(where, [&](QString &text) { edit(text); });
 }
 
+bool SqLite::setKeyValues(const QString &where, const SettingsPairs &pairs, const SettingsPairs &rows)
+{
+    QMutexLocker locker(&mutex);
+    QString text;
+    if (!readRowText(where, text)) {
+        qWarning() << "no settings row" << where;
+        return false;
+    }
+    for (const QPair<QString, QString> &pair : pairs)
+        setValue(text, pair.first, pair.second);
+    QSqlDatabase db = connection();
+    if (!db.transaction())
+        return false;
+    bool written = writeRowText(where, text);
+    for (int i = 0; written && i < rows.size(); ++i)
+        written = execCount(QStringLiteral("update db set v = ? where k = ?"), {rows.at(i).second, rows.at(i).first})
+                  > 0;
+    if (!written) {
+        db.rollback();
+        return false;
+    }
+    return db.commit();
+}
+
 bool SqLite::setKeyValue(const QString &where, const QString &key, const QString &value)
 {
     return editRowText(where, [&](QString &text) { setValue(text, key, value); });

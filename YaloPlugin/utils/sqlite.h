@@ -69,6 +69,10 @@ public:
     // it, under one lock: a list edited this way keeps what another writer
     // stored just before. False when no row matches or the write failed.
     bool editRowValue(const QString &where, const std::function<void(QString &)> &edit);
+    // Sets every key of `pairs` on the settings row in one write and, in the
+    // same transaction, each single-value row of `rows` (row key -> value):
+    // all are stored or nothing is. False when a row is missing or a write failed.
+    bool setKeyValues(const QString &where, const SettingsPairs &pairs, const SettingsPairs &rows = {});
     // Gives the whole key `key` the name `newKey`, keeping its value and place.
     static void renameKey(QString &text, const QString &key, const QString &newKey);
     bool renameKeyValue(const QString &where, const QString &key, const QString &newKey);

@@ -8,6 +8,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -32,6 +34,7 @@
 #include "sendinput.h"
 #include "settingwidget.h"
 #include "sqlite.h"
+#include "storesinformation.h"
 #include "synclistener.h"
 #include "toastrecorder.h"
 #include "yalomessagebox.h"
@@ -72,6 +75,8 @@ private slots:
     void templateSavedDuringRebuildIsPrinted();
     void pickDialogHoldsRebuild_data();
     void pickDialogHoldsRebuild();
+    void typedFieldSurvivesRebuild_data();
+    void typedFieldSurvivesRebuild();
 
 private:
     // The end of a device sync, and the program's exit-code loop on the hub
@@ -357,6 +362,83 @@ void TstRebuildEditors::pickDialogHoldsRebuild()
     QVERIFY(scale.isNull());
     QVERIFY(open.isNull());
     QTRY_VERIFY(hub->getScaleWidget() && hub->getScaleWidget()->isVisible());
+}
+
+void TstRebuildEditors::typedFieldSurvivesRebuild_data()
+{
+    QTest::addColumn<QString>("page");    // the settings window's page button
+    QTest::addColumn<QString>("field");   // typed into: a field of the page, or of the shop details dialog
+    QTest::newRow("data-source address") << "pushButton_normal" << "lineEdit_sqip";
+    QTest::newRow("shop name") << "pushButton_system" << "lineEdit_name";
+    QTest::newRow("custom title") << "pushButton_system" << "lineEdit_custom_title";
+}
+
+// Something typed in the settings window and not yet saved when a device
+// sync ends: the rebuild fills the pages again from the store, and the
+// typed text is still there (fields nobody touched show the store's value);
+// saved afterwards, it is what the store keeps.
+void TstRebuildEditors::typedFieldSurvivesRebuild()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, field);
+    SqLite *db = hub->getSqLite();
+    const QString dbSet = QStringLiteral("k = 'db_set'");
+    QVERIFY(db->setKeyValue(dbSet, QStringLiteral("sqname"), QStringLiteral("posdb")));
+    QVERIFY(db->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("store_info"),
+                            QStringLiteral("老店")));
+    const bool title = field == QLatin1String("lineEdit_custom_title");
+    if (title) {
+        // The title is shown with a logo of the shop's own.
+        QVERIFY(QDir().mkpath(QStringLiteral("plugins/logo")));
+        QImage logo(16, 16, QImage::Format_RGB32);
+        logo.fill(Qt::red);
+        QVERIFY(logo.save(QStringLiteral("plugins/logo/own.png")));
+        QVERIFY(setDbRowValue(db, QStringLiteral("logo_path"), QStringLiteral("plugins/logo/own.png")));
+        QVERIFY(setDbRowValue(db, QStringLiteral("custom_title"), QStringLiteral("Old title")));
+    }
+    hub->newSettingWidget();
+    QPointer<SettingWidget> settings = hub->getSettingWidget();
+    QVERIFY(settings);
+    QTRY_VERIFY(settings->isVisible() && settings->isPageReady());
+    QTest::mouseClick(child<QAbstractButton>(settings, qPrintable(page)), Qt::LeftButton);
+
+    const bool shop = field == QLatin1String("lineEdit_name");
+    QPointer<QWidget> form = settings.data();
+    if (shop) {
+        QTest::mouseClick(child<QWidget>(settings, "widget_r"), Qt::LeftButton);
+        form = settings->findChild<StoresInformation *>();
+        QVERIFY(form && form->isVisible());
+    } else {
+        QTest::mouseClick(child<QAbstractButton>(settings, "pushButton_pos_hand"), Qt::LeftButton);
+    }
+    const QString typed = shop ? QStringLiteral("新店") : title ? QStringLiteral("新标题") : QStringLiteral("192.0.2.7");
+    child<QLineEdit>(form, qPrintable(field))->setText(typed);
+
+    // Meanwhile the store changes underneath a field nobody touched.
+    QCOMPARE(syncEndsAndRebuilds([db, dbSet] {
+                 db->setKeyValue(dbSet, QStringLiteral("sqname"), QStringLiteral("synced"));
+             }),
+             0);
+    QTRY_VERIFY(settings && settings->isVisible() && settings->isPageReady());
+    QVERIFY(form && form->isVisible());
+    QCOMPARE(child<QLineEdit>(form, qPrintable(field))->text(), typed);
+    if (shop) {
+        QTest::mouseClick(child<QPushButton>(form, "pushButton_ok"), Qt::LeftButton);
+        QCOMPARE(db->selectKeyValues({QStringLiteral("store_info")}, QStringLiteral("v"),
+                                     QStringLiteral("k = 'system_set'"), QStringLiteral("db"))
+                     .value(0),
+                 typed);
+        QCOMPARE(child<QLineEdit>(settings, "lineEdit_nokey_store_info")->text(), typed);
+    } else if (title) {
+        QTest::mouseClick(child<QPushButton>(settings, "pushButton_custom_save"), Qt::LeftButton);
+        QCOMPARE(dbRowValue(db, QStringLiteral("custom_title")), typed);
+    } else {
+        QCOMPARE(child<QLineEdit>(settings, "lineEdit_sqname")->text(), QStringLiteral("synced"));
+        QTest::mouseClick(child<QAbstractButton>(settings, "pushButton_save"), Qt::LeftButton);
+        QCOMPARE(db->selectKeyValues({QStringLiteral("sqip")}, QStringLiteral("v"), dbSet, QStringLiteral("db"))
+                     .value(0),
+                 typed);
+    }
 }
 
 QTEST_MAIN(TstRebuildEditors)

@@ -111,6 +111,9 @@ private slots:
     void cleanup();
 
     void handMadeSaveTestImport();
+    void saveAppliesStoredConnection_data();
+    void saveAppliesStoredConnection();
+    void handMadeTestLeavesSelectedPreset();
     void tabFromStoredChoice();
     void testWithoutDatabaseType();
     void refusedConnectionKeepsStored_data();
@@ -137,6 +140,9 @@ private slots:
 private:
     SettingWidget *makeWindow();
     QString mariaPresets(const QString &secondName = QStringLiteral("backup"), quint16 port = 0) const;
+    // The hand-made tab opened and the MariaDB connection typed on it, fetched
+    // "自动" at the frequency `frequency`; nothing saved.
+    void typeMariaConnection(QWidget *w, int frequency);
 
     MariaDbFixture mariadb;
     std::unique_ptr<TempStore> store;
@@ -249,6 +255,98 @@ void TstSettingWidgetDataSource::handMadeSaveTestImport()
     QCOMPARE((*store)->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QString()), 2);
 }
 
+void TstSettingWidgetDataSource::typeMariaConnection(QWidget *w, int frequency)
+{
+    child<QAbstractButton>(w, QStringLiteral("pushButton_pos_hand"))->click();
+    child<QComboBox>(w, QStringLiteral("comboBox_sqtype"))->setCurrentText(QStringLiteral("Mysql"));
+    child<QLineEdit>(w, QStringLiteral("lineEdit_sqip"))->setText(mariadb.host());
+    child<QLineEdit>(w, QStringLiteral("lineEdit_sqport"))->setText(QString::number(mariadb.port()));
+    child<QLineEdit>(w, QStringLiteral("lineEdit_sqid"))->setText(mariadb.user());
+    child<QLineEdit>(w, QStringLiteral("lineEdit_sqps"))->setText(mariadb.password());
+    child<QLineEdit>(w, QStringLiteral("lineEdit_sqname"))->setText(mariadb.database());
+    child<QTextEdit>(w, QStringLiteral("textEdit_order"))->setPlainText(QStringLiteral("SELECT bh, mc, lsj FROM goods"));
+    child<QComboBox>(w, QStringLiteral("comboBox_mode"))->setCurrentIndex(1);   // 自动
+    child<QComboBox>(w, QStringLiteral("comboBox_frequency"))->setCurrentIndex(frequency);
+}
+
+void TstSettingWidgetDataSource::saveAppliesStoredConnection_data()
+{
+    QTest::addColumn<int>("frequency");   // comboBox_frequency's index
+    QTest::addColumn<int>("interval");    // the refresh timer's, ms; 0: no timer
+    QTest::newRow("every 5 minutes") << 5 << 300000;
+    QTest::newRow("at start only") << 0 << 0;
+}
+
+// A preset (whose server is gone, refreshed every 3 minutes) is selected;
+// the hand-made MariaDB connection saved with "自动" is what the import right
+// after 保存 reads and what the refresh timer runs at.
+void TstSettingWidgetDataSource::saveAppliesStoredConnection()
+{
+    QFETCH(int, frequency);
+    QFETCH(int, interval);
+    applyPresetsText(mariaPresets(QStringLiteral("backup"), LoopbackHttpServer::closedPort())
+                         .replace(QStringLiteral("\"frequ\":0"), QStringLiteral("\"frequ\":3")),
+                     true);
+    QVERIFY((*store)->updateSqlValue(QStringLiteral("k = 'select_temp'"), QStringLiteral("v = ?"),
+                                     QStringLiteral("db"), {QStringLiteral("11")}));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    typeMariaConnection(w, frequency);
+    ToastRecorder toasts(w);
+    child<QAbstractButton>(w, QStringLiteral("pushButton_save"))->click();
+    QCOMPARE(toasts.texts().value(0), QStringLiteral("成功"));
+    QCOMPARE(rowValue(store->get(), QStringLiteral("select_temp")), QString());
+    QCOMPARE(dbSetValue(store->get(), QStringLiteral("sqfrequ")), QString::number(frequency));
+
+    auto *timer = fetching->findChild<QTimer *>(QStringLiteral("refreshTimer"));
+    QVERIFY(timer);
+    QCOMPARE(timer->isActive(), interval > 0);
+    if (interval > 0)
+        QCOMPARE(timer->interval(), interval);
+    QTRY_COMPARE_WITH_TIMEOUT((*store)->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QString()), 2,
+                              30000);
+    QVERIFY(!toasts.contains(QStringLiteral("取数失败")));
+    QVERIFY(!toasts.contains(QStringLiteral("数据库打开失败")));
+}
+
+// 测试 on the hand-made tab while a preset is still selected tests the typed
+// connection and starts nothing of the preset's: no import, no timer.
+void TstSettingWidgetDataSource::handMadeTestLeavesSelectedPreset()
+{
+    applyPresetsText(mariaPresets(QStringLiteral("backup"), LoopbackHttpServer::closedPort())
+                         .replace(QStringLiteral("\"frequ\":0"), QStringLiteral("\"frequ\":3")),
+                     true);
+    QVERIFY((*store)->updateSqlValue(QStringLiteral("k = 'select_temp'"), QStringLiteral("v = ?"),
+                                     QStringLiteral("db"), {QStringLiteral("11")}));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    typeMariaConnection(w, 5);
+
+    // Every connection test the engine starts is a thread made its child.
+    struct ChildCount : QObject
+    {
+        int added = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::ChildAdded)
+                ++added;
+            return false;
+        }
+    } started;
+    fetching->installEventFilter(&started);
+    ToastRecorder toasts(w);
+    QSignalSpy tests(fetching.get(), &Fetching::testRes);
+    child<QAbstractButton>(w, QStringLiteral("pushButton_test"))->click();
+    QVERIFY(tests.wait(30000));
+    fetching->removeEventFilter(&started);
+    QCOMPARE(tests.first().at(0).toBool(), true);
+    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("测试成功")});
+    // The engine has handled the result: only the test itself was started.
+    QCOMPARE(started.added, 1);
+    QVERIFY(!fetching->findChild<QTimer *>(QStringLiteral("refreshTimer"))->isActive());
+    QCOMPARE(rowValue(store->get(), QStringLiteral("select_temp")), QStringLiteral("11"));
+}
+
 void TstSettingWidgetDataSource::tabFromStoredChoice()
 {
     (*store)->setKeyValue(QStringLiteral("k = 'db_set'"), QStringLiteral("sqpostype"), QStringLiteral("1"));
@@ -279,10 +377,12 @@ void TstSettingWidgetDataSource::refusedConnectionKeepsStored_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("selected");   // select_temp before and after
     QTest::addColumn<QString>("notice");     // the import engine's notice that follows; empty: none
-    QTest::newRow("test") << "pushButton_test" << "" << "测试成功";
-    QTest::newRow("import") << "pushButton_sync" << "" << "已接收商品数量：2";
-    QTest::newRow("save") << "pushButton_save" << "11" << "";
-    QTest::newRow("fetch mode") << "comboBox_mode" << "" << "";
+    QTest::addColumn<bool>("thirdKey");      // only a changed account (the third key) is refused
+    QTest::newRow("test") << "pushButton_test" << "" << "测试成功" << false;
+    QTest::newRow("import") << "pushButton_sync" << "" << "已接收商品数量：2" << false;
+    QTest::newRow("save") << "pushButton_save" << "11" << "" << false;
+    QTest::newRow("save, third key refused") << "pushButton_save" << "11" << "" << true;
+    QTest::newRow("fetch mode") << "comboBox_mode" << "" << "" << false;
 }
 
 // A hand-made connection the store refuses is told; the page shows the
@@ -292,6 +392,7 @@ void TstSettingWidgetDataSource::refusedConnectionKeepsStored()
     QFETCH(QString, button);
     QFETCH(QString, selected);
     QFETCH(QString, notice);
+    QFETCH(bool, thirdKey);
     SqLite *db = store->get();
     const QString set = QStringLiteral("k = 'db_set'");
     const QList<QPair<QString, QString>> connection{
@@ -314,7 +415,16 @@ void TstSettingWidgetDataSource::refusedConnectionKeepsStored()
     // A connection that reaches nothing is typed; the store turns read-only.
     port->setText(QStringLiteral("1"));
     address->setText(QStringLiteral("192.0.2.1"));
-    QVERIFY(refuseWrites(db, "db", "db_set"));
+    auto *account = child<QLineEdit>(w, QStringLiteral("lineEdit_sqid"));
+    if (thirdKey) {
+        account->setText(QStringLiteral("nobody"));
+        QVERIFY(db->execSqlValues({{QStringLiteral("create trigger refuse_account before update on db "
+                                                   "when new.k = 'db_set' and new.v like '%sqid:nobody;%' "
+                                                   "begin select raise(abort, 'refused'); end"),
+                                    {}}}));
+    } else {
+        QVERIFY(refuseWrites(db, "db", "db_set"));
+    }
     ToastRecorder toasts(w);
     QSignalSpy tests(fetching.get(), &Fetching::testRes);
     if (button == QLatin1String("comboBox_mode")) {
@@ -331,6 +441,7 @@ void TstSettingWidgetDataSource::refusedConnectionKeepsStored()
     QCOMPARE(toasts.texts().value(0), QStringLiteral("保存失败"));
     QCOMPARE(port->text(), QString::number(mariadb.port()));
     QCOMPARE(address->text(), mariadb.host());
+    QCOMPARE(account->text(), mariadb.user());
     QCOMPARE(child<QStackedWidget>(w, QStringLiteral("stackedWidget_pos"))->currentIndex(), 0);
     if (!notice.isEmpty())
         QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(notice), 30000);
