@@ -101,6 +101,11 @@ void ManagerWidget::hideMainWidget(bool force)
 {
     if (!force && (locked || otherWindowOpen))
         return;
+    // Lifting the goods does not take the panel away from a pick under way
+    // or held after a failed hand-off: the clerk would take a failure for a
+    // success.
+    if (!force && panel && panel->holdsPick())
+        return;
     if (panel && panel->isPopupOpen()) {
         recognitionArmed = true;
         return;

@@ -50,6 +50,8 @@ struct YaloSendInput::HandOff
     QString text;
     QPointer<QObject> context;
     TextDone done;
+    bool owned = false;        // given for a window (owner)
+    QPointer<QObject> owner;   // that window; null once it has gone
     Stage stage = Writing;
     QDeadlineTimer deadline;
 };
@@ -199,7 +201,7 @@ int YaloSendInput::textState(bool expired)
     return 0;
 }
 
-void YaloSendInput::sendTextLater(const QString &text, QObject *context, TextDone done)
+void YaloSendInput::sendTextLater(const QString &text, QObject *context, TextDone done, QObject *owner)
 {
     const QByteArray bytes = text.toUtf8();
     QString reason;
@@ -207,18 +209,34 @@ void YaloSendInput::sendTextLater(const QString &text, QObject *context, TextDon
         done(false, reason);
         return;
     }
+    auto next = std::make_unique<HandOff>();
+    next->bytes = bytes;
+    next->text = text;
+    next->context = context;
+    next->done = std::move(done);
+    next->owned = owner != nullptr;
+    next->owner = owner;
     if (handOff) {
+        // The text of a window that has gone (rebuilt meanwhile) is no
+        // reason to refuse another window's: that one waits its turn.
+        if (handOff->owned && !handOff->owner) {
+            qDebug().noquote() << "text waits for the hand-off of a closed window:" << text;
+            queuedHandOffs.push_back(std::move(next));
+            return;
+        }
         // The text before it still waits: it is never written over.
         qWarning().noquote() << "keyboard-input program has not taken the text before, text not handed over:"
                              << text;
-        done(false, tr("键盘输入程序未响应，商品未输出"));
+        next->done(false, tr("键盘输入程序未响应，商品未输出"));
         return;
     }
-    handOff = std::make_unique<HandOff>();
-    handOff->bytes = bytes;
-    handOff->text = text;
-    handOff->context = context;
-    handOff->done = std::move(done);
+    beginHandOff(std::move(next));
+}
+
+void YaloSendInput::beginHandOff(std::unique_ptr<HandOff> next)
+{
+    handOff = std::move(next);
+    handOff->stage = HandOff::Writing;
     if (!startProgramIfNeeded())
         handOff->stage = HandOff::Starting;
     handOff->deadline = QDeadlineTimer(takeWaitMs);
@@ -281,6 +299,12 @@ void YaloSendInput::endHandOff(bool taken, const QString &reason)
     }
     if (ended->context)
         ended->done(taken, reason);
+    // A text that waited behind it goes now, unless one began meanwhile.
+    if (!handOff && !queuedHandOffs.empty()) {
+        std::unique_ptr<HandOff> next = std::move(queuedHandOffs.front());
+        queuedHandOffs.erase(queuedHandOffs.begin());
+        beginHandOff(std::move(next));
+    }
 }
 
 void YaloSendInput::sendQuitCommand()

@@ -12,6 +12,7 @@
 #include <QUdpSocket>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "goodslabeldata.h"
 #include "labelprint.h"
@@ -74,9 +75,10 @@ public:
     // As sendText, without holding the calling thread: the program is
     // watched on a timer and `done` is called when it took the text or did
     // not in time (at once when the text cannot go at all). One hand-off at
-    // a time: a text while another waits is refused as not taken. Nothing
-    // is called once `context` is gone.
-    void sendTextLater(const QString &text, QObject *context, TextDone done);
+    // a time: a text while another waits is refused as not taken, unless
+    // the window that one is for (its `owner`) has gone: then it waits its
+    // turn. Nothing is called once `context` is gone.
+    void sendTextLater(const QString &text, QObject *context, TextDone done, QObject *owner = nullptr);
     // True while a text of sendTextLater waits to be taken.
     bool isHandingOver() const { return handOff != nullptr; }
     // True when the block could be used at all.
@@ -169,6 +171,7 @@ signals:
     void serialData2(const SerialData &data);   // at or above it
 
 private:
+    struct HandOff;   // a text of sendTextLater on its way
     // True when the keyboard-input program runs; otherwise asks the hub to
     // start it and answers false.
     bool startProgramIfNeeded();
@@ -185,6 +188,8 @@ private:
     int textState(bool expired);
     // The label printed with a pick the POS took in the double print.
     int labelAfterHandOff(PriceInfo &pick, const QString &code);
+    // Starts a hand-off of sendTextLater.
+    void beginHandOff(std::unique_ptr<HandOff> next);
     // One step of the hand-off of sendTextLater, on its timer.
     void stepHandOff();
     void endHandOff(bool taken, const QString &reason);
@@ -205,8 +210,8 @@ private:
     bool commandPending = false;   // a command of ours not yet seen taken
     qint32 lastCommand = Idle;
     std::unique_ptr<QSystemSemaphore> semaphore;
-    struct HandOff;
     std::unique_ptr<HandOff> handOff;   // the text of sendTextLater under way
+    std::vector<std::unique_ptr<HandOff>> queuedHandOffs;   // waiting behind one whose window has gone
     QTimer *handOffTimer = nullptr;     // child: watches the program for it
     int deferredDelay = -1;             // a delay set while a text waits; written once it ended
     int handOffWaitMs = 1500;

@@ -107,7 +107,7 @@ void YaloSendInput::outputProductLater(const PriceInfo &pick, const QString &cod
             done(result, taken ? QString() : reason);
         else if (orphaned)
             orphaned(result, taken ? QString() : reason);
-    });
+    }, context);
 }
 
 int YaloSendInput::labelAfterHandOff(PriceInfo &pick, const QString &code)

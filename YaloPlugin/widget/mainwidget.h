@@ -25,6 +25,7 @@ class PickLearning;
 class QAbstractButton;
 class QPushButton;
 class QTimer;
+class RelearnPoller;
 class SettingMenu;
 class SoftKey;
 class Waiting;
@@ -82,6 +83,9 @@ public:
     // change dialog opened; the pick then goes on in priceEntered.
     bool openPriceChange(int mode);
     const PriceInfo &currentPick() const { return pick; }
+    // A pick is being handed over, or waits to be sent again after a failed
+    // hand-off: its outcome is told on the panel, which therefore stays up.
+    bool holdsPick() const { return handOffUnderWay || retryHeld; }
 
     // ---- settings, layout and buttons ----
     void loadPanelSettings();
@@ -298,6 +302,7 @@ private:
     QPointer<Waiting> relearnWaiting;
     bool relearnFinished = false;
     bool relearnDisabled = false;             // the panel is disabled for the relearning
+    RelearnPoller *relearnPoller = nullptr;   // child: the panel's one progress question
     QPointer<Waiting> fetchWaiting;
     quint64 fetchOperation = 0;               // the hand import fetchWaiting waits for
     UpgradeInfoRetry upgradeRetry;

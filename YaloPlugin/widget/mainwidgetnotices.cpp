@@ -83,11 +83,10 @@ void MainWidget::getAreaSlot(int x, int y, int w, int h, int areaW, int areaH)
 
 void MainWidget::btProgressSlot(int progress)
 {
-    auto askAgain = [this] {
-        QTimer::singleShot(relearnPollMs, this, [this] {
-            askRelearnProgress(serviceClient(), this, relearnPollMs, [this] { return !relearnFinished; });
-        });
-    };
+    // One question at a time, however many answers the broadcast brings.
+    if (!relearnPoller)
+        relearnPoller = new RelearnPoller(this);
+    auto askAgain = [this] { relearnPoller->askLater(serviceClient(), relearnPollMs); };
     if (relearnProgress == 0 && progress == 50) {
         askAgain();
         return;
@@ -108,6 +107,7 @@ void MainWidget::btProgressSlot(int progress)
         if (hub())
             hub()->filterAbsentProductCode();
         relearnFinished = true;
+        relearnPoller->stop();
         if (relearnWaiting) {
             relearnWaiting->close();
             relearnWaiting = nullptr;

@@ -85,6 +85,13 @@ quint64 requestPickLearn(YaloHttpThread *client, QObject *context, const PriceIn
                   : client->requestLearn(pick.code, pick.name, recognition);
 }
 
+// Where a notice of a pick's hand-off is seen: over the panel while it is
+// up, else on top, over what the clerk looks at then (the launcher, the POS).
+QWidget *handOffNoticeParent(QWidget *panel)
+{
+    return panel && panel->isVisible() ? panel : nullptr;
+}
+
 // The product's pricing mode ("计件" for pieces) as stored, the product found
 // as everywhere else.
 QString storedPricingMode(const QString &code)
@@ -300,12 +307,16 @@ void MainWidget::doPressAct()
     const qint64 recognition = paused ? 0 : pickRecognition;
     const bool withPicture = isPhoto;
     const QString picture = pickPicture;
-    const auto orphaned = [handed, recognition, paused, withPicture, picture](int, const QString &handOffError) {
+    const auto orphaned = [handed, recognition, paused, withPicture, picture, doublePrint](
+                              int result, const QString &handOffError) {
+        HubInterface *hub = HubInterface::instance();
+        QWidget *seen = handOffNoticeParent(hub ? hub->mainWidget() : nullptr);
         if (!handOffError.isEmpty()) {
-            new ReminderLabel(handOffError, nullptr, true, 3000);
+            new ReminderLabel(handOffError, seen, true, 3000);
             return;
         }
-        HubInterface *hub = HubInterface::instance();
+        if (doublePrint && result <= 0)
+            new ReminderLabel(tr("标签打印失败"), seen, true, 1500);
         YaloHttpThread *client = hub ? hub->serviceClient() : nullptr;
         FLDATA row;
         if (withPicture && !picture.isEmpty() && loadCandidate(handed.code, row)
@@ -330,12 +341,13 @@ void MainWidget::doPressAct()
                 // for another touch, which sends this pick again; nothing is
                 // learned.
                 retryHeld = true;
-                new ReminderLabel(handOffError, this, true, 3000);
+                new ReminderLabel(handOffError, handOffNoticeParent(this), true, 3000);
                 return;
             }
-            if (doublePrint && result <= 0)
-                new ReminderLabel(tr("标签打印失败"), this, true, 1500);
             pickHandedOver();
+            // Told once the panel has gone or stayed, so that it is seen.
+            if (doublePrint && result <= 0)
+                new ReminderLabel(tr("标签打印失败"), handOffNoticeParent(this), true, 1500);
         },
         orphaned);
 }

@@ -178,6 +178,10 @@ bool MainWidget::isInvalidWeight(double kg)
 {
     if (!(kg > maxWeight))
         return false;
+    // Over the capacity the reading is not shown, but the scale still talks:
+    // the no-reading watchdog stops as for any reading.
+    if (scaleWatchdog && scaleWatchdog->isActive())
+        scaleWatchdog->stop();
     tilePool->clear();
     ui->scrollArea->verticalScrollBar()->setValue(0);
     ui->scroll_widget->setFixedHeight(0);

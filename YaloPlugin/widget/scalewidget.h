@@ -22,6 +22,7 @@ class DeleteRecord;
 class NineKey;
 class PickLearning;
 class QPushButton;
+class RelearnPoller;
 class SettingMenu;
 class SerialThread;
 class SqLite;
@@ -233,6 +234,7 @@ private:
     bool autoTareArmed = false;
     qint64 menuHiddenAt = 0;
     bool relearnDone = false;
+    RelearnPoller *relearnPoller = nullptr;   // child: the window's one progress question
     UpgradeInfoRetry upgradeRetry;
     bool tarePending = false;
     float pendingTare = 0;

@@ -236,11 +236,10 @@ void ScaleWidget::serialOpenFailSlot()
 void ScaleWidget::btProgressSlot(int progress)
 {
     static int lastProgress = 0;   // of the re-learning run, for the whole program
-    auto askAgain = [this] {
-        QTimer::singleShot(intervals().progressPollMs, this, [this] {
-            askRelearnProgress(service(), this, intervals().progressPollMs, [this] { return !relearnDone; });
-        });
-    };
+    // One question at a time, however many answers the broadcast brings.
+    if (!relearnPoller)
+        relearnPoller = new RelearnPoller(this);
+    auto askAgain = [this] { relearnPoller->askLater(service(), intervals().progressPollMs); };
     if (lastProgress == 0 && progress == 50) {
         askAgain();
         return;
@@ -262,6 +261,7 @@ void ScaleWidget::btProgressSlot(int progress)
         if (hub)
             hub->filterAbsentProductCode();
         relearnDone = true;
+        relearnPoller->stop();
         if (relearnWaiting) {
             relearnWaiting->close();
             relearnWaiting->deleteLater();

@@ -33,6 +33,7 @@
 #include "refusedwrites.h"
 #include "reminderlabel.h"
 #include "requestkind.h"
+#include "scalewidget.h"
 #include "screenshot.h"
 #include "serialthread.h"
 #include "servicefixture.h"
@@ -126,6 +127,8 @@ private slots:
     void batchLearning_data();
     void batchLearning();
     void batchLearningAgainstService();
+    void batchPollingLeavesOneQuestionPerWindow_data();
+    void batchPollingLeavesOneQuestionPerWindow();
     void modelCheckAgainstService();
     void modelUpdate();
     void modelUpdateProgressRefused();
@@ -669,6 +672,78 @@ void TstSettingWidgetAi::batchLearningAgainstService()
     QVERIFY(!w->waitingBox());
     QVERIFY(!w->isBatchLearning());
     QVERIFY2(!toasts.contains(QStringLiteral("成功")), qPrintable(toasts.texts().join('|')));
+}
+
+void TstSettingWidgetAi::batchPollingLeavesOneQuestionPerWindow_data()
+{
+    QTest::addColumn<bool>("scaleFront");   // the window that waits for the re-learning
+    QTest::newRow("side panel") << false;
+}
+
+// The AI page polls a batch while a main window waits for the re-learning:
+// every progress answer reaches that window too, and it still keeps one
+// question of its own at most. Once the service stops answering, each
+// asker has one question out, not one per answer it heard.
+void TstSettingWidgetAi::batchPollingLeavesOneQuestionPerWindow()
+{
+    QFETCH(bool, scaleFront);
+    useLoopback();
+    client->setRequestTimeout(60000);   // a question the service holds stays out
+    const QByteArray progressPath("/yalo/ai/gallery/batchlearn");
+    bool holding = false;
+    int held = 0;
+    connect(loopback.get(), &LoopbackHttpServer::requestReceived, this,
+            [&](const LoopbackHttpRequest &request) {
+                if (!request.query.contains("return_progress")) {
+                    loopback->setSilent(progressPath);   // the folder is still being learned
+                } else if (holding) {
+                    ++held;
+                    loopback->setSilent(progressPath);
+                } else {
+                    loopback->setReply(progressPath, 200, reply(1, "\"process\":30"), "application/json");
+                }
+            },
+            Qt::DirectConnection);
+    const auto release = qScopeGuard([this] { disconnect(loopback.get(), nullptr, this, nullptr); });
+
+    store->get()->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("batch_path"), QStringLiteral("/tmp/x"));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+
+    // The main window, made by its creation point, waits for the run.
+    std::unique_ptr<QWidget> waiting;
+    if (scaleFront) {
+        waiting.reset(hubParts().createScaleWidget(false, false));
+        store->hub()->scaleFront = static_cast<ScaleWidget *>(waiting.get());
+    } else {
+        waiting.reset(hubParts().createMainWidget(false, false));
+        store->hub()->panel = static_cast<MainWidget *>(waiting.get());
+    }
+    const auto forget = qScopeGuard([this] {
+        store->hub()->scaleFront = nullptr;
+        store->hub()->panel = nullptr;
+    });
+    waiting->show();
+    client->requestBatchLearnProgress();   // as the hub asks once the service is up
+    const auto boxShown = [&waiting] {
+        const QList<Waiting *> boxes = waiting->findChildren<Waiting *>();
+        return std::any_of(boxes.begin(), boxes.end(), [](Waiting *box) { return box->isVisible(); });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(boxShown(), 10000);
+
+    w->showSetting();
+    QSignalSpy answers(client.get(), &YaloHttpThread::btProgressReply);
+    child<QPushButton>(w, "pushButton_start_batch")->click();
+    QVERIFY(w->isBatchLearning());
+    QTRY_VERIFY2_WITH_TIMEOUT(answers.count() >= 12, qPrintable(QStringLiteral("%1 answers, %2 questions").arg(answers.count()).arg(loopback->requestCount(progressPath))), 60000);
+    QVERIFY(w->isBatchLearning());
+
+    // The service holds every question from now on; a window that asked
+    // once per answer it heard has many questions waiting to go.
+    holding = true;
+    QTest::qWait(3000);   // longer than a window's time between two questions
+    QVERIFY2(held <= 2, qPrintable(QStringLiteral("%1 questions out").arg(held)));   // the page's and the window's
+    QVERIFY(boxShown());
 }
 
 void TstSettingWidgetAi::modelCheckAgainstService()

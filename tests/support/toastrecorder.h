@@ -5,6 +5,7 @@
 // thread is held up longer than that between two looks, as on a loaded
 // machine. Header-only.
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 #include <QStringList>
@@ -32,6 +33,31 @@ protected:
         // A toast is polished when it is shown, after its text is set.
         if (event->type() == QEvent::ChildPolished) {
             if (auto *toast = qobject_cast<ReminderLabel *>(static_cast<QChildEvent *>(event)->child()))
+                shown << toast->text();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QStringList shown;
+};
+
+// Records every toast that comes into view anywhere in the program: over a
+// window that is shown, or on top. A toast over a hidden window is never
+// seen, and is not recorded.
+class SeenToastRecorder : public QObject
+{
+public:
+    SeenToastRecorder() { QCoreApplication::instance()->installEventFilter(this); }
+
+    QStringList texts() const { return shown; }
+    bool contains(const QString &text) const { return shown.contains(text); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto *toast = qobject_cast<ReminderLabel *>(watched))
                 shown << toast->text();
         }
         return QObject::eventFilter(watched, event);

@@ -65,6 +65,7 @@ private slots:
     void watchdogRestartsScaleThread();
     void watchdogLeavesPortUnderNetworkTrigger_data();
     void watchdogLeavesPortUnderNetworkTrigger();
+    void overloadKeepsReaderReading();
 
 private:
     QString label(const char *name) const { return panel->findChild<QLabel *>(QLatin1String(name))->text(); }
@@ -353,6 +354,50 @@ void TstMainWidgetWeighing::watchdogLeavesPortUnderNetworkTrigger()
     delete panel;
     panel = nullptr;
     store->hub()->reader = nullptr;
+}
+
+// Goods over the capacity lie on the platform from the start: the scale
+// talks all along, so the no-reading watchdog stays quiet, the reader is not
+// restarted, and it reads the weight once the goods are lighter.
+void TstMainWidgetWeighing::overloadKeepsReaderReading()
+{
+    PtyPair pair(ports.path(), QStringLiteral("COM7"), QStringLiteral("SIM7"));
+    QVERIFY2(pair.isReady(), qPrintable(pair.errorString()));
+    ScaleSimulator scale(pair.secondPath());
+    QVERIFY(scale.start());
+    scale.repeat(dingjiangFrame("20.000"));   // the range is 15 kg
+
+    SerialThread thread(QStringLiteral("DJ"), QStringLiteral("COM7"), 9600);
+    thread.setRecWeight(20);   // grams
+    int starts = 0;   // counted in this thread
+    connect(&thread, &QThread::started, this, [&starts] { ++starts; }, Qt::QueuedConnection);
+    store->hub()->reader = &thread;
+    const auto release = qScopeGuard([this, &thread] {
+        thread.setRunRet(0);
+        thread.wait(10000);
+        store->hub()->reader = nullptr;
+    });
+    panel = new MainWidget(false, false);
+    panel->loadWeightSettings();
+    connect(&thread, &SerialThread::serialData1, panel, &MainWidget::serialData1Slot);
+    connect(&thread, &SerialThread::serialData2, panel, &MainWidget::serialData2Slot);
+    QSignalSpy overloads(&thread, &SerialThread::serialData2);
+    thread.start();
+    QVERIFY(overloads.wait(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(label("label_gweight"), QStringLiteral("无效重量"), 10000);
+
+    // A watchdog still running fires within the readings that follow: the
+    // scale sends at most one frame per 20 ms.
+    panel->setWatchdogIntervals(100, 100);
+    const int seen = overloads.count();
+    QTRY_VERIFY_WITH_TIMEOUT(overloads.count() >= seen + 25, 20000);
+    QVERIFY(!label("label_warn").contains(QStringLiteral("连接秤失败")));
+    QCOMPARE(starts, 1);
+
+    scale.repeat(dingjiangFrame("0.500"));
+    QTRY_COMPARE_WITH_TIMEOUT(label("label_gweight"), QStringLiteral("0.500"), 10000);
+    QVERIFY(!label("label_warn").contains(QStringLiteral("连接秤失败")));
+    QCOMPARE(starts, 1);
 }
 
 QTEST_MAIN(TstMainWidgetWeighing)

@@ -205,6 +205,7 @@ private slots:
     void relearningOverlay();
     void relearningOverlayAfterOtherWindow();
     void relearningOverlayAfterUnansweredQuestion();
+    void relearningKeepsOneQuestion();
     void scaleTransferStored();
     void scaleTransferThroughLink_data();
     void scaleTransferThroughLink();
@@ -1620,6 +1621,37 @@ void TstScaleWidget::relearningOverlayAfterUnansweredQuestion()
     QTRY_VERIFY_WITH_TIMEOUT(!timedOut.isEmpty(), 10000);
     service.setReply(progressPath, 200, R"({"code":1,"process":100})", "application/json");
     relearningEnds();
+}
+
+// Other windows ask for the progress too (the AI page polls a batch): each
+// answer reaches this window, which still keeps one question of its own at
+// most. Once the service holds every question, it has one out.
+void TstScaleWidget::relearningKeepsOneQuestion()
+{
+    LoopbackHttpServer service;
+    YaloHttpThread client;
+    client.setRequestTimeout(60000);   // a question the service holds stays out
+    startRelearning(service, client);
+    const QByteArray progressPath("/yalo/ai/gallery/batchlearn");
+    QSignalSpy answers(&client, &YaloHttpThread::btProgressReply);
+    for (int i = 0; i < 10; ++i)
+        client.requestBatchLearnProgress();
+    QTRY_VERIFY_WITH_TIMEOUT(answers.count() >= 12, 10000);
+    service.setSilent(progressPath);
+    const int asked = service.requestCount(progressPath);
+    QTest::qWait(1000);   // twenty of the window's times between two questions
+    QVERIFY2(service.requestCount(progressPath) - asked <= 1,
+             qPrintable(QString::number(service.requestCount(progressPath) - asked)));
+    QVERIFY(relearningShown());
+    // The run ends (the page's answer): the window asks nothing more.
+    emit client.btProgressReply(100, QString());
+    QVERIFY(!relearningShown());
+    const int atEnd = service.requestCount(progressPath);
+    QTest::qWait(1000);
+    QCOMPARE(service.requestCount(progressPath), atEnd);
+    delete window;
+    window = nullptr;
+    store->hub()->client = nullptr;
 }
 
 void TstScaleWidget::scaleTransferStored()
