@@ -130,8 +130,19 @@ void SettingWidget::on_pushButton_startup_clicked(bool checked)
 void SettingWidget::loadCustomLogo()
 {
     const QString path = CustomLogo::existingStoredPath();
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        // No logo of the shop's (also when a sync has just cleared it): the
+        // frame shows the add icon and no name, and a later Save cannot store
+        // a logo that is no longer the shop's.
+        defaultLogo = true;
+        customLogoPath.clear();
+        ui->pushButton_custom_logo->setStyleSheet(QString());
+        ui->pushButton_custom_logo->setIcon(QIcon(QStringLiteral(":/image/setting/add2.png")));
+        ui->pushButton_custom_logo->setIconSize(QSize(100, 100));
+        ui->lineEdit_custom_title->setStyleSheet(QString());
+        ui->lineEdit_custom_title->clear();
         return;
+    }
     defaultLogo = false;
     ui->pushButton_custom_logo->setIcon(QIcon());
     customLogoPath = path;
