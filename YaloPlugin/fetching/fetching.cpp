@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QtConcurrent>
 
+#include "catalogue.h"
 #include "dbtestthread.h"
 #include "fetchingpresets.h"
 #include "hubinterface.h"
@@ -313,6 +314,23 @@ void Fetching::onFetchFinish(QStringList fields, QHash<QString, int> fieldMap, Q
         busy = false;
         emit reminderMsg(tr("取数失败"), runningImport);
         return;
+    }
+
+    // A price the POS gives that is no number would sell at 0.00: that
+    // product is left out, so it is neither written nor new. A null price
+    // is one not given (the product keeps its own).
+    if (const int price = fields.indexOf(QStringLiteral("lsj")); price >= 0) {
+        for (int i = values.size() - 1; i >= 0; --i) {
+            const QVariant given = values.at(i).value(price);
+            if (given.isNull() || isStorablePrice(given.toString()))
+                continue;
+            qDebug() << "import: a product whose price is no number is left out:" << skuList.value(i) << given;
+            values.removeAt(i);
+            if (i < skuList.size())
+                skuList.removeAt(i);
+            if (i < nameList.size())
+                nameList.removeAt(i);
+        }
     }
 
     // New products: the codes `pr` holds before this import, in one query.

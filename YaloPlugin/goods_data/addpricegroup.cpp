@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+#include "catalogue.h"
 #include "dropshadow.h"
 #include "pinyininitials.h"
 #include "pricegroups.h"
@@ -149,7 +150,9 @@ bool AddPriceGroup::checkInput(QString &message)
         message = tr("编号不能为空");
     } else if (ui->lineEdit_name->text().isEmpty()) {
         message = tr("组名不能为空");
-    } else if (!(price == QLatin1String("0") || price.toDouble() != 0)) {
+    } else if (!(price == QLatin1String("0") || price.toDouble() != 0) || !isSellingPrice(price)) {
+        // "nan" and "inf" read as non-zero numbers, and no product of the
+        // group sells below zero: the product editor's rule.
         message = tr("请输入正确的价格");
     } else if (const int named = priceGroupNameCount(ui->lineEdit_name->text());
                named != 0 && (!editing || ui->lineEdit_name->text() != group.name)) {

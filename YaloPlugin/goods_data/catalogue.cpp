@@ -51,6 +51,11 @@ bool isStorablePrice(const QString &lsj)
     return isNumber && qIsFinite(price);
 }
 
+bool isSellingPrice(const QString &price)
+{
+    return isStorablePrice(price) && price.toDouble() >= 0;
+}
+
 QVariantList productInsertValues(const GoodsLabelData &data, QString &columns)
 {
     columns = g_productColumns;

@@ -19,6 +19,9 @@ extern const QString g_productColumns;   // "bh,plu,mc,zjf,tp,tm,bs,dw,bq,bzq,ls
 
 // Whether `lsj` can be stored: a number, as the column holds it.
 bool isStorablePrice(const QString &lsj);   // a finite number
+// Whether `price` is one a product or a price group may sell at: storable,
+// and not below zero. The product editor and the group editor both ask this.
+bool isSellingPrice(const QString &price);
 
 // The values of a product in the order of `columns` (set to g_productColumns).
 // `lsj` must be a number: otherwise the list is empty and nothing is written.

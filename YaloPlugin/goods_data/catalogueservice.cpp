@@ -20,7 +20,9 @@ void attachCatalogueToService(YaloHttpThread *client)
     // reports the transfer.
     QObject::connect(
         client, &YaloHttpThread::scaleProductsReceived, client,
-        [](const QList<GoodsLabelData> &products, QStringList &newCodes, QStringList &newNames, bool &stored) {
+        [](QList<GoodsLabelData> &products, QStringList &newCodes, QStringList &newNames, bool &stored) {
+            // What is left out is not counted as received either.
+            dropUnpricedProducts(products);
             stored = saveProductList(products, newCodes, newNames);
         },
         Qt::DirectConnection);

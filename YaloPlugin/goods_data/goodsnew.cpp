@@ -584,7 +584,7 @@ void GoodsNew::on_pushButton_ok_clicked()
         return;
     }
     // No sale has a price below zero.
-    if (ui->lineEdit_unitprice->text().toDouble() < 0) {
+    if (!isSellingPrice(ui->lineEdit_unitprice->text())) {
         toast(tr("单价不能为负数！"));
         return;
     }

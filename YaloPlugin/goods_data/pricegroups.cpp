@@ -261,6 +261,10 @@ bool readPriceGroupsCsv(const QString &path, QList<PriceGroup> &groups)
             return false;
         ids.insert(group.id);
         group.name = record.at(at[1]);
+        // A price that is no number would be stored as NULL and its
+        // products sold at 0.00: such a file is not taken.
+        if (!isStorablePrice(record.at(at[2])))
+            return false;
         group.price = record.at(at[2]).toDouble();
         group.unit = record.at(at[3]);
         group.type = record.at(at[4]);

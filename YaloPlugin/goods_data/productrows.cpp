@@ -1,6 +1,9 @@
 #include "productrows.h"
 
+#include <QDebug>
 #include <QDir>
+
+#include <algorithm>
 
 #include "catalogue.h"
 #include "hubinterface.h"
@@ -191,11 +194,29 @@ void completeProductRows(const QStringList &columns, QList<QVariantList> &rows)
     }
 }
 
-bool saveProductList(const QList<GoodsLabelData> &products, QStringList &newCodes, QStringList &newNames)
+int dropUnpricedProducts(QList<GoodsLabelData> &products)
+{
+    const int before = products.size();
+    products.erase(std::remove_if(products.begin(), products.end(),
+                                  [](const GoodsLabelData &product) {
+                                      if (isStorablePrice(product.lsj))
+                                          return false;
+                                      qWarning() << "product without a price left out:" << product.bh << product.lsj;
+                                      return true;
+                                  }),
+                   products.end());
+    return before - products.size();
+}
+
+bool saveProductList(const QList<GoodsLabelData> &received, QStringList &newCodes, QStringList &newNames)
 {
     SqLite *store = hubStore();
     if (!store)
         return false;
+    // A price that is no number would sell at 0.00: such a product is not
+    // stored, so it is not new (nor pre-learned) either.
+    QList<GoodsLabelData> products = received;
+    dropUnpricedProducts(products);
     if (products.isEmpty())
         return true;
 

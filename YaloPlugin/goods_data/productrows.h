@@ -31,9 +31,14 @@ void completeProductRows(const QStringList &columns, QList<QVariantList> &rows);
 // not hold yet. A product already there keeps the columns the transfer does
 // not carry (picture, barcode, multiple, category, remark, sort order,
 // creation date, listed state, label paragraph, price group) and those the
-// record leaves empty; a new product is inserted whole. Returns whether `pr`
-// took them all (all or none are written).
+// record leaves empty; a new product is inserted whole. A product whose price
+// is no number (isStorablePrice) is left out: neither written nor new.
+// Returns whether `pr` took all the others (all or none are written).
 bool saveProductList(const QList<GoodsLabelData> &products, QStringList &newCodes, QStringList &newNames);
+
+// Removes from `products` those whose price is no number, as saveProductList
+// leaves them out; returns how many it removed.
+int dropUnpricedProducts(QList<GoodsLabelData> &products);
 
 QString storedUnitName(const QString &shown);
 QString displayUnitName(const QString &unit);

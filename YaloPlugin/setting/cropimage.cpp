@@ -1,6 +1,7 @@
 #include "cropimage.h"
 #include "ui_cropimage.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
@@ -9,6 +10,7 @@
 
 #include "hubinterface.h"
 #include "requestkind.h"
+#include "settingnotice.h"
 #include "utils.h"
 #include "yalohttpthread.h"
 
@@ -176,13 +178,22 @@ void CropImage::updateRatios()
                        (cropRect.right() - cropRect.left() + 1) / lw, (cropRect.bottom() - cropRect.top() + 1) / lh);
 }
 
-void CropImage::resetCropArea()
+bool CropImage::resetCropArea()
 {
     const QRect label = ui->label_img->geometry();
     cropRect.setCoords(label.x(), label.y(), label.x() + label.width() - 1, label.y() + label.height() - 1);
     placeHandles();
     updateRatios();
-    saveCropRect(cropRatio.x(), cropRatio.y(), cropRatio.width(), cropRatio.height());
+    return storeCropArea();
+}
+
+bool CropImage::storeCropArea()
+{
+    if (saveCropRect(cropRatio.x(), cropRatio.y(), cropRatio.width(), cropRatio.height()))
+        return true;
+    // Recognition uses the stored area: a refused one is not shown.
+    loadCropArea();
+    return false;
 }
 
 void CropImage::loadCropArea()
@@ -257,8 +268,8 @@ void CropImage::mouseReleaseEvent(QMouseEvent *)
     // Only a rectangle the person moved is stored: a touch that moved
     // nothing leaves the row as it is now (a device sync may have stored
     // another area since the page read it).
-    if (dragged)
-        saveCropRect(cropRatio.x(), cropRatio.y(), cropRatio.width(), cropRatio.height());
+    if (dragged && !storeCropArea())
+        showNotice(window(), QCoreApplication::translate("SettingWidget", "保存失败"), true);
     dragged = false;
     emit cropSizeChanged();
 }

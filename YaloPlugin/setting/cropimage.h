@@ -28,8 +28,9 @@ public:
     // Asks for a picture now and then one per tick (at most one in flight).
     void startPreview(int interval);
     void stopPreview();
-    // The whole picture becomes the rectangle, and is stored.
-    void resetCropArea();
+    // The whole picture becomes the rectangle, and is stored; false when the
+    // store refused it (the stored area is then shown again, nothing told).
+    bool resetCropArea();
     // Places the rectangle from the stored fractions; stores nothing.
     void loadCropArea();
     // Shows a black 640 x 480 picture (no camera).
@@ -56,6 +57,8 @@ private:
     void placeHandles();
     void updateRatios();
     void rectFromRatios();
+    // Stores the rectangle; a refused one gives way to the stored area.
+    bool storeCropArea();
 
     Ui::CropImage *ui;
     QTimer *previewTimer = nullptr;     // child; preview tick

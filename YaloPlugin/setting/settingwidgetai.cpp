@@ -179,19 +179,22 @@ void SettingWidget::on_lineEdit_aweigh_textChanged(const QString &text)
 {
     if (!pageReady)
         return;
-    const int grams = text.toInt();
+    bool isNumber = false;
+    const int grams = text.toInt(&isNumber);
     if (grams >= 0 && grams <= maxWeightGrams) {
         const QString shown = QString::number(grams);
         ui->lineEdit_aweigh->setText(shown);
         if (nineKey)
             nineKey->setText(shown);
+        // A cleared field (or one without a number) means the 0 g it shows:
+        // stored as "0", since an empty key reads as 20 g at the next start.
         // The reader follows the store: a refused threshold is not used.
-        if (!writeAi(QStringLiteral("rec_weight"), text)) {
+        if (!writeAi(QStringLiteral("rec_weight"), isNumber ? text : shown)) {
             showKeptText(ui->lineEdit_aweigh, storedAi(QStringLiteral("rec_weight"), QStringLiteral("20")));
             return;
         }
         if (SerialThread *reader = hub() ? hub()->scaleReader() : nullptr)
-            reader->setRecWeight(text.toDouble());
+            reader->setRecWeight(grams);
         return;
     }
     toast(this, tr("最小识别重量范围0~%1g").arg(maxWeightGrams), false);
@@ -735,7 +738,8 @@ void SettingWidget::on_pushButton_clean_clicked()
 
 void SettingWidget::on_pushButton_reset_clicked()
 {
-    ui->widget_image->resetCropArea();
+    if (!ui->widget_image->resetCropArea())
+        showNotice(this, tr("保存失败"), true);
 }
 
 void SettingWidget::on_pushButton_fast_clicked()

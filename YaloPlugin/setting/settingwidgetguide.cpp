@@ -380,8 +380,10 @@ void SettingWidget::on_pushButton_guide_camera_search_clicked()
 
 void SettingWidget::on_pushButton_guide_reset_clicked()
 {
-    ui->widget_guide_image->resetCropArea();
-    ui->widget_image->resetCropArea();
+    const bool guideStored = ui->widget_guide_image->resetCropArea();
+    const bool pageStored = ui->widget_image->resetCropArea();
+    if (!guideStored || !pageStored)
+        showNotice(this, tr("保存失败"), true);
 }
 
 void SettingWidget::guide_crop_size_changed()

@@ -131,8 +131,17 @@ void SettingWidget::loadCustomLogo()
 {
     const QString path = CustomLogo::existingStoredPath();
     if (path.isEmpty()) {
-        // The title stays as shown; what it shows counts as the store's.
-        systemFields.fill(ui->lineEdit_custom_title, ui->lineEdit_custom_title->text(), TypedFields::KeepTyped);
+        // No logo of the shop's (also when a sync has just cleared it): the
+        // frame shows the add icon and no name, and a later Save cannot store
+        // a logo that is no longer the shop's.
+        defaultLogo = true;
+        customLogoPath.clear();
+        ui->pushButton_custom_logo->setStyleSheet(QString());
+        ui->pushButton_custom_logo->setIcon(QIcon(QStringLiteral(":/image/setting/add2.png")));
+        ui->pushButton_custom_logo->setIconSize(QSize(100, 100));
+        ui->lineEdit_custom_title->setStyleSheet(QString());
+        // A title typed and not yet saved stays through a refill.
+        systemFields.fill(ui->lineEdit_custom_title, QString(), TypedFields::KeepTyped);
         return;
     }
     defaultLogo = false;

@@ -255,8 +255,9 @@ signals:
     // The products of a finished scale transfer, each with a code. The
     // catalogue, connected directly, stores them, fills in the codes and
     // names that `pr` did not hold yet and sets `stored` when `pr` took them
-    // all (attachCatalogueToService).
-    void scaleProductsReceived(const QList<GoodsLabelData> &products, QStringList &newCodes,
+    // all (attachCatalogueToService); it removes from `products` those it
+    // leaves out (a price that is no number), so they are not counted.
+    void scaleProductsReceived(QList<GoodsLabelData> &products, QStringList &newCodes,
                                QStringList &newNames, bool &stored);
     void syncPrelearnProductList(QStringList &sku_list, QStringList &name_list);
     void syncProductsCount(int count);

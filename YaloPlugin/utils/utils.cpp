@@ -20,10 +20,12 @@ namespace {
 
 const QString cropKey = QStringLiteral("crop_image_pos");
 
-void writeRow(const QString &key, const QString &value)
+bool writeRow(const QString &key, const QString &value)
 {
-    if (!setDbRowValue(hubStore(), key, value))
-        qWarning() << "setting not stored:" << key;
+    if (setDbRowValue(hubStore(), key, value))
+        return true;
+    qWarning() << "setting not stored:" << key;
+    return false;
 }
 
 // Moves a start coordinate into [0, 1], changing the length so that the far
@@ -60,16 +62,16 @@ QPair<qint32, qint32> readIntPair(const QString &key)
     return {parts.at(0).toInt(), parts.at(1).toInt()};
 }
 
-void saveCropRect(double x, double y, double w, double h, const QString &key)
+bool saveCropRect(double x, double y, double w, double h, const QString &key)
 {
     clampStart(x, w);
     clampStart(y, h);
     w = std::clamp(w, 0.0, 1.0);
     h = std::clamp(h, 0.0, 1.0);
-    writeRow(key.isEmpty() ? cropKey : key,
-             QStringLiteral("%1,%2,%3,%4")
-                 .arg(QString::number(x, 'g', 6), QString::number(y, 'g', 6),
-                      QString::number(w, 'g', 6), QString::number(h, 'g', 6)));
+    return writeRow(key.isEmpty() ? cropKey : key,
+                    QStringLiteral("%1,%2,%3,%4")
+                        .arg(QString::number(x, 'g', 6), QString::number(y, 'g', 6),
+                             QString::number(w, 'g', 6), QString::number(h, 'g', 6)));
 }
 
 QRectF readCropRect(const QString &key)

@@ -24,7 +24,7 @@ QPair<qint32, qint32> readIntPair(const QString &key);   // (0, 0) unless two pa
 // Crop rectangles of the camera picture "x,y,w,h" in fractions; an empty key
 // means "crop_image_pos". Saving moves x and y into [0, 1] keeping the far
 // edges, and clamps w and h to [0, 1].
-void saveCropRect(double x, double y, double w, double h, const QString &key = QString());
+bool saveCropRect(double x, double y, double w, double h, const QString &key = QString());   // false: refused
 QRectF readCropRect(const QString &key = QString());      // (0, 0, 1, 1) unless four parts
 
 // Rows of texts joined by "," (button lists); empty parts are kept.

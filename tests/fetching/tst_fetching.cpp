@@ -174,6 +174,8 @@ private slots:
 
     void importFromMariaDb();
     void importFromSqlitePreset();
+    void importLeavesOutUnpriced_data();
+    void importLeavesOutUnpriced();
     void failuresWriteNothing_data();
     void failuresWriteNothing();
     void failedWriteRollsBack();
@@ -382,6 +384,40 @@ void TstFetching::importFromSqlitePreset()
     QCOMPARE(product("A'1").first().at(0).toString(), QString("Pear, Nashi"));
     QCOMPARE(product("A'1").first().at(1).toDouble(), 3.5);
     QCOMPARE(product("B2").first().at(1).toDouble(), 0.0);
+}
+
+void TstFetching::importLeavesOutUnpriced_data()
+{
+    QTest::addColumn<QString>("price");   // as the POS statement gives it
+    QTest::newRow("nan") << "'nan'";
+    QTest::newRow("inf") << "'inf'";
+    QTest::newRow("a price with its currency") << "'12元'";
+    QTest::newRow("empty text") << "''";
+}
+
+// A product whose price the POS gives as no number would sell at 0.00: it
+// is neither written nor new (no pre-learning); the others are imported.
+void TstFetching::importLeavesOutUnpriced()
+{
+    QFETCH(QString, price);
+    const QString pos = makeSqlitePos({"create table plu(code text, name text, price)",
+                                       "insert into plu values ('C1', 'Melon', '4.5')",
+                                       QStringLiteral("insert into plu values ('C2', 'Fig', %1)").arg(price)});
+    applyPresetsText(QStringLiteral(R"({"ok":true,"data":[{"rid":"P1","mc":"shop","lx":"Sqlite","database":"%1",)"
+                                    R"("sqls":"SELECT code AS bh, name AS mc, price AS lsj FROM plu","frequ":0}]})")
+                         .arg(pos),
+                     true);
+    (*store)->updateSqlValue("k = 'select_temp'", "v = ?", "db", {QString("P1")});
+
+    Fetching fetching;
+    fetching.setTestTimeout(30000);
+    Spies spies(fetching);
+    fetching.startFetch(1);
+    QVERIFY(spies.sync.wait(20000));
+    QCOMPARE(spies.sync.first().at(0).toStringList(), QStringList({"C1"}));
+    QCOMPARE(spies.sync.first().at(1).toStringList(), QStringList({"Melon"}));
+    QCOMPARE(product("C1").first().at(1).toDouble(), 4.5);
+    QCOMPARE((*store)->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QStringLiteral("bh = 'C2'")), 0);
 }
 
 void TstFetching::failuresWriteNothing_data()

@@ -145,7 +145,15 @@ void TstAddPriceGroup::validation_data()
     QTest::newRow("price 00") << "A1" << "水果" << "00" << "请输入正确的价格";
     QTest::newRow("price not a number") << "A1" << "水果" << "abc" << "请输入正确的价格";
     QTest::newRow("price 0") << "A1" << "水果" << "0" << "";
-    QTest::newRow("negative price") << "A1" << "水果" << "-3" << "";
+    // The product editor's rule: no price that is not a finite number or is
+    // below zero ("nan" was stored as NULL and sold at 0.00).
+    QTest::newRow("negative price") << "A1" << "水果" << "-3" << "请输入正确的价格";
+    QTest::newRow("negative fraction") << "A1" << "水果" << "-0.5" << "请输入正确的价格";
+    QTest::newRow("price nan") << "A1" << "水果" << "nan" << "请输入正确的价格";
+    QTest::newRow("price NaN") << "A1" << "水果" << "NaN" << "请输入正确的价格";
+    QTest::newRow("price inf") << "A1" << "水果" << "inf" << "请输入正确的价格";
+    QTest::newRow("price -inf") << "A1" << "水果" << "-inf" << "请输入正确的价格";
+    QTest::newRow("price 1e999") << "A1" << "水果" << "1e999" << "请输入正确的价格";
     QTest::newRow("name taken") << "A1" << "已有" << "3" << "组名已存在";
     QTest::newRow("code shared") << "G" << "新组" << "3" << "";
 }

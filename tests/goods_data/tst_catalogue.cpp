@@ -315,7 +315,7 @@ void TstCatalogue::saveProductList_newCodesAndUpsert()
 
 // A transfer longer than one lookup query: known codes are found in every
 // batch, the last one short; a row without a numeric price is not stored,
-// yet its new code is still reported.
+// nor reported as new (it would be pre-learned as a product there is not).
 void TstCatalogue::saveProductList_longTransfer()
 {
     const QList<int> knownAt{0, 249, 250, 520, 599};
@@ -330,7 +330,7 @@ void TstCatalogue::saveProductList_longTransfer()
         data.mc = QStringLiteral("芥蓝%1").arg(i);
         data.lsj = i == 300 ? QStringLiteral("n/a") : QStringLiteral("4.5");
         received << data;
-        if (!knownAt.contains(i))
+        if (!knownAt.contains(i) && i != 300)
             expectedCodes << data.bh;
     }
     QStringList codes, names;

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -134,6 +135,7 @@ private slots:
     void syncedBarcodeLayoutRuns_data();
     void syncedBarcodeLayoutRuns();
     void syncedTriggerRuns();
+    void syncClearedLogoLeavesThePage();
     void languageChangeReturnsToSettings();
     void makerChosenInChineseReadInEnglish();
 
@@ -775,6 +777,54 @@ void TstHubWiring::syncedTriggerRuns()
     QVERIFY(!stopped);
     QVERIFY(hub->getSerialThread());
     QTRY_VERIFY(hub->getSettingWidget()->isPageReady());
+}
+
+// A device sync that cleared the shop's logo (an empty logo_path, the old
+// copy still in its folder) while the settings window is open: once the sync
+// has ended the system page shows no logo and no name, and a later 保存 of a
+// name stores no logo again.
+void TstHubWiring::syncClearedLogoLeavesThePage()
+{
+    SqLite *store = hub->getSqLite();
+    const auto restore = qScopeGuard([store] {
+        setDbRowValue(store, QStringLiteral("logo_path"), QString());
+        setDbRowValue(store, QStringLiteral("custom_title"), QString());
+        QFile::remove(QStringLiteral("plugins/logo/shop.png"));
+    });
+    // An earlier sync brought the shop's logo and name.
+    QVERIFY(QDir().mkpath(QStringLiteral("plugins/logo")));
+    QImage picture(256, 128, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(QStringLiteral("plugins/logo/shop.png")));
+    QVERIFY(setDbRowValue(store, QStringLiteral("logo_path"), QStringLiteral("./plugins/logo/shop.png")));
+    QVERIFY(setDbRowValue(store, QStringLiteral("custom_title"), QStringLiteral("老店")));
+    QTimer::singleShot(0, hub->deviceSync(), [this] { emit hub->deviceSync()->syncEnded(); });
+    QCOMPARE(runUntilRebuilt(hub), 0);
+    SettingWidget *settings = openSettingsFromPanel();
+    QVERIFY(settings);
+    auto *logo = child<QPushButton>(settings, "pushButton_custom_logo");
+    auto *title = child<QLineEdit>(settings, "lineEdit_custom_title");
+    QCOMPARE(logo->iconSize(), QSize(128, 64));
+    QCOMPARE(title->text(), QStringLiteral("老店"));
+
+    // This sync clears the logo (its row only) while the page is open.
+    QVERIFY(setDbRowValue(store, QStringLiteral("logo_path"), QString()));
+    QTimer::singleShot(0, hub->deviceSync(), [this] { emit hub->deviceSync()->syncEnded(); });
+    QCOMPARE(runUntilRebuilt(hub), 0);
+    settings = hub->getSettingWidget();
+    QTRY_VERIFY(settings->isPageReady());
+    if (!settings->isVisible())
+        settings = openSettingsFromPanel();
+    QVERIFY(settings);
+    logo = child<QPushButton>(settings, "pushButton_custom_logo");
+    title = child<QLineEdit>(settings, "lineEdit_custom_title");
+    QCOMPARE(logo->iconSize(), QSize(100, 100));   // the add icon
+    QCOMPARE(title->text(), QString());
+
+    title->setText(QStringLiteral("新名"));
+    QTest::mouseClick(child<QPushButton>(settings, "pushButton_custom_save"), Qt::LeftButton);
+    QCOMPARE(dbRowValue(store, QStringLiteral("logo_path")), QString());
+    QCOMPARE(logo->styleSheet(), QStringLiteral("border-color: red;"));   // no picture chosen
 }
 
 // The end of a sync while a product editor is open: the rebuild waits until

@@ -119,6 +119,9 @@ private slots:
     void lanSwitchAnswered();
     void refusedChoiceShowsTheStore_data();
     void refusedChoiceShowsTheStore();
+    void clearedWeightShownNextTime();
+    void refusedCropAreaShowsTheStore_data();
+    void refusedCropAreaShowsTheStore();
     void preLearn_data();
     void preLearn();
     void preLearnFromElsewhere();
@@ -267,7 +270,10 @@ void TstSettingWidgetAi::portAndWeight()
         {"weight leading zero", "lineEdit_aweigh", "020", "20", "020", "", 0.02},
         {"weight at capacity", "lineEdit_aweigh", "15000", "15000", "15000", "", 15.0},
         {"weight above capacity", "lineEdit_aweigh", "15001", "20", "20", "最小识别重量范围0~15000g", 0.02},
-        {"weight not a number", "lineEdit_aweigh", "abc", "0", "abc", "", 0.0},
+        // A field without a number shows 0 g, runs at 0 g and stores "0": an
+        // empty or unreadable key would read as 20 g at the next start.
+        {"weight not a number", "lineEdit_aweigh", "abc", "0", "0", "", 0.0},
+        {"weight cleared", "lineEdit_aweigh", "", "0", "0", "", 0.0},
     };
     SerialThread reader(QStringLiteral("0"), QStringLiteral("COM2"), 9600);
     store->hub()->reader = &reader;
@@ -434,6 +440,77 @@ void TstSettingWidgetAi::refusedChoiceShowsTheStore()
     client->requestCameraList();
     QVERIFY(answered.wait(10000));
     QCOMPARE(service->requestCount(QStringLiteral("GET /yalo/ai/gallery/synconlearn")), lanRequests);
+}
+
+// The weight field cleared: what the page shows is what the reader runs
+// and what the next filling of the page (and the next start) reads.
+void TstSettingWidgetAi::clearedWeightShownNextTime()
+{
+    SerialThread reader(QStringLiteral("0"), QStringLiteral("COM2"), 9600);
+    store->hub()->reader = &reader;
+    const auto noReader = qScopeGuard([this] { store->hub()->reader = nullptr; });
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->setMaxWeight(15000);
+    auto *field = child<QLineEdit>(w, "lineEdit_aweigh");
+    field->setText(QStringLiteral("35"));
+    QCOMPARE(aiValue(store->get(), "rec_weight"), QStringLiteral("35"));
+    field->clear();
+    QCOMPARE(field->text(), QStringLiteral("0"));
+    QCOMPARE(aiValue(store->get(), "rec_weight"), QStringLiteral("0"));
+    QCOMPARE(reader.recWeight(), 0.0);
+    delete window.data();
+    w = makeWindow();
+    QVERIFY(w);
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_aweigh")->text(), QStringLiteral("0"));
+}
+
+void TstSettingWidgetAi::refusedCropAreaShowsTheStore_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("rectangle dragged") << "drag";
+    QTest::newRow("复位 button") << "reset";
+}
+
+// A crop area the store refused is told, and the editor shows the stored one
+// again (recognition uses that one).
+void TstSettingWidgetAi::refusedCropAreaShowsTheStore()
+{
+    QFETCH(QString, action);
+    QVERIFY(setDbRowValue(store->get(), QStringLiteral("crop_image_pos"), QStringLiteral("0.25,0.25,0.5,0.5")));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    QTest::mouseClick(child<QAbstractButton>(w, "pushButton_ai"), Qt::LeftButton);
+    auto *editor = child<CropImage>(w, "widget_image");
+    editor->clearImage();   // no camera: the black picture
+    editor->loadCropArea();
+    auto isStoredArea = [editor] {
+        const QRectF shown = editor->cropFractions();
+        return qAbs(shown.x() - 0.25) < 1e-6 && qAbs(shown.y() - 0.25) < 1e-6 && qAbs(shown.width() - 0.5) < 1e-6
+            && qAbs(shown.height() - 0.5) < 1e-6;
+    };
+    QVERIFY(isStoredArea());
+    QVERIFY(refuseWrites(store->get(), "db", "crop_image_pos"));
+    ToastRecorder toasts(w);
+    if (action == QLatin1String("drag")) {
+        const QPoint from = editor->cropRectangle().center();
+        const QPoint to = from - QPoint(40, 30);
+        QTest::mousePress(editor, Qt::LeftButton, Qt::NoModifier, from);
+        QMouseEvent move(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor, &move);
+        QVERIFY(!isStoredArea());   // moved while dragging
+        QTest::mouseRelease(editor, Qt::LeftButton, Qt::NoModifier, to);
+    } else {
+        QTest::mouseClick(child<QAbstractButton>(w, "pushButton_reset"), Qt::LeftButton);
+    }
+    QVERIFY2(toasts.contains(QStringLiteral("保存失败")), qPrintable(toasts.texts().join('|')));
+    QCOMPARE(dbRowValue(store->get(), QStringLiteral("crop_image_pos")), QStringLiteral("0.25,0.25,0.5,0.5"));
+    QVERIFY2(isStoredArea(), qPrintable(QStringLiteral("%1,%2,%3,%4")
+                                            .arg(editor->cropFractions().x())
+                                            .arg(editor->cropFractions().y())
+                                            .arg(editor->cropFractions().width())
+                                            .arg(editor->cropFractions().height())));
 }
 
 void TstSettingWidgetAi::preLearn_data()

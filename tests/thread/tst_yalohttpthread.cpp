@@ -111,6 +111,8 @@ private slots:
     void scaleTransferIgnoresAndRefuses();
     void scaleTransferPicturesOnlyWhereMissing();
     void scaleTransferNotStored();
+    void scaleTransferUnpricedLeftOut_data();
+    void scaleTransferUnpricedLeftOut();
     void pictureReplyStoresPaths();
     void pictureUploadSendsBaseName();
     void pictureUploadNeedsCloudAddress();
@@ -880,6 +882,47 @@ void TstYaloHttpThread::scaleTransferNotStored()
                  .value(0).value(0).toString(),
              QStringLiteral("旧梨"));
     QCOMPARE(store->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QString()), 1);
+}
+
+void TstYaloHttpThread::scaleTransferUnpricedLeftOut_data()
+{
+    QTest::addColumn<QJsonValue>("price");
+    QTest::newRow("nan") << QJsonValue(QStringLiteral("nan"));
+    QTest::newRow("inf") << QJsonValue(QStringLiteral("inf"));
+    QTest::newRow("-inf") << QJsonValue(QStringLiteral("-inf"));
+    QTest::newRow("not a number") << QJsonValue(QStringLiteral("12元"));
+    QTest::newRow("empty") << QJsonValue(QString());
+    QTest::newRow("a JSON number, not a text") << QJsonValue(12.5);
+}
+
+// A transferred product whose price is no number would sell at 0.00: it is
+// neither stored nor counted, nor offered for pre-learning as new.
+void TstYaloHttpThread::scaleTransferUnpricedLeftOut()
+{
+    QFETCH(QJsonValue, price);
+    TempStore store;
+    YaloHttpThread client;
+    pointAtServer(client);
+    QWebSocketServer sockets(QStringLiteral("test"), QWebSocketServer::NonSecureMode);
+    QWebSocket *peer = nullptr;
+    openTransfer(client, sockets, peer);
+    QVERIFY(peer);
+
+    QSignalSpy count(&client, &YaloHttpThread::syncProductsCount);
+    QSignalSpy fresh(&client, &YaloHttpThread::syncPrelearnProductList);
+    QJsonObject unpriced = product(QStringLiteral("7002"), QStringLiteral("无价"));
+    unpriced.insert(QStringLiteral("unitprice"), price);
+    peer->sendTextMessage(scaleMessage("scale", 2, product(QStringLiteral("7001"), QStringLiteral("有价"))));
+    peer->sendTextMessage(scaleMessage("scale", 2, unpriced));
+    QVERIFY(count.wait(4000));
+    QCOMPARE(count.first().first().toInt(), 1);
+    QCOMPARE(fresh.size(), 1);
+    QCOMPARE(fresh.first().at(0).toStringList(), QStringList{QStringLiteral("7001")});
+    QCOMPARE(fresh.first().at(1).toStringList(), QStringList{QStringLiteral("有价")});
+    QCOMPARE(store->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QStringLiteral("bh = '7001'")), 1);
+    QCOMPARE(store->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QStringLiteral("bh = '7002'")), 0);
+    // The picture lookup's pool thread ends with this test's store.
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 // ---- product pictures and the cloud ----------------------------------------------
