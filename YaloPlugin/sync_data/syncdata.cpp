@@ -206,6 +206,18 @@ QString outgoingText(int type, const QString &text)
     return copy;
 }
 
+QString searchAnswer(const QString &scaleNo, const QString &checksum, const QString &refusal)
+{
+    const QString answer = scaleNo + QLatin1Char(':') + checksum;
+    return refusal.isEmpty() ? answer : answer + QLatin1Char(':') + refusal;
+}
+
+QString searchRefusal(const QString &answer)
+{
+    const QString reason = answer.section(QLatin1Char(':'), 2, 2);
+    return reason == Reason::notAllowed ? reason : QString();
+}
+
 QString outcomeText(const QList<ItemOutcome> &outcomes)
 {
     QStringList lines;
@@ -275,12 +287,18 @@ QByteArray logoZip(const QString &logoPath)
     packed.open(QIODevice::WriteOnly);
     QZipWriter zip(&packed);
     QFile logo(logoPath);
-    if (logo.open(QIODevice::ReadOnly)) {
-        zip.addFile(logoPath, &logo);
-        logo.close();
+    if (!logo.open(QIODevice::ReadOnly)) {
+        qWarning() << "logo cannot be read:" << logoPath << logo.errorString();
+        return QByteArray();
     }
+    const QByteArray picture = logo.readAll();
+    if (logo.error() != QFileDevice::NoError) {
+        qWarning() << "logo cannot be read:" << logoPath << logo.errorString();
+        return QByteArray();
+    }
+    zip.addFile(logoPath, picture);
     zip.close();
-    return packed.data();
+    return zip.status() == QZipWriter::NoError ? packed.data() : QByteArray();
 }
 
 QByteArray sendingKey()
@@ -433,8 +451,13 @@ void sendLogoData(const QString &address, quint16 port, int type, const QString 
         return;
     const QString zipName = QStringLiteral("logo.zip");
     // Packed in memory and written whole: a zip cut by a full disk is never sent.
+    const QByteArray zip = SyncData::logoZip(logoPath);
+    if (zip.isEmpty()) {
+        qWarning() << "logo not sent: the picture cannot be read";
+        return;
+    }
     QString error;
-    if (!writeWholeFile(zipName, SyncData::logoZip(logoPath), &error)) {
+    if (!writeWholeFile(zipName, zip, &error)) {
         qWarning() << "logo not sent:" << zipName << "could not be written:" << error;
         return;
     }

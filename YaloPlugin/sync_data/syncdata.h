@@ -94,7 +94,8 @@ QByteArray chunk(int index, int count, const QByteArray &bytes);
 // Chunks of a file of `size` bytes.
 int chunkCount(qint64 size);
 // The zip the logo travels in: the picture at logoPath (a path relative to
-// the program folder, kept as the entry's name), packed in memory.
+// the program folder, kept as the entry's name), packed in memory. Empty
+// when the picture cannot be read: an empty zip is never sent in its place.
 QByteArray logoZip(const QString &logoPath);
 
 // Removes every pair of `key` from settings text, however often it stands
@@ -134,7 +135,15 @@ const QString missingLabel = QStringLiteral("labels");       // price groups sto
 const QString withoutGroups = QStringLiteral("groups");      // products name price groups that did not come with them
 const QString dataWaiting = QStringLiteral("waiting");       // learned data that came earlier still waits for the service
 const QString withoutLogo = QStringLiteral("logo");          // the logo path names a picture that did not come
+const QString notAllowed = QStringLiteral("peers");         // the device's allow-list leaves the sender out
 } // namespace Reason
+
+// The search answer: the scale number, ":" and the model checksum; a device
+// that takes nothing from the asker adds ":" and the reason (a list reads
+// the scale number before the first ":", so an older one still lists it).
+QString searchAnswer(const QString &scaleNo, const QString &checksum, const QString &refusal = QString());
+// The reason in a search answer; empty when the device takes a sync.
+QString searchRefusal(const QString &answer);
 
 struct ItemOutcome
 {

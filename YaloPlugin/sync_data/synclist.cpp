@@ -212,11 +212,17 @@ void SyncList::readAnswers()
         SyncHeader header;
         if (!SyncData::readHeader(data, &header) || header.type != SyncSearch || knownIps.contains(address))
             continue;
-        knownIps.insert(address);
-        forgetRefused(address);
         const int length = qBound(0, header.length, qMax(0, data.size() - SyncHeader::size));
         const QString text = QString::fromUtf8(data.mid(SyncHeader::size, length));
         qDebug() << "sql:" << text << "len:" << length;
+        const QString refusal = SyncData::searchRefusal(text);
+        if (!refusal.isEmpty()) {
+            // It would take nothing from this device: not listed, told why.
+            noteRefused(address, data, SyncRun::reasonText(refusal));
+            continue;
+        }
+        knownIps.insert(address);
+        forgetRefused(address);
         auto *row = new SyncDevice(address + QLatin1Char('-') + text.section(QLatin1Char(':'), 0, 0));
         auto *item = new QListWidgetItem(ui->listWidget_device);
         item->setSizeHint(kRowSize);
@@ -408,6 +414,9 @@ void SyncList::sendConfiguration(const QStringList &devices, SyncRun *run)
     const QString showSetting = settingsRow(QStringLiteral("show_setting"));
     const QString scaleTypeIndex = settingsRow(QStringLiteral("selected_scale_type_index"));
     const bool logoExists = !logoPath.isEmpty() && QFile::exists(logoPath);
+    // "./plugins/logo/…" without "./"; packed once, before anything of it
+    // goes out: a picture this device cannot read is its own failure.
+    const QByteArray logo = logoExists ? SyncData::logoZip(logoPath.mid(2)) : QByteArray();
     const quint16 port = SyncData::port();
     SyncSendQueue *queue = SyncSendQueue::instance();
     for (const QString &device : devices) {
@@ -416,12 +425,16 @@ void SyncList::sendConfiguration(const QStringList &devices, SyncRun *run)
             run->noteSent(device, type);
         };
         send(SyncSystemSet, systemSet);
-        if (logoExists) {
+        if (logoExists && logo.isEmpty()) {
+            // The path and the title go only with their picture.
+            run->noteUnsent(device, SyncLogo, SyncRun::exportFailedText());
+        } else if (logoExists) {
             send(SyncLogoPath, logoPath);
             send(SyncCustomTitle, customTitle);
-            // "./plugins/logo/…" without "./"
-            queue->queueLogo(device, port, SyncLogo, logoPath.mid(2), run->syncId());
-            run->noteSent(device, SyncLogo);
+            if (queue->queueLogoZip(device, port, SyncLogo, logo, run->syncId()))
+                run->noteSent(device, SyncLogo);
+            else
+                run->noteUnsent(device, SyncLogo, SyncRun::exportFailedText());
         }
         send(SyncWeightSet, weightSet);
         send(SyncAiSet, aiSet);

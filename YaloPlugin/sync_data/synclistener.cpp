@@ -635,13 +635,31 @@ void SyncListener::readHeaderDatagram(const QByteArray &datagram, const QString 
     QByteArray payload = datagram.mid(SyncHeader::size);
     if (header.type != SyncSearch && !isAllowed(address)) {
         qWarning() << "sync refused from" << address << "(not in" << kPeersKey << ")";
-        emit itemHandled(header.type, false);
+        refuseNotAllowed(header, payload, address, port);
         return;
     }
     if (header.flag != 0)
         announce(header, payload, address, port);
     else
         receiveSyncData(address, port, header.type, payload, header.sync);
+}
+
+void SyncListener::refuseNotAllowed(const SyncHeader &header, const QByteArray &payload, const QString &address,
+                                    quint16 port)
+{
+    if (header.type != SyncEnd || header.flag != 0) {
+        // Its chunks, without a transfer under way, fail the header test.
+        record(address, header.sync, header.type, false, SyncData::Reason::notAllowed);
+        return;
+    }
+    // The sender learns why nothing was taken; nothing of the sync runs here.
+    EndRequest end;
+    end.address = address;
+    end.port = port;
+    end.sync = header.sync;
+    end.awaitsData = header.sync != 0 && payload.startsWith(SyncData::endAwaitsLearnedData);
+    answerEnd(end);
+    emit itemHandled(header.type, false);
 }
 
 void SyncListener::announce(const SyncHeader &header, const QByteArray &payload, const QString &address,
@@ -791,7 +809,10 @@ void SyncListener::receiveSyncData(const QString &address, quint16 port, int typ
     switch (type) {
     case SyncSearch: {
         const QString scaleNo = SqLite::getValue(localRow(QStringLiteral("system_set")), QStringLiteral("cur_scale_no"));
-        emit itemHandled(type, answer(address, port, SyncSearch, scaleNo + QLatin1Char(':') + modelChecksum));
+        // A device that would take nothing from the asker says so, so that the
+        // asker does not list it only to wait for answers that never come.
+        const QString refusal = isAllowed(address) ? QString() : SyncData::Reason::notAllowed;
+        emit itemHandled(type, answer(address, port, SyncSearch, SyncData::searchAnswer(scaleNo, modelChecksum, refusal)));
         break;
     }
     case SyncAiData:

@@ -30,7 +30,8 @@ class SqLite;
 // sync is taken) that was made for this device. When this device's allow-list
 // (the `system_set` key `sync_peers`, addresses separated by ",") is set, the
 // datagram must also come from an address on it; empty (the default), the
-// seal alone decides. A datagram is taken once: a second copy
+// seal alone decides. A sender the list leaves out is told so: in the
+// answer to its search, and in the answer to its end of sync. A datagram is taken once: a second copy
 // of it, or one stamped outside the allowed clock skew or before this listener
 // started, is refused.
 //
@@ -120,6 +121,9 @@ private:
     void runSettings(int type, const QString &before, const QString &after);
     void refuse(const QByteArray &datagram, const QString &address, const char *why);
     bool isAllowed(const QString &address) const;
+    // A datagram of a sender the allow-list leaves out: refused, and its end
+    // of sync answered with the refusals.
+    void refuseNotAllowed(const SyncHeader &header, const QByteArray &payload, const QString &address, quint16 port);
     bool answer(const QString &address, quint16 port, int type, const QString &text, quint32 sync = 0);
     // Answers an end of sync with the outcomes of that sync's items (and,
     // when it awaits it, of the learned data of the sender's service).

@@ -89,11 +89,17 @@ bool SyncSendQueue::queueGoods(const QStringList &addresses, quint16 port, int t
     return queued;
 }
 
-void SyncSendQueue::queueLogo(const QString &address, quint16 port, int type, const QString &logoPath, quint32 sync)
+bool SyncSendQueue::queueLogo(const QString &address, quint16 port, int type, const QString &logoPath, quint32 sync)
 {
     // Packed in memory and queued as it is: no zip on the disk, none cut by
     // a full one.
-    queueFile(address, port, type, QStringLiteral("logo.zip"), SyncData::logoZip(logoPath), sync, 0, true);
+    return queueLogoZip(address, port, type, SyncData::logoZip(logoPath), sync);
+}
+
+bool SyncSendQueue::queueLogoZip(const QString &address, quint16 port, int type, const QByteArray &zip, quint32 sync)
+{
+    // An unreadable picture is not sent as an empty zip.
+    return !zip.isEmpty() && queueFile(address, port, type, QStringLiteral("logo.zip"), zip, sync, 0, true);
 }
 
 bool SyncSendQueue::queueFile(const QString &address, quint16 port, int type, const QString &name,

@@ -33,7 +33,10 @@ public:
     bool queueGoods(const QString &address, quint16 port, int type, const QString &filePath, quint32 sync);
     // The same for several devices: the file is read once (and removed).
     bool queueGoods(const QStringList &addresses, quint16 port, int type, const QString &filePath, quint32 sync);
-    void queueLogo(const QString &address, quint16 port, int type, const QString &logoPath, quint32 sync);
+    // False when the picture could not be read or no key is set: nothing is queued.
+    bool queueLogo(const QString &address, quint16 port, int type, const QString &logoPath, quint32 sync);
+    // The logo already packed (SyncData::logoZip); false when it is empty.
+    bool queueLogoZip(const QString &address, quint16 port, int type, const QByteArray &zip, quint32 sync);
     // Calls done once everything queued before it has gone out; never when
     // context is gone by then.
     void whenSent(QObject *context, std::function<void()> done);

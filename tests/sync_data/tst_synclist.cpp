@@ -331,6 +331,10 @@ private slots:
     void searchAnswerMustBeSealed();
     void refusedDeviceToldWhy_data();
     void refusedDeviceToldWhy();
+    void deviceThatTakesNothingSaysWhy_data();
+    void deviceThatTakesNothingSaysWhy();
+    void unreadableLogoToldAsThisDevicesFailure_data();
+    void unreadableLogoToldAsThisDevicesFailure();
     void rowTellsWhatTheDeviceApplied_data();
     void rowTellsWhatTheDeviceApplied();
     void outcomeToldAfterTheListClosed_data();
@@ -884,26 +888,40 @@ void TstSyncList::searchAnswerMustBeSealed()
 
 // A device that answers the search but cannot take a sync from here is not
 // listed, and the list says why: its clock is too far from this device's
-// (and by how much), or it holds another sync key.
+// (and by how much), it holds another sync key, or its allow-list leaves
+// this device out.
 void TstSyncList::refusedDeviceToldWhy_data()
 {
-    QTest::addColumn<qint64>("clockOffsetMs");   // 0: a device with another key
+    QTest::addColumn<qint64>("clockOffsetMs");   // 0: a device with another key, or one that does not allow this one
+    QTest::addColumn<bool>("notAllowed");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("clock 5 minutes ahead") << qint64(5 * 60 * 1000) << "设备时钟比本机快约5分钟";
-    QTest::newRow("clock 5 minutes behind") << qint64(-5 * 60 * 1000) << "设备时钟比本机慢约5分钟";
-    QTest::newRow("another sync key") << qint64(0) << "同步密钥与本机不同";
+    QTest::newRow("clock 5 minutes ahead") << qint64(5 * 60 * 1000) << false << "设备时钟比本机快约5分钟";
+    QTest::newRow("clock 5 minutes behind") << qint64(-5 * 60 * 1000) << false << "设备时钟比本机慢约5分钟";
+    QTest::newRow("another sync key") << qint64(0) << false << "同步密钥与本机不同";
+    QTest::newRow("not on the device's allow-list") << qint64(0) << true << "该设备不接受本机同步";
 }
 
 void TstSyncList::refusedDeviceToldWhy()
 {
     QFETCH(qint64, clockOffsetMs);
+    QFETCH(bool, notAllowed);
     QFETCH(QString, reason);
-    const QHostAddress device = clockOffsetMs != 0 ? QHostAddress(QStringLiteral("127.0.0.5")) : kSecond;
+    const QHostAddress device = clockOffsetMs != 0 || notAllowed ? QHostAddress(QStringLiteral("127.0.0.5")) : kSecond;
     // The device whose clock is off answers as a listener does, with its
     // clock's stamp in the seal.
     QUdpSocket shifted;
     std::unique_ptr<PeerDevice> peer;
-    if (clockOffsetMs != 0) {
+    std::unique_ptr<SyncListener> listener;
+    if (notAllowed) {
+        // A listener of the shop's key whose allow-list names another device
+        // (it shares this test's store, so it is scale 4 too).
+        setRow(QStringLiteral("system_set"), QStringLiteral("{cur_scale_no:4;sync_peers:127.0.0.9;sync_key:shop key;}"));
+        QDir().mkpath(QStringLiteral("refusing"));
+        listener = std::make_unique<SyncListener>(nullptr, SyncData::port(), dir.filePath(QStringLiteral("refusing")),
+                                                  device);
+        QVERIFY(listener->isListening());
+        listener->setOwnAddresses({QStringLiteral("192.0.2.1")});
+    } else if (clockOffsetMs != 0) {
         QVERIFY(shifted.bind(device, SyncData::port(), QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint));
         connect(&shifted, &QUdpSocket::readyRead, &shifted, [&] {
             while (shifted.hasPendingDatagrams()) {
@@ -934,10 +952,106 @@ void TstSyncList::refusedDeviceToldWhy()
     QVERIFY2(refused->text().startsWith(device.toString() + QLatin1Char('-')), qPrintable(refused->text()));
     if (clockOffsetMs != 0)
         QVERIFY2(refused->text().startsWith(device.toString() + QStringLiteral("-3")), qPrintable(refused->text()));
+    if (notAllowed)
+        QVERIFY2(refused->text().startsWith(device.toString() + QStringLiteral("-4")), qPrintable(refused->text()));
     QTRY_VERIFY_WITH_TIMEOUT(dialog.isEnabled(), 10000);
     QVERIFY(refused->isVisible());
     QCOMPARE(list->count(), 0);
-    saveScreenshot(&dialog, QStringLiteral("synclist_refused_") + (clockOffsetMs > 0 ? "ahead" : clockOffsetMs < 0 ? "behind" : "key"));
+    saveScreenshot(&dialog, QStringLiteral("synclist_refused_")
+                                + (notAllowed ? "peers" : clockOffsetMs > 0 ? "ahead" : clockOffsetMs < 0 ? "behind" : "key"));
+}
+
+// A listed device whose allow-list leaves this device out by the time of the
+// sync takes nothing, and its row says so rather than that it did not answer.
+void TstSyncList::deviceThatTakesNothingSaysWhy_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("configuration") << "radioButton_system" << "配置信息（该设备不接受本机同步）";
+    QTest::newRow("products") << "radioButton_goods" << "商品（该设备不接受本机同步）";
+}
+
+void TstSyncList::deviceThatTakesNothingSaysWhy()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, detail);
+    QDir().mkpath(QStringLiteral("b"));
+    SyncListener device(nullptr, SyncData::port(), dir.filePath(QStringLiteral("b")), kSecond);
+    QVERIFY(device.isListening());
+    device.setOwnAddresses({QStringLiteral("192.0.2.1")});
+    QSignalSpy ended(&device, &SyncListener::syncEnded);
+
+    auto *dialog = new SyncList(nullptr, {kSecond});
+    auto closeDialog = qScopeGuard([dialog] { dialog->close(); });
+    SyncDevice *row = chooseDevice(*dialog, kSecond, qPrintable(item));
+    QVERIFY(row);
+    // The device's list changes after the search (it shares this test's store).
+    setRow(QStringLiteral("system_set"), QStringLiteral("{cur_scale_no:4;sync_peers:127.0.0.9;sync_key:shop key;}"));
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
+
+    QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), QStringLiteral("失败"), 30000);
+    QVERIFY2(row->outcomeText().startsWith(QStringLiteral("未应用：")), qPrintable(row->outcomeText()));
+    QVERIFY2(row->outcomeText().contains(detail), qPrintable(row->outcomeText()));
+    QVERIFY2(!row->outcomeText().contains(QStringLiteral("设备未应答"))
+                 && !row->outcomeText().contains(QStringLiteral("设备未收到")),
+             qPrintable(row->outcomeText()));
+    QVERIFY(ended.isEmpty());   // nothing of the sync ran there
+}
+
+// A logo picture that is there but cannot be read here is not sent as an
+// empty zip (which the device would report as a picture that never came):
+// the row tells it as this device's failure, and neither the picture nor its
+// path and title go out.
+void TstSyncList::unreadableLogoToldAsThisDevicesFailure_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a folder in the picture's place") << "folder";
+    QTest::newRow("a picture this device may not read") << "unreadable";
+}
+
+void TstSyncList::unreadableLogoToldAsThisDevicesFailure()
+{
+    QFETCH(QString, kind);
+    PeerDevice peer(kSecond.toString(), kMadeUpKey);
+    QVERIFY2(peer.said(QStringLiteral("ready")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    const QString picture = QStringLiteral("plugins/logo/shop.png");
+    QDir().mkpath(QStringLiteral("plugins/logo"));
+    auto cleanUp = qScopeGuard([&] {
+        QFile(picture).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(picture);
+        QDir().rmdir(picture);
+        setRow(QStringLiteral("logo_path"), QString());
+        setRow(QStringLiteral("custom_title"), QString());
+    });
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(picture));
+    } else {
+        QFile file(picture);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(2000, 'p'));
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
+        if (QFileInfo(picture).isReadable())
+            QSKIP("this user reads every file");
+    }
+    setRow(QStringLiteral("system_set"), QStringLiteral("{cur_scale_no:4;pluginMode:1;sync_key:%1;}").arg(kMadeUpKey));
+    setRow(QStringLiteral("logo_path"), QStringLiteral("./") + picture);
+    setRow(QStringLiteral("custom_title"), QStringLiteral("shop title"));
+
+    auto *dialog = new SyncList(nullptr, {kSecond});
+    auto closeDialog = qScopeGuard([dialog] { dialog->close(); });
+    SyncDevice *row = chooseDevice(*dialog, kSecond, "radioButton_system");
+    QVERIFY(row);
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
+
+    QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), QStringLiteral("失败"), 30000);
+    QCOMPARE(row->outcomeText(), QStringLiteral("未应用：标志图片（本机导出失败）"));
+    QVERIFY2(peer.said(QStringLiteral("ended")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    for (int type : {SyncLogo, SyncLogoPath, SyncCustomTitle}) {
+        QVERIFY2(peer.lines.filter(QRegularExpression(QStringLiteral("^item %1 ").arg(type))).isEmpty(),
+                 qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    }
+    QVERIFY2(peer.lines.contains(QStringLiteral("item %1 1").arg(SyncWeightSet)), qPrintable(peer.lines.join(QLatin1Char('\n'))));
 }
 
 // Another device behind a link that can lose a datagram: the row turns to

@@ -6302,6 +6302,10 @@ To import goods from the POS database, click &quot;Update presets&quot; and look
         <source>本机导出失败</source>
         <translation>could not be exported on this device</translation>
     </message>
+    <message>
+        <source>该设备不接受本机同步</source>
+        <translation>this device does not accept a sync from here</translation>
+    </message>
 </context>
 <context>
     <name>TakePictures</name>

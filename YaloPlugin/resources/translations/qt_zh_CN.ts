@@ -6302,6 +6302,10 @@
         <source>本机导出失败</source>
         <translation>本机导出失败</translation>
     </message>
+    <message>
+        <source>该设备不接受本机同步</source>
+        <translation>该设备不接受本机同步</translation>
+    </message>
 </context>
 <context>
     <name>TakePictures</name>
