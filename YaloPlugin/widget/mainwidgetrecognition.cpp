@@ -79,6 +79,7 @@ void MainWidget::serialData2Slot(const SerialData &data)
         recognitionDone = false;
         if (hub)
             hub->setRecognitionArmed(true);
+        weighingChanged();   // the goods moved: this is the next weighing
     }
     if (recognitionDone || ui->pushButton_pause->isChecked())
         return;
@@ -115,6 +116,9 @@ void MainWidget::softKeyRecSlot(int topMode)
         HubInterface::instance()->setRecognitionArmed(false);
     if (ui->pushButton_pause->isChecked())
         return;
+    // A recognition starts a weighing: the one shown before is not of these goods.
+    weighingChanged();
+    recognitionWeighing = weighingSerial;
 
     const QStringList settings = aiSettings({QStringLiteral("rec_model"), QStringLiteral("rec_sleep")});
     const int top = candidateCount(settings.value(0));
@@ -143,6 +147,20 @@ void MainWidget::recognitionReplySlot(quint64 request, const QString &reply)
         return;
     }
     searchHttpSlot(reply);
+    // Goods lifted while the request was out: its tiles may still be
+    // picked, but it is not the recognition of what a pick sells.
+    if (recognitionWeighing != weighingSerial) {
+        shownRecognition = 0;
+        recognitionPicture.clear();
+    }
+}
+
+void MainWidget::weighingChanged()
+{
+    ++weighingSerial;
+    shownRecognition = 0;
+    recognitionPicture.clear();
+    dropHeldPick();
 }
 
 void MainWidget::searchHttpSlot(const QString &reply)
@@ -231,7 +249,7 @@ void MainWidget::showCandidates(const QString &where, int page, const QVariantLi
 {
     // New tiles are a new choice: a pick the POS did not get is not sent by
     // a touch of them.
-    retryHeld = false;
+    dropHeldPick();
     ui->scrollArea->verticalScrollBar()->setValue(0);
     ui->scroll_widget->setFixedHeight(0);
     tilePool->clear();
