@@ -223,6 +223,8 @@ private:
     void addProduct(const QString &code, const QString &name, double price, const QString &jzfs = QString(),
                     const QString &plu = QString(), const QString &zjf = QString());
     void feed(const SerialData &data, bool above);
+    // Goods placed and recognised (recognition id 3, code 1001) by `server`.
+    void recogniseGoods(LoopbackHttpServer &server);
     QStringList tileCodes() const;
     void clickTile(const QString &code);
     void startRelearning(LoopbackHttpServer &service, YaloHttpThread &client);
@@ -302,6 +304,16 @@ void TstScaleWidget::feed(const SerialData &data, bool above)
         emit reader->serialData2(data);
     else
         emit reader->serialData1(data);
+}
+
+void TstScaleWidget::recogniseGoods(LoopbackHttpServer &server)
+{
+    server.setReply("/yalo/ai/recognition", 200, R"({"code":1,"sku_ids":["1001"],"id":3})", "application/json");
+    const int before = server.requestCount("/yalo/ai/recognition");
+    feed(reading("0.000"), false);
+    feed(reading("1.000"), true);
+    QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/yalo/ai/recognition"), before + 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(tileCodes().contains(QStringLiteral("1001")), 10000);
 }
 
 QStringList TstScaleWidget::tileCodes() const
@@ -953,20 +965,19 @@ void TstScaleWidget::learnAndUndoFollowTheAnswer_data()
                                            << "撤销失败：sku not found" << "sample_ids=[42]";
     QTest::newRow("learned, undo unanswered") << learned << "" << QByteArray() << "撤销失败：识别服务未响应"
                                               << "sample_ids=[42]";
-    // Learned, but its answer names neither samples nor a recognition: the
-    // code's newest sample may be another pick's, so nothing is forgotten
-    // and the clerk is told.
-    const QString unnamed = QStringLiteral("撤销失败：这次学习的样本未知，学习未撤销");
-    QTest::newRow("learned, nothing named") << QByteArray(R"({"code":1})") << "" << QByteArray(R"({"code":1})")
-                                            << unnamed << "";
+    // Learned without the samples named: what was learned from the
+    // recognition of the goods is forgotten.
+    QTest::newRow("learned, samples not named") << QByteArray(R"({"code":1})") << "" << QByteArray(R"({"code":1})")
+                                                << "" << "rec_ids=[3]";
     // A pick that taught nothing: its undo only clears the screen.
+    // The service's own (English) reason is not the clerk's.
     QTest::newRow("learn refused") << QByteArray(R"({"code":0,"msg":"no recognition to learn"})")
-                                   << "学习失败：no recognition to learn" << QByteArray(R"({"code":1})") << ""
+                                   << "学习失败：识别服务拒绝了请求" << QByteArray(R"({"code":1})") << ""
                                    << "";
-    // Unanswered in time, it may still be learned, from no recognition
-    // named: nothing is guessed at, the clerk is told.
+    // Unanswered in time, it may still be learned: what was learned from
+    // its recognition is forgotten.
     QTest::newRow("learn unanswered") << QByteArray() << "学习失败：识别服务未响应" << QByteArray(R"({"code":1})")
-                                      << unnamed << "";
+                                      << "" << "rec_ids=[3]";
 }
 
 void TstScaleWidget::learnAndUndoFollowTheAnswer()
@@ -993,7 +1004,7 @@ void TstScaleWidget::learnAndUndoFollowTheAnswer()
     makeWindow();
     auto *toasts = new ToastRecorder(window);
     auto *page = child<QStackedWidget>("stackedWidget");
-    feed(reading("1.000"), true);
+    recogniseGoods(server);
     FLDATA record;
     record.code = QStringLiteral("1001");
     record.name = QStringLiteral("苹果");
@@ -1077,9 +1088,8 @@ void TstScaleWidget::undoBeforeTheLearnAnswers()
     LoopbackHttpServer server;
     QVERIFY(server.isListening());
     // Paused, the learn's own recognition takes the picture; otherwise the
-    // window recognises nothing here.
-    if (paused)
-        server.setReply("/yalo/ai/recognition", 200, R"({"code":1,"sku_ids":["1001"],"id":3})", "application/json");
+    // window recognises the goods first.
+    server.setReply("/yalo/ai/recognition", 200, R"({"code":1,"sku_ids":["1001"],"id":3})", "application/json");
     if (learnReply.isEmpty())
         server.setSilent("/yalo/ai/gallery/learn");
     else
@@ -1098,8 +1108,10 @@ void TstScaleWidget::undoBeforeTheLearnAnswers()
         QTRY_VERIFY(openMessageBox());
         QVERIFY(answerMessageBox(true));
         QVERIFY(child<QPushButton>("pushButton_pause")->isChecked());
+        feed(reading("1.000"), true);
+    } else {
+        recogniseGoods(server);
     }
-    feed(reading("1.000"), true);
     FLDATA record;
     record.code = QStringLiteral("1001");
     record.name = QStringLiteral("苹果");
@@ -1116,7 +1128,7 @@ void TstScaleWidget::undoBeforeTheLearnAnswers()
     QCOMPARE(server.requestCount("/yalo/ai/gallery/learn"), 1);
     if (forgets.isEmpty()) {
         QCOMPARE(server.requestCount("/yalo/ai/gallery/deletesku"), 0);
-        QVERIFY2(toasts->contains(QStringLiteral("学习失败：no recognition to learn")),
+        QVERIFY2(toasts->contains(QStringLiteral("学习失败：识别服务拒绝了请求")),
                  qPrintable(toasts->texts().join(", ")));
         return;
     }
