@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -188,6 +189,9 @@ private slots:
     void learnAndUndoFollowTheAnswer();
     void undoBeforeTheLearnAnswers_data();
     void undoBeforeTheLearnAnswers();
+    void pickLearnsOnlyItsOwnWeighing_data();
+    void pickLearnsOnlyItsOwnWeighing();
+    void pickOfDeletedProductRefused();
     void undoLeavesNewerPickOfSameCode();
     void undoTakesBackKeptPicture_data();
     void undoTakesBackKeptPicture();
@@ -1064,6 +1068,107 @@ void TstScaleWidget::learnAndUndoFollowTheAnswer()
     undo->click();
     QTRY_COMPARE_WITH_TIMEOUT(page->currentIndex(), 0, 10000);
     QCOMPARE(server.requestCount("/yalo/ai/gallery/deletesku"), 2);
+}
+
+void TstScaleWidget::pickLearnsOnlyItsOwnWeighing_data()
+{
+    QTest::addColumn<QString>("before");    // what happened before the search pick
+    QTest::addColumn<QString>("learned");   // the learn's rec_ids; empty: no learn
+    QTest::newRow("nothing recognised") << "nothing" << "";
+    QTest::newRow("another weighing, lifted, the next not recognised") << "lifted" << "";
+    QTest::newRow("its own goods recognised") << "recognised" << "[3]";
+}
+
+// A pick from a search learns from the recognition of the goods it sells,
+// made for the weighing still on the platter; with none it learns nothing
+// and tells nothing of learning.
+void TstScaleWidget::pickLearnsOnlyItsOwnWeighing()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, learned);
+    LoopbackHttpServer server;
+    QVERIFY(server.isListening());
+    server.setReply("/yalo/ai/gallery/learn", 200, R"({"code":1,"sample_ids":[42]})", "application/json");
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), server.port());
+    client.setRequestTimeout(60000);
+    store->hub()->client = &client;
+    addProduct("1001", "苹果", 10);
+    addProduct("1002", "香蕉", 6);
+    makeWindow();
+    auto *toasts = new ToastRecorder(window);
+    if (before != QLatin1String("nothing"))
+        recogniseGoods(server);
+    if (before != QLatin1String("recognised")) {
+        // Goods on the platter that no recognition answers for.
+        server.setSilent("/yalo/ai/recognition");
+        const int asked = server.requestCount("/yalo/ai/recognition");
+        feed(reading("0.000"), false);
+        feed(reading("1.000"), true);
+        QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/yalo/ai/recognition"), asked + 1, 10000);
+    }
+    child<QLineEdit>("lineEdit_search")->setText(QStringLiteral("苹果"));
+    QTRY_COMPARE(tileCodes(), QStringList{QStringLiteral("1001")});
+    QTest::mouseClick(child<MyTableWidget>("widget_product_table")->widgetAt(0), Qt::LeftButton, {}, QPoint(30, 30));
+    QTRY_COMPARE(child<QStackedWidget>("stackedWidget")->currentIndex(), 2);
+    if (!learned.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/yalo/ai/gallery/learn"), 1, 10000);
+        for (const LoopbackHttpRequest &request : server.requests()) {
+            if (request.path == "/yalo/ai/gallery/learn") {
+                const QUrlQuery query(QString::fromUtf8(request.query));
+                QCOMPARE(query.queryItemValue(QStringLiteral("rec_ids"), QUrl::FullyDecoded), learned);
+            }
+        }
+    }
+    QTest::qWait(300);   // nothing more follows
+    QCOMPARE(server.requestCount("/yalo/ai/gallery/learn"), learned.isEmpty() ? 0 : 1);
+    QVERIFY2(toasts->texts().filter(QStringLiteral("学习")).isEmpty(), qPrintable(toasts->texts().join(", ")));
+    for (const QString &text : toasts->texts())
+        QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(text));
+    store->hub()->client = nullptr;
+}
+
+// A product deleted (an import, a sync) after its tile was shown is refused
+// with a message, not labelled at the tile's price; 撤销 then undoes
+// nothing of the pick before it.
+void TstScaleWidget::pickOfDeletedProductRefused()
+{
+    LoopbackHttpServer server;
+    QVERIFY(server.isListening());
+    server.setReply("/yalo/ai/gallery/learn", 200, R"({"code":1,"sample_ids":[42]})", "application/json");
+    server.setReply("/yalo/ai/gallery/deletesku", 200, R"({"code":1,"result":1})", "application/json");
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), server.port());
+    client.setRequestTimeout(60000);
+    store->hub()->client = &client;
+    addProduct("1001", "苹果", 10);
+    addProduct("1002", "香蕉", 6);
+    makeWindow();
+    auto *toasts = new ToastRecorder(window);
+    auto *page = child<QStackedWidget>("stackedWidget");
+    auto *table = child<MyTableWidget>("widget_product_table");
+    // An older pick, labelled and learned.
+    recogniseGoods(server);
+    QTest::mouseClick(table->widgetAt(tileCodes().indexOf(QStringLiteral("1001"))), Qt::LeftButton, {},
+                      QPoint(30, 30));
+    QTRY_COMPARE(page->currentIndex(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/yalo/ai/gallery/learn"), 1, 10000);
+
+    child<QLineEdit>("lineEdit_search")->setText(QStringLiteral("香蕉"));
+    QTRY_COMPARE(tileCodes(), QStringList{QStringLiteral("1002")});
+    QVERIFY((*store)->deleteSqlValue(QStringLiteral("bh = '1002'"), QStringLiteral("pr")));
+    // No label template here: a label that went would say 未选择标签.
+    const int labels = toasts->texts().filter(QStringLiteral("未选择标签")).size();
+    QTest::mouseClick(table->widgetAt(0), Qt::LeftButton, {}, QPoint(30, 30));
+    QTRY_VERIFY2(toasts->contains(productGoneText()), qPrintable(toasts->texts().join(", ")));
+    QVERIFY(page->currentIndex() != 2);
+    QCOMPARE(toasts->texts().filter(QStringLiteral("未选择标签")).size(), labels);
+
+    child<QPushButton>("pushButton_repeal")->click();
+    QTest::qWait(300);
+    QCOMPARE(server.requestCount("/yalo/ai/gallery/deletesku"), 0);
+    QCOMPARE(server.requestCount("/yalo/ai/gallery/learn"), 1);
+    store->hub()->client = nullptr;
 }
 
 void TstScaleWidget::undoBeforeTheLearnAnswers_data()
