@@ -210,6 +210,12 @@ void MainWidget::tileClicked(QString code, FLDATA data, double unitPrice, double
         doPressAct();
 }
 
+void MainWidget::dropHeldPick()
+{
+    retryHeld = false;
+    ++holdSerial;
+}
+
 void MainWidget::openPieceCountKeypad()
 {
     auto *keypad = new NineKey(x(), y(), tr("计件"), 0, this, true);
