@@ -1269,7 +1269,7 @@ void TstScaleWidget::undoLeavesNewerPickOfSameCode()
     auto *toasts = new ToastRecorder(window);
     auto *page = child<QStackedWidget>("stackedWidget");
     auto *undo = child<QPushButton>("pushButton_repeal");
-    feed(reading("1.000"), true);
+    recogniseGoods(server);   // the goods both picks sell
     FLDATA record;
     record.code = QStringLiteral("1001");
     record.name = QStringLiteral("苹果");
@@ -1318,7 +1318,7 @@ void TstScaleWidget::undoTakesBackKeptPicture()
     setSetting("system_set", "isphoto", "1");
     store->touch(QStringLiteral("YALO_Service_gRPC/YALOTemp/rec_1.jpg"));
     makeWindow();
-    QString reply = QStringLiteral(R"({"code":1,"filename":"rec_1.jpg","sku_ids":["1001"]})");
+    QString reply = QStringLiteral(R"({"code":1,"filename":"rec_1.jpg","sku_ids":["1001"],"id":3})");
     window->searchHttpSlot(reply);
     QCOMPARE(tileCodes(), QStringList{"1001"});
     clickTile(QStringLiteral("1001"));
@@ -1520,7 +1520,7 @@ void TstScaleWidget::pickTheBarcodeCannotCarryRefused()
     });
     makeWindow();
     auto *toasts = new ToastRecorder(window);
-    feed(reading("1.000"), false);
+    recogniseGoods(server);   // the goods the picks sell
     window->softKeyEditSlot(code == QLatin1String("3001") ? code : QStringLiteral("100"));
     QVERIFY(tileCodes().contains(code));
     clickTile(code);
