@@ -116,8 +116,7 @@ void MainWidget::softKeyRecSlot(int topMode)
         HubInterface::instance()->setRecognitionArmed(false);
     if (ui->pushButton_pause->isChecked())
         return;
-    // A recognition starts a weighing: the one shown before is not of these goods.
-    weighingChanged();
+    // Its reply is of the goods on the platter only while they stay there.
     recognitionWeighing = weighingSerial;
 
     const QStringList settings = aiSettings({QStringLiteral("rec_model"), QStringLiteral("rec_sleep")});

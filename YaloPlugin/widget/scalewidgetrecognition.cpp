@@ -46,8 +46,7 @@ void ScaleWidget::softKeyRecSlot(int topMode)
         hub->setRecognitionArmed(false);
     if (ui->pushButton_pause->isChecked())
         return;
-    // A recognition starts a weighing: the one shown before is not of these goods.
-    weighingChanged();
+    // Its reply is of the goods on the platter only while they stay there.
     recognitionWeighing = weighingSerial;
 
     const QStringList values =
