@@ -219,7 +219,7 @@ void FastLearning::on_pushButton_rec_clicked()
             return;
         studyPending = false;
         previewTimer->start(100);
-        toast(tr("拍照学习失败：") + YaloHttpThread::failureText(answer), true);
+        toast(tr("拍照学习失败：") + YaloHttpThread::failureReason(answer), true);
     });
 }
 
@@ -234,7 +234,7 @@ void FastLearning::studyReply(QString &reply)
     if (object.value(QStringLiteral("code")).toVariant().toInt() != 1) {
         ServiceAnswer refused = YaloHttpThread::answerOf(reply.toUtf8());
         refused.state = ServiceAnswer::Refused;
-        toast(tr("拍照学习失败：") + YaloHttpThread::failureText(refused), true);
+        toast(tr("拍照学习失败：") + YaloHttpThread::failureReason(refused), true);
         return;
     }
     recIds.append(object.value(QStringLiteral("id")).toVariant().toInt());
@@ -336,12 +336,12 @@ void FastLearning::learnAnswered(const ServiceAnswer &answer, const QVector<int>
     }
     dropLearnedPhotos(some);
     if (some.isEmpty())
-        toast(tr("学习失败：") + YaloHttpThread::failureText(answer), true);
+        toast(tr("学习失败：") + YaloHttpThread::failureReason(answer), true);
     else
         toast(tr("已学习%1张，%2张未学习：%3")
                   .arg(some.size())
                   .arg(learned.size() - some.size())
-                  .arg(YaloHttpThread::failureText(answer)),
+                  .arg(YaloHttpThread::failureReason(answer)),
               true);
 }
 

@@ -199,6 +199,13 @@ QString YaloHttpThread::failureText(const ServiceAnswer &answer)
     return tr("识别服务未连接");
 }
 
+QString YaloHttpThread::failureReason(const ServiceAnswer &answer)
+{
+    if (answer.state == ServiceAnswer::Refused)
+        return tr("识别服务拒绝了请求");
+    return failureText(answer);
+}
+
 QString YaloHttpThread::jsonEscaped(const QString &text)
 {
     return jsonStringContent(text);

@@ -78,6 +78,9 @@ public:
     // What a person is told of an answer that is not success: the service's
     // own reason, or that the service did not answer or is not running.
     static QString failureText(const ServiceAnswer &answer);
+    // The same in the interface's own words: a refusal says that the
+    // service refused, never the service's (English) reason.
+    static QString failureReason(const ServiceAnswer &answer);
     // The answer a reply body holds (Done for code 1, else Refused).
     static ServiceAnswer answerOf(const QByteArray &body);
 

@@ -208,6 +208,11 @@ QString priceGroupMissingText()
     return QCoreApplication::translate("BarcodeOutput", "商品的价格组不存在，商品未输出");
 }
 
+QString productGoneText()
+{
+    return QCoreApplication::translate("BarcodeOutput", "该商品已不存在，商品未输出");
+}
+
 QString getInputStr(PriceInfo &info, double netWeight, double unitFactor, QString *error)
 {
     if (isPriceGroupMissing(info)) {

@@ -60,6 +60,9 @@ QString getInputStr(PriceInfo &info, double netWeight, double unitFactor, QStrin
 bool isPriceGroupMissing(const PriceInfo &info);
 // What the clerk is told of such a pick.
 QString priceGroupMissingText();
+// The clerk's text for a pick whose product is no longer in the store (an
+// import or a sync deleted it after its tile was shown).
+QString productGoneText();
 
 // Appends the GS1 mod-10 check digit of the digits of `digits`.
 void addCheckDigit(QString &digits);

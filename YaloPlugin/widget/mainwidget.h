@@ -193,9 +193,20 @@ private:
     // ---- recognition cycle ----
     // A recognition reply tagged with the request it answers.
     void recognitionReplySlot(quint64 request, const QString &reply);
+    // The goods on the platter are not those of the recognition shown (they
+    // were lifted, or another weighing starts): no pick learns from it or
+    // keeps its picture any more.
+    void weighingChanged();
+    // Other goods are laid or the goods moved: besides the recognition, a
+    // held pick is dropped. Lifting alone keeps it, so that its failure
+    // stays in view (the panel is not hidden while a pick is held).
+    void nextWeighingStarts();
 
     // ---- pick and hand-off ----
     void openPieceCountKeypad();
+    // Whatever makes a new choice (new tiles, 改价/折扣 armed, another
+    // weighing) drops a held pick, also one whose failure is still to come.
+    void dropHeldPick();
     // A permanent price for the pick's product; false when the store did not take it.
     bool storePermanentPrice(double price);
 
@@ -258,12 +269,17 @@ private:
     QTimer *requestDelay = nullptr;          // child: the `rec_sleep` wait before a request
     int delayedTop = 0;                      // candidates asked for by the waiting request
     quint64 recognitionRequest = 0;          // the service client's number of the panel's last request
+    quint64 weighingSerial = 0;              // changes with every weighingChanged
+    quint64 recognitionWeighing = 0;         // weighingSerial when the last request started
+    bool platterEmptied = false;             // a reading below the recognition weight came since the last goods
 
     // ---- pick and hand-off ----
     QPointer<NineKey> pieceKeypad;
     QPointer<QWidget> zeroPriceQuestion;   // the pick's zero-price question while it is open
     bool handOffUnderWay = false;            // a pick waits for the keyboard-input program
     bool retryHeld = false;                  // `pick` was not handed over: a touch of its code sends it again
+    quint64 holdSerial = 0;                  // changes with whatever drops a held pick (new tiles, a weighing)
+    bool pickPriceTyped = false;             // the clerk typed the pick's price: a retry keeps it
     qint64 pickRecognition = 0;              // the recognition shown at the pick's touch: what it learns from
     QString pickPicture;                     // the recognition picture at the pick's touch
 

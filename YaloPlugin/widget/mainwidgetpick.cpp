@@ -65,6 +65,8 @@ quint64 requestPickLearn(YaloHttpThread *client, QObject *context, const PriceIn
         });
         return 0;
     }
+    if (!PickLearning::hasRecognitionToLearn(recognition, paused))
+        return 0;
     if (excludedCodes().contains(pick.code))
         return 0;
     const QStringList keywords = activeKeywords();
@@ -126,19 +128,39 @@ void MainWidget::tileClicked(QString code, FLDATA data, double unitPrice, double
         return;
     }
 
+    // A price changed since the tiles were made (a scale transfer, an
+    // import, a permanent change) is the price now, a price group's too; a
+    // product deleted meanwhile is not sold at the tile's price. Nothing of
+    // an older pick is undone after it.
+    if (!storedUnitPrice(code, data, unitPrice, ratio)) {
+        qWarning() << "pick of" << code << "refused: the product is no longer stored";
+        dropHeldPick();
+        lastPickedCode.clear();
+        pickLearning->pickNotLearned();
+        new ReminderLabel(productGoneText(), this, true, 3000);
+        return;
+    }
+
     // A pick the POS did not get goes again as the clerk made it (the price
-    // typed, the discount, the pieces), with the recognition of its touch.
+    // typed, the discount, the pieces), with the recognition of its touch;
+    // a price the clerk did not type is the one stored now.
     if (retryHeld && code == pick.code) {
+        if (!pickPriceTyped) {
+            const PriceInfo stored = PriceInfo::fromCandidate(code, data, unitPrice, ratio, pick.isBaned);
+            pick.price = stored.price;
+            pick.ratio = stored.ratio;
+            pick.unit = stored.unit;
+            pick.groupId = stored.groupId;
+            pick.group = stored.group;
+        }
         pick.weightText = tareText;
         doPressAct();
         return;
     }
     retryHeld = false;
 
-    // A price changed since the tiles were made (a scale transfer, an
-    // import, a permanent change) is the price now, a price group's too.
-    storedUnitPrice(code, data, unitPrice, ratio);
     pick = PriceInfo::fromCandidate(code, data, unitPrice, ratio, isBaned);
+    pickPriceTyped = false;
     pick.weightText = tareText;   // the tare at the pick, for the label
     // What the panel shows at the touch is what the pick learns from; a
     // recognition answered later belongs to the next pick.
@@ -195,6 +217,12 @@ void MainWidget::tileClicked(QString code, FLDATA data, double unitPrice, double
         doPressAct();
 }
 
+void MainWidget::dropHeldPick()
+{
+    retryHeld = false;
+    ++holdSerial;
+}
+
 void MainWidget::openPieceCountKeypad()
 {
     auto *keypad = new NineKey(x(), y(), tr("计件"), 0, this, true);
@@ -249,10 +277,12 @@ void MainWidget::priceEntered(QString &price, int flag)
         dialog->close();
     pushButton_price_clicked(false);
     pushButtton_discount_clicked(false);
-    if (flag == 2)
+    if (flag == 2) {
         pick.discount = value;
-    else
+    } else {
         pick.price = value;
+        pickPriceTyped = true;
+    }
     doPressAct();
 }
 
@@ -328,19 +358,26 @@ void MainWidget::doPressAct()
         if (request != 0) {
             client->whenAnswered(request, client, [](const ServiceAnswer &answer) {
                 if (!answer.done())
-                    new ReminderLabel(tr("学习失败：") + YaloHttpThread::failureText(answer), nullptr, true, 1500);
+                    new ReminderLabel(tr("学习失败：") + YaloHttpThread::failureReason(answer), nullptr, true, 1500);
             });
         }
     };
+    // A pick held after a failure belongs to the tiles and the weighing of
+    // its touch: whatever replaced them while it waited drops it.
+    const quint64 hold = holdSerial;
     sendInput->outputProductLater(
         pick, text, this,
-        [this, doublePrint](int result, const QString &handOffError) {
+        [this, doublePrint, hold](int result, const QString &handOffError) {
             handOffUnderWay = false;
             if (!handOffError.isEmpty()) {
                 // The POS has not got the pick: the panel and its tiles stay
                 // for another touch, which sends this pick again; nothing is
                 // learned.
-                retryHeld = true;
+                retryHeld = hold == holdSerial;
+                // The pick the clerk made last went nowhere: 撤销 now
+                // undoes nothing of the one before it.
+                lastPickedCode.clear();
+                pickLearning->pickNotLearned();
                 new ReminderLabel(handOffError, handOffNoticeParent(this), true, 3000);
                 return;
             }
@@ -424,8 +461,8 @@ void MainWidget::learnPick()
     // its own, over the panel or, when the panel has gone, on top.
     pickLearning->pickLearning(client, pick.code, request, recognition, [this](const ServiceAnswer &answer) {
         qDebug() << "pick not learned:" << answer.state << answer.message;
-        new ReminderLabel(tr("学习失败：") + YaloHttpThread::failureText(answer), isVisible() ? this : nullptr, true,
-                          1500);
+        new ReminderLabel(tr("学习失败：") + YaloHttpThread::failureReason(answer), isVisible() ? this : nullptr,
+                          true, 1500);
     });
 }
 
@@ -458,7 +495,7 @@ void MainWidget::pushButton_price_clicked(bool checked)
 {
     priceChangeArmed = checked;
     if (checked)
-        retryHeld = false;   // the clerk chooses the price anew
+        dropHeldPick();   // the clerk chooses the price anew
     if (checked) {
         if (totalPriceMode)
             ui->widget_amount->setStyleSheet(
@@ -479,7 +516,7 @@ void MainWidget::pushButtton_discount_clicked(bool checked)
 {
     discountArmed = checked;
     if (checked)
-        retryHeld = false;   // the clerk chooses the discount anew
+        dropHeldPick();   // the clerk chooses the discount anew
     if (checked)
         new ReminderLabel(tr("请选择折扣商品"), this, true, 1500);
     for (QPushButton *button : qAsConst(mainButtons)) {

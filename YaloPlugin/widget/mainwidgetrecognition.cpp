@@ -72,6 +72,9 @@ void MainWidget::serialData2Slot(const SerialData &data)
     }
     emit updateWeight(weightText);
     showFirstTileAmount(0);
+    // Goods laid on the emptied platter are the next customer's.
+    if (platterEmptied)
+        nextWeighingStarts();
 
     // With zero recognition off a moving weight after a pick allows the next
     // recognition without emptying the platform.
@@ -79,6 +82,7 @@ void MainWidget::serialData2Slot(const SerialData &data)
         recognitionDone = false;
         if (hub)
             hub->setRecognitionArmed(true);
+        nextWeighingStarts();   // the goods moved: this is the next weighing
     }
     if (recognitionDone || ui->pushButton_pause->isChecked())
         return;
@@ -115,6 +119,8 @@ void MainWidget::softKeyRecSlot(int topMode)
         HubInterface::instance()->setRecognitionArmed(false);
     if (ui->pushButton_pause->isChecked())
         return;
+    // Its reply is of the goods on the platter only while they stay there.
+    recognitionWeighing = weighingSerial;
 
     const QStringList settings = aiSettings({QStringLiteral("rec_model"), QStringLiteral("rec_sleep")});
     const int top = candidateCount(settings.value(0));
@@ -143,6 +149,26 @@ void MainWidget::recognitionReplySlot(quint64 request, const QString &reply)
         return;
     }
     searchHttpSlot(reply);
+    // Goods lifted while the request was out: its tiles may still be
+    // picked, but it is not the recognition of what a pick sells.
+    if (recognitionWeighing != weighingSerial) {
+        shownRecognition = 0;
+        recognitionPicture.clear();
+    }
+}
+
+void MainWidget::weighingChanged()
+{
+    ++weighingSerial;
+    shownRecognition = 0;
+    recognitionPicture.clear();
+}
+
+void MainWidget::nextWeighingStarts()
+{
+    platterEmptied = false;
+    weighingChanged();
+    dropHeldPick();
 }
 
 void MainWidget::searchHttpSlot(const QString &reply)
@@ -231,7 +257,7 @@ void MainWidget::showCandidates(const QString &where, int page, const QVariantLi
 {
     // New tiles are a new choice: a pick the POS did not get is not sent by
     // a touch of them.
-    retryHeld = false;
+    dropHeldPick();
     ui->scrollArea->verticalScrollBar()->setValue(0);
     ui->scroll_widget->setFixedHeight(0);
     tilePool->clear();

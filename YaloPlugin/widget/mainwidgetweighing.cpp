@@ -104,6 +104,9 @@ void MainWidget::serialData1Slot(const SerialData &data)
 {
     updateWeightDisplay(data);
     recognitionDone = false;
+    // Below the recognition weight the goods have left the platter.
+    weighingChanged();
+    platterEmptied = true;
     const QString weight = QString::fromStdString(data.weight);
     const float w = weight.toFloat();
 

@@ -26,6 +26,12 @@ public:
 
     explicit PickLearning(QObject *parent = nullptr);
 
+    // A pick learns only from the recognition of the goods it sells, made
+    // for the weighing still on the platter (`recognition`; 0: none, as for
+    // a search pick after the goods were lifted). Paused, the service client
+    // recognises the platter at the pick itself.
+    static bool hasRecognitionToLearn(qint64 recognition, bool paused) { return paused || recognition > 0; }
+
     // Keeps the recognition picture `picture` as the picture of product
     // `code` for the pick being made (now, or once it is written, while
     // `context` lives): the pick's undo takes it back. Called before the

@@ -184,6 +184,10 @@ private:
 
     // ---- search (scalewidgetsearch.cpp) ----
     void clearSearch();
+    // The goods on the platter are not those of the recognition shown (they
+    // were lifted, or another weighing starts): no pick learns from it or
+    // keeps its picture any more.
+    void weighingChanged();
     QStringList filteredCodes() const;
     QStringList noLearnKeywords() const;
 
@@ -228,6 +232,8 @@ private:
     qint64 shownRecognition = 0;   // the service's id of the recognition shown; 0: none
     qint64 pickRecognition = 0;    // the recognition shown at the pick's touch: what it learns from
     QString pickPicture;           // the recognition picture at the pick's touch
+    quint64 weighingSerial = 0;        // changes with every weighingChanged
+    quint64 recognitionWeighing = 0;   // weighingSerial when the last request started
     int loadedBatches = 0;
     int rowCount = 0;
     bool clearingSearch = false;

@@ -117,8 +117,16 @@ void ScaleWidget::fruitClickSlot(QString id, FLDATA data, double unitpri, double
     }
 
     // A price changed since the tiles were made (a scale transfer, an
-    // import, a permanent change) is the price now, a price group's too.
-    storedUnitPrice(id, data, unitpri, ratio);
+    // import, a permanent change) is the price now, a price group's too; a
+    // product deleted meanwhile is not sold at the tile's price. Nothing of
+    // an older pick is undone after it.
+    if (!storedUnitPrice(id, data, unitpri, ratio)) {
+        qWarning() << "pick of" << id << "refused: the product is no longer stored";
+        lastPrintedCode.clear();
+        pickLearning->pickNotLearned();
+        toast(productGoneText(), true);
+        return;
+    }
     priceInfo = PriceInfo::fromCandidate(id, data, unitpri, ratio, isBaned);
     priceInfo.weightText = tareText;   // the tare at the pick, for the label
     // What the window shows at the touch is what the pick learns from; a
@@ -343,13 +351,15 @@ void ScaleWidget::recLearn()
     // touch, so that its undo can name it too.
     const bool paused = ui->pushButton_pause->isChecked();
     const qint64 recognition = paused ? 0 : pickRecognition;
+    if (!PickLearning::hasRecognitionToLearn(recognition, paused))
+        return;
     const quint64 request = paused
         ? client->requestLearnByRecognition(takePhoto ? 1 : 0, priceInfo.code, priceInfo.name)
         : client->requestLearn(priceInfo.code, priceInfo.name, recognition);
     // The label is printed; a learn that did not happen is told on its own.
     pickLearning->pickLearning(client, priceInfo.code, request, recognition, [this](const ServiceAnswer &answer) {
         qDebug() << "pick not learned:" << answer.state << answer.message;
-        toast(tr("学习失败：") + YaloHttpThread::failureText(answer), true);
+        toast(tr("学习失败：") + YaloHttpThread::failureReason(answer), true);
     });
 }
 

@@ -46,6 +46,8 @@ void ScaleWidget::softKeyRecSlot(int topMode)
         hub->setRecognitionArmed(false);
     if (ui->pushButton_pause->isChecked())
         return;
+    // Its reply is of the goods on the platter only while they stay there.
+    recognitionWeighing = weighingSerial;
 
     const QStringList values =
         store() ? store()->selectKeyValues({QStringLiteral("rec_model"), QStringLiteral("rec_sleep")},
@@ -109,12 +111,16 @@ void ScaleWidget::searchHttpSlot(QString &response)
 {
     // Only the reply of this window's latest request counts; one that comes
     // after a newer request went out would show goods no longer there.
+    // Goods lifted while the request was out: its tiles may still be
+    // picked, but it is not the recognition of what a pick sells.
+    bool ofThisWeighing = true;
     if (YaloHttpThread *client = service()) {
         const quint64 replying = client->recognitionReplying();
         if (replying != 0 && replying != recognitionSerial) {
             qDebug() << "recognition reply of an earlier request ignored";
             return;
         }
+        ofThisWeighing = replying == 0 || recognitionWeighing == weighingSerial;
     }
     recognizing = false;
     ++recognitionGeneration;
@@ -149,9 +155,9 @@ void ScaleWidget::searchHttpSlot(QString &response)
         return;
     }
 
-    if (reply.contains(QStringLiteral("filename")))
+    if (reply.contains(QStringLiteral("filename")) && ofThisWeighing)
         recognitionPicture = reply.value(QStringLiteral("filename")).toString();
-    shownRecognition = YaloHttpThread::recognitionIdOf(response);
+    shownRecognition = ofThisWeighing ? YaloHttpThread::recognitionIdOf(response) : 0;
     ui->stackedWidget->setCurrentIndex(1);
 
     // The service's order, without the test code and the filtered codes;
@@ -189,6 +195,13 @@ void ScaleWidget::searchHttpSlot(QString &response)
     resultShown = true;
     refreshPriceBoxes(0);
     qDebug() << "show data->start___________interval of time: " << QDateTime::currentMSecsSinceEpoch() - requestTime;
+}
+
+void ScaleWidget::weighingChanged()
+{
+    ++weighingSerial;
+    shownRecognition = 0;
+    recognitionPicture.clear();
 }
 
 void ScaleWidget::searchTimeoutSlot()

@@ -141,6 +141,9 @@ void ScaleWidget::serialData1Slot(const SerialData &data)
     // shows that the scale talks: the no-reading watchdog stops.
     if (serialWatchdog.isActive())
         serialWatchdog.stop();
+    // Below the recognition weight the goods have left the platter (a pick
+    // under way keeps the recognition of its touch).
+    weighingChanged();
     if (!mask->isHidden())
         return;
     showReading(data);
@@ -224,8 +227,10 @@ void ScaleWidget::serialData2Slot(const SerialData &data)
     HubInterface *hub = HubInterface::instance();
     if (!hub)
         return;
-    if (!zeroRec && ui->stackedWidget->currentIndex() == 2 && !stable && !recognizing)
+    if (!zeroRec && ui->stackedWidget->currentIndex() == 2 && !stable && !recognizing) {
         hub->setRecognitionArmed(true);
+        weighingChanged();   // the goods moved: this is the next weighing
+    }
     if (!ui->pushButton_pause->isChecked() && hub->isRecognitionArmed() && ready) {
         clearSearch();
         softKeyRecSlot(-1);

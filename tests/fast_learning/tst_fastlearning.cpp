@@ -326,7 +326,7 @@ void TstFastLearning::fastModeAskedAgainBeforeLearning_data()
     QTest::addColumn<bool>("fastTakenLater");
     QTest::addColumn<QString>("toast");
     QTest::newRow("taken on the second ask: learned") << true << "学习完成";
-    QTest::newRow("refused again: not learned") << false << "学习失败：busy";
+    QTest::newRow("refused again: not learned") << false << "学习失败：识别服务拒绝了请求";
 }
 
 void TstFastLearning::fastModeAskedAgainBeforeLearning()
@@ -369,7 +369,7 @@ void TstFastLearning::saveAnsweredByService_data()
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("toast");
     QTest::newRow("learned") << "running" << "学习完成";
-    QTest::newRow("refused: the service restarted") << "restarted" << "学习失败：no recognition to learn";
+    QTest::newRow("refused: the service restarted") << "restarted" << "学习失败：识别服务拒绝了请求";
     QTest::newRow("silent") << "silent" << "学习失败：识别服务未响应";
     QTest::newRow("ended") << "ended" << "学习失败：识别服务未连接";
 }
@@ -461,7 +461,7 @@ void TstFastLearning::photoNotTaken_data()
 {
     QTest::addColumn<QByteArray>("answer");   // empty: the service says nothing
     QTest::addColumn<QString>("toast");
-    QTest::newRow("refused") << QByteArray(R"({"code":0,"msg":"no feature"})") << "拍照学习失败：no feature";
+    QTest::newRow("refused") << QByteArray(R"({"code":0,"msg":"no feature"})") << "拍照学习失败：识别服务拒绝了请求";
     QTest::newRow("no answer") << QByteArray() << "拍照学习失败：识别服务未响应";
 }
 
@@ -493,8 +493,8 @@ void TstFastLearning::savePartlyKept_data()
     QTest::addColumn<bool>("photoAfterRestart");
     QTest::addColumn<QString>("toast");
     QTest::newRow("one photo from before a restart")
-        << true << "已学习1张，1张未学习：some recognitions are no longer kept: take those pictures again";
-    QTest::newRow("its id reached again after a restart") << false << "学习失败：no recognition to learn";
+        << true << "已学习1张，1张未学习：识别服务拒绝了请求";
+    QTest::newRow("its id reached again after a restart") << false << "学习失败：识别服务拒绝了请求";
 }
 
 // A photo whose recognition the service no longer keeps is not learned, and

@@ -138,6 +138,12 @@ void TstSyncHandOff::syncDuringHandOffKeepsLabelAndLearn()
             >= 0);
 
     QPointer<MainWidget> panel = hub->getMainWidget();
+    // The goods on the platter are recognised: the pick learns from that.
+    service.setReply("/yalo/ai/recognition", 200, R"({"code":1,"sku_ids":["8803"],"id":7})", "application/json");
+    const int recognitions = service.requestCount("/yalo/ai/recognition");
+    panel->findChild<QAbstractButton *>(QStringLiteral("pushButton_rec"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(service.requestCount("/yalo/ai/recognition"), recognitions + 1, 10000);
+    QTRY_COMPARE(panel->findChild<MyTableWidget *>(QStringLiteral("widget_image"))->count(), 1);
     emit panel->findChild<SoftKey *>()->editEventSig(QStringLiteral("同步梨"));
     auto *tiles = panel->findChild<MyTableWidget *>(QStringLiteral("widget_image"));
     QTRY_COMPARE(tiles->count(), 1);

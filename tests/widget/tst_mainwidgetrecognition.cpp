@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSharedMemory>
 #include <QStackedWidget>
@@ -172,6 +173,11 @@ private slots:
     void pickLearnsTheRecognitionOfItsTouch_data();
     void pickLearnsTheRecognitionOfItsTouch();
     void delayChangeWaitsForTheTextUnderWay();
+    void pickLearnsOnlyItsOwnWeighing_data();
+    void pickLearnsOnlyItsOwnWeighing();
+    void heldPickDroppedByTheNextWeighing();
+    void heldPickRetryReadsTheStore_data();
+    void heldPickRetryReadsTheStore();
 
 private:
     QJsonObject recognise(const QString &learnCode, const QString &learnName);
@@ -920,8 +926,8 @@ void TstMainWidgetRecognition::learningRules()
     (*store)->updateSqlValue(QStringLiteral("k = 'nolearn_key'"), QStringLiteral("v = ?"), QStringLiteral("db"),
                              {keywords});
     const QString learn = QStringLiteral("GET /yalo/ai/gallery/learn");
+    QCOMPARE(recogniseOnPanel().value("code").toInt(), 1);   // the goods the pick sells
     const int before = service->requestCount(learn);
-    panel->updateWeightDisplay(reading("0.500"));
     pickTile(code);
     readPos();
     QTRY_COMPARE_WITH_TIMEOUT(service->requestCount(learn), before + requests, 10000);
@@ -962,7 +968,8 @@ void TstMainWidgetRecognition::learnAfterPickNotDoneIsTold_data()
     QTest::newRow("learned") << "running" << "";
     QTest::newRow("silent") << "silent" << "学习失败：识别服务未响应";
     QTest::newRow("ended") << "ended" << "学习失败：识别服务未连接";
-    QTest::newRow("refused: restarted, nothing recognised") << "restarted" << "学习失败：no recognition to learn";
+    // The service no longer knows the recognition; its English reason is not the clerk's.
+    QTest::newRow("refused: restarted, recognition gone") << "restarted" << "学习失败：识别服务拒绝了请求";
 }
 
 void TstMainWidgetRecognition::learnAfterPickNotDoneIsTold()
@@ -971,10 +978,10 @@ void TstMainWidgetRecognition::learnAfterPickNotDoneIsTold()
         QSKIP("YALOService is not running");
     QFETCH(QString, state);
     QFETCH(QString, toast);
+    QCOMPARE(recogniseOnPanel().value("code").toInt(), 1);   // the goods the pick sells
     const int samples = gallerySamples(service->workingDirectory(), QStringLiteral("1001"));
     QVERIFY(setServiceState(*service, *client, state));
     auto *toasts = new ToastRecorder(panel);
-    panel->updateWeightDisplay(reading("0.500"));
     pickTile(QStringLiteral("1001"));
     // The pick reaches the POS whatever becomes of its learning.
     const QString text = expectedText();
@@ -1008,14 +1015,9 @@ void TstMainWidgetRecognition::undoFollowsTheAnswer()
     QFETCH(QString, state);
     QFETCH(QString, toast);
     const QString code = QStringLiteral("1001");
-    // A recognition for the pick to be learned from (a restarted service has none).
-    QCOMPARE(QJsonDocument::fromJson(service->process().get(QStringLiteral("ai/recognition?top=5")).body)
-                 .object()
-                 .value(QStringLiteral("code"))
-                 .toInt(),
-             1);
+    // The recognition of the goods the pick sells, for it to learn from.
+    QCOMPARE(recogniseOnPanel().value("code").toInt(), 1);
     const int samples = gallerySamples(service->workingDirectory(), code);
-    panel->updateWeightDisplay(reading("0.500"));
     pickTile(code);
     readPos();
     QTRY_COMPARE_WITH_TIMEOUT(gallerySamples(service->workingDirectory(), code), samples + 1, 10000);
@@ -1083,15 +1085,12 @@ void TstMainWidgetRecognition::undoForgetsWhatThePickTaught()
     if (rule == QLatin1String("keyword"))
         (*store)->updateSqlValue(QStringLiteral("k = 'nolearn_key'"), QStringLiteral("v = '{苹:1;}'"),
                                  QStringLiteral("db"));
-    // A restarted service has no recognition to learn from: it refuses.
+    // The goods the pick sells are recognised; a restarted service no longer
+    // knows that recognition: it refuses to learn from it.
+    if (!paused)
+        QCOMPARE(recogniseOnPanel().value("code").toInt(), 1);
     if (rule == QLatin1String("refused"))
         QVERIFY(setServiceState(*service, *client, QStringLiteral("restarted")));
-    else if (!paused)
-        QCOMPARE(QJsonDocument::fromJson(service->process().get(QStringLiteral("ai/recognition?top=5")).body)
-                     .object()
-                     .value(QStringLiteral("code"))
-                     .toInt(),
-                 1);
     const QList<qint64> before = gallerySampleIds(service->workingDirectory());
     QVERIFY(!gallerySampleIds(service->workingDirectory(), code).isEmpty());   // older samples to keep
     const int learns = service->requestCount(learnRoute);
@@ -1133,7 +1132,7 @@ void TstMainWidgetRecognition::undoForgetsWhatThePickTaught()
         QCOMPARE(service->requestCount(deleteRoute), deletes);
     }
     if (rule == QLatin1String("refused"))
-        QVERIFY(toasts->contains(QStringLiteral("学习失败：no recognition to learn")));
+        QVERIFY2(toasts->contains(QStringLiteral("学习失败：识别服务拒绝了请求")), qPrintable(toasts->texts().join(", ")));
     (*store)->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("rec_learn"), QStringLiteral("0"));
     (*store)->updateSqlValue(QStringLiteral("k = 'nolearn_key'"), QStringLiteral("v = '{}'"), QStringLiteral("db"));
 }
@@ -1594,6 +1593,191 @@ void TstMainWidgetRecognition::delayChangeWaitsForTheTextUnderWay()
     QTRY_COMPARE(resultPage(panel), 2);
 }
 
+void TstMainWidgetRecognition::pickLearnsOnlyItsOwnWeighing_data()
+{
+    QTest::addColumn<QString>("before");   // what happened before the search pick
+    QTest::addColumn<int>("learned");      // samples the pick adds
+    QTest::newRow("nothing recognised") << "nothing" << 0;
+    QTest::newRow("another weighing, lifted") << "lifted" << 0;
+    QTest::newRow("its own goods recognised") << "recognised" << 1;
+}
+
+// A pick from a search learns from the recognition of the goods it sells,
+// made for the weighing still on the platter; with none it learns nothing
+// and tells nothing of learning.
+void TstMainWidgetRecognition::pickLearnsOnlyItsOwnWeighing()
+{
+    if (!serviceUp)
+        QSKIP("YALOService is not running");
+    QFETCH(QString, before);
+    QFETCH(int, learned);
+    const QString code = QStringLiteral("1001");
+    const QString learnRoute = QStringLiteral("GET /yalo/ai/gallery/learn");
+    qint64 recognition = 0;
+    if (before != QLatin1String("nothing")) {
+        const QJsonObject answer = recogniseOnPanel();
+        QCOMPARE(answer.value("code").toInt(), 1);
+        recognition = qint64(answer.value("id").toDouble());
+        QVERIFY(recognition > 0);
+    }
+    if (before == QLatin1String("lifted"))
+        panel->serialData1Slot(reading("0.000"));   // those goods leave the platter
+    panel->updateWeightDisplay(reading("0.500"));
+    const int samples = gallerySamples(service->workingDirectory(), code);
+    const int learns = service->requestCount(learnRoute);
+    auto *toasts = new ToastRecorder(panel);
+
+    QString name = QStringLiteral("苹果");
+    emit panel->findChild<SoftKey *>()->editEventSig(name);
+    QTRY_COMPARE(tileCodes(panel), QStringList{code});
+    pickTile(code);
+    QCOMPARE(readPos(), YaloSendInput::replyBytes(expectedText(), 0));
+    QTRY_COMPARE(resultPage(panel), 2);
+
+    QTRY_COMPARE_WITH_TIMEOUT(service->requestCount(learnRoute), learns + learned, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(gallerySamples(service->workingDirectory(), code), samples + learned, 10000);
+    QTest::qWait(300);   // nothing more follows
+    QCOMPARE(service->requestCount(learnRoute), learns + learned);
+    QCOMPARE(gallerySamples(service->workingDirectory(), code), samples + learned);
+    if (learned)
+        QCOMPARE(gallerySampleRecognitions(service->workingDirectory(), code).last(), recognition);
+    QVERIFY2(toasts->texts().filter(QStringLiteral("学习")).isEmpty(), qPrintable(toasts->texts().join(", ")));
+    for (const QString &text : toasts->texts())
+        QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(text));
+}
+
+// 改价 on a tile, the hand-off held by a stopped keyboard-input program; the
+// goods are lifted and the next customer's recognised meanwhile, then the
+// hand-off fails: the held pick is dropped, and the same product's new tile
+// sends the price the store holds, not the one typed for the goods before.
+void TstMainWidgetRecognition::heldPickDroppedByTheNextWeighing()
+{
+    if (!serviceUp)
+        QSKIP("YALOService is not running");
+    if (!QFileInfo::exists(programFile(QStringLiteral("sendinput"))))
+        QSKIP("sendinput is not built");
+    const QString code = QStringLiteral("1001");
+    QProcess typist;
+    const QString typed = QDir(store->path()).filePath(QStringLiteral("held-weighing.log"));
+    const auto restore = qScopeGuard([&] {
+        posLink->setHandOffWait(1500);
+        g_outputType = TcpOutput;
+        if (typist.state() != QProcess::NotRunning) {
+            ::kill(pid_t(typist.processId()), SIGCONT);
+            posLink->sendQuitCommand();
+            if (!typist.waitForFinished(3000))
+                typist.kill();
+            typist.waitForFinished(3000);
+        }
+    });
+    QCOMPARE(recogniseOnPanel().value("code").toInt(), 1);
+    QTRY_VERIFY(tileCodes(panel).contains(code));
+    QVERIFY(startTypist(typist, QDir(store->path()).filePath(QStringLiteral("held-hung.log"))));
+    QVERIFY(stopTypistOutsideLock(typist));
+    g_outputType = StringOutput;
+    posLink->setHandOffWait(60000);   // the test, not the clock, ends this hand-off
+
+    ToastRecorder toasts(panel);
+    panel->pushButton_price_clicked(true);
+    auto *table = panel->findChild<MyTableWidget *>(QStringLiteral("widget_image"));
+    QTest::mouseClick(table->widgetAt(tileCodes(panel).indexOf(code)), Qt::LeftButton, {}, QPoint(30, 30));
+    QWidget *dialog = nullptr;
+    QTRY_VERIFY((dialog = openPriceDialog()));
+    enterOnDialog(dialog, QStringLiteral("pushButton_temp"), QStringLiteral("5"));
+    QCOMPARE(panel->currentPick().price, 5.0);
+    QTRY_VERIFY(posLink->isHandingOver());
+
+    // The goods are lifted and the next customer's recognised while it waits.
+    QCOMPARE(recogniseOnPanel().value("code").toInt(), 1);
+    QTRY_VERIFY(tileCodes(panel).contains(code));
+    // Then the hand-off fails: the program (restarted) cleared the command.
+    {
+        QSharedMemory block(SendInputLink::memoryKey());
+        QVERIFY(SendInputLink::attachBlock(block));
+        QVERIFY(block.lock());
+        static_cast<SendInputBlock *>(block.data())->command = Idle;
+        block.unlock();
+    }
+    const QString reason = QStringLiteral("键盘输入程序未响应，商品未输出");
+    QTRY_VERIFY2_WITH_TIMEOUT(toasts.contains(reason), qPrintable(toasts.texts().join('|')), 20000);
+    typist.kill();
+    QVERIFY(typist.waitForFinished(5000));
+    QVERIFY(startTypist(typist, typed));
+
+    // The new goods' tile is a new pick at the stored price.
+    const double stored = (*store)->selectSqlValue("lsj", "bh = '1001'", "pr").value(0).value(0).toDouble();
+    QTest::mouseClick(table->widgetAt(tileCodes(panel).indexOf(code)), Qt::LeftButton, {}, QPoint(30, 30));
+    QCOMPARE(panel->currentPick().price, stored);
+    const QString text = expectedText().trimmed();
+    QVERIFY(!text.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(fileText(typed).contains(text), 10000);
+    QTRY_COMPARE(resultPage(panel), 2);
+}
+
+void TstMainWidgetRecognition::heldPickRetryReadsTheStore_data()
+{
+    QTest::addColumn<bool>("deleted");   // the product is deleted meanwhile; else its price changes
+    QTest::newRow("price changed in the store") << false;
+    QTest::newRow("product deleted") << true;
+}
+
+// A pick the POS did not get, without a typed price, is retried after the
+// store changed (an import, a sync): the stored price goes; a product
+// deleted meanwhile is refused with a message and nothing is sent, and 撤销
+// then undoes nothing of the pick before it.
+void TstMainWidgetRecognition::heldPickRetryReadsTheStore()
+{
+    if (!serviceUp)
+        QSKIP("YALOService is not running");
+    QFETCH(bool, deleted);
+    const QString deleteRoute = QStringLiteral("GET /yalo/ai/gallery/deletesku");
+    const auto restore = qScopeGuard([this] {
+        (*store)->deleteSqlValue(QStringLiteral("bh = '1006'"), QStringLiteral("pr"));
+    });
+    // An older pick, handed over and learned.
+    QCOMPARE(recogniseOnPanel().value("code").toInt(), 1);
+    const int samples = gallerySamples(service->workingDirectory(), QStringLiteral("1001"));
+    pickTile(QStringLiteral("1001"));
+    QCOMPARE(readPos(), YaloSendInput::replyBytes(expectedText(), 0));
+    QTRY_COMPARE_WITH_TIMEOUT(gallerySamples(service->workingDirectory(), QStringLiteral("1001")), samples + 1, 10000);
+    const int deletes = service->requestCount(deleteRoute);
+
+    // The next pick, from a search, does not reach the POS: it is held.
+    QWidget *tile = productTile(QStringLiteral("1006"), QStringLiteral("柚子"), 8.0);
+    QVERIFY(tile);
+    pos->disconnectFromHost();
+    QTRY_VERIFY(!posLink->isTcpClientConnected());
+    ToastRecorder toasts(panel);
+    QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(30, 30));
+    QTRY_VERIFY2(toasts.contains(QStringLiteral("收银机未连接，商品未发送")), qPrintable(toasts.texts().join('|')));
+    QCOMPARE(panel->currentPick().price, 8.0);
+
+    // The store changes meanwhile; the POS comes back; the tile is touched again.
+    if (deleted)
+        QVERIFY((*store)->deleteSqlValue(QStringLiteral("bh = '1006'"), QStringLiteral("pr")));
+    else
+        QVERIFY((*store)->updateSqlValue(QStringLiteral("bh = '1006'"), QStringLiteral("lsj = 9"), QStringLiteral("pr")));
+    pos->connectToHost(QHostAddress::LocalHost, YaloSendInput::listenPort());
+    QVERIFY(pos->waitForConnected(5000));
+    QTRY_VERIFY(posLink->isTcpClientConnected());
+    pos->readAll();
+    QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(30, 30));
+    if (!deleted) {
+        QCOMPARE(panel->currentPick().price, 9.0);
+        QCOMPARE(readPos(), YaloSendInput::replyBytes(expectedText(), 0));
+        QTRY_COMPARE(resultPage(panel), 2);
+        return;
+    }
+    QTRY_VERIFY2(toasts.contains(productGoneText()), qPrintable(toasts.texts().join('|')));
+    QVERIFY(posQuiet());
+    QVERIFY(resultPage(panel) != 2);
+    // 撤销 undoes nothing of the older pick.
+    panel->findChild<QPushButton *>(QStringLiteral("pushButton_repeal"))->click();
+    QTest::qWait(500);
+    QCOMPARE(service->requestCount(deleteRoute), deletes);
+    QCOMPARE(gallerySamples(service->workingDirectory(), QStringLiteral("1001")), samples + 1);
+}
+
 QTEST_MAIN(TstMainWidgetRecognition)
 #include "tst_mainwidgetrecognition.moc"
 
@@ -1607,11 +1791,7 @@ void TstMainWidgetRecognition::undoLeavesNewerPickOfSameCode()
     const QString code = QStringLiteral("1001");
     const QString learnRoute = QStringLiteral("GET /yalo/ai/gallery/learn");
     const QString deleteRoute = QStringLiteral("GET /yalo/ai/gallery/deletesku");
-    QCOMPARE(QJsonDocument::fromJson(service->process().get(QStringLiteral("ai/recognition?top=5")).body)
-                 .object()
-                 .value(QStringLiteral("code"))
-                 .toInt(),
-             1);
+    QCOMPARE(recogniseOnPanel().value("code").toInt(), 1);   // the goods both picks sell
     const QList<qint64> before = gallerySampleIds(service->workingDirectory());
     const int learns = service->requestCount(learnRoute);
     const int deletes = service->requestCount(deleteRoute);
@@ -1735,7 +1915,7 @@ void TstMainWidgetRecognition::undoAfterGalleryReplacedKeepsNewGallery()
     QCOMPARE(answered(QStringLiteral("ai/gallery/export?packpath=") + exports.path()), 1);
     const QStringList exported = QDir(exports.path()).entryList(QDir::Files);
     QCOMPARE(exported.size(), 1);
-    QCOMPARE(answered(QStringLiteral("ai/recognition?top=5")), 1);
+    QCOMPARE(recogniseOnPanel().value("code").toInt(), 1);   // the goods the pick sells
     const QList<qint64> before = gallerySampleIds(service->workingDirectory());
     const int learns = service->requestCount(learnRoute);
 

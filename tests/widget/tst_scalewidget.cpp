@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -188,6 +189,9 @@ private slots:
     void learnAndUndoFollowTheAnswer();
     void undoBeforeTheLearnAnswers_data();
     void undoBeforeTheLearnAnswers();
+    void pickLearnsOnlyItsOwnWeighing_data();
+    void pickLearnsOnlyItsOwnWeighing();
+    void pickOfDeletedProductRefused();
     void undoLeavesNewerPickOfSameCode();
     void undoTakesBackKeptPicture_data();
     void undoTakesBackKeptPicture();
@@ -224,6 +228,8 @@ private:
     void addProduct(const QString &code, const QString &name, double price, const QString &jzfs = QString(),
                     const QString &plu = QString(), const QString &zjf = QString());
     void feed(const SerialData &data, bool above);
+    // Goods placed and recognised (recognition id 3, code 1001) by `server`.
+    void recogniseGoods(LoopbackHttpServer &server);
     QStringList tileCodes() const;
     void clickTile(const QString &code);
     void startRelearning(LoopbackHttpServer &service, YaloHttpThread &client);
@@ -303,6 +309,16 @@ void TstScaleWidget::feed(const SerialData &data, bool above)
         emit reader->serialData2(data);
     else
         emit reader->serialData1(data);
+}
+
+void TstScaleWidget::recogniseGoods(LoopbackHttpServer &server)
+{
+    server.setReply("/yalo/ai/recognition", 200, R"({"code":1,"sku_ids":["1001"],"id":3})", "application/json");
+    const int before = server.requestCount("/yalo/ai/recognition");
+    feed(reading("0.000"), false);
+    feed(reading("1.000"), true);
+    QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/yalo/ai/recognition"), before + 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(tileCodes().contains(QStringLiteral("1001")), 10000);
 }
 
 QStringList TstScaleWidget::tileCodes() const
@@ -954,20 +970,19 @@ void TstScaleWidget::learnAndUndoFollowTheAnswer_data()
                                            << "撤销失败：sku not found" << "sample_ids=[42]";
     QTest::newRow("learned, undo unanswered") << learned << "" << QByteArray() << "撤销失败：识别服务未响应"
                                               << "sample_ids=[42]";
-    // Learned, but its answer names neither samples nor a recognition: the
-    // code's newest sample may be another pick's, so nothing is forgotten
-    // and the clerk is told.
-    const QString unnamed = QStringLiteral("撤销失败：这次学习的样本未知，学习未撤销");
-    QTest::newRow("learned, nothing named") << QByteArray(R"({"code":1})") << "" << QByteArray(R"({"code":1})")
-                                            << unnamed << "";
+    // Learned without the samples named: what was learned from the
+    // recognition of the goods is forgotten.
+    QTest::newRow("learned, samples not named") << QByteArray(R"({"code":1})") << "" << QByteArray(R"({"code":1})")
+                                                << "" << "rec_ids=[3]";
     // A pick that taught nothing: its undo only clears the screen.
+    // The service's own (English) reason is not the clerk's.
     QTest::newRow("learn refused") << QByteArray(R"({"code":0,"msg":"no recognition to learn"})")
-                                   << "学习失败：no recognition to learn" << QByteArray(R"({"code":1})") << ""
+                                   << "学习失败：识别服务拒绝了请求" << QByteArray(R"({"code":1})") << ""
                                    << "";
-    // Unanswered in time, it may still be learned, from no recognition
-    // named: nothing is guessed at, the clerk is told.
+    // Unanswered in time, it may still be learned: what was learned from
+    // its recognition is forgotten.
     QTest::newRow("learn unanswered") << QByteArray() << "学习失败：识别服务未响应" << QByteArray(R"({"code":1})")
-                                      << unnamed << "";
+                                      << "" << "rec_ids=[3]";
 }
 
 void TstScaleWidget::learnAndUndoFollowTheAnswer()
@@ -994,7 +1009,7 @@ void TstScaleWidget::learnAndUndoFollowTheAnswer()
     makeWindow();
     auto *toasts = new ToastRecorder(window);
     auto *page = child<QStackedWidget>("stackedWidget");
-    feed(reading("1.000"), true);
+    recogniseGoods(server);
     FLDATA record;
     record.code = QStringLiteral("1001");
     record.name = QStringLiteral("苹果");
@@ -1056,6 +1071,107 @@ void TstScaleWidget::learnAndUndoFollowTheAnswer()
     QCOMPARE(server.requestCount("/yalo/ai/gallery/deletesku"), 2);
 }
 
+void TstScaleWidget::pickLearnsOnlyItsOwnWeighing_data()
+{
+    QTest::addColumn<QString>("before");    // what happened before the search pick
+    QTest::addColumn<QString>("learned");   // the learn's rec_ids; empty: no learn
+    QTest::newRow("nothing recognised") << "nothing" << "";
+    QTest::newRow("another weighing, lifted, the next not recognised") << "lifted" << "";
+    QTest::newRow("its own goods recognised") << "recognised" << "[3]";
+}
+
+// A pick from a search learns from the recognition of the goods it sells,
+// made for the weighing still on the platter; with none it learns nothing
+// and tells nothing of learning.
+void TstScaleWidget::pickLearnsOnlyItsOwnWeighing()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, learned);
+    LoopbackHttpServer server;
+    QVERIFY(server.isListening());
+    server.setReply("/yalo/ai/gallery/learn", 200, R"({"code":1,"sample_ids":[42]})", "application/json");
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), server.port());
+    client.setRequestTimeout(60000);
+    store->hub()->client = &client;
+    addProduct("1001", "苹果", 10);
+    addProduct("1002", "香蕉", 6);
+    makeWindow();
+    auto *toasts = new ToastRecorder(window);
+    if (before != QLatin1String("nothing"))
+        recogniseGoods(server);
+    if (before != QLatin1String("recognised")) {
+        // Goods on the platter that no recognition answers for.
+        server.setSilent("/yalo/ai/recognition");
+        const int asked = server.requestCount("/yalo/ai/recognition");
+        feed(reading("0.000"), false);
+        feed(reading("1.000"), true);
+        QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/yalo/ai/recognition"), asked + 1, 10000);
+    }
+    child<QLineEdit>("lineEdit_search")->setText(QStringLiteral("苹果"));
+    QTRY_COMPARE(tileCodes(), QStringList{QStringLiteral("1001")});
+    QTest::mouseClick(child<MyTableWidget>("widget_product_table")->widgetAt(0), Qt::LeftButton, {}, QPoint(30, 30));
+    QTRY_COMPARE(child<QStackedWidget>("stackedWidget")->currentIndex(), 2);
+    if (!learned.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/yalo/ai/gallery/learn"), 1, 10000);
+        for (const LoopbackHttpRequest &request : server.requests()) {
+            if (request.path == "/yalo/ai/gallery/learn") {
+                const QUrlQuery query(QString::fromUtf8(request.query));
+                QCOMPARE(query.queryItemValue(QStringLiteral("rec_ids"), QUrl::FullyDecoded), learned);
+            }
+        }
+    }
+    QTest::qWait(300);   // nothing more follows
+    QCOMPARE(server.requestCount("/yalo/ai/gallery/learn"), learned.isEmpty() ? 0 : 1);
+    QVERIFY2(toasts->texts().filter(QStringLiteral("学习")).isEmpty(), qPrintable(toasts->texts().join(", ")));
+    for (const QString &text : toasts->texts())
+        QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(text));
+    store->hub()->client = nullptr;
+}
+
+// A product deleted (an import, a sync) after its tile was shown is refused
+// with a message, not labelled at the tile's price; 撤销 then undoes
+// nothing of the pick before it.
+void TstScaleWidget::pickOfDeletedProductRefused()
+{
+    LoopbackHttpServer server;
+    QVERIFY(server.isListening());
+    server.setReply("/yalo/ai/gallery/learn", 200, R"({"code":1,"sample_ids":[42]})", "application/json");
+    server.setReply("/yalo/ai/gallery/deletesku", 200, R"({"code":1,"result":1})", "application/json");
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), server.port());
+    client.setRequestTimeout(60000);
+    store->hub()->client = &client;
+    addProduct("1001", "苹果", 10);
+    addProduct("1002", "香蕉", 6);
+    makeWindow();
+    auto *toasts = new ToastRecorder(window);
+    auto *page = child<QStackedWidget>("stackedWidget");
+    auto *table = child<MyTableWidget>("widget_product_table");
+    // An older pick, labelled and learned.
+    recogniseGoods(server);
+    QTest::mouseClick(table->widgetAt(tileCodes().indexOf(QStringLiteral("1001"))), Qt::LeftButton, {},
+                      QPoint(30, 30));
+    QTRY_COMPARE(page->currentIndex(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/yalo/ai/gallery/learn"), 1, 10000);
+
+    child<QLineEdit>("lineEdit_search")->setText(QStringLiteral("香蕉"));
+    QTRY_COMPARE(tileCodes(), QStringList{QStringLiteral("1002")});
+    QVERIFY((*store)->deleteSqlValue(QStringLiteral("bh = '1002'"), QStringLiteral("pr")));
+    // No label template here: a label that went would say 未选择标签.
+    const int labels = toasts->texts().filter(QStringLiteral("未选择标签")).size();
+    QTest::mouseClick(table->widgetAt(0), Qt::LeftButton, {}, QPoint(30, 30));
+    QTRY_VERIFY2(toasts->contains(productGoneText()), qPrintable(toasts->texts().join(", ")));
+    QVERIFY(page->currentIndex() != 2);
+    QCOMPARE(toasts->texts().filter(QStringLiteral("未选择标签")).size(), labels);
+
+    child<QPushButton>("pushButton_repeal")->click();
+    QTest::qWait(300);
+    QCOMPARE(server.requestCount("/yalo/ai/gallery/deletesku"), 0);
+    QCOMPARE(server.requestCount("/yalo/ai/gallery/learn"), 1);
+    store->hub()->client = nullptr;
+}
+
 void TstScaleWidget::undoBeforeTheLearnAnswers_data()
 {
     QTest::addColumn<bool>("paused");
@@ -1078,9 +1194,8 @@ void TstScaleWidget::undoBeforeTheLearnAnswers()
     LoopbackHttpServer server;
     QVERIFY(server.isListening());
     // Paused, the learn's own recognition takes the picture; otherwise the
-    // window recognises nothing here.
-    if (paused)
-        server.setReply("/yalo/ai/recognition", 200, R"({"code":1,"sku_ids":["1001"],"id":3})", "application/json");
+    // window recognises the goods first.
+    server.setReply("/yalo/ai/recognition", 200, R"({"code":1,"sku_ids":["1001"],"id":3})", "application/json");
     if (learnReply.isEmpty())
         server.setSilent("/yalo/ai/gallery/learn");
     else
@@ -1099,8 +1214,10 @@ void TstScaleWidget::undoBeforeTheLearnAnswers()
         QTRY_VERIFY(openMessageBox());
         QVERIFY(answerMessageBox(true));
         QVERIFY(child<QPushButton>("pushButton_pause")->isChecked());
+        feed(reading("1.000"), true);
+    } else {
+        recogniseGoods(server);
     }
-    feed(reading("1.000"), true);
     FLDATA record;
     record.code = QStringLiteral("1001");
     record.name = QStringLiteral("苹果");
@@ -1117,7 +1234,7 @@ void TstScaleWidget::undoBeforeTheLearnAnswers()
     QCOMPARE(server.requestCount("/yalo/ai/gallery/learn"), 1);
     if (forgets.isEmpty()) {
         QCOMPARE(server.requestCount("/yalo/ai/gallery/deletesku"), 0);
-        QVERIFY2(toasts->contains(QStringLiteral("学习失败：no recognition to learn")),
+        QVERIFY2(toasts->contains(QStringLiteral("学习失败：识别服务拒绝了请求")),
                  qPrintable(toasts->texts().join(", ")));
         return;
     }
@@ -1153,7 +1270,7 @@ void TstScaleWidget::undoLeavesNewerPickOfSameCode()
     auto *toasts = new ToastRecorder(window);
     auto *page = child<QStackedWidget>("stackedWidget");
     auto *undo = child<QPushButton>("pushButton_repeal");
-    feed(reading("1.000"), true);
+    recogniseGoods(server);   // the goods both picks sell
     FLDATA record;
     record.code = QStringLiteral("1001");
     record.name = QStringLiteral("苹果");
@@ -1202,7 +1319,7 @@ void TstScaleWidget::undoTakesBackKeptPicture()
     setSetting("system_set", "isphoto", "1");
     store->touch(QStringLiteral("YALO_Service_gRPC/YALOTemp/rec_1.jpg"));
     makeWindow();
-    QString reply = QStringLiteral(R"({"code":1,"filename":"rec_1.jpg","sku_ids":["1001"]})");
+    QString reply = QStringLiteral(R"({"code":1,"filename":"rec_1.jpg","sku_ids":["1001"],"id":3})");
     window->searchHttpSlot(reply);
     QCOMPARE(tileCodes(), QStringList{"1001"});
     clickTile(QStringLiteral("1001"));
@@ -1404,7 +1521,7 @@ void TstScaleWidget::pickTheBarcodeCannotCarryRefused()
     });
     makeWindow();
     auto *toasts = new ToastRecorder(window);
-    feed(reading("1.000"), false);
+    recogniseGoods(server);   // the goods the picks sell
     window->softKeyEditSlot(code == QLatin1String("3001") ? code : QStringLiteral("100"));
     QVERIFY(tileCodes().contains(code));
     clickTile(code);

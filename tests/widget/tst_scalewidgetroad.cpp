@@ -342,15 +342,17 @@ void TstScaleWidgetRoad::pickLearnsTheRecognitionOfItsTouch()
     const FLDATA data = *tile->getData();
     const QList<qint64> learnedFrom = gallerySampleRecognitions(service->workingDirectory(), code);
 
-    // Other goods: a recognition goes out, and is answered only once the
-    // clerk has the price dialog of the first goods' pick open.
+    // The clerk asks for another recognition of the goods (识别): it goes
+    // out, and is answered only once the clerk has the price dialog of the
+    // pick open.
     QVERIFY(stripedGoods(QColor(20, 60, 200), QColor(30, 200, 90), 40, true)
                 .save(camera.filePath(QStringLiteral("7.png"))));
     replies.clear();
     {
         Stopped held(service->process().process().processId());
-        emit reader->serialData1(reading("0.000", true));
-        emit reader->serialData2(reading("1.000", true));
+        const quint64 asked = client->lastRecognitionRequest();
+        child<QPushButton>("pushButton_rec")->click();
+        QTRY_VERIFY(client->lastRecognitionRequest() != asked);
         child<QPushButton>("pushButton_unit_change")->click();
         emit tile->clicked2(data.code, data, data.price, 1.0, data.isBaned);
     }

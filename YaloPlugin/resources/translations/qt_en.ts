@@ -383,6 +383,10 @@ Save your changes?</translation>
         <source>商品的价格组不存在，商品未输出</source>
         <translation>The product&apos;s price group does not exist, product not sent</translation>
     </message>
+    <message>
+        <source>该商品已不存在，商品未输出</source>
+        <translation>The product no longer exists, product not sent</translation>
+    </message>
 </context>
 <context>
     <name>CandidateTile</name>

@@ -383,6 +383,10 @@
         <source>商品的价格组不存在，商品未输出</source>
         <translation>商品的价格组不存在，商品未输出</translation>
     </message>
+    <message>
+        <source>该商品已不存在，商品未输出</source>
+        <translation>该商品已不存在，商品未输出</translation>
+    </message>
 </context>
 <context>
     <name>CandidateTile</name>
