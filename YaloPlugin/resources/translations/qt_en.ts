@@ -383,6 +383,14 @@ Save your changes?</translation>
         <source>商品的价格组不存在，商品未输出</source>
         <translation>The product&apos;s price group does not exist, product not sent</translation>
     </message>
+    <message>
+        <source>请将商品放上秤台</source>
+        <translation>Please put the goods on the scale</translation>
+    </message>
+    <message>
+        <source>无效重量</source>
+        <translation>Invalid weight</translation>
+    </message>
 </context>
 <context>
     <name>CandidateTile</name>
@@ -3340,10 +3348,6 @@ in the settings, then restart the program</translation>
     <message>
         <source>超重</source>
         <translation>Overweight</translation>
-    </message>
-    <message>
-        <source>无效重量</source>
-        <translation>Invalid weight</translation>
     </message>
     <message>
         <source>不足</source>

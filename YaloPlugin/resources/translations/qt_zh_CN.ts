@@ -383,6 +383,14 @@
         <source>商品的价格组不存在，商品未输出</source>
         <translation>商品的价格组不存在，商品未输出</translation>
     </message>
+    <message>
+        <source>请将商品放上秤台</source>
+        <translation>请将商品放上秤台</translation>
+    </message>
+    <message>
+        <source>无效重量</source>
+        <translation>无效重量</translation>
+    </message>
 </context>
 <context>
     <name>CandidateTile</name>
@@ -3340,10 +3348,6 @@
     <message>
         <source>超重</source>
         <translation>超重</translation>
-    </message>
-    <message>
-        <source>无效重量</source>
-        <translation>无效重量</translation>
     </message>
     <message>
         <source>不足</source>
