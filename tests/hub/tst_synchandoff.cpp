@@ -127,6 +127,11 @@ void TstSyncHandOff::syncDuringHandOffKeepsLabelAndLearn()
             >= 0);
 
     QPointer<MainWidget> panel = hub->getMainWidget();
+    // Goods on the scale: weighed goods are sold by their weight.
+    SerialData goods;
+    goods.is_real = true;
+    goods.weight = "0.500";
+    emit hub->getSerialThread()->serialData1(goods);
     emit panel->findChild<SoftKey *>()->editEventSig(QStringLiteral("同步梨"));
     auto *tiles = panel->findChild<MyTableWidget *>(QStringLiteral("widget_image"));
     QTRY_COMPARE(tiles->count(), 1);

@@ -700,6 +700,7 @@ void TstMainWidgetRecognition::zeroPriceQuestion()
     panel->setReloadOnShow(true);
     panel->hide();
     panel->show();
+    panel->updateWeightDisplay(reading("0.500"));   // goods on the scale: weighed goods are sold by it
     pickTile(QStringLiteral("2002"));
     YaloMessageBox *box = openMessageBox();
     QVERIFY(box);
@@ -721,11 +722,11 @@ void TstMainWidgetRecognition::zeroPriceQuestion()
 
 void TstMainWidgetRecognition::refusedPickShowsWhy()
 {
-    // A negative net weight cannot go into the barcode.
+    // A negative net weight is no goods on the scale.
     panel->updateWeightDisplay(reading("-0.200"));
     pickTile(QStringLiteral("1001"));
     // Told in the panel's words, not the log's.
-    QCOMPARE(lastToast(panel), QStringLiteral("输入无效"));
+    QCOMPARE(lastToast(panel), QStringLiteral("请将商品放上秤台"));
     QVERIFY(posQuiet());
     QVERIFY(resultPage(panel) != 2);
 }

@@ -699,6 +699,7 @@ void TstScaleWidget::programClearingDoesNotSearch()
         products << QVariantList{QString::number(1000 + i), QStringLiteral("品%1").arg(i), 1, QStringLiteral("kg")};
     (*store)->insertSqlValues(QStringLiteral("bh,mc,lsj,dw"), products, QStringLiteral("pr"));
     makeWindow();
+    feed(reading("0.500"), false);   // goods on the scale: weighed goods are sold by it
     auto *line = child<QLineEdit>("lineEdit_search");
     // The on-screen keys type into the read-only line and search.
     child<QPushButton>("pushButton_1")->click();
@@ -870,6 +871,7 @@ void TstScaleWidget::recognitionPictureKept()
     if (pictureThere)
         store->touch(QStringLiteral("YALO_Service_gRPC/YALOTemp/rec_1.jpg"));
     makeWindow();
+    feed(reading("0.500"), false);   // goods on the scale: weighed goods are sold by it
     QString reply = QStringLiteral("{\"code\":1,\"filename\":\"%1\",\"sku_ids\":[\"1001\"]}").arg(filename);
     window->searchHttpSlot(reply);
     QCOMPARE(tileCodes(), QStringList{"1001"});
@@ -1203,6 +1205,7 @@ void TstScaleWidget::undoTakesBackKeptPicture()
     setSetting("system_set", "isphoto", "1");
     store->touch(QStringLiteral("YALO_Service_gRPC/YALOTemp/rec_1.jpg"));
     makeWindow();
+    feed(reading("0.500"), false);   // goods on the scale: weighed goods are sold by it
     QString reply = QStringLiteral(R"({"code":1,"filename":"rec_1.jpg","sku_ids":["1001"]})");
     window->searchHttpSlot(reply);
     QCOMPARE(tileCodes(), QStringList{"1001"});
