@@ -235,7 +235,7 @@ void ScaleWidget::doPressAct()
 {
     // Weighed goods go out with the weight on the scale now, after any
     // dialog of the pick: an empty platter or one over the capacity is no
-    // sale. Refused as a pick the barcode cannot carry is, below.
+    // sale, refused whole as a pick the barcode cannot carry is (below).
     if (const QString refusal = saleWeightRefusal(priceInfo, readingKg, maxWeight); !refusal.isEmpty()) {
         qWarning() << "pick of" << priceInfo.code << "refused at" << readingKg << "kg";
         toast(refusal, true);
