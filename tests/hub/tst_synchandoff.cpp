@@ -127,11 +127,12 @@ void TstSyncHandOff::syncDuringHandOffKeepsLabelAndLearn()
             >= 0);
 
     QPointer<MainWidget> panel = hub->getMainWidget();
-    // Goods on the scale: weighed goods are sold by their weight.
+    // Goods on the scale, as the panel shows them: weighed goods are sold by
+    // their weight. (A reading from the reader would also move the launcher.)
     SerialData goods;
     goods.is_real = true;
     goods.weight = "0.500";
-    emit hub->getSerialThread()->serialData1(goods);
+    panel->updateWeightDisplay(goods);
     emit panel->findChild<SoftKey *>()->editEventSig(QStringLiteral("同步梨"));
     auto *tiles = panel->findChild<MyTableWidget *>(QStringLiteral("widget_image"));
     QTRY_COMPARE(tiles->count(), 1);
