@@ -197,6 +197,17 @@ static QString refusalOf(const PriceInfo &info, double netWeight, double unitFac
     return QString();
 }
 
+QString saleWeightRefusal(const PriceInfo &info, double netKg, double capacityKg)
+{
+    if (info.isPiece || info.isFixedTotal)
+        return QString();
+    if (!(netKg > 0))   // not a number is no weight either
+        return QCoreApplication::translate("BarcodeOutput", "请将商品放上秤台");
+    if (netKg > capacityKg)
+        return QCoreApplication::translate("BarcodeOutput", "无效重量");
+    return QString();
+}
+
 bool isPriceGroupMissing(const PriceInfo &info)
 {
     // A group that was not found leaves the pick's record empty.

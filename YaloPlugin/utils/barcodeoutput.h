@@ -56,6 +56,12 @@ void analysisBarcodeFormat(QString pattern);
 // code would go out empty).
 QString getInputStr(PriceInfo &info, double netWeight, double unitFactor, QString *error = nullptr);
 
+// Weighed goods (neither counted nor at a typed total) are sold by what lies
+// on the scale: not at `netKg` at or below 0, nor over `capacityKg`. Empty
+// when the pick may go out at that weight, else what the clerk is told. Both
+// windows check a pick with the weight it goes out with, also after a dialog.
+QString saleWeightRefusal(const PriceInfo &info, double netKg, double capacityKg);
+
 // True when the pick names a price group that the catalogue does not hold.
 bool isPriceGroupMissing(const PriceInfo &info);
 // What the clerk is told of such a pick.

@@ -304,6 +304,18 @@ void MainWidget::doPressAct()
 {
     if (handOffUnderWay)
         return;
+    // Weighed goods go out with the weight on the scale now, after any
+    // dialog of the pick: an empty platter or one over the capacity is no
+    // sale. The search and its tiles stay for the goods laid down. Under a
+    // network trigger the POS weighs (the panel shows no weight) and may
+    // tell the panel none.
+    const QString refusal =
+        g_triggerMode == WeightTrigger ? saleWeightRefusal(pick, lastWeight, maxWeight) : QString();
+    if (!refusal.isEmpty()) {
+        qWarning() << "pick of" << pick.code << "refused at" << lastWeight << "kg";
+        new ReminderLabel(refusal, this, true, 1500);
+        return;
+    }
     HubInterface *hub = HubInterface::instance();
     YaloSendInput *sendInput = hub ? hub->sendInput() : nullptr;
     const bool doublePrint = hub && hub->pluginMode() == 2;

@@ -62,6 +62,8 @@ void MainWidget::serialData2Slot(const SerialData &data)
     HubInterface *hub = HubInterface::instance();
     const QString weightText = QString::fromStdString(data.weight);
     const double weight = weightText.toDouble();
+    // A pick goes out with the last reading, one over the capacity too.
+    lastWeight = weight;
     if (isInvalidWeight(weight))
         return;
     updateWeightDisplay(data);

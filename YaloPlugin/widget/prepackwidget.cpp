@@ -239,10 +239,14 @@ void PrePackWidget::serialDataSlot(const SerialData &data)
 void PrePackWidget::on_pushButton_print_clicked()
 {
     const double weight = ui->label_weight->text().toDouble();
-    // Weighed goods are sold by the weight: none, or one over the capacity
-    // (shown as "超重"), is no sale.
-    if (!byPiece && ui->stackedWidget->currentIndex() == 0 && (weight <= 0 || weight > capacityKg)) {
-        toast(tr("无效重量"));
+    // Weighed goods are sold by the weight, as on both screens: none, or one
+    // over the capacity (shown as "超重"), is no sale. A pack by piece or at
+    // a fixed price is not sold by its weight.
+    PriceInfo sale;
+    sale.isPiece = byPiece;
+    sale.isFixedTotal = ui->stackedWidget->currentIndex() == 1;
+    if (const QString refusal = saleWeightRefusal(sale, weight, capacityKg); !refusal.isEmpty()) {
+        toast(refusal);
         return;
     }
     if (ui->pushButton_is_weight->isChecked()) {

@@ -241,11 +241,19 @@ void ScaleWidget::changePriceEnterSlot(PriceInfo info, bool isPiece, bool isZero
 
 void ScaleWidget::doPressAct()
 {
+    // Weighed goods go out with the weight on the scale now, after any
+    // dialog of the pick: an empty platter or one over the capacity is no
+    // sale, refused whole as a pick the barcode cannot carry is (below).
+    if (const QString refusal = saleWeightRefusal(priceInfo, readingKg, maxWeight); !refusal.isEmpty()) {
+        qWarning() << "pick of" << priceInfo.code << "refused at" << readingKg << "kg";
+        toast(refusal, true);
+        return;
+    }
     // A pick that cannot be written into the barcode (a field too short, a
     // negative or non-finite number) is refused whole, as on the panel:
     // nothing is labelled, shown as picked or learned; the tiles stay.
     QString error;
-    const QString text = getInputStr(priceInfo, currentWeight, unitFactor, &error);
+    const QString text = getInputStr(priceInfo, readingKg, unitFactor, &error);
     if (text.isEmpty()) {
         qWarning() << "pick of" << priceInfo.code << "refused:" << error;
         toast(isPriceGroupMissing(priceInfo) ? priceGroupMissingText() : tr("输入无效"), true);
@@ -376,6 +384,11 @@ void ScaleWidget::on_pushButton_print_clicked()
     const double shown = ui->label_weight->text().toDouble(&isWeight);
     if (weightInvalid || !isWeight) {
         toast(tr("无效重量"), true);
+        return;
+    }
+    // The label is made again for the weight shown: goods taken off are no sale.
+    if (const QString refusal = saleWeightRefusal(priceInfo, shown / unitFactor, maxWeight); !refusal.isEmpty()) {
+        toast(refusal, true);
         return;
     }
     HubInterface *hub = HubInterface::instance();

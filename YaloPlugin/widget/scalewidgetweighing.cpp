@@ -141,6 +141,7 @@ void ScaleWidget::serialData1Slot(const SerialData &data)
     // shows that the scale talks: the no-reading watchdog stops.
     if (serialWatchdog.isActive())
         serialWatchdog.stop();
+    readingKg = QString::fromStdString(data.weight).toDouble();
     // Below the recognition weight the goods have left the platter (a pick
     // under way keeps the recognition of its touch).
     weighingChanged();
@@ -215,6 +216,7 @@ void ScaleWidget::serialData2Slot(const SerialData &data)
 {
     if (serialWatchdog.isActive())
         serialWatchdog.stop();
+    readingKg = QString::fromStdString(data.weight).toDouble();
     if (!mask->isHidden())
         return;
     if (!checkCapacity(QString::fromStdString(data.weight).toDouble()))

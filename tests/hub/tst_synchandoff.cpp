@@ -138,6 +138,12 @@ void TstSyncHandOff::syncDuringHandOffKeepsLabelAndLearn()
             >= 0);
 
     QPointer<MainWidget> panel = hub->getMainWidget();
+    // Goods on the scale, as the panel shows them: weighed goods are sold by
+    // their weight. (A reading from the reader would also move the launcher.)
+    SerialData goods;
+    goods.is_real = true;
+    goods.weight = "0.500";
+    panel->updateWeightDisplay(goods);
     // The goods on the platter are recognised: the pick learns from that.
     service.setReply("/yalo/ai/recognition", 200, R"({"code":1,"sku_ids":["8803"],"id":7})", "application/json");
     const int recognitions = service.requestCount("/yalo/ai/recognition");

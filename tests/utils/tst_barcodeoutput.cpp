@@ -23,6 +23,8 @@ private slots:
     void text();
     void refusals_data();
     void refusals();
+    void saleWeight_data();
+    void saleWeight();
     void lineFeed_data();
     void lineFeed();
     void checkDigit_data();
@@ -202,6 +204,37 @@ void TstBarcodeOutput::refusals()
     QVERIFY(!error.isEmpty());
     if (groupMissing)
         QCOMPARE(error, priceGroupMissingText());
+}
+
+void TstBarcodeOutput::saleWeight_data()
+{
+    QTest::addColumn<QString>("kind");   // weighed, piece or total
+    QTest::addColumn<double>("netKg");
+    QTest::addColumn<QString>("refusal");
+    const QString putOn = QStringLiteral("请将商品放上秤台");
+    const QString invalid = QStringLiteral("无效重量");
+    QTest::newRow("weighed, goods on") << "weighed" << 0.5 << "";
+    QTest::newRow("weighed, empty platter") << "weighed" << 0.0 << putOn;
+    QTest::newRow("weighed, below zero") << "weighed" << -0.2 << putOn;
+    QTest::newRow("weighed, not a number") << "weighed" << std::numeric_limits<double>::quiet_NaN() << putOn;
+    QTest::newRow("weighed, at the capacity") << "weighed" << 15.0 << "";
+    QTest::newRow("weighed, over the capacity") << "weighed" << 15.001 << invalid;
+    QTest::newRow("counted, empty platter") << "piece" << 0.0 << "";
+    QTest::newRow("counted, over the capacity") << "piece" << 16.0 << "";
+    QTest::newRow("typed total, empty platter") << "total" << 0.0 << "";
+}
+
+// Weighed goods need goods on the scale and within its capacity (15 kg
+// here); counted goods and a typed total do not.
+void TstBarcodeOutput::saleWeight()
+{
+    QFETCH(QString, kind);
+    QFETCH(double, netKg);
+    QFETCH(QString, refusal);
+    PriceInfo info = weighed(10);
+    info.isPiece = kind == QLatin1String("piece");
+    info.isFixedTotal = kind == QLatin1String("total");
+    QCOMPARE(saleWeightRefusal(info, netKg, 15.0), refusal);
 }
 
 void TstBarcodeOutput::lineFeed_data()

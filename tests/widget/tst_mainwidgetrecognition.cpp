@@ -167,6 +167,8 @@ private slots:
     void shelfLifeZeroExpiresToday();
     void numbersNoSaleHasRefused_data();
     void numbersNoSaleHasRefused();
+    void weighedGoodsNeedTheScale_data();
+    void weighedGoodsNeedTheScale();
     void retrySendsTheClerksPick_data();
     void retrySendsTheClerksPick();
     void permanentPriceNotStoredIsTold();
@@ -704,6 +706,7 @@ void TstMainWidgetRecognition::zeroPriceQuestion()
     panel->setReloadOnShow(true);
     panel->hide();
     panel->show();
+    panel->updateWeightDisplay(reading("0.500"));   // goods on the scale: weighed goods are sold by it
     pickTile(QStringLiteral("2002"));
     YaloMessageBox *box = openMessageBox();
     QVERIFY(box);
@@ -725,11 +728,11 @@ void TstMainWidgetRecognition::zeroPriceQuestion()
 
 void TstMainWidgetRecognition::refusedPickShowsWhy()
 {
-    // A negative net weight cannot go into the barcode.
+    // A negative net weight is no goods on the scale.
     panel->updateWeightDisplay(reading("-0.200"));
     pickTile(QStringLiteral("1001"));
     // Told in the panel's words, not the log's.
-    QCOMPARE(lastToast(panel), QStringLiteral("输入无效"));
+    QCOMPARE(lastToast(panel), QStringLiteral("请将商品放上秤台"));
     QVERIFY(posQuiet());
     QVERIFY(resultPage(panel) != 2);
 }
@@ -1880,6 +1883,69 @@ void TstMainWidgetRecognition::numbersNoSaleHasRefused()
     }
     QVERIFY(posQuiet());
     QVERIFY(resultPage(panel) != 2);
+}
+
+void TstMainWidgetRecognition::weighedGoodsNeedTheScale_data()
+{
+    QTest::addColumn<QString>("code");       // 1001 weighed, 2001 计件
+    QTest::addColumn<double>("atTouch");     // kilograms on the platter at the touch
+    QTest::addColumn<double>("atAnswer");    // when the price change is answered; below 0: no price change
+    QTest::addColumn<QString>("toast");      // the refusal; empty: the pick goes to the POS
+    const QString putOn = QStringLiteral("请将商品放上秤台");
+    QTest::newRow("weighed, empty platter") << "1001" << 0.0 << -1.0 << putOn;
+    QTest::newRow("weighed, goods on") << "1001" << 0.01 << -1.0 << "";
+    QTest::newRow("计件, empty platter") << "2001" << 0.0 << -1.0 << "";
+    QTest::newRow("price answered after the goods were lifted") << "1001" << 0.01 << 0.0 << putOn;
+    QTest::newRow("price answered over the capacity") << "1001" << 0.01 << 16.0 << "无效重量";
+    // The weight a pick goes out with is the one when it goes out.
+    QTest::newRow("price answered after the goods were laid on") << "1001" << 0.0 << 0.01 << "";
+}
+
+// The panel pinned (置顶) stays up over the platter; a product found by the
+// search is touched. Weighed goods go to the POS only with goods on the
+// scale, checked with the weight the pick goes out with; counted goods need
+// none. The weights come as the POS link passes them on.
+void TstMainWidgetRecognition::weighedGoodsNeedTheScale()
+{
+    QFETCH(QString, code);
+    QFETCH(double, atTouch);
+    QFETCH(double, atAnswer);
+    QFETCH(QString, toast);
+    const QString putOn = QStringLiteral("请将商品放上秤台");
+    store->hub()->locked = true;
+    auto *toasts = new ToastRecorder(panel);
+    const QString learnRoute = QStringLiteral("GET /yalo/ai/gallery/learn");
+    const int learns = serviceUp ? service->requestCount(learnRoute) : 0;
+    // Below the recognition weight: no recognition takes the search's tiles.
+    posLink->networkWeight(atTouch, true);
+    emit panel->findChild<SoftKey *>()->editEventSig(code);
+    QTRY_VERIFY(tileCodes(panel).contains(code));
+    if (atAnswer >= 0)
+        panel->pushButton_price_clicked(true);
+    pickTile(code);
+    if (code == QLatin1String("2001")) {
+        NineKey *keypad = panel->findChild<NineKey *>();
+        QVERIFY(keypad);
+        keypad->findChild<QPushButton *>(QStringLiteral("pushButton_y"))->click();
+    } else if (atAnswer >= 0) {
+        QWidget *dialog = nullptr;
+        QTRY_VERIFY((dialog = openPriceDialog()));
+        posLink->networkWeight(atAnswer, true);
+        enterOnDialog(dialog, QStringLiteral("pushButton_temp"), QStringLiteral("5"));
+    }
+    if (!toast.isEmpty()) {
+        QVERIFY2(toasts->contains(toast), qPrintable(toasts->texts().join(", ")));
+        QVERIFY(posQuiet());
+        QVERIFY(resultPage(panel) != 2);
+        if (toast == putOn)
+            QVERIFY(tileCodes(panel).contains(code));   // the search stays for the goods laid on
+        if (serviceUp)
+            QCOMPARE(service->requestCount(learnRoute), learns);
+        return;
+    }
+    QCOMPARE(readPos(), YaloSendInput::replyBytes(expectedText(), 0));
+    QTRY_COMPARE(resultPage(panel), 2);
+    QVERIFY2(!toasts->contains(putOn), qPrintable(toasts->texts().join(", ")));
 }
 
 // A stored settle delay beyond what the AI page offers is bounded as on the

@@ -417,7 +417,7 @@ void TstPrePackWidget::nothingCounted_data()
     QTest::newRow("outside the fixed weight") << 0 << "" << "" << true << "当前重量不符合标准，请核实。" << "0.3";
     QTest::newRow("no printer") << 0 << "" << "printer" << false << "标签打印失败" << "0.3";
     // Weighed goods with no weight, or one over the capacity, are no sale.
-    QTest::newRow("empty platter") << 0 << "" << "" << false << "无效重量" << "0";
+    QTest::newRow("empty platter") << 0 << "" << "" << false << "请将商品放上秤台" << "0";
     QTest::newRow("over the capacity") << 0 << "" << "" << false << "无效重量" << "15.5";
 }
 

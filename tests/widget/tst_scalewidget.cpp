@@ -197,6 +197,8 @@ private slots:
     void undoTakesBackKeptPicture();
     void numbersNoSaleHasRefused_data();
     void numbersNoSaleHasRefused();
+    void weighedGoodsNeedTheScale_data();
+    void weighedGoodsNeedTheScale();
     void pickChargesThePriceStoredNow_data();
     void pickChargesThePriceStoredNow();
     void pickTheBarcodeCannotCarryRefused_data();
@@ -714,6 +716,7 @@ void TstScaleWidget::programClearingDoesNotSearch()
         products << QVariantList{QString::number(1000 + i), QStringLiteral("品%1").arg(i), 1, QStringLiteral("kg")};
     (*store)->insertSqlValues(QStringLiteral("bh,mc,lsj,dw"), products, QStringLiteral("pr"));
     makeWindow();
+    feed(reading("0.500"), false);   // goods on the scale: weighed goods are sold by it
     auto *line = child<QLineEdit>("lineEdit_search");
     // The on-screen keys type into the read-only line and search.
     child<QPushButton>("pushButton_1")->click();
@@ -885,6 +888,7 @@ void TstScaleWidget::recognitionPictureKept()
     if (pictureThere)
         store->touch(QStringLiteral("YALO_Service_gRPC/YALOTemp/rec_1.jpg"));
     makeWindow();
+    feed(reading("0.500"), false);   // goods on the scale: weighed goods are sold by it
     QString reply = QStringLiteral("{\"code\":1,\"filename\":\"%1\",\"sku_ids\":[\"1001\"]}").arg(filename);
     window->searchHttpSlot(reply);
     QCOMPARE(tileCodes(), QStringList{"1001"});
@@ -1319,6 +1323,7 @@ void TstScaleWidget::undoTakesBackKeptPicture()
     setSetting("system_set", "isphoto", "1");
     store->touch(QStringLiteral("YALO_Service_gRPC/YALOTemp/rec_1.jpg"));
     makeWindow();
+    feed(reading("0.500"), false);   // goods on the scale: weighed goods are sold by it
     QString reply = QStringLiteral(R"({"code":1,"filename":"rec_1.jpg","sku_ids":["1001"],"id":3})");
     window->searchHttpSlot(reply);
     QCOMPARE(tileCodes(), QStringList{"1001"});
@@ -1414,6 +1419,153 @@ void TstScaleWidget::numbersNoSaleHasRefused()
     }
     QVERIFY(page->currentIndex() != 2);
     store->hub()->posLink = nullptr;
+}
+
+void TstScaleWidget::weighedGoodsNeedTheScale_data()
+{
+    QTest::addColumn<QString>("code");          // 1001 weighed, 2001 计件
+    QTest::addColumn<QByteArray>("atTouch");    // what the scale reads at the touch
+    QTest::addColumn<QByteArray>("atAnswer");   // what it reads when the price is answered; empty: no price dialog
+    QTest::addColumn<QString>("toast");         // the refusal; empty: labelled
+    QTest::addColumn<bool>("liftAndPrint");     // after the label, the goods are lifted and 打印 pressed
+    const QString putOn = QStringLiteral("请将商品放上秤台");
+    QTest::newRow("weighed, empty platter") << "1001" << QByteArray("0.000") << QByteArray() << putOn << false;
+    QTest::newRow("weighed, goods on") << "1001" << QByteArray("0.500") << QByteArray() << "" << false;
+    QTest::newRow("计件, empty platter") << "2001" << QByteArray("0.000") << QByteArray() << "" << false;
+    QTest::newRow("打印 after the goods were lifted") << "1001" << QByteArray("0.500") << QByteArray() << "" << true;
+    QTest::newRow("price answered after the goods were lifted")
+        << "1001" << QByteArray("0.500") << QByteArray("0.000") << putOn << false;
+    QTest::newRow("price answered over the capacity")
+        << "1001" << QByteArray("0.500") << QByteArray("16.000") << "无效重量" << false;
+    // The weight a pick goes out with is the one when it goes out.
+    QTest::newRow("price answered after the goods were laid on")
+        << "1001" << QByteArray("0.000") << QByteArray("0.500") << "" << false;
+}
+
+// A scale on a pty; the product found by its code on the keys and its tile
+// touched. Weighed goods are labelled only with goods on the scale, checked
+// with the weight the pick goes out with; counted goods need none. Every
+// label call is counted: with no printer each one says "标签打印失败".
+void TstScaleWidget::weighedGoodsNeedTheScale()
+{
+    QFETCH(QString, code);
+    QFETCH(QByteArray, atTouch);
+    QFETCH(QByteArray, atAnswer);
+    QFETCH(QString, toast);
+    QFETCH(bool, liftAndPrint);
+    addProduct("1001", "苹果", 10);
+    addProduct("1002", "梨", 8);
+    addProduct("2001", "鸡蛋", 1.5, QStringLiteral("计件"));
+    setSetting("system_set", "ischange", "1");
+
+    PtyPair pair(ports.path(), QStringLiteral("COM6"), QStringLiteral("SIM6"));
+    QVERIFY2(pair.isReady(), qPrintable(pair.errorString()));
+    ScaleSimulator scale(pair.secondPath());
+    QVERIFY(scale.start());
+    scale.repeat(dingjiangFrame(atTouch));
+    // Above the goods weighed here: the keyed search stays, no recognition starts.
+    reader = std::make_unique<SerialThread>(QStringLiteral("DJ"), QStringLiteral("COM6"), 9600);
+    reader->setRecWeight(1000);
+    store->hub()->reader = reader.get();
+
+    LoopbackHttpServer server;
+    server.setReply("/yalo/ai/gallery/learn", 200, R"({"code":1})", "application/json");
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), server.port());
+    client.setRequestTimeout(10000);
+    store->hub()->client = &client;
+    YaloSendInput posLink;
+    posLink.setProductLoader([](const QString &where, const QVariantList &binds) {
+        QList<GoodsLabelData> products;
+        loadProducts(where, products, binds);
+        return products;
+    });
+    posLink.setTemplateLoader(readLabelTemplates);
+    LabelPrint label;
+    label.id = 1;
+    LabelPrintItem name;
+    name.type = QStringLiteral("txt");
+    name.field = QStringLiteral("mc");
+    label.items << name;
+    posLink.setLabelTemplateType0(label);
+    store->hub()->posLink = &posLink;
+    const auto forget = qScopeGuard([this] {
+        if (reader->isRunning()) {
+            reader->setRunRet(0);
+            reader->wait(10000);
+        }
+        delete window;
+        window = nullptr;
+        store->hub()->client = nullptr;
+        store->hub()->posLink = nullptr;
+    });
+
+    makeWindow();
+    // The weight each reading carried, once the window has taken it.
+    double heard = -1;
+    const auto hear = [&heard](const SerialData &data) { heard = QString::fromStdString(data.weight).toDouble(); };
+    connect(reader.get(), &SerialThread::serialData1, window, hear);
+    connect(reader.get(), &SerialThread::serialData2, window, hear);
+    const auto scaleReads = [&](const QByteArray &weight) {
+        scale.repeat(dingjiangFrame(weight));
+        return QTest::qWaitFor([&] { return heard == weight.toDouble(); }, 10000);
+    };
+    reader->start();
+    QVERIFY(scaleReads(atTouch));
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("label_stable")->text(), QStringLiteral("稳定"), 10000);
+    auto *toasts = new ToastRecorder(window);
+    const auto labelCalls = [toasts] { return toasts->texts().count(QStringLiteral("标签打印失败")); };
+    const auto learned = [&server](const QByteArray &sku) {
+        int count = 0;
+        for (const LoopbackHttpRequest &request : server.requests()) {
+            if (request.path == "/yalo/ai/gallery/learn" && request.query.contains("sku_id=" + sku))
+                ++count;
+        }
+        return count;
+    };
+    const auto typeCode = [this](const QString &typed) {
+        child<QPushButton>("pushButton_clear")->click();
+        for (const QChar digit : typed)
+            child<QPushButton>(qPrintable(QStringLiteral("pushButton_") + digit))->click();
+    };
+
+    if (!atAnswer.isEmpty())
+        child<QPushButton>("pushButton_unit_change")->click();
+    typeCode(code);
+    QCOMPARE(child<QLineEdit>("lineEdit_search")->text(), code);
+    clickTile(code);
+    QWidget *dialog = nullptr;
+    if (code == QLatin1String("2001")) {
+        QCOMPARE(openDialog(window, &dialog), QStringLiteral("price 4"));
+        dialog->findChild<QPushButton *>(QStringLiteral("pushButton_enter"))->click();
+    } else if (!atAnswer.isEmpty()) {
+        QCOMPARE(openDialog(window, &dialog), QStringLiteral("price 0"));
+        QVERIFY(scaleReads(atAnswer));
+        dialog->findChild<QPushButton *>(QStringLiteral("pushButton_5"))->click();
+        dialog->findChild<QPushButton *>(QStringLiteral("pushButton_enter"))->click();
+    }
+    QApplication::processEvents();
+    if (!toast.isEmpty()) {
+        QVERIFY2(toasts->contains(toast), qPrintable(toasts->texts().join(", ")));
+        QCOMPARE(labelCalls(), 0);
+        QVERIFY(child<QStackedWidget>("stackedWidget")->currentIndex() != 2);
+        // Goods laid on: the next pick is labelled and learned; the
+        // refused one taught nothing.
+        QVERIFY(scaleReads("0.500"));
+        typeCode(QStringLiteral("1002"));
+        clickTile(QStringLiteral("1002"));
+        QCOMPARE(labelCalls(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(learned("1002"), 1, 10000);
+        QCOMPARE(learned(code.toLatin1()), 0);
+        return;
+    }
+    QCOMPARE(labelCalls(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(learned(code.toLatin1()), 1, 10000);
+    if (liftAndPrint) {
+        QVERIFY(scaleReads("0.000"));
+        child<QPushButton>("pushButton_print")->click();
+        QCOMPARE(labelCalls(), 1);
+    }
 }
 
 void TstScaleWidget::pickChargesThePriceStoredNow_data()

@@ -387,6 +387,14 @@ Save your changes?</translation>
         <source>该商品已不存在，商品未输出</source>
         <translation>The product no longer exists, product not sent</translation>
     </message>
+    <message>
+        <source>请将商品放上秤台</source>
+        <translation>Please put the goods on the scale</translation>
+    </message>
+    <message>
+        <source>无效重量</source>
+        <translation>Invalid weight</translation>
+    </message>
 </context>
 <context>
     <name>CandidateTile</name>
@@ -3344,10 +3352,6 @@ in the settings, then restart the program</translation>
     <message>
         <source>超重</source>
         <translation>Overweight</translation>
-    </message>
-    <message>
-        <source>无效重量</source>
-        <translation>Invalid weight</translation>
     </message>
     <message>
         <source>不足</source>

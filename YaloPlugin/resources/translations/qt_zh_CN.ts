@@ -387,6 +387,14 @@
         <source>该商品已不存在，商品未输出</source>
         <translation>该商品已不存在，商品未输出</translation>
     </message>
+    <message>
+        <source>请将商品放上秤台</source>
+        <translation>请将商品放上秤台</translation>
+    </message>
+    <message>
+        <source>无效重量</source>
+        <translation>无效重量</translation>
+    </message>
 </context>
 <context>
     <name>CandidateTile</name>
@@ -3344,10 +3352,6 @@
     <message>
         <source>超重</source>
         <translation>超重</translation>
-    </message>
-    <message>
-        <source>无效重量</source>
-        <translation>无效重量</translation>
     </message>
     <message>
         <source>不足</source>
