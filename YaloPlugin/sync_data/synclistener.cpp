@@ -278,7 +278,7 @@ void SyncListener::runSettings(int type, const QString &before, const QString &a
     }
     const QString weight = SqLite::getValue(after, QStringLiteral("rec_weight"));
     if (reader)
-        reader->setRecWeight(weight.isEmpty() ? 20.0 : weight.toDouble());   // grams, as at start-up
+        reader->setRecWeight(SerialThread::recWeightGrams(weight));   // as at start-up
     const QString lanSync = SqLite::getValue(after, QStringLiteral("lan_sycn"));
     if (!client || lanSync.isEmpty() || !changed("lan_sycn"))
         return;

@@ -1469,6 +1469,9 @@ void TstSyncListener::syncedReaderSettingsRun_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<double>("expected");
     QTest::newRow("recognition weight") << int(SyncAiSet) << "{rec_weight:150;rec_sleep:80;}" << "rec" << 0.15;
+    // As at start-up: a cleared field is 0 g, a key never set 20 g.
+    QTest::newRow("recognition weight cleared") << int(SyncAiSet) << "{rec_weight:0;rec_sleep:80;}" << "rec" << 0.0;
+    QTest::newRow("recognition weight never set") << int(SyncAiSet) << "{rec_sleep:80;}" << "rec" << 0.02;
     QTest::newRow("decimal places") << int(SyncWeightSet) << "{decimal_type:2;preset_tare:0;}" << "decimals" << 2.0;
 }
 
@@ -1479,7 +1482,7 @@ void TstSyncListener::syncedReaderSettingsRun()
     QFETCH(QString, value);
     QFETCH(double, expected);
     SerialThread reader(QStringLiteral("DJ"), QStringLiteral("/dev/null"), 9600);
-    reader.setRecWeight(20);
+    reader.setRecWeight(1234);   // neither of the rows' values
     reader.setDecimalType(3);
     hub->reader = &reader;
     auto unset = qScopeGuard([this] { hub->reader = nullptr; });
