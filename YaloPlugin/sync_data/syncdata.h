@@ -134,6 +134,7 @@ const QString missingLabel = QStringLiteral("labels");       // price groups sto
 const QString withoutGroups = QStringLiteral("groups");      // products name price groups that did not come with them
 const QString dataWaiting = QStringLiteral("waiting");       // learned data that came earlier still waits for the service
 const QString withoutLogo = QStringLiteral("logo");          // the logo path names a picture that did not come
+const QString groupPrice = QStringLiteral("price");         // a price group's price is no number (the sender's group needs one)
 } // namespace Reason
 
 struct ItemOutcome

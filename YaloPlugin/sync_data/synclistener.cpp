@@ -395,13 +395,14 @@ void SyncListener::applyFile(int type, const QString &file, const QString &addre
         return;
     case SyncPriceGroups: {
         QList<PriceGroup> groups;
-        if (readPriceGroupsCsv(file, groups)) {
+        bool unpriced = false;
+        if (readPriceGroupsCsv(file, groups, &unpriced)) {
             // Taken into use together with the products that name them.
             pendingGroups.insert(syncKey(address, sync), groups);
             QFile::remove(file);
             return;
         }
-        reason = SyncData::Reason::badFile;
+        reason = unpriced ? SyncData::Reason::groupPrice : SyncData::Reason::badFile;
         break;
     }
     case SyncLogo:

@@ -392,6 +392,8 @@ QString SyncRun::reasonText(const QString &reason)
         return tr("先前收到的识别数据仍在等待识别服务结束");
     if (reason == SyncData::Reason::withoutLogo)
         return tr("标志图片未收到，原标志保持不变");
+    if (reason == SyncData::Reason::groupPrice)
+        return tr("有价格组没有价格，商品和价格组均保持原样：请在本机为该价格组设置价格");
     return tr("被拒绝");
 }
 
