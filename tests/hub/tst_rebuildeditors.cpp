@@ -476,10 +476,10 @@ void TstRebuildEditors::pickedLogoSurvivesRebuild()
              0);
     QTRY_VERIFY(settings && settings->isVisible() && settings->isPageReady());
     QCOMPARE(child<QPushButton>(settings, "pushButton_custom_logo")->iconSize(), QSize(128, 64));
-    child<QLineEdit>(settings, "lineEdit_custom_title")->setText(QStringLiteral("新标题"));
+    child<QLineEdit>(settings, "lineEdit_custom_title")->setText(QStringLiteral("果园"));
     QTest::mouseClick(child<QPushButton>(settings, "pushButton_custom_save"), Qt::LeftButton);
     QCOMPARE(dbRowValue(db, QStringLiteral("logo_path")), QStringLiteral("./plugins/logo/picked.png"));
-    QCOMPARE(dbRowValue(db, QStringLiteral("custom_title")), QStringLiteral("新标题"));
+    QCOMPARE(dbRowValue(db, QStringLiteral("custom_title")), QStringLiteral("果园"));
 }
 
 QTEST_MAIN(TstRebuildEditors)
