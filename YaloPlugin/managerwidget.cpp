@@ -213,7 +213,7 @@ void ManagerWidget::startSerialThread()
     // The preset tare is stored in grams; the reader takes kilograms.
     serialThread->setPresetTare(weight.value(1).isEmpty() ? 0.0 : weight.value(1).toDouble() / 1000.0);
     const QString recWeight = readSetting(QStringLiteral("ai_set"), QStringLiteral("rec_weight"));
-    serialThread->setRecWeight(recWeight.isEmpty() ? 20.0 : recWeight.toDouble());
+    serialThread->setRecWeight(SerialThread::recWeightGrams(recWeight));
 
     // With the POS as trigger (modes 1 and 2) the weight comes over the network.
     readerTrigger = g_triggerMode;

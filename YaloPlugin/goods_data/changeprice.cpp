@@ -100,6 +100,9 @@ void ChangePrice::on_pushButton_discount_clicked()
 
 QString ChangePrice::checkValue(const QString &text, int mode)
 {
+    // The one price rule: "nan", "inf" or a negative value is no price.
+    if (!isSellingPrice(text))
+        return tr("请输入正确的数值");
     const double value = text.toDouble();
     if (value == 0 && text != QLatin1String("0"))
         return tr("请输入正确的数值");

@@ -1,5 +1,6 @@
 #include "pricegroups.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QSet>
 #include <QVariant>
@@ -224,7 +225,7 @@ QString exportPriceGroupsCsv()
     return store ? store->exportCsv(QStringLiteral("priceGroup")) : QString();
 }
 
-bool readPriceGroupsCsv(const QString &path, QList<PriceGroup> &groups)
+bool readPriceGroupsCsv(const QString &path, QList<PriceGroup> &groups, bool *unpriced)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -261,10 +262,15 @@ bool readPriceGroupsCsv(const QString &path, QList<PriceGroup> &groups)
             return false;
         ids.insert(group.id);
         group.name = record.at(at[1]);
-        // A price that is no number would be stored as NULL and its
-        // products sold at 0.00: such a file is not taken.
-        if (!isStorablePrice(record.at(at[2])))
+        // A price that is no number (a NULL in the sender's store is sent
+        // empty) would be stored as NULL and its products sold at 0.00: such
+        // a file is not taken, and the group that needs a price is named.
+        if (!isStorablePrice(record.at(at[2]))) {
+            qWarning() << "price groups file refused: the group has no number price:" << group.name;
+            if (unpriced)
+                *unpriced = true;
             return false;
+        }
         group.price = record.at(at[2]).toDouble();
         group.unit = record.at(at[3]);
         group.type = record.at(at[4]);

@@ -9,6 +9,7 @@
 
 #include "hubinterface.h"
 #include "utils.h"
+#include "reminderlabel.h"
 #include "yalohttpthread.h"
 #include "yalomessagebox.h"
 
@@ -207,7 +208,9 @@ void TakePictures::mouseMoveEvent(QMouseEvent *event)
 void TakePictures::mouseReleaseEvent(QMouseEvent *)
 {
     dragMode = 0;
-    saveCropRect(fx, fy, fw, fh, cropKey);
+    // This picture is cut as shown; a refused area is not there at the next opening.
+    if (!saveCropRect(fx, fy, fw, fh, cropKey))
+        new ReminderLabel(tr("保存失败"), this, false, 1500, 0);
 }
 
 void TakePictures::on_pushButton_enter_clicked()

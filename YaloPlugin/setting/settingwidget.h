@@ -431,6 +431,7 @@ private:
     bool barcodeFormatUpdating = false;               // set while a pattern is shown in the editor
     QString customLogoPath;                           // chosen, loaded or built-in logo
     bool defaultLogo = true;                          // the built-in logo is in use
+    bool logoPicked = false;                          // a logo picked and not yet saved: a refill keeps it
     // ---- end of barcode format editor … logo ----
 
     // ---- weighing page ----

@@ -122,7 +122,8 @@ void SettingWidget::initAiSetting()
     const QVector<QString> addresses = getLocalIpList();
     ui->lineEdit_nokey_ip->setText(addresses.isEmpty() ? QString() : addresses.last());
     ui->lineEdit_port->setText(value(1).isEmpty() ? QStringLiteral("47000") : value(1));
-    ui->lineEdit_aweigh->setText(value(2).isEmpty() ? QStringLiteral("20") : value(2));
+    // The grams the scale reader runs at, by the reader's own rule.
+    ui->lineEdit_aweigh->setText(QString::number(SerialThread::recWeightGrams(value(2))));
     ui->lineEdit_nokey_batch->setText(value(3));
     ui->comboBox_model->setCurrentIndex(value(4).toInt());
     ui->comboBox_sleep->setCurrentText(value(5).isEmpty() ? QStringLiteral("80") : value(5));
@@ -190,7 +191,8 @@ void SettingWidget::on_lineEdit_aweigh_textChanged(const QString &text)
         // stored as "0", since an empty key reads as 20 g at the next start.
         // The reader follows the store: a refused threshold is not used.
         if (!writeAi(QStringLiteral("rec_weight"), isNumber ? text : shown)) {
-            showKeptText(ui->lineEdit_aweigh, storedAi(QStringLiteral("rec_weight"), QStringLiteral("20")));
+            showKeptText(ui->lineEdit_aweigh,
+                         QString::number(SerialThread::recWeightGrams(storedAi(QStringLiteral("rec_weight"), QString()))));
             return;
         }
         if (SerialThread *reader = hub() ? hub()->scaleReader() : nullptr)

@@ -130,6 +130,12 @@ void SettingWidget::on_pushButton_startup_clicked(bool checked)
 void SettingWidget::loadCustomLogo()
 {
     const QString path = CustomLogo::existingStoredPath();
+    if (logoPicked) {
+        // A logo picked and not yet saved stays through a refill, as a typed title does.
+        systemFields.fill(ui->lineEdit_custom_title, path.isEmpty() ? QString() : CustomLogo::storedTitle(),
+                          TypedFields::KeepTyped);
+        return;
+    }
     if (path.isEmpty()) {
         // No logo of the shop's (also when a sync has just cleared it): the
         // frame shows the add icon and no name, and a later Save cannot store
@@ -171,6 +177,7 @@ void SettingWidget::on_pushButton_custom_logo_clicked()
     ui->pushButton_custom_logo->setIcon(QIcon(QPixmap::fromImage(logo)));
     ui->pushButton_custom_logo->setIconSize(logo.size());
     customLogoPath = path;
+    logoPicked = true;
 }
 
 void SettingWidget::on_pushButton_custom_save_clicked()
@@ -197,8 +204,10 @@ bool SettingWidget::saveCustomLogo()
             return true;
         const bool written = CustomLogo::writeTitle(title);
         new ReminderLabel(written ? tr("保存成功") : tr("保存失败"), this, true, 1500, 0);
-        if (written)
+        if (written) {
             systemFields.markStored();
+            logoPicked = false;
+        }
         return written;
     }
 
@@ -218,6 +227,7 @@ bool SettingWidget::saveCustomLogo()
         new ReminderLabel(tr("保存成功"), this, true, 1500, 0);
     }
     systemFields.markStored();
+    logoPicked = false;
     applyWindowIcon();
     if (HubInterface *hub = HubInterface::instance())
         hub->newTrayIcon();

@@ -278,7 +278,7 @@ void SyncListener::runSettings(int type, const QString &before, const QString &a
     }
     const QString weight = SqLite::getValue(after, QStringLiteral("rec_weight"));
     if (reader)
-        reader->setRecWeight(weight.isEmpty() ? 20.0 : weight.toDouble());   // grams, as at start-up
+        reader->setRecWeight(SerialThread::recWeightGrams(weight));   // as at start-up
     const QString lanSync = SqLite::getValue(after, QStringLiteral("lan_sycn"));
     if (!client || lanSync.isEmpty() || !changed("lan_sycn"))
         return;
@@ -395,13 +395,14 @@ void SyncListener::applyFile(int type, const QString &file, const QString &addre
         return;
     case SyncPriceGroups: {
         QList<PriceGroup> groups;
-        if (readPriceGroupsCsv(file, groups)) {
+        bool unpriced = false;
+        if (readPriceGroupsCsv(file, groups, &unpriced)) {
             // Taken into use together with the products that name them.
             pendingGroups.insert(syncKey(address, sync), groups);
             QFile::remove(file);
             return;
         }
-        reason = SyncData::Reason::badFile;
+        reason = unpriced ? SyncData::Reason::groupPrice : SyncData::Reason::badFile;
         break;
     }
     case SyncLogo:

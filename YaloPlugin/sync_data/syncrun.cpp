@@ -394,6 +394,8 @@ QString SyncRun::reasonText(const QString &reason)
         return tr("标志图片未收到，原标志保持不变");
     if (reason == SyncData::Reason::notAllowed)
         return tr("该设备不接受本机同步");
+    if (reason == SyncData::Reason::groupPrice)
+        return tr("有价格组没有价格，商品和价格组均保持原样：请在本机为该价格组设置价格");
     return tr("被拒绝");
 }
 

@@ -41,6 +41,9 @@ public:
     // of the maker list in any interface language; -1 when none.
     static int makerIndex(const QString &name);
     static QStringList scaleTypeList(int language);
+    // The grams of `ai_set` `rec_weight` as stored: an empty key (never set)
+    // means 20 g; a cleared field is stored as "0" and means 0 g.
+    static double recWeightGrams(const QString &stored) { return stored.isEmpty() ? 20.0 : stored.toDouble(); }
     bool tryConnect(int type, int baud, QString port);
     void autoConnect(int typeCount);
     // Ends with serialConnectSuccess or serialAutoConnectFailed; a second

@@ -30,6 +30,8 @@ private slots:
     void checkValue_data();
     void checkValue();
     void confirmEmitsOrToasts();
+    void keypadRefusesNoPrice_data();
+    void keypadRefusesNoPrice();
     void exitKeyCloses();
     void screenshot();
 
@@ -149,6 +151,11 @@ void TstChangePrice::checkValue_data()
     // A discount of 0 is a total of 0.00: refused as on the scale.
     QTest::newRow("discount of zero") << "0" << 2 << "折扣范围为0~1";
     QTest::newRow("above one as price") << "1.2" << 1 << "";
+    // Texts that read as numbers but are no price, refused at the dialog.
+    QTest::newRow("nan") << "nan" << 1 << "请输入正确的数值";
+    QTest::newRow("inf") << "inf" << 0 << "请输入正确的数值";
+    QTest::newRow("overflow") << "1e999" << 0 << "请输入正确的数值";
+    QTest::newRow("negative") << "-3" << 1 << "请输入正确的数值";
 }
 
 void TstChangePrice::checkValue()
@@ -175,6 +182,28 @@ void TstChangePrice::confirmEmitsOrToasts()
     emit keypad->keyEndEventSig(value);
     QCOMPARE(entered.size(), 1);
     QCOMPARE(lastToast(dialog), QString("折扣范围为0~1"));
+    dialog->close();
+}
+
+void TstChangePrice::keypadRefusesNoPrice_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("nan") << "nan";
+    QTest::newRow("inf") << "inf";
+    QTest::newRow("negative") << "-3";
+}
+
+void TstChangePrice::keypadRefusesNoPrice()
+{
+    QFETCH(QString, text);
+    auto *dialog = new ChangePrice(1, panel.get());
+    auto *keypad = dialog->findChild<NineKey *>("widget");
+    QVERIFY(keypad);
+    int entered = 0;
+    connect(dialog, &ChangePrice::enterEventSig, this, [&entered](QString &, int) { ++entered; });
+    emit keypad->keyEndEventSig(text);
+    QCOMPARE(entered, 0);
+    QCOMPARE(lastToast(dialog), QString("请输入正确的数值"));
     dialog->close();
 }
 

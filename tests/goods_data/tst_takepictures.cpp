@@ -10,6 +10,7 @@
 
 #include "dialogprobe.h"
 #include "loopbackhttpserver.h"
+#include "refusedwrites.h"
 #include "tempstore.h"
 #include "takepictures.h"
 #include "utils.h"
@@ -61,6 +62,7 @@ private slots:
     void dragLimits_data();
     void dragLimits();
     void releaseStoresFractions();
+    void refusedAreaIsTold();
     void framesFlowOneAtATime();
     void enterHandsOverTheCrop();
     void cancelAndEarlyEnterSendNothing();
@@ -151,6 +153,18 @@ void TstTakePictures::releaseStoresFractions()
     QCOMPARE(readCropRect(QStringLiteral("crop_image_goods")), QRectF(0.25, 0.5, 0.25, 0.25));
     drag(dialog, QPoint(150, 180), QPoint(50, 30));
     QCOMPARE(readCropRect(QStringLiteral("crop_image_goods")), QRectF(0, 0, 0.25, 0.25));
+}
+
+void TstTakePictures::refusedAreaIsTold()
+{
+    saveCropRect(0.25, 0.5, 0.25, 0.25, QStringLiteral("crop_image_goods"));
+    TakePictures *dialog = open();
+    QVERIFY(refuseWrites(store->get(), QStringLiteral("db"), QStringLiteral("crop_image_goods")));
+    drag(dialog, QPoint(150, 180), QPoint(50, 30));
+    QCOMPARE(lastToast(dialog), QString("保存失败"));
+    QCOMPARE(readCropRect(QStringLiteral("crop_image_goods")), QRectF(0.25, 0.5, 0.25, 0.25));
+    // The picture of this opening is still cut as shown.
+    QCOMPARE(dialog->cropRect(), QRect(QPoint(0, 0), QPoint(99, 74)));
 }
 
 void TstTakePictures::framesFlowOneAtATime()

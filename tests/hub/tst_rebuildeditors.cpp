@@ -21,6 +21,7 @@
 #include "changeprice2.h"
 #include "deleterecord.h"
 #include "dialogprobe.h"
+#include "filedialogprobe.h"
 #include "goodsnew.h"
 #include "idlereader.h"
 #include "labeledit.h"
@@ -77,6 +78,7 @@ private slots:
     void pickDialogHoldsRebuild();
     void typedFieldSurvivesRebuild_data();
     void typedFieldSurvivesRebuild();
+    void pickedLogoSurvivesRebuild();
 
 private:
     // The end of a device sync, and the program's exit-code loop on the hub
@@ -439,6 +441,45 @@ void TstRebuildEditors::typedFieldSurvivesRebuild()
                      .value(0),
                  typed);
     }
+}
+
+// A logo picked on the system page and not yet saved when a device sync
+// ends (which here clears the shop's logo): the refill keeps the picked
+// one in the frame, and Save stores it.
+void TstRebuildEditors::pickedLogoSurvivesRebuild()
+{
+    SqLite *db = hub->getSqLite();
+    QVERIFY(QDir().mkpath(QStringLiteral("plugins/logo")));
+    QImage logo(16, 16, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    QVERIFY(logo.save(QStringLiteral("plugins/logo/own.png")));
+    QVERIFY(setDbRowValue(db, QStringLiteral("logo_path"), QStringLiteral("plugins/logo/own.png")));
+    QVERIFY(setDbRowValue(db, QStringLiteral("custom_title"), QStringLiteral("Old title")));
+    QImage picked(256, 128, QImage::Format_RGB32);
+    picked.fill(Qt::green);
+    const QString pickedPath = dir.filePath(QStringLiteral("picked.png"));
+    QVERIFY(picked.save(pickedPath));
+
+    hub->newSettingWidget();
+    QPointer<SettingWidget> settings = hub->getSettingWidget();
+    QVERIFY(settings);
+    QTRY_VERIFY(settings->isVisible() && settings->isPageReady());
+    QTest::mouseClick(child<QAbstractButton>(settings, "pushButton_system"), Qt::LeftButton);
+    answerFileDialog(pickedPath);
+    child<QPushButton>(settings, "pushButton_custom_logo")->click();
+    QCOMPARE(child<QPushButton>(settings, "pushButton_custom_logo")->iconSize(), QSize(128, 64));
+
+    QCOMPARE(syncEndsAndRebuilds([db] {
+                 setDbRowValue(db, QStringLiteral("logo_path"), QString());
+                 QFile::remove(QStringLiteral("plugins/logo/own.png"));
+             }),
+             0);
+    QTRY_VERIFY(settings && settings->isVisible() && settings->isPageReady());
+    QCOMPARE(child<QPushButton>(settings, "pushButton_custom_logo")->iconSize(), QSize(128, 64));
+    child<QLineEdit>(settings, "lineEdit_custom_title")->setText(QStringLiteral("果园"));
+    QTest::mouseClick(child<QPushButton>(settings, "pushButton_custom_save"), Qt::LeftButton);
+    QCOMPARE(dbRowValue(db, QStringLiteral("logo_path")), QStringLiteral("./plugins/logo/picked.png"));
+    QCOMPARE(dbRowValue(db, QStringLiteral("custom_title")), QStringLiteral("果园"));
 }
 
 QTEST_MAIN(TstRebuildEditors)

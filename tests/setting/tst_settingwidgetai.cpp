@@ -120,6 +120,8 @@ private slots:
     void refusedChoiceShowsTheStore_data();
     void refusedChoiceShowsTheStore();
     void clearedWeightShownNextTime();
+    void storedWeightShownAsRun_data();
+    void storedWeightShownAsRun();
     void refusedCropAreaShowsTheStore_data();
     void refusedCropAreaShowsTheStore();
     void preLearn_data();
@@ -463,6 +465,32 @@ void TstSettingWidgetAi::clearedWeightShownNextTime()
     w = makeWindow();
     QVERIFY(w);
     QCOMPARE(child<QLineEdit>(w, "lineEdit_aweigh")->text(), QStringLiteral("0"));
+}
+
+// A stored weight (a sync may store any text) is shown as the grams the
+// scale reader runs at, read by the reader's own rule.
+void TstSettingWidgetAi::storedWeightShownAsRun_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("grams");
+    QTest::newRow("cleared") << "0" << "0" << 0.0;
+    QTest::newRow("leading zero") << "020" << "20" << 20.0;
+    QTest::newRow("no number") << "abc" << "0" << 0.0;
+    QTest::newRow("decimals") << "15.5" << "15.5" << 15.5;
+}
+
+void TstSettingWidgetAi::storedWeightShownAsRun()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QFETCH(double, grams);
+    QVERIFY(store->get()->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("rec_weight"), stored));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_aweigh")->text(), shown);
+    QCOMPARE(SerialThread::recWeightGrams(stored), grams);
+    QCOMPARE(aiValue(store->get(), "rec_weight"), stored);   // filling writes nothing
 }
 
 void TstSettingWidgetAi::refusedCropAreaShowsTheStore_data()

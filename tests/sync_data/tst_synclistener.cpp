@@ -1241,7 +1241,9 @@ void TstSyncListener::productsOnlyWithTheirGroups_data()
     QTest::addColumn<QString>("outcomes");
     QTest::newRow("a chunk of the groups lost") << "chunk" << true << "65536:0:incomplete\n32:0:groups";
     QTest::newRow("the groups in other columns") << "columns" << true << "65536:0:file\n32:0:groups";
-    QTest::newRow("a group priced nan") << "unpriced" << true << "65536:0:file\n32:0:groups";
+    // The sender's store still holds a group without a price: told as such.
+    QTest::newRow("a group priced nan") << "unpriced" << true << "65536:0:price\n32:0:groups";
+    QTest::newRow("a group priced NULL") << "NULL price" << true << "65536:0:price\n32:0:groups";
     QTest::newRow("the groups' announcement lost") << "announcement" << true << "32:0:groups";
     QTest::newRow("the groups refused as busy") << "busy" << true << "65536:0:busy\n32:0:groups";
     QTest::newRow("the store refuses the groups after the products") << "store" << true << "32:0:store\n65536:0:store";
@@ -1286,6 +1288,8 @@ void TstSyncListener::productsOnlyWithTheirGroups()
         groups.replace("label_name,code", "label_name,group_code");
     if (mishap == QLatin1String("unpriced"))
         groups.replace(",3.5,", ",nan,");
+    if (mishap == QLatin1String("NULL price"))
+        groups.replace(",3.5,", ",,");
     const quint32 sync = 0x123456;
     const quint16 port = first->localPort();
     Peer peer;
@@ -1469,6 +1473,9 @@ void TstSyncListener::syncedReaderSettingsRun_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<double>("expected");
     QTest::newRow("recognition weight") << int(SyncAiSet) << "{rec_weight:150;rec_sleep:80;}" << "rec" << 0.15;
+    // As at start-up: a cleared field is 0 g, a key never set 20 g.
+    QTest::newRow("recognition weight cleared") << int(SyncAiSet) << "{rec_weight:0;rec_sleep:80;}" << "rec" << 0.0;
+    QTest::newRow("recognition weight never set") << int(SyncAiSet) << "{rec_sleep:80;}" << "rec" << 0.02;
     QTest::newRow("decimal places") << int(SyncWeightSet) << "{decimal_type:2;preset_tare:0;}" << "decimals" << 2.0;
 }
 
@@ -1479,7 +1486,7 @@ void TstSyncListener::syncedReaderSettingsRun()
     QFETCH(QString, value);
     QFETCH(double, expected);
     SerialThread reader(QStringLiteral("DJ"), QStringLiteral("/dev/null"), 9600);
-    reader.setRecWeight(20);
+    reader.setRecWeight(1234);   // neither of the rows' values
     reader.setDecimalType(3);
     hub->reader = &reader;
     auto unset = qScopeGuard([this] { hub->reader = nullptr; });

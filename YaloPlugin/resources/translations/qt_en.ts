@@ -6307,6 +6307,10 @@ To import goods from the POS database, click &quot;Update presets&quot; and look
         <translation>the logo picture did not arrive; the logo was left as it was</translation>
     </message>
     <message>
+        <source>有价格组没有价格，商品和价格组均保持原样：请在本机为该价格组设置价格</source>
+        <translation>a price group has no price; the products and price groups were left as they were: give that price group a price on this device</translation>
+    </message>
+    <message>
         <source>本机导出失败</source>
         <translation>could not be exported on this device</translation>
     </message>
@@ -6336,6 +6340,10 @@ To import goods from the POS database, click &quot;Update presets&quot; and look
     <message>
         <source>提示</source>
         <translation>Notice</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save failed</translation>
     </message>
 </context>
 <context>

@@ -6307,6 +6307,10 @@
         <translation>标志图片未收到，原标志保持不变</translation>
     </message>
     <message>
+        <source>有价格组没有价格，商品和价格组均保持原样：请在本机为该价格组设置价格</source>
+        <translation>有价格组没有价格，商品和价格组均保持原样：请在本机为该价格组设置价格</translation>
+    </message>
+    <message>
         <source>本机导出失败</source>
         <translation>本机导出失败</translation>
     </message>
@@ -6336,6 +6340,10 @@
     <message>
         <source>提示</source>
         <translation>提示</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>保存失败</translation>
     </message>
 </context>
 <context>
