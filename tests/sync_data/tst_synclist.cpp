@@ -1078,8 +1078,9 @@ void TstSyncList::unsentToldAsThisDevicesFailure()
     auto restore = qScopeGuard([&] { setRow(QStringLiteral("nolearn_key"), nolearnKey); });
     if (mishap == QLatin1String("too large")) {
         // More than a UDP datagram holds (65507 bytes).
-        setRow(QStringLiteral("nolearn_key"), QStringLiteral("{%1:0;}").arg(QString(70000, QLatin1Char('x'))));
-        QCOMPARE(dbRowValue(store.get(), QStringLiteral("nolearn_key")).size(), 70004);
+        const QString large = QStringLiteral("{%1:0;}").arg(QString(70000, QLatin1Char('x')));
+        setRow(QStringLiteral("nolearn_key"), large);
+        QCOMPARE(dbRowValue(store.get(), QStringLiteral("nolearn_key")), large);
     }
 
     auto *dialog = new SyncList(nullptr, {kSecond});
