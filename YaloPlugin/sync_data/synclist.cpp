@@ -158,8 +158,16 @@ void SyncList::on_pushButton_find_clicked()
         waiting->show();
         findTimer->start(searchPauseMs());
     }
-    for (const QHostAddress &target : qAsConst(searchTargets))
-        udpSocket->writeDatagram(makeSyncHeader(SyncSearch, 0, false), target, SyncData::port());
+    const QByteArray search = makeSyncHeader(SyncSearch, 0, false);
+    for (const QHostAddress &target : qAsConst(searchTargets)) {
+        if (udpSocket->writeDatagram(search, target, SyncData::port()) == search.size())
+            continue;
+        // No device can answer a search that never left: the list says so
+        // rather than stay empty without a word.
+        qWarning() << "sync: search not sent to" << target << udpSocket->errorString();
+        refused << qMakePair(target.toString(), tr("搜索请求未能发出：%1").arg(SyncRun::sendFailedText(udpSocket->error())));
+        showRefused();
+    }
 }
 
 void SyncList::endSearchPause()

@@ -129,6 +129,19 @@ bool isArchiveEntryOf(int type, const QString &name)
     return false;
 }
 
+// The reason an end-of-sync answer gives for an archive that was not put in
+// place: what the archive held is the sender's to mend, a write that failed
+// here is this device's.
+QString extractionReason(StagedExtraction::Failure failure)
+{
+    switch (failure) {
+    case StagedExtraction::Failure::WriteFailed: return SyncData::Reason::write;
+    case StagedExtraction::Failure::SwapFailed:
+    case StagedExtraction::Failure::PutBackFailed: return SyncData::Reason::store;
+    default: return SyncData::Reason::archive;
+    }
+}
+
 QString textOf(const QByteArray &data)
 {
     const int zero = data.indexOf('\0');
@@ -376,9 +389,18 @@ void SyncListener::applyFile(int type, const QString &file, const QString &addre
             QTemporaryDir probe(path(QStringLiteral(".sync-XXXXXX")));
             auto held = std::make_unique<QTemporaryDir>(path(QStringLiteral(".sync-XXXXXX")));
             const QString keep = held->isValid() ? held->filePath(QStringLiteral("ai0.zip")) : QString();
-            if (probe.isValid() && extractArchive(file, probe.path(), SyncAiData)
-                && isWholeGallery(QDir(probe.path()).filePath(kServiceFolder + QLatin1String("yalo.db")))
-                && !keep.isEmpty() && QFile::rename(file, keep)) {
+            if (!probe.isValid() || keep.isEmpty()) {
+                qWarning() << "sync: learned data not taken, no staging folder can be made in" << rootDir;
+                reason = SyncData::Reason::write;
+            } else if (!extractArchive(file, probe.path(), SyncAiData, &reason)
+                       || !isWholeGallery(QDir(probe.path()).filePath(kServiceFolder + QLatin1String("yalo.db")))) {
+                // A broken database is the sender's to mend; a write that failed here is ours.
+                if (reason.isEmpty())
+                    reason = SyncData::Reason::archive;
+            } else if (!QFile::rename(file, keep)) {
+                qWarning() << "sync: learned data not taken, it cannot be kept in" << held->path();
+                reason = SyncData::Reason::write;
+            } else {
                 heldData = std::move(held);
                 heldArchive = keep;
                 heldFrom = address;
@@ -386,9 +408,10 @@ void SyncListener::applyFile(int type, const QString &file, const QString &addre
                 emit serviceExitRequested();
                 return;
             }
+            break;
         }
-        if (!applied)
-            reason = SyncData::Reason::archive;
+        // An archive without the database is not taken here.
+        reason = SyncData::Reason::archive;
         break;
     case SyncGoods:
         applyProducts(file, address, sync);
@@ -406,11 +429,9 @@ void SyncListener::applyFile(int type, const QString &file, const QString &addre
         break;
     }
     case SyncLogo:
-        applied = extractArchive(file, rootDir, SyncLogo);
+        applied = extractArchive(file, rootDir, SyncLogo, &reason);
         if (applied)
             emit logoReceived();
-        else
-            reason = SyncData::Reason::archive;
         QFile::remove(file);
         record(address, sync, type, applied, reason);
         settleLogoPath(address, sync);
@@ -498,14 +519,15 @@ void SyncListener::serviceStopped()
 {
     if (!heldData)
         return;
-    const bool applied = extractArchive(heldArchive, rootDir, SyncAiData);
+    QString reason;
+    const bool applied = extractArchive(heldArchive, rootDir, SyncAiData, &reason);
     const QString from = heldFrom;
     const quint32 sync = heldSync;
     heldData.reset();
     heldArchive.clear();
     heldFrom.clear();
     heldSync = 0;
-    record(from, sync, SyncAiData, applied, SyncData::Reason::archive);
+    record(from, sync, SyncAiData, applied, reason);
     // Their ends of sync came while the data waited: they are answered now,
     // with what became of the data.
     const QList<EndRequest> waiting = endsWaiting;
@@ -901,7 +923,7 @@ void SyncListener::settleFilterKey(const QString &address, quint32 sync, bool pr
         record(address, sync, SyncFilterKey, false, SyncData::Reason::withoutProducts);
 }
 
-bool SyncListener::extractArchive(const QString &zipPath, const QString &root, int type)
+bool SyncListener::extractArchive(const QString &zipPath, const QString &root, int type, QString *reason)
 {
     StagedExtraction extraction;
     extraction.allowed = [type](const QString &name) { return isArchiveEntryOf(type, name); };
@@ -916,8 +938,11 @@ bool SyncListener::extractArchive(const QString &zipPath, const QString &root, i
         return relative == kServiceFolder + QLatin1String("yalo.db") ? StagedExtraction::journalsOf(relative)
                                                                       : QStringList();
     };
-    const bool extracted = extraction.extract(zipPath, root);
+    StagedExtraction::Failure failure = StagedExtraction::Failure::None;
+    const bool extracted = extraction.extract(zipPath, root, &failure);
     if (!extracted)
-        qWarning() << "sync archive refused:" << QFileInfo(zipPath).fileName();
+        qWarning() << "sync archive not put in place:" << QFileInfo(zipPath).fileName() << int(failure);
+    if (reason)
+        *reason = extracted ? QString() : extractionReason(failure);
     return extracted;
 }

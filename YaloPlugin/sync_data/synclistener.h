@@ -71,8 +71,10 @@ public:
     // Unpacks a received archive of item `type` (logo or learned data) under
     // root, all or nothing: only the files that item is made of may be in
     // it (the logo: one picture in "plugins/logo"; learned data: the service's
-    // "YALO_Service_gRPC/yalo.db" and its folders).
-    static bool extractArchive(const QString &zipPath, const QString &root, int type);
+    // "YALO_Service_gRPC/yalo.db" and its folders). reason, when given: the
+    // SyncData::Reason of a failure (a write that failed here is not the
+    // archive's fault).
+    static bool extractArchive(const QString &zipPath, const QString &root, int type, QString *reason = nullptr);
 
     // The recognition service has ended: the learned data that waits for it
     // replaces the service's files (before the service starts again).

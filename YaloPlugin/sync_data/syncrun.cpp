@@ -13,6 +13,7 @@
 #include "hubinterface.h"
 #include "reminderlabel.h"
 #include "synclist.h"
+#include "syncsendqueue.h"
 #include "yalohttpthread.h"
 
 namespace {
@@ -56,6 +57,12 @@ SyncRun::SyncRun(int parts, QObject *parent)
     , socket(new QUdpSocket(this))
 {
     connect(socket, &QUdpSocket::readyRead, this, &SyncRun::readAnswers);
+    // What the queue could not send of this run never reached its device.
+    connect(SyncSendQueue::instance(), &SyncSendQueue::notSent, this,
+            [this](const QString &ip, quint32 sync, int type, QAbstractSocket::SocketError error) {
+                if (sync == id)
+                    noteUnsent(ip, type, sendFailedText(error));
+            });
 }
 
 SyncRun::~SyncRun() = default;
@@ -80,8 +87,16 @@ void SyncRun::noteSent(const QString &ip, int type)
 
 void SyncRun::noteUnsent(const QString &ip, int type, const QString &reason)
 {
-    if (devices.contains(ip))
-        devices[ip].unsent << qMakePair(type, reason);
+    if (!devices.contains(ip))
+        return;
+    // An item is told once, by the first thing that failed of it (a file
+    // whose every chunk failed is one item).
+    QList<QPair<int, QString>> &unsent = devices[ip].unsent;
+    for (const auto &each : qAsConst(unsent)) {
+        if (each.first == type)
+            return;
+    }
+    unsent << qMakePair(type, reason);
 }
 
 void SyncRun::start()
@@ -162,8 +177,24 @@ void SyncRun::sendEnd(const QString &ip)
     const QByteArray payload = device.dataDone ? SyncData::endAwaitsLearnedData : QByteArray();
     const QByteArray request =
         SyncData::sealedRequest(makeSyncHeader(SyncEnd, payload.size(), false, id) + payload, ip);
-    if (!request.isEmpty())
-        socket->writeDatagram(request, QHostAddress(ip), SyncData::port());
+    QString failure;
+    if (request.isEmpty())
+        failure = tr("本机未设置同步密钥");   // removed while the items went out
+    else if (socket->writeDatagram(request, QHostAddress(ip), SyncData::port()) != request.size())
+        failure = sendFailedText(socket->error());
+    if (failure.isEmpty())
+        return;
+    // The end never left this device: no answer can come, and the device is
+    // not to be blamed for it.
+    qWarning() << "sync to" << ip << "failed: the end of sync not sent:" << failure << socket->errorString();
+    if (device.askingLate) {
+        device.askingLate = false;
+        device.timer->stop();
+        tell(tr("%1：识别数据（%2）").arg(ip, failure));
+        deleteWhenDone();
+        return;
+    }
+    finish(ip, false, failure);
 }
 
 void SyncRun::timedOut(const QString &ip)
@@ -402,6 +433,12 @@ QString SyncRun::reasonText(const QString &reason)
 QString SyncRun::exportFailedText()
 {
     return tr("本机导出失败");
+}
+
+QString SyncRun::sendFailedText(QAbstractSocket::SocketError error)
+{
+    // Too large is mended by a shorter setting; anything else by the network here.
+    return error == QAbstractSocket::DatagramTooLargeError ? tr("本机发送失败：数据过大") : tr("本机发送失败");
 }
 
 QString SyncRun::noticeText(const QString &ip, bool done, const QString &detail)

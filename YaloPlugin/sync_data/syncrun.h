@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractSocket>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -59,6 +60,8 @@ public:
     static QString reasonText(const QString &reason);
     // An item this device could not make: the file could not be exported.
     static QString exportFailedText();
+    // A datagram this device could not send (error: the socket's).
+    static QString sendFailedText(QAbstractSocket::SocketError error);
 
 signals:
     // done: every chosen part was applied; detail: what was applied and

@@ -61,6 +61,8 @@ void SyncSendQueue::queueText(const QString &address, quint16 port, int type, co
     step.address = address;
     step.port = port;
     step.datagram = makeSyncHeader(type, payload.size(), false, sync) + payload;
+    step.type = type;
+    step.sync = sync;
     step.key = key;
     steps.enqueue(step);
     if (!timer->isActive())
@@ -113,6 +115,8 @@ bool SyncSendQueue::queueFile(const QString &address, quint16 port, int type, co
     head.address = address;
     head.port = port;
     head.datagram = makeSyncHeader(type, announcement.size(), true, sync) + announcement;
+    head.type = type;
+    head.sync = sync;
     head.key = key;
     head.pauseMs = firstPauseMs;
     steps.enqueue(head);
@@ -122,6 +126,8 @@ bool SyncSendQueue::queueFile(const QString &address, quint16 port, int type, co
         chunk.address = address;
         chunk.port = port;
         chunk.datagram = SyncData::chunk(i, count, bytes.mid(i * SyncData::chunkBytes, SyncData::chunkBytes));
+        chunk.type = type;
+        chunk.sync = sync;
         chunk.key = key;
         chunk.pauseMs = SyncData::chunkPauseMs;
         chunk.retry = retry;
@@ -155,13 +161,15 @@ void SyncSendQueue::next()
         // time a long queue reaches it.
         const QByteArray datagram =
             SyncData::seal(step.datagram, step.key, SyncData::Direction::Request, step.address);
-        if (!sendDatagram(*socket, datagram, step.address, step.port)) {
-            if (step.retry) {
-                qWarning() << "Failed to write data:" << socket->error() << socket->errorString();
-                sendDatagram(*socket, datagram, step.address, step.port);
-            } else {
-                qDebug() << "Failed to send datagram!";
-            }
+        bool out = sendDatagram(*socket, datagram, step.address, step.port);
+        if (!out && step.retry) {
+            qWarning() << "Failed to write data:" << socket->error() << socket->errorString();
+            out = sendDatagram(*socket, datagram, step.address, step.port);
+        }
+        if (!out) {
+            qWarning() << "Failed to send datagram!" << step.address << "type" << step.type << socket->errorString();
+            // The device never gets this item: the sync tells it as this device's failure.
+            emit notSent(step.address, step.sync, step.type, socket->error());
         }
         emit sent();
         // The screen gets its turn between any two datagrams.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractSocket>
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -46,6 +47,9 @@ public:
 signals:
     // One datagram went out.
     void sent();
+    // A datagram of item `type` of sync `sync` could not be sent to address
+    // (error: the socket's): that item never left this device.
+    void notSent(const QString &address, quint32 sync, int type, QAbstractSocket::SocketError error);
 
 private:
     explicit SyncSendQueue(QObject *parent);
@@ -54,6 +58,8 @@ private:
         QString address;
         quint16 port = 0;
         QByteArray datagram;   // unsealed
+        int type = 0;          // the item it belongs to
+        quint32 sync = 0;
         QByteArray key;
         int pauseMs = 0;       // after it
         bool retry = false;    // sent once more when the send fails

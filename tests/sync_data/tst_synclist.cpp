@@ -335,6 +335,8 @@ private slots:
     void deviceThatTakesNothingSaysWhy();
     void unreadableLogoToldAsThisDevicesFailure_data();
     void unreadableLogoToldAsThisDevicesFailure();
+    void unsentToldAsThisDevicesFailure_data();
+    void unsentToldAsThisDevicesFailure();
     void rowTellsWhatTheDeviceApplied_data();
     void rowTellsWhatTheDeviceApplied();
     void outcomeToldAfterTheListClosed_data();
@@ -1052,6 +1054,57 @@ void TstSyncList::unreadableLogoToldAsThisDevicesFailure()
                  qPrintable(peer.lines.join(QLatin1Char('\n'))));
     }
     QVERIFY2(peer.lines.contains(QStringLiteral("item %1 1").arg(SyncWeightSet)), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+}
+
+// What this device could not send is told as its own failure, not as the
+// device's silence: an item whose datagram the system refuses, and an end of
+// sync that cannot be sealed because the key went while the items went out.
+void TstSyncList::unsentToldAsThisDevicesFailure_data()
+{
+    QTest::addColumn<QString>("mishap");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("a setting too large for one datagram") << "too large" << "未应用：配置信息（本机发送失败：数据过大）";
+    QTest::newRow("the sync key removed while the items go out") << "key removed" << "本机未设置同步密钥";
+}
+
+void TstSyncList::unsentToldAsThisDevicesFailure()
+{
+    QFETCH(QString, mishap);
+    QFETCH(QString, detail);
+    PeerDevice peer(kSecond.toString(), kMadeUpKey);
+    QVERIFY2(peer.said(QStringLiteral("ready")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    setRow(QStringLiteral("system_set"), QStringLiteral("{cur_scale_no:4;pluginMode:1;sync_key:%1;}").arg(kMadeUpKey));
+    const QString nolearnKey = dbRowValue(store.get(), QStringLiteral("nolearn_key"));
+    auto restore = qScopeGuard([&] { setRow(QStringLiteral("nolearn_key"), nolearnKey); });
+    if (mishap == QLatin1String("too large")) {
+        // More than a UDP datagram holds (65507 bytes).
+        const QString large = QStringLiteral("{%1:0;}").arg(QString(70000, QLatin1Char('x')));
+        setRow(QStringLiteral("nolearn_key"), large);
+        QCOMPARE(dbRowValue(store.get(), QStringLiteral("nolearn_key")), large);
+    }
+
+    auto *dialog = new SyncList(nullptr, {kSecond});
+    auto closeDialog = qScopeGuard([dialog] { dialog->close(); });
+    ToastRecorder toasts(dialog);
+    SyncDevice *row = chooseDevice(*dialog, kSecond, "radioButton_system");
+    QVERIFY(row);
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_sync"))->click();
+    // Every item is queued by now under the key; the end of sync follows them.
+    if (mishap == QLatin1String("key removed"))
+        setRow(QStringLiteral("system_set"), QStringLiteral("{cur_scale_no:4;pluginMode:1;}"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(buttonText(row), QStringLiteral("失败"), 30000);
+    QCOMPARE(row->outcomeText(), detail);
+    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("127.0.0.2同步失败：") + detail});
+    if (mishap == QLatin1String("too large")) {
+        // The rest went out and was applied; the device ended its sync.
+        QVERIFY2(peer.said(QStringLiteral("ended")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
+        QVERIFY2(peer.lines.contains(QStringLiteral("item %1 1").arg(SyncWeightSet)),
+                 qPrintable(peer.lines.join(QLatin1Char('\n'))));
+        QVERIFY2(peer.lines.filter(QRegularExpression(QStringLiteral("^item %1 ").arg(SyncNolearnKey))).isEmpty(),
+                 qPrintable(peer.lines.join(QLatin1Char('\n'))));
+    }
+    saveScreenshot(dialog, QStringLiteral("synclist_unsent_") + QString(mishap).replace(QLatin1Char(' '), QLatin1Char('_')));
 }
 
 // Another device behind a link that can lose a datagram: the row turns to

@@ -7,6 +7,7 @@
 #include <QtGui/private/qzipwriter_p.h>
 
 #include <memory>
+#include <optional>
 
 #include "filesizelimit.h"
 #include "gallerydatabase.h"
@@ -1124,6 +1125,11 @@ void TstSyncListener::endAnswerListsEachOutcome_data()
     QTest::newRow("no staging file can be written") << "unwritable" << "32:0:write";
     QTest::newRow("another device's transfer under way") << "busy" << "32:0:busy";
     QTest::newRow("a logo archive against the rules") << "logo" << "128:0:archive";
+    // What this device could not write is its own failure, not the archive's.
+    QTest::newRow("a logo not unpacked: the disk is full") << "logo, disk full" << "128:0:write";
+    QTest::newRow("a logo not put in place: a folder in its place") << "logo, folder" << "128:0:store";
+    QTest::newRow("learned data not unpacked: the disk is full") << "data, disk full" << "16:0:write";
+    QTest::newRow("learned data not put in place: a folder in its place") << "data, folder" << "16:0:store";
     QTest::newRow("price groups with their products") << "groups" << "32:1\n65536:1";
     QTest::newRow("price groups without products") << "groups alone" << "65536:0:products";
     QTest::newRow("price groups with refused products") << "groups, cut products" << "32:0:file\n65536:0:products";
@@ -1175,6 +1181,28 @@ void TstSyncListener::endAnswerListsEachOutcome()
     }
     if (mishap == QLatin1String("logo")) {
         transfer(*second, peer, SyncLogo, QStringLiteral("logo.zip"), zipWith(QStringLiteral("elsewhere/logo.png"), "x"));
+    } else if (mishap.startsWith(QLatin1String("logo,")) || mishap.startsWith(QLatin1String("data,"))) {
+        const bool logo = mishap.startsWith(QLatin1String("logo,"));
+        const QString entry = logo ? QStringLiteral("plugins/logo/shop.png") : QStringLiteral("YALO_Service_gRPC/yalo.db");
+        // Packed small, unpacked large: the received archive is written, what comes out of it is not.
+        const QByteArray archive = zipWith(entry, logo ? QByteArray(64 * 1024, 'p') : galleryDatabase(QStringLiteral("new")));
+        const QString live = root + QLatin1Char('/') + entry;
+        auto unblock = qScopeGuard([live] { QDir(live).removeRecursively(); });
+        if (mishap.endsWith(QLatin1String("folder")))
+            QVERIFY(QDir().mkpath(live));
+        bool taken = false;
+        {
+            std::optional<decltype(limitFileSize(0))> diskFull;
+            if (mishap.endsWith(QLatin1String("disk full"))) {
+                const QByteArray content = logo ? QByteArray(64 * 1024, 'p') : galleryDatabase(QStringLiteral("new"));
+                QVERIFY(archive.size() + 512 < content.size());
+                diskFull.emplace(limitFileSize(archive.size() + 512));
+            }
+            taken = transfer(*second, peer, logo ? SyncLogo : SyncAiData,
+                             logo ? QStringLiteral("logo.zip") : QStringLiteral("ai0.zip"), archive);
+        }
+        QVERIFY(!taken);
+        QVERIFY(!QFileInfo(live).isFile());
     } else if (mishap == QLatin1String("lost")) {
         QVERIFY(SyncData::chunkCount(csv.size()) >= 2);
         peer.announce(SyncGoods, QStringLiteral("pr.csv"), csv.size(), port);

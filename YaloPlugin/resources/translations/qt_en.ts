@@ -6168,6 +6168,10 @@ To import goods from the POS database, click &quot;Update presets&quot; and look
         <translation>It holds another sync key: save this device&apos;s sync key on it</translation>
     </message>
     <message>
+        <source>搜索请求未能发出：%1</source>
+        <translation>The search could not be sent: %1</translation>
+    </message>
+    <message>
         <source>%1-%2未列入：%3</source>
         <translation>%1-%2 not listed: %3</translation>
     </message>
@@ -6317,6 +6321,18 @@ To import goods from the POS database, click &quot;Update presets&quot; and look
     <message>
         <source>该设备不接受本机同步</source>
         <translation>this device does not accept a sync from here</translation>
+    </message>
+    <message>
+        <source>本机未设置同步密钥</source>
+        <translation>No sync key set on this device</translation>
+    </message>
+    <message>
+        <source>本机发送失败：数据过大</source>
+        <translation>could not be sent from this device: the data is too large</translation>
+    </message>
+    <message>
+        <source>本机发送失败</source>
+        <translation>could not be sent from this device</translation>
     </message>
 </context>
 <context>

@@ -6168,6 +6168,10 @@
         <translation>同步密钥与本机不同，请在该设备上保存本机的同步密钥</translation>
     </message>
     <message>
+        <source>搜索请求未能发出：%1</source>
+        <translation>搜索请求未能发出：%1</translation>
+    </message>
+    <message>
         <source>%1-%2未列入：%3</source>
         <translation>%1-%2未列入：%3</translation>
     </message>
@@ -6317,6 +6321,18 @@
     <message>
         <source>该设备不接受本机同步</source>
         <translation>该设备不接受本机同步</translation>
+    </message>
+    <message>
+        <source>本机未设置同步密钥</source>
+        <translation>本机未设置同步密钥</translation>
+    </message>
+    <message>
+        <source>本机发送失败：数据过大</source>
+        <translation>本机发送失败：数据过大</translation>
+    </message>
+    <message>
+        <source>本机发送失败</source>
+        <translation>本机发送失败</translation>
     </message>
 </context>
 <context>
