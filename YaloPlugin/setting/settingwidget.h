@@ -599,13 +599,14 @@ private:
     int storedPreLearnRule() const;
     // Sends a pre-learning and shows its own answer.
     void sendPreLearn(const QStringList &skuList, const QStringList &nameList, int rule);
-    // Asks for batch learning's progress while it runs; its answer goes on.
-    void askBatchProgress();
+    // Asks for batch learning's progress while its run `run` goes on; its
+    // answer goes on. A question or timer of an earlier run asks nothing.
+    void askBatchProgress(quint64 run);
     // Batch learning is over: the overlay goes and the text is shown.
     void endBatchLearning(const QString &text);
     // The model check is over without an update: the window and the preview come back.
     void endModelCheck();
-    void askModelUpdateProgress();
+    void askModelUpdateProgress(quint64 run);
     void endModelUpdate();
     QList<CameraInfo> cameraList;                    // the service's last camera list
     quint64 latestCameraChoice = 0;                  // the open request of the person's latest camera choice
@@ -614,6 +615,8 @@ private:
     int modelUpdating = 0;                           // 1 while a model update's progress is polled
     bool batchLearning = false;                      // true while batch learning's progress is polled
     quint64 batchRequest = 0;                        // the batch request whose answer is awaited; 0: none
+    quint64 batchRun = 0;                            // the batch learning run polled now; counts every start
+    quint64 modelUpdateRun = 0;                      // the model update polled now; counts every start
     int lanSyncInService = -1;                       // what the service last said it does; -1: not known
     quint64 lanSyncRequest = 0;                      // the latest switch sent; only its answer counts
     bool aiDataMoving = false;                       // an export or import of learned data runs

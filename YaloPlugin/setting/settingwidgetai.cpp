@@ -479,18 +479,20 @@ void SettingWidget::on_pushButton_start_batch_clicked()
                 return;
             endBatchLearning(answer.done() ? tr("成功") : tr("批量学习失败：") + YaloHttpThread::failureText(answer));
         });
-        askBatchProgress();
+        askBatchProgress(++batchRun);
     }
     modelUpdating = 0;
 }
 
-void SettingWidget::askBatchProgress()
+void SettingWidget::askBatchProgress(quint64 run)
 {
     YaloHttpThread *service = client();
-    if (!service || !batchLearning)
+    // A run that ended (and maybe another began) keeps no question going:
+    // one chain of questions per run.
+    if (!service || !batchLearning || run != batchRun)
         return;
-    whenAnswered(service->requestBatchLearnProgress(), this, [this](const ServiceAnswer &answer) {
-        if (!batchLearning || modelUpdating != 0)
+    whenAnswered(service->requestBatchLearnProgress(), this, [this, run](const ServiceAnswer &answer) {
+        if (!batchLearning || modelUpdating != 0 || run != batchRun)
             return;
         if (answer.done()) {
             btProgressSlot(ServiceReply::intMember(answer.reply, QStringLiteral("process")),
@@ -500,7 +502,7 @@ void SettingWidget::askBatchProgress()
         // No progress yet while the folder's own answer is still to come:
         // that answer decides.
         if (answer.state == ServiceAnswer::Refused && batchRequest != 0) {
-            QTimer::singleShot(1000, this, [this] { askBatchProgress(); });
+            QTimer::singleShot(1000, this, [this, run] { askBatchProgress(run); });
             return;
         }
         endBatchLearning(tr("批量学习失败：") + YaloHttpThread::failureText(answer));
@@ -526,7 +528,8 @@ void SettingWidget::btProgressSlot(int progress, QString estimate)
         return;
     }
     setWaitingText(Busy::BatchLearning, QStringLiteral("%1: %2%").arg(tr("正在学习")).arg(progress));
-    QTimer::singleShot(1000, this, [this] { askBatchProgress(); });
+    const quint64 run = batchRun;
+    QTimer::singleShot(1000, this, [this, run] { askBatchProgress(run); });
 }
 
 // ---- model update ----
@@ -587,7 +590,7 @@ void SettingWidget::modelUpdateSlot(int result)
     if (result == 1) {
         showWaiting(tr("模型升级"), Busy::ModelUpdate);
         modelUpdating = 1;
-        askModelUpdateProgress();
+        askModelUpdateProgress(++modelUpdateRun);
         return;
     }
     setEnabled(true);
@@ -600,13 +603,14 @@ void SettingWidget::modelUpdateSlot(int result)
     ui->widget_image->startPreview(100);
 }
 
-void SettingWidget::askModelUpdateProgress()
+void SettingWidget::askModelUpdateProgress(quint64 run)
 {
     YaloHttpThread *service = client();
-    if (!service || modelUpdating != 1)
+    // As for batch learning: one chain of questions per update.
+    if (!service || modelUpdating != 1 || run != modelUpdateRun)
         return;
-    whenAnswered(service->requestBatchLearnProgress(), this, [this](const ServiceAnswer &answer) {
-        if (modelUpdating != 1)
+    whenAnswered(service->requestBatchLearnProgress(), this, [this, run](const ServiceAnswer &answer) {
+        if (modelUpdating != 1 || run != modelUpdateRun)
             return;
         if (answer.done()) {
             modelUpdateProgressSlot(ServiceReply::intMember(answer.reply, QStringLiteral("process")),
@@ -637,7 +641,8 @@ void SettingWidget::modelUpdateProgressSlot(int progress, QString estimate)
         toast(this, tr("更新成功"), true);
         return;
     }
-    QTimer::singleShot(5000, this, [this] { askModelUpdateProgress(); });
+    const quint64 run = modelUpdateRun;
+    QTimer::singleShot(5000, this, [this, run] { askModelUpdateProgress(run); });
 }
 
 // ---- export, import, clearing ----

@@ -134,6 +134,8 @@ private slots:
     void batchLearningAgainstService();
     void batchPollingLeavesOneQuestionPerWindow_data();
     void batchPollingLeavesOneQuestionPerWindow();
+    void batchRestartKeepsOneQuestion_data();
+    void batchRestartKeepsOneQuestion();
     void modelCheckAgainstService();
     void modelUpdate();
     void modelUpdateProgressRefused();
@@ -849,6 +851,67 @@ void TstSettingWidgetAi::batchPollingLeavesOneQuestionPerWindow()
     QTest::qWait(3000);   // longer than a window's time between two questions
     QVERIFY2(held <= 2, qPrintable(QStringLiteral("%1 questions out").arg(held)));   // the page's and the window's
     QVERIFY(boxShown());
+}
+
+void TstSettingWidgetAi::batchRestartKeepsOneQuestion_data()
+{
+    QTest::addColumn<bool>("answered");   // the ended run's last question is answered late, or never
+    QTest::newRow("ended run's question answered late") << true;
+    QTest::newRow("ended run's question left without answer") << false;
+}
+
+// A batch ends while its progress question is still out, and the clerk
+// starts the next one at once: what comes of the old question belongs to
+// the ended run. It neither starts a second line of questions nor ends the
+// new run as failed.
+void TstSettingWidgetAi::batchRestartKeepsOneQuestion()
+{
+    QFETCH(bool, answered);
+    useLoopback();
+    client->setRequestTimeout(4000);   // the ended run's question is given up during the next run
+    const QByteArray path("/yalo/ai/gallery/batchlearn");
+    bool secondRun = false;
+    int held = 0;   // the second run's questions, each held unanswered
+    connect(loopback.get(), &LoopbackHttpServer::requestReceived, this,
+            [&](const LoopbackHttpRequest &request) {
+                const bool progress = request.query.contains("return_progress");
+                if (secondRun) {
+                    held += progress ? 1 : 0;
+                    loopback->setSilent(path);
+                } else if (!progress) {
+                    loopback->setReply(path, 200, reply(1, ""), "application/json");   // learned at once
+                } else if (answered) {
+                    loopback->setDelayedReply(path, 2500, 200, reply(1, "\"process\":30"), "application/json");
+                } else {
+                    loopback->setSilent(path);
+                }
+            },
+            Qt::DirectConnection);
+    const auto release = qScopeGuard([this] { disconnect(loopback.get(), nullptr, this, nullptr); });
+    store->get()->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("batch_path"), QStringLiteral("/tmp/x"));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    ToastRecorder toasts(w);
+    w->showSetting();
+    auto *start = child<QPushButton>(w, "pushButton_start_batch");
+    start->click();
+    QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(QStringLiteral("成功")), 15000);
+    QVERIFY(!w->isBatchLearning());
+
+    secondRun = true;
+    client->setRequestTimeout(60000);   // the new run's questions stay out
+    QSignalSpy answers(client.get(), &YaloHttpThread::btProgressReply);
+    QSignalSpy givenUp(client.get(), &YaloHttpThread::requestTimedOut);
+    start->click();
+    QVERIFY(w->isBatchLearning());
+    if (answered)
+        QVERIFY(answers.count() > 0 || answers.wait(15000));
+    else
+        QVERIFY(givenUp.count() > 0 || givenUp.wait(15000));
+    QTest::qWait(2500);   // longer than the page's time between two questions
+    QVERIFY2(held <= 1, qPrintable(QStringLiteral("%1 questions out").arg(held)));
+    QVERIFY(w->isBatchLearning());
+    QVERIFY2(toasts.texts() == QStringList{QStringLiteral("成功")}, qPrintable(toasts.texts().join('|')));
 }
 
 void TstSettingWidgetAi::modelCheckAgainstService()

@@ -386,11 +386,15 @@ void TstMainWidgetWeighing::overloadKeepsReaderReading()
     QVERIFY(overloads.wait(10000));
     QTRY_COMPARE_WITH_TIMEOUT(label("label_gweight"), QStringLiteral("无效重量"), 10000);
 
-    // A watchdog still running fires within the readings that follow: the
-    // scale sends at most one frame per 20 ms.
+    // A watchdog still running fires while the overload goes on: the reader
+    // may deliver buffered frames faster than the watchdog's wait, so the
+    // goods stay on for many of its periods, the scale talking all along.
     panel->setWatchdogIntervals(100, 100);
     const int seen = overloads.count();
     QTRY_VERIFY_WITH_TIMEOUT(overloads.count() >= seen + 25, 20000);
+    QTest::qWait(1000);   // ten watchdog periods
+    const int later = overloads.count();
+    QTRY_VERIFY_WITH_TIMEOUT(overloads.count() > later, 10000);
     QVERIFY(!label("label_warn").contains(QStringLiteral("连接秤失败")));
     QCOMPARE(starts, 1);
 
