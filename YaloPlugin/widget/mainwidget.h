@@ -104,6 +104,8 @@ public:
     // ---- weighing ----
     void updateWeightDisplay(const SerialData &data);
     bool isInvalidWeight(double kg);
+    // The decimal places a weight is shown with (the scale's setting).
+    static int weightDecimals();
     void showTare(QString kgText);
     void loadWeightSettings();
     void setScaleRange(int index);

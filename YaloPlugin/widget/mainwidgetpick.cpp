@@ -309,8 +309,9 @@ void MainWidget::doPressAct()
     // sale. The search and its tiles stay for the goods laid down. Under a
     // network trigger the POS weighs (the panel shows no weight) and may
     // tell the panel none.
-    const QString refusal =
-        g_triggerMode == WeightTrigger ? saleWeightRefusal(pick, lastWeight, maxWeight) : QString();
+    const QString refusal = g_triggerMode == WeightTrigger
+                                ? saleWeightRefusal(pick, lastWeight, maxWeight, displayFactor, weightDecimals())
+                                : QString();
     if (!refusal.isEmpty()) {
         qWarning() << "pick of" << pick.code << "refused at" << lastWeight << "kg";
         new ReminderLabel(refusal, this, true, 1500);

@@ -164,6 +164,7 @@ private:
     void confirmTare();
     bool checkCapacity(double weight);
     QString weightText(double kg) const;
+    int weightDecimals() const;   // the places a weight is shown with (the scale's setting)
 
     // ---- recognition (scalewidgetrecognition.cpp) ----
     void showCandidates(const QString &where, const QVariantList &binds, int page);

@@ -967,26 +967,31 @@ void TstScaleWidget::learnAndUndoFollowTheAnswer_data()
     QTest::addColumn<QByteArray>("undoReply");    // empty: no answer
     QTest::addColumn<QString>("undoToast");
     QTest::addColumn<QString>("forgets");         // what the undo asks to forget; empty: nothing
+    QTest::addColumn<bool>("paused");             // the learn takes a recognition of its own
     const QByteArray learned(R"({"code":1,"sample_ids":[42]})");
     QTest::newRow("learned sample named, undone") << learned << "" << QByteArray(R"({"code":1})") << ""
-                                                  << "sample_ids=[42]";
+                                                  << "sample_ids=[42]" << false;
     QTest::newRow("learned, undo refused") << learned << "" << QByteArray(R"({"code":0,"msg":"sku not found"})")
-                                           << "撤销失败：sku not found" << "sample_ids=[42]";
+                                           << "撤销失败：识别服务拒绝了请求" << "sample_ids=[42]" << false;
     QTest::newRow("learned, undo unanswered") << learned << "" << QByteArray() << "撤销失败：识别服务未响应"
-                                              << "sample_ids=[42]";
+                                              << "sample_ids=[42]" << false;
     // Learned without the samples named: what was learned from the
     // recognition of the goods is forgotten.
     QTest::newRow("learned, samples not named") << QByteArray(R"({"code":1})") << "" << QByteArray(R"({"code":1})")
-                                                << "" << "rec_ids=[3]";
+                                                << "" << "rec_ids=[3]" << false;
     // A pick that taught nothing: its undo only clears the screen.
     // The service's own (English) reason is not the clerk's.
     QTest::newRow("learn refused") << QByteArray(R"({"code":0,"msg":"no recognition to learn"})")
                                    << "学习失败：识别服务拒绝了请求" << QByteArray(R"({"code":1})") << ""
-                                   << "";
+                                   << "" << false;
     // Unanswered in time, it may still be learned: what was learned from
     // its recognition is forgotten.
     QTest::newRow("learn unanswered") << QByteArray() << "学习失败：识别服务未响应" << QByteArray(R"({"code":1})")
-                                      << "" << "rec_ids=[3]";
+                                      << "" << "rec_ids=[3]" << false;
+    // Paused, a learn whose recognition and answer name nothing it made
+    // cannot be undone without guessing: the pick stays and the clerk is told.
+    QTest::newRow("paused, nothing named") << QByteArray(R"({"code":1})") << "" << QByteArray(R"({"code":1})")
+                                           << "撤销失败：这次学习的样本未知，学习未撤销" << "" << true;
 }
 
 void TstScaleWidget::learnAndUndoFollowTheAnswer()
@@ -996,6 +1001,7 @@ void TstScaleWidget::learnAndUndoFollowTheAnswer()
     QFETCH(QByteArray, undoReply);
     QFETCH(QString, undoToast);
     QFETCH(QString, forgets);
+    QFETCH(bool, paused);
     LoopbackHttpServer server;
     QVERIFY(server.isListening());
     for (const auto &[path, reply] : {std::pair{QByteArray("/yalo/ai/gallery/learn"), learnReply},
@@ -1014,6 +1020,14 @@ void TstScaleWidget::learnAndUndoFollowTheAnswer()
     auto *toasts = new ToastRecorder(window);
     auto *page = child<QStackedWidget>("stackedWidget");
     recogniseGoods(server);
+    if (paused) {
+        child<QPushButton>("pushButton_pause")->click();
+        QTRY_VERIFY(openMessageBox());
+        QVERIFY(answerMessageBox(true));
+        QVERIFY(child<QPushButton>("pushButton_pause")->isChecked());
+        // The learn's own recognition names no recognition id.
+        server.setReply("/yalo/ai/recognition", 200, R"({"code":1,"sku_ids":["1001"]})", "application/json");
+    }
     FLDATA record;
     record.code = QStringLiteral("1001");
     record.name = QStringLiteral("苹果");
@@ -1767,7 +1781,7 @@ void TstScaleWidget::notices_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("result");
     QTest::addColumn<QString>("toast");
-    QTest::newRow("failed") << 0 << "timeout" << "预学习失败：timeout";
+    QTest::newRow("failed") << 0 << "timeout" << "预学习失败：识别服务拒绝了请求";
     QTest::newRow("no parameters") << 1 << "-1" << "参数为空";
     QTest::newRow("learned") << 1 << "12" << "成功预学习商品数量：12";
     QTest::newRow("done without a count") << 1 << "success" << "预学习成功";
