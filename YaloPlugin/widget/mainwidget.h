@@ -284,6 +284,7 @@ private:
     bool pickPriceTyped = false;             // the clerk typed the pick's price: a retry keeps it
     qint64 pickRecognition = 0;              // the recognition shown at the pick's touch: what it learns from
     QString pickPicture;                     // the recognition picture at the pick's touch
+    quint64 pickWeighing = 0;                // weighingSerial at the pick's touch
 
     // ---- settings, layout and buttons ----
     QList<QPushButton *> mainButtons;        // pushButton_peel, pushButton_zero, pushButton_price

@@ -166,6 +166,7 @@ void MainWidget::tileClicked(QString code, FLDATA data, double unitPrice, double
     // recognition answered later belongs to the next pick.
     pickRecognition = shownRecognition;
     pickPicture = recognitionPicture;
+    pickWeighing = weighingSerial;
 
     // A price group of its own decides over the product's pricing mode.
     if (pick.groupId != -1 && pick.group.type == pieceType) {
@@ -316,6 +317,13 @@ void MainWidget::doPressAct()
         qWarning() << "pick of" << pick.code << "refused at" << lastWeight << "kg";
         new ReminderLabel(refusal, this, true, 1500);
         return;
+    }
+    // Goods lifted and others laid (or moved) while the pick's dialogs were
+    // open are another weighing: it learns nothing and keeps no picture of
+    // the goods at its touch.
+    if (pickWeighing != weighingSerial) {
+        pickRecognition = 0;
+        pickPicture.clear();
     }
     HubInterface *hub = HubInterface::instance();
     YaloSendInput *sendInput = hub ? hub->sendInput() : nullptr;

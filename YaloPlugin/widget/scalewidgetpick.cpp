@@ -133,6 +133,7 @@ void ScaleWidget::fruitClickSlot(QString id, FLDATA data, double unitpri, double
     // recognition answered while the pick's dialogs are open is not.
     pickRecognition = shownRecognition;
     pickPicture = recognitionPicture;
+    pickWeighing = weighingSerial;
     if (data.groupId != -1)
         priceInfo.isPiece = data.group.type == pieceWord;
 
@@ -261,6 +262,13 @@ void ScaleWidget::doPressAct()
         return;
     }
     clearSearch();
+    // Goods lifted and others laid (or moved) while the pick's dialogs were
+    // open are another weighing: it learns nothing and keeps no picture of
+    // the goods at its touch.
+    if (pickWeighing != weighingSerial) {
+        pickRecognition = 0;
+        pickPicture.clear();
+    }
 
     HubInterface *hub = HubInterface::instance();
     YaloSendInput *posLink = hub ? hub->sendInput() : nullptr;

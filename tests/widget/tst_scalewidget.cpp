@@ -1096,6 +1096,9 @@ void TstScaleWidget::pickLearnsOnlyItsOwnWeighing_data()
     QTest::newRow("nothing recognised") << "nothing" << "";
     QTest::newRow("another weighing, lifted, the next not recognised") << "lifted" << "";
     QTest::newRow("its own goods recognised") << "recognised" << "[3]";
+    // The price is answered once the goods were lifted and others laid: the
+    // recognition of the goods at the touch is not theirs.
+    QTest::newRow("recognised, others laid during the price change") << "others laid" << "";
 }
 
 // A pick from a search learns from the recognition of the goods it sells,
@@ -1116,9 +1119,12 @@ void TstScaleWidget::pickLearnsOnlyItsOwnWeighing()
     addProduct("1002", "香蕉", 6);
     makeWindow();
     auto *toasts = new ToastRecorder(window);
+    const bool othersLaid = before == QLatin1String("others laid");
     if (before != QLatin1String("nothing"))
         recogniseGoods(server);
-    if (before != QLatin1String("recognised")) {
+    if (othersLaid)
+        child<QPushButton>("pushButton_unit_change")->click();
+    if (before != QLatin1String("recognised") && !othersLaid) {
         // Goods on the platter that no recognition answers for.
         server.setSilent("/yalo/ai/recognition");
         const int asked = server.requestCount("/yalo/ai/recognition");
@@ -1129,6 +1135,14 @@ void TstScaleWidget::pickLearnsOnlyItsOwnWeighing()
     child<QLineEdit>("lineEdit_search")->setText(QStringLiteral("苹果"));
     QTRY_COMPARE(tileCodes(), QStringList{QStringLiteral("1001")});
     QTest::mouseClick(child<MyTableWidget>("widget_product_table")->widgetAt(0), Qt::LeftButton, {}, QPoint(30, 30));
+    if (othersLaid) {
+        QWidget *dialog = nullptr;
+        QTRY_COMPARE(openDialog(window, &dialog), QStringLiteral("price 0"));
+        feed(reading("0.000"), false);
+        feed(reading("0.800"), true);
+        dialog->findChild<QPushButton *>(QStringLiteral("pushButton_5"))->click();
+        dialog->findChild<QPushButton *>(QStringLiteral("pushButton_enter"))->click();
+    }
     QTRY_COMPARE(child<QStackedWidget>("stackedWidget")->currentIndex(), 2);
     if (!learned.isEmpty()) {
         QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/yalo/ai/gallery/learn"), 1, 10000);
