@@ -1117,13 +1117,13 @@ void TstScaleWidget::pickLearnsOnlyItsOwnWeighing()
     store->hub()->client = &client;
     addProduct("1001", "苹果", 10);
     addProduct("1002", "香蕉", 6);
+    const bool othersLaid = before == QLatin1String("others laid");
+    if (othersLaid)
+        setSetting("system_set", "ischange", "1");   // the price keys are on
     makeWindow();
     auto *toasts = new ToastRecorder(window);
-    const bool othersLaid = before == QLatin1String("others laid");
     if (before != QLatin1String("nothing"))
         recogniseGoods(server);
-    if (othersLaid)
-        child<QPushButton>("pushButton_unit_change")->click();
     if (before != QLatin1String("recognised") && !othersLaid) {
         // Goods on the platter that no recognition answers for.
         server.setSilent("/yalo/ai/recognition");
@@ -1134,6 +1134,8 @@ void TstScaleWidget::pickLearnsOnlyItsOwnWeighing()
     }
     child<QLineEdit>("lineEdit_search")->setText(QStringLiteral("苹果"));
     QTRY_COMPARE(tileCodes(), QStringList{QStringLiteral("1001")});
+    if (othersLaid)
+        child<QPushButton>("pushButton_unit_change")->click();
     QTest::mouseClick(child<MyTableWidget>("widget_product_table")->widgetAt(0), Qt::LeftButton, {}, QPoint(30, 30));
     if (othersLaid) {
         QWidget *dialog = nullptr;
