@@ -110,7 +110,7 @@ void FastLearning::leaveFastMode()
                               if (answer.done())
                                   return;
                               qWarning() << "learn mode normal not set:" << YaloHttpThread::failureText(answer);
-                              showNotice(self, tr("学习模式恢复失败：") + YaloHttpThread::failureText(answer), true);
+                              showNotice(self, tr("学习模式恢复失败：") + YaloHttpThread::failureReason(answer), true);
                           });
 }
 
@@ -368,7 +368,7 @@ void FastLearning::on_pushButton_clearlearn_clicked()
 void FastLearning::clearLearnAnswered(const ServiceAnswer &answer)
 {
     ui->pushButton_clearlearn->setEnabled(true);
-    toast(answer.done() ? tr("删除成功") : tr("删除失败：") + YaloHttpThread::failureText(answer), true);
+    toast(answer.done() ? tr("删除成功") : tr("删除失败：") + YaloHttpThread::failureReason(answer), true);
 }
 
 void FastLearning::on_pushButton_back_clicked()

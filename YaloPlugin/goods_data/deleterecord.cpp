@@ -95,7 +95,7 @@ void DeleteRecord::deleteRecords(int count)
             new ReminderLabel(tr("刪除成功"), parent, false, 1500, 0);
         } else {
             qDebug() << "learning records of" << product << "not deleted:" << answer.state << answer.message;
-            new ReminderLabel(tr("删除失败：") + YaloHttpThread::failureText(answer), parent, true, 1500, 0);
+            new ReminderLabel(tr("删除失败：") + YaloHttpThread::failureReason(answer), parent, true, 1500, 0);
         }
     });
 }
@@ -106,7 +106,7 @@ void DeleteRecord::deleteAnswered(const ServiceAnswer &answer)
     if (!answer.done()) {
         // The records are still there: the dialog stays for another try or "X".
         qDebug() << "learning records of" << code << "not deleted:" << answer.state << answer.message;
-        new ReminderLabel(tr("删除失败：") + YaloHttpThread::failureText(answer), this, true, 1500, 0);
+        new ReminderLabel(tr("删除失败：") + YaloHttpThread::failureReason(answer), this, true, 1500, 0);
         return;
     }
     HubInterface *hub = HubInterface::instance();

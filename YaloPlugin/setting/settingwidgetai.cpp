@@ -271,7 +271,7 @@ void SettingWidget::on_comboBox_LAN_sync_currentIndexChanged(int index)
             const QSignalBlocker quiet(ui->comboBox_LAN_sync);
             ui->comboBox_LAN_sync->setCurrentIndex(kept);
         }
-        toast(this, tr("局域网AI数据自动同步设置失败：") + YaloHttpThread::failureText(answer), true);
+        toast(this, tr("局域网AI数据自动同步设置失败：") + YaloHttpThread::failureReason(answer), true);
     });
 }
 
@@ -324,7 +324,7 @@ void SettingWidget::on_comboBox_video_activated(int index)
               : QString();
     YaloHttpThread *service = client();
     if (!service) {
-        toast(this, tr("摄像头打开失败：") + YaloHttpThread::failureText(ServiceAnswer()), true);
+        toast(this, tr("摄像头打开失败：") + YaloHttpThread::failureReason(ServiceAnswer()), true);
         keepStoredCamera(stored);
         return;
     }
@@ -349,7 +349,7 @@ void SettingWidget::on_comboBox_video_activated(int index)
                 keepStoredCamera(storedCamera());
             return;
         }
-        toast(this, tr("摄像头打开失败：") + YaloHttpThread::failureText(answer), true);
+        toast(this, tr("摄像头打开失败：") + YaloHttpThread::failureReason(answer), true);
         keepStoredCamera(storedCamera());
     });
 }
@@ -477,7 +477,7 @@ void SettingWidget::on_pushButton_start_batch_clicked()
             batchRequest = 0;
             if (!batchLearning)
                 return;
-            endBatchLearning(answer.done() ? tr("成功") : tr("批量学习失败：") + YaloHttpThread::failureText(answer));
+            endBatchLearning(answer.done() ? tr("成功") : tr("批量学习失败：") + YaloHttpThread::failureReason(answer));
         });
         askBatchProgress(++batchRun);
     }
@@ -505,7 +505,7 @@ void SettingWidget::askBatchProgress(quint64 run)
             QTimer::singleShot(1000, this, [this, run] { askBatchProgress(run); });
             return;
         }
-        endBatchLearning(tr("批量学习失败：") + YaloHttpThread::failureText(answer));
+        endBatchLearning(tr("批量学习失败：") + YaloHttpThread::failureReason(answer));
     });
 }
 
@@ -548,7 +548,7 @@ void SettingWidget::on_pushButton_model_local_update_clicked()
             checkNewModelUpdateSlot(resultOf(answer));
             return;
         }
-        toast(this, YaloHttpThread::failureText(answer), true);
+        toast(this, YaloHttpThread::failureReason(answer), true);
         endModelCheck();
     });
 }
@@ -564,7 +564,7 @@ void SettingWidget::checkNewModelUpdateSlot(int result)
                 return;
             }
             setEnabled(true);
-            toast(this, tr("更新失败：") + YaloHttpThread::failureText(answer), true);
+            toast(this, tr("更新失败：") + YaloHttpThread::failureReason(answer), true);
             ui->widget_image->startPreview(100);
         });
         return;
@@ -618,7 +618,7 @@ void SettingWidget::askModelUpdateProgress(quint64 run)
             return;
         }
         endModelUpdate();
-        toast(this, tr("更新失败：") + YaloHttpThread::failureText(answer), true);
+        toast(this, tr("更新失败：") + YaloHttpThread::failureReason(answer), true);
     });
 }
 
@@ -670,7 +670,7 @@ void SettingWidget::on_pushButton_output_ai_data_clicked()
         if (answer.done())
             exportAiDataSlot(true);
         else
-            toast(this, QStringLiteral("%1, %2").arg(tr("导出失败"), YaloHttpThread::failureText(answer)), false);
+            toast(this, QStringLiteral("%1, %2").arg(tr("导出失败"), YaloHttpThread::failureReason(answer)), false);
     });
 }
 
@@ -701,7 +701,7 @@ void SettingWidget::on_pushButton_input_ai_data_clicked()
         const bool known = answer.state == ServiceAnswer::Refused && result <= -2 && result >= -5;
         toast(this,
               QStringLiteral("%1, %2").arg(tr("导入失败"),
-                                           known ? ai_sync_result(result) : YaloHttpThread::failureText(answer)),
+                                           known ? ai_sync_result(result) : YaloHttpThread::failureReason(answer)),
               false);
     });
 }
@@ -735,7 +735,7 @@ void SettingWidget::on_pushButton_clean_clicked()
         whenAnswered(service ? service->requestDeleteSku(QStringLiteral("*"), 0) : 0, this,
                      [this](const ServiceAnswer &answer) {
                          toast(this,
-                               answer.done() ? tr("删除成功") : tr("删除失败：") + YaloHttpThread::failureText(answer),
+                               answer.done() ? tr("删除成功") : tr("删除失败：") + YaloHttpThread::failureReason(answer),
                                true);
                      });
     });

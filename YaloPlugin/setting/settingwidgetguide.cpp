@@ -357,7 +357,7 @@ void SettingWidget::on_pushButton_guide_camera_search_clicked()
     HubInterface *hub = HubInterface::instance();
     YaloHttpThread *client = hub ? hub->serviceClient() : nullptr;
     if (!client) {
-        new ReminderLabel(tr("摄像头搜索失败：") + YaloHttpThread::failureText(ServiceAnswer()), this, true, 1500, 0);
+        new ReminderLabel(tr("摄像头搜索失败：") + YaloHttpThread::failureReason(ServiceAnswer()), this, true, 1500, 0);
         return;
     }
     // The list goes to both camera lists through the AI page's reply handler;
@@ -367,7 +367,7 @@ void SettingWidget::on_pushButton_guide_camera_search_clicked()
     const quint64 request = client->requestCameraListToShow();
     client->whenAnswered(request, this, [this](const ServiceAnswer &answer) {
         if (!answer.done()) {
-            new ReminderLabel(tr("摄像头搜索失败：") + YaloHttpThread::failureText(answer), this, true, 1500, 0);
+            new ReminderLabel(tr("摄像头搜索失败：") + YaloHttpThread::failureReason(answer), this, true, 1500, 0);
             return;
         }
         const QJsonValue cameras = answer.reply.value(QStringLiteral("cameralist"));

@@ -99,7 +99,7 @@ void tellStoreInfoNotSaved(QWidget *window, const ServiceAnswer &answer)
 {
     HubInterface *hub = HubInterface::instance();
     QWidget *over = window->isVisible() || !hub || !hub->dialogParent() ? window : hub->dialogParent();
-    new ReminderLabel(QCoreApplication::translate("SettingWidget", "门店信息保存失败：") + YaloHttpThread::failureText(answer),
+    new ReminderLabel(QCoreApplication::translate("SettingWidget", "门店信息保存失败：") + YaloHttpThread::failureReason(answer),
                       over, true, 1500, 0);
 }
 

@@ -48,7 +48,7 @@ void SettingWidget::askUpgradeInfo(bool model)
     // for the program's upgrade bring answers of the same kind.
     auto shown = [this](const ServiceAnswer &answer) {
         if (!answer.done()) {
-            new ReminderLabel(YaloHttpThread::failureText(answer), this, true, 1500, 0);
+            new ReminderLabel(YaloHttpThread::failureReason(answer), this, true, 1500, 0);
             return;
         }
         QString ver = jsonTextMember(answer.reply, "ver");

@@ -63,7 +63,7 @@ QString promptTitle()
 
 void tellScaleSettingNotTaken(QWidget *window, const ServiceAnswer &answer)
 {
-    showNotice(window, QCoreApplication::translate("SettingWidget", "传秤设置失败：") + YaloHttpThread::failureText(answer),
+    showNotice(window, QCoreApplication::translate("SettingWidget", "传秤设置失败：") + YaloHttpThread::failureReason(answer),
                true);
 }
 

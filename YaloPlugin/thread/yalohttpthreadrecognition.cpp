@@ -163,9 +163,11 @@ quint64 YaloHttpThread::requestPreLearn(const QStringList &skuList, const QStrin
 
 QString YaloHttpThread::preLearnReplyText(int code, const QString &result)
 {
-    // A refusal without the service's reason still says what happened.
-    if (code != 1)
-        return tr("预学习失败：") + (result.isEmpty() ? tr("识别服务拒绝了请求") : result);
+    // The clerk reads the interface's words; the service's own reason goes to the log.
+    if (code != 1) {
+        qDebug() << "pre-learning refused:" << result;
+        return tr("预学习失败：") + tr("识别服务拒绝了请求");
+    }
     // The service gives the number of products as the message; another
     // message is no number to show.
     bool isNumber = false;
@@ -181,5 +183,5 @@ QString YaloHttpThread::preLearnAnswerText(const ServiceAnswer &answer)
 {
     if (answer.done())
         return preLearnReplyText(answer.code, answer.message);
-    return tr("预学习失败：") + failureText(answer);
+    return tr("预学习失败：") + failureReason(answer);
 }

@@ -197,11 +197,16 @@ static QString refusalOf(const PriceInfo &info, double netWeight, double unitFac
     return QString();
 }
 
-QString saleWeightRefusal(const PriceInfo &info, double netKg, double capacityKg)
+QString saleWeightRefusal(const PriceInfo &info, double netKg, double capacityKg, double shownFactor,
+                          int shownDecimals)
 {
     if (info.isPiece || info.isFixedTotal)
         return QString();
-    if (!(netKg > 0))   // not a number is no weight either
+    // Not a number is no weight either; nor is one the clerk sees, or the
+    // label carries (3 decimals), as 0.
+    const bool shownAsZero = !(QString::number(netKg * shownFactor, 'f', qBound(0, shownDecimals, 6)).toDouble() > 0)
+                             || !(QString::number(netKg, 'f', 3).toDouble() > 0);
+    if (!(netKg > 0) || shownAsZero)
         return QCoreApplication::translate("BarcodeOutput", "请将商品放上秤台");
     if (netKg > capacityKg)
         return QCoreApplication::translate("BarcodeOutput", "无效重量");

@@ -57,10 +57,13 @@ void analysisBarcodeFormat(QString pattern);
 QString getInputStr(PriceInfo &info, double netWeight, double unitFactor, QString *error = nullptr);
 
 // Weighed goods (neither counted nor at a typed total) are sold by what lies
-// on the scale: not at `netKg` at or below 0, nor over `capacityKg`. Empty
-// when the pick may go out at that weight, else what the clerk is told. Both
-// windows check a pick with the weight it goes out with, also after a dialog.
-QString saleWeightRefusal(const PriceInfo &info, double netKg, double capacityKg);
+// on the scale: not at `netKg` at or below 0, nor at one shown as 0 (in the
+// display unit, `shownFactor` per kg, with `shownDecimals` places) or
+// labelled as 0 kg, nor over `capacityKg`. Empty when the pick may go out at
+// that weight, else what the clerk is told. Both windows check a pick with
+// the weight it goes out with, also after a dialog.
+QString saleWeightRefusal(const PriceInfo &info, double netKg, double capacityKg, double shownFactor,
+                          int shownDecimals);
 
 // True when the pick names a price group that the catalogue does not hold.
 bool isPriceGroupMissing(const PriceInfo &info);

@@ -104,6 +104,8 @@ public:
     // ---- weighing ----
     void updateWeightDisplay(const SerialData &data);
     bool isInvalidWeight(double kg);
+    // The decimal places a weight is shown with (the scale's setting).
+    static int weightDecimals();
     void showTare(QString kgText);
     void loadWeightSettings();
     void setScaleRange(int index);
@@ -282,6 +284,7 @@ private:
     bool pickPriceTyped = false;             // the clerk typed the pick's price: a retry keeps it
     qint64 pickRecognition = 0;              // the recognition shown at the pick's touch: what it learns from
     QString pickPicture;                     // the recognition picture at the pick's touch
+    quint64 pickWeighing = 0;                // weighingSerial at the pick's touch
 
     // ---- settings, layout and buttons ----
     QList<QPushButton *> mainButtons;        // pushButton_peel, pushButton_zero, pushButton_price

@@ -76,7 +76,7 @@ void MainWidget::getAreaSlot(int x, int y, int w, int h, int areaW, int areaH)
                                                            int(areaW * crop.width()), int(areaH * crop.height()));
         client->whenAnswered(request, this, [this](const ServiceAnswer &answer) {
             if (!answer.done())
-                new ReminderLabel(tr("识别区域设置失败：") + YaloHttpThread::failureText(answer), this, true, 1500);
+                new ReminderLabel(tr("识别区域设置失败：") + YaloHttpThread::failureReason(answer), this, true, 1500);
         });
     }
 }

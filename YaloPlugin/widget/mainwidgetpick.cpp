@@ -166,6 +166,7 @@ void MainWidget::tileClicked(QString code, FLDATA data, double unitPrice, double
     // recognition answered later belongs to the next pick.
     pickRecognition = shownRecognition;
     pickPicture = recognitionPicture;
+    pickWeighing = weighingSerial;
 
     // A price group of its own decides over the product's pricing mode.
     if (pick.groupId != -1 && pick.group.type == pieceType) {
@@ -309,12 +310,20 @@ void MainWidget::doPressAct()
     // sale. The search and its tiles stay for the goods laid down. Under a
     // network trigger the POS weighs (the panel shows no weight) and may
     // tell the panel none.
-    const QString refusal =
-        g_triggerMode == WeightTrigger ? saleWeightRefusal(pick, lastWeight, maxWeight) : QString();
+    const QString refusal = g_triggerMode == WeightTrigger
+                                ? saleWeightRefusal(pick, lastWeight, maxWeight, displayFactor, weightDecimals())
+                                : QString();
     if (!refusal.isEmpty()) {
         qWarning() << "pick of" << pick.code << "refused at" << lastWeight << "kg";
         new ReminderLabel(refusal, this, true, 1500);
         return;
+    }
+    // Goods lifted and others laid (or moved) while the pick's dialogs were
+    // open are another weighing: it learns nothing and keeps no picture of
+    // the goods at its touch.
+    if (pickWeighing != weighingSerial) {
+        pickRecognition = 0;
+        pickPicture.clear();
     }
     HubInterface *hub = HubInterface::instance();
     YaloSendInput *sendInput = hub ? hub->sendInput() : nullptr;

@@ -73,12 +73,16 @@ QString unitOf(const QString &labelText)
 
 } // namespace
 
+int MainWidget::weightDecimals()
+{
+    SerialThread *reader = scaleReader();
+    return reader ? reader->decimalType() : 3;
+}
+
 // A weight in the display unit, with the scale thread's decimal places.
 static QString displayWeight(double kgTimesFactor)
 {
-    SerialThread *reader = scaleReader();
-    const int decimals = reader ? reader->decimalType() : 3;
-    return QString::number(kgTimesFactor, 'f', decimals);
+    return QString::number(kgTimesFactor, 'f', MainWidget::weightDecimals());
 }
 
 void MainWidget::updateWeightDisplay(const SerialData &data)

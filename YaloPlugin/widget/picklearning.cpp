@@ -112,6 +112,18 @@ void PickLearning::undo(YaloHttpThread *client, Handler done)
         forget(pick, client);
 }
 
+QString PickLearning::samplesUnknownText()
+{
+    return tr("这次学习的样本未知，学习未撤销");
+}
+
+QString PickLearning::undoFailureReason(const ServiceAnswer &answer)
+{
+    if (answer.state == ServiceAnswer::Refused && answer.reply.isEmpty() && answer.message == samplesUnknownText())
+        return answer.message;
+    return YaloHttpThread::failureReason(answer);
+}
+
 void PickLearning::forget(const std::shared_ptr<Pick> &pick, YaloHttpThread *client)
 {
     const auto finish = [pick](const ServiceAnswer &answer) {
@@ -135,7 +147,7 @@ void PickLearning::forget(const std::shared_ptr<Pick> &pick, YaloHttpThread *cli
     // nothing is forgotten and the clerk is told.
     if (pick->samples.isEmpty() && pick->recognition <= 0) {
         qWarning() << "learning of the pick of" << pick->code << "named no samples: not undone";
-        finish(ServiceAnswer{ServiceAnswer::Refused, 0, tr("这次学习的样本未知，学习未撤销"), {}, true});
+        finish(ServiceAnswer{ServiceAnswer::Refused, 0, samplesUnknownText(), {}, true});
         return;
     }
     // Each names the gallery the learn went into: one that replaced it

@@ -53,6 +53,10 @@ public:
     // was nothing to forget) or the reason the service did not forget it. A second undo of the same pick
     // while one is under way, or after it was forgotten, forgets nothing.
     void undo(YaloHttpThread *client, Handler done);
+    // Why an undo did not happen, in the interface's words: a refusal of the
+    // service as such (its reason is its own language), the pick's own reason
+    // as it is.
+    static QString undoFailureReason(const ServiceAnswer &answer);
     // True while an undo waits for the learn's answer or the service.
     bool isUndoing() const;
     // Names the latest pick: it changes with every pick, so that the end of
@@ -63,6 +67,8 @@ public:
 private:
     struct Pick;
     void forget(const std::shared_ptr<Pick> &pick, YaloHttpThread *client);
+    // The reason of an undo refused here, without asking the service.
+    static QString samplesUnknownText();
 
     std::shared_ptr<Pick> latest;
     std::shared_ptr<KeptPicture> pendingPicture;   // of the pick being made

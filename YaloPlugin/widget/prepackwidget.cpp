@@ -245,7 +245,7 @@ void PrePackWidget::on_pushButton_print_clicked()
     PriceInfo sale;
     sale.isPiece = byPiece;
     sale.isFixedTotal = ui->stackedWidget->currentIndex() == 1;
-    if (const QString refusal = saleWeightRefusal(sale, weight, capacityKg); !refusal.isEmpty()) {
+    if (const QString refusal = saleWeightRefusal(sale, weight, capacityKg, 1, 3); !refusal.isEmpty()) {
         toast(refusal);
         return;
     }

@@ -164,6 +164,7 @@ private:
     void confirmTare();
     bool checkCapacity(double weight);
     QString weightText(double kg) const;
+    int weightDecimals() const;   // the places a weight is shown with (the scale's setting)
 
     // ---- recognition (scalewidgetrecognition.cpp) ----
     void showCandidates(const QString &where, const QVariantList &binds, int page);
@@ -232,6 +233,7 @@ private:
     qint64 shownRecognition = 0;   // the service's id of the recognition shown; 0: none
     qint64 pickRecognition = 0;    // the recognition shown at the pick's touch: what it learns from
     QString pickPicture;           // the recognition picture at the pick's touch
+    quint64 pickWeighing = 0;      // weighingSerial at the pick's touch
     quint64 weighingSerial = 0;        // changes with every weighingChanged
     quint64 recognitionWeighing = 0;   // weighingSerial when the last request started
     int loadedBatches = 0;

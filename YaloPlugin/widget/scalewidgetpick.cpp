@@ -133,6 +133,7 @@ void ScaleWidget::fruitClickSlot(QString id, FLDATA data, double unitpri, double
     // recognition answered while the pick's dialogs are open is not.
     pickRecognition = shownRecognition;
     pickPicture = recognitionPicture;
+    pickWeighing = weighingSerial;
     if (data.groupId != -1)
         priceInfo.isPiece = data.group.type == pieceWord;
 
@@ -244,7 +245,8 @@ void ScaleWidget::doPressAct()
     // Weighed goods go out with the weight on the scale now, after any
     // dialog of the pick: an empty platter or one over the capacity is no
     // sale, refused whole as a pick the barcode cannot carry is (below).
-    if (const QString refusal = saleWeightRefusal(priceInfo, readingKg, maxWeight); !refusal.isEmpty()) {
+    if (const QString refusal = saleWeightRefusal(priceInfo, readingKg, maxWeight, unitFactor, weightDecimals());
+        !refusal.isEmpty()) {
         qWarning() << "pick of" << priceInfo.code << "refused at" << readingKg << "kg";
         toast(refusal, true);
         return;
@@ -260,6 +262,13 @@ void ScaleWidget::doPressAct()
         return;
     }
     clearSearch();
+    // Goods lifted and others laid (or moved) while the pick's dialogs were
+    // open are another weighing: it learns nothing and keeps no picture of
+    // the goods at its touch.
+    if (pickWeighing != weighingSerial) {
+        pickRecognition = 0;
+        pickPicture.clear();
+    }
 
     HubInterface *hub = HubInterface::instance();
     YaloSendInput *posLink = hub ? hub->sendInput() : nullptr;
@@ -387,7 +396,8 @@ void ScaleWidget::on_pushButton_print_clicked()
         return;
     }
     // The label is made again for the weight shown: goods taken off are no sale.
-    if (const QString refusal = saleWeightRefusal(priceInfo, shown / unitFactor, maxWeight); !refusal.isEmpty()) {
+    if (const QString refusal = saleWeightRefusal(priceInfo, shown / unitFactor, maxWeight, unitFactor, weightDecimals());
+        !refusal.isEmpty()) {
         toast(refusal, true);
         return;
     }
@@ -439,7 +449,7 @@ void ScaleWidget::on_pushButton_repeal_clicked()
     pickLearning->undo(service(), [this, code, undone, clearPick](const ServiceAnswer &answer) {
         ui->pushButton_repeal->setEnabled(true);
         if (!answer.done()) {
-            toast(tr("撤销失败：") + YaloHttpThread::failureText(answer), true);
+            toast(tr("撤销失败：") + PickLearning::undoFailureReason(answer), true);
             return;
         }
         // A newer pick made while this undo waited (of the same code, too)

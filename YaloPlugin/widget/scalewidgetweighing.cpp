@@ -43,11 +43,15 @@ float ScaleWidget::unitFactorOf(int unitId)
     }
 }
 
-QString ScaleWidget::weightText(double kg) const
+int ScaleWidget::weightDecimals() const
 {
     const SerialThread *scale = reader();
-    const int decimals = scale ? scale->decimalType() : 3;
-    return QString::number(float(kg) * unitFactor, 'f', decimals);
+    return scale ? scale->decimalType() : 3;
+}
+
+QString ScaleWidget::weightText(double kg) const
+{
+    return QString::number(float(kg) * unitFactor, 'f', weightDecimals());
 }
 
 void ScaleWidget::reloadWeighing()

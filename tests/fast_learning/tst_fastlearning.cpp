@@ -278,7 +278,7 @@ void TstFastLearning::normalModeRefusedIsTold()
     else
         delete window.data();
     QTRY_VERIFY(window.isNull());
-    const QString told = silent ? QStringLiteral("学习模式恢复失败：识别服务未响应") : QStringLiteral("学习模式恢复失败：busy");
+    const QString told = silent ? QStringLiteral("学习模式恢复失败：识别服务未响应") : QStringLiteral("学习模式恢复失败：识别服务拒绝了请求");
     QTRY_VERIFY2_WITH_TIMEOUT(toasts.contains(told), qPrintable(toasts.texts().join('|')), 20000);
     store->hub()->panel = nullptr;
 }

@@ -256,7 +256,7 @@ void TstCameraChoice::mainWindowTellsRefusedCamera()
     QVERIFY(main);
     ToastRecorder toasts(main.get());
     client->requestCameraList();
-    QTRY_VERIFY2_WITH_TIMEOUT(toasts.contains(QStringLiteral("摄像头打开失败：camera cannot be opened")),
+    QTRY_VERIFY2_WITH_TIMEOUT(toasts.contains(QStringLiteral("摄像头打开失败：识别服务拒绝了请求")),
                               qPrintable(toasts.texts().join('|')), 10000);
     QCOMPARE(serviceCamera(), QStringLiteral("cam0"));
     QVERIFY(serviceCameraOpen());
@@ -410,7 +410,7 @@ void TstCameraChoice::choiceNotOpened()
     auto *guide = child<QComboBox>(w, "comboBox_guide_camera");
 
     choose(video, QStringLiteral("cam2"));
-    QTRY_COMPARE_WITH_TIMEOUT(toasts.last(), QStringLiteral("摄像头打开失败：camera cannot be opened"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(toasts.last(), QStringLiteral("摄像头打开失败：识别服务拒绝了请求"), 10000);
     QCOMPARE(stored(), QStringLiteral("cam0"));
     QCOMPARE(video->currentText(), QStringLiteral("cam0"));
     QCOMPARE(guide->currentText(), QStringLiteral("cam0"));

@@ -361,7 +361,7 @@ void TstSettingWidgetAi::lanSwitchAnswered()
     const int before = service->requestCount(QStringLiteral("GET /yalo/ai/gallery/synconlearn"));
     lan->setCurrentIndex(1);
     QTRY_VERIFY2_WITH_TIMEOUT(
-        toasts.contains(QStringLiteral("局域网AI数据自动同步设置失败：passing learned data to another device is not available")),
+        toasts.contains(QStringLiteral("局域网AI数据自动同步设置失败：识别服务拒绝了请求")),
         qPrintable(toasts.texts().join('|')), 10000);
     QCOMPARE(service->requestCount(QStringLiteral("GET /yalo/ai/gallery/synconlearn")), before + 1);
     QCOMPARE(lan->currentText(), QStringLiteral("关闭"));
@@ -550,7 +550,7 @@ void TstSettingWidgetAi::preLearn_data()
     QTest::addColumn<QString>("toast");
 
     QTest::newRow("count") << 200 << reply(1, "\"msg\":\"12\"") << "成功预学习商品数量：12";
-    QTest::newRow("failure") << 200 << reply(0, "\"msg\":\"x\"") << "预学习失败：x";
+    QTest::newRow("failure") << 200 << reply(0, "\"msg\":\"x\"") << "预学习失败：识别服务拒绝了请求";
     QTest::newRow("empty list") << 200 << reply(1, "\"msg\":\"-1\"") << "参数为空";
     // A message that is no number is no count.
     QTest::newRow("done without a count") << 200 << reply(1, "\"msg\":\"success\"") << "预学习成功";
@@ -633,7 +633,7 @@ void TstSettingWidgetAi::preLearnAgainstService()
     child<QPushButton>(w, "pushButton_prelearn")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!toasts.texts().filter(QStringLiteral("预学习")).isEmpty(), 10000);
     QCOMPARE(toasts.texts().filter(QStringLiteral("预学习")),
-             QStringList{QStringLiteral("预学习失败：pre-learning not available")});
+             QStringList{QStringLiteral("预学习失败：识别服务拒绝了请求")});
     QVERIFY(!w->waitingBox());
 }
 
@@ -708,7 +708,7 @@ void TstSettingWidgetAi::batchLearning_data()
         << reply(0, "\"msg\":\"batch learning not available\"")
         << QList<QByteArray>{reply(0, "\"msg\":\"no batch learning running\""),
                              reply(0, "\"msg\":\"no batch learning running\"")}
-        << QStringList{} << "批量学习失败：batch learning not available";
+        << QStringList{} << "批量学习失败：识别服务拒绝了请求";
     QTest::newRow("batch done") << reply(1, "") << QList<QByteArray>{} << QStringList{} << "成功";
     QTest::newRow("no reply") << QByteArray() << QList<QByteArray>{} << QStringList{}
                               << "批量学习失败：识别服务未响应";
@@ -772,7 +772,7 @@ void TstSettingWidgetAi::batchLearningAgainstService()
     ToastRecorder toasts(w);
     w->showSetting();
     child<QPushButton>(w, "pushButton_start_batch")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(QStringLiteral("批量学习失败：batch learning not available")), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(QStringLiteral("批量学习失败：识别服务拒绝了请求")), 15000);
     w->switchPage(w->findChild<QStackedWidget *>(QStringLiteral("stackedWidget"))
                       ->indexOf(child<QWidget>(w, "page_ai")));
     QVERIFY(!saveScreenshot(w, QStringLiteral("settingwidget_ai_batch_refused")).isEmpty());
@@ -980,7 +980,7 @@ void TstSettingWidgetAi::modelUpdateProgressRefused()
     ToastRecorder toasts(w);
     w->showSetting();
     child<QPushButton>(w, "pushButton_model_local_update")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(QStringLiteral("更新失败：no batch learning running")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(QStringLiteral("更新失败：识别服务拒绝了请求")), 10000);
     QVERIFY(!toasts.contains(QStringLiteral("更新成功")));
     QVERIFY(!w->waitingBox());
     QVERIFY(w->isEnabled());
@@ -1001,7 +1001,7 @@ void TstSettingWidgetAi::importResults_data()
     QTest::newRow("-9") << answer(1, -9) << "导入失败, 未知异常";
     QTest::newRow("refused, -4") << answer(0, -4) << "导入失败, 版本不一致";
     QTest::newRow("refused with a reason") << reply(0, "\"msg\":\"restore failed\",\"result\":-1")
-                                           << "导入失败, restore failed";
+                                           << "导入失败, 识别服务拒绝了请求";
     QTest::newRow("service gone") << QByteArray() << "导入失败, 识别服务未连接";
 }
 
@@ -1238,7 +1238,7 @@ void TstSettingWidgetAi::clearSendsStar_data()
     QTest::addColumn<QByteArray>("answer");   // empty: the service stays silent
     QTest::addColumn<QString>("toast");
     QTest::newRow("done") << reply(1, "\"msg\":\"success\",\"result\":4") << "删除成功";
-    QTest::newRow("refused") << reply(0, "\"msg\":\"gallery busy\"") << "删除失败：gallery busy";
+    QTest::newRow("refused") << reply(0, "\"msg\":\"gallery busy\"") << "删除失败：识别服务拒绝了请求";
     QTest::newRow("silent") << QByteArray() << "删除失败：识别服务未响应";
 }
 

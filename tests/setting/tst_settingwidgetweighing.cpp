@@ -1181,16 +1181,16 @@ void TstSettingWidgetWeighing::scaleTransferSettingNotTaken_data()
     QTest::addColumn<QString>("stored");
     QTest::newRow("protocol taken") << "protocol" << "takes" << QString() << "comboBox_scale_trans_type" << 1
                                     << "scale_trans_type" << "1";
-    QTest::newRow("protocol refused") << "protocol" << "refuses" << QStringLiteral("传秤设置失败：unknown protocol")
+    QTest::newRow("protocol refused") << "protocol" << "refuses" << QStringLiteral("传秤设置失败：识别服务拒绝了请求")
                                       << "comboBox_scale_trans_type" << 0 << "scale_trans_type" << "0";
     QTest::newRow("protocol, service gone") << "protocol" << "gone" << QStringLiteral("传秤设置失败：识别服务未连接")
                                             << "comboBox_scale_trans_type" << 0 << "scale_trans_type" << "0";
     QTest::newRow("adaptation taken") << "adaptation" << "takes" << QString() << "comboBox_scale_trans_type_type" << 1
                                       << "scale_trans_protocol" << "1";
-    QTest::newRow("adaptation refused") << "adaptation" << "refuses" << QStringLiteral("传秤设置失败：unknown protocol")
+    QTest::newRow("adaptation refused") << "adaptation" << "refuses" << QStringLiteral("传秤设置失败：识别服务拒绝了请求")
                                         << "comboBox_scale_trans_type_type" << 0 << "scale_trans_protocol" << "0";
     QTest::newRow("forced unit refused") << "unit type" << "refuses"
-                                         << QStringLiteral("传秤设置失败：scale transfer cannot listen")
+                                         << QStringLiteral("传秤设置失败：识别服务拒绝了请求")
                                          << "comboBox_scale_type" << 0 << "scale_type" << "0";
     QTest::newRow("500 g, service gone") << "500 g" << "gone" << QStringLiteral("传秤设置失败：识别服务未连接")
                                          << "radioButton_g" << 0 << "scale_unit" << "0";
@@ -1267,7 +1267,7 @@ void TstSettingWidgetWeighing::protocolChoiceAtTheService_data()
     QTest::addColumn<bool>("leftMeanwhile");   // the window is left before the answer comes
     QTest::addColumn<QString>("toast");        // empty: nothing to tell
     const QString refused =
-        QStringLiteral("传秤设置失败：only AUTO is available here: every protocol is decoded at once");
+        QStringLiteral("传秤设置失败：识别服务拒绝了请求");
     QTest::newRow("automatic") << 0 << false << QString();
     QTest::newRow("one protocol") << 1 << false << refused;
     QTest::newRow("one protocol, window left") << 2 << true << refused;

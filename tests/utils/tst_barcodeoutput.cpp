@@ -211,17 +211,27 @@ void TstBarcodeOutput::saleWeight_data()
     QTest::addColumn<QString>("kind");   // weighed, piece or total
     QTest::addColumn<double>("netKg");
     QTest::addColumn<QString>("refusal");
+    QTest::addColumn<double>("shownFactor");   // display units per kg
+    QTest::addColumn<int>("shownDecimals");
     const QString putOn = QStringLiteral("请将商品放上秤台");
     const QString invalid = QStringLiteral("无效重量");
-    QTest::newRow("weighed, goods on") << "weighed" << 0.5 << "";
-    QTest::newRow("weighed, empty platter") << "weighed" << 0.0 << putOn;
-    QTest::newRow("weighed, below zero") << "weighed" << -0.2 << putOn;
-    QTest::newRow("weighed, not a number") << "weighed" << std::numeric_limits<double>::quiet_NaN() << putOn;
-    QTest::newRow("weighed, at the capacity") << "weighed" << 15.0 << "";
-    QTest::newRow("weighed, over the capacity") << "weighed" << 15.001 << invalid;
-    QTest::newRow("counted, empty platter") << "piece" << 0.0 << "";
-    QTest::newRow("counted, over the capacity") << "piece" << 16.0 << "";
-    QTest::newRow("typed total, empty platter") << "total" << 0.0 << "";
+    QTest::newRow("weighed, goods on") << "weighed" << 0.5 << "" << 1.0 << 3;
+    QTest::newRow("weighed, empty platter") << "weighed" << 0.0 << putOn << 1.0 << 3;
+    QTest::newRow("weighed, below zero") << "weighed" << -0.2 << putOn << 1.0 << 3;
+    QTest::newRow("weighed, not a number") << "weighed" << std::numeric_limits<double>::quiet_NaN() << putOn << 1.0 << 3;
+    QTest::newRow("weighed, at the capacity") << "weighed" << 15.0 << "" << 1.0 << 3;
+    QTest::newRow("weighed, over the capacity") << "weighed" << 15.001 << invalid << 1.0 << 3;
+    // A weight the clerk sees, or the label carries, as 0 is none.
+    QTest::newRow("weighed, shown as 0.000 kg") << "weighed" << 0.0004 << putOn << 1.0 << 3;
+    QTest::newRow("weighed, shown as 0.001 kg") << "weighed" << 0.0006 << "" << 1.0 << 3;
+    QTest::newRow("weighed, shown as 0 g") << "weighed" << 0.0004 << putOn << 1000.0 << 0;
+    QTest::newRow("weighed, shown as 1 g") << "weighed" << 0.001 << "" << 1000.0 << 0;
+    QTest::newRow("weighed, shown as 0.00 kg") << "weighed" << 0.004 << putOn << 1.0 << 2;
+    QTest::newRow("weighed, shown in lb, labelled 0.000 kg") << "weighed" << 0.0003 << putOn << 2.2046225 << 3;
+    QTest::newRow("counted, shown as 0") << "piece" << 0.0004 << "" << 1.0 << 3;
+    QTest::newRow("counted, empty platter") << "piece" << 0.0 << "" << 1.0 << 3;
+    QTest::newRow("counted, over the capacity") << "piece" << 16.0 << "" << 1.0 << 3;
+    QTest::newRow("typed total, empty platter") << "total" << 0.0 << "" << 1.0 << 3;
 }
 
 // Weighed goods need goods on the scale and within its capacity (15 kg
@@ -231,10 +241,12 @@ void TstBarcodeOutput::saleWeight()
     QFETCH(QString, kind);
     QFETCH(double, netKg);
     QFETCH(QString, refusal);
+    QFETCH(double, shownFactor);
+    QFETCH(int, shownDecimals);
     PriceInfo info = weighed(10);
     info.isPiece = kind == QLatin1String("piece");
     info.isFixedTotal = kind == QLatin1String("total");
-    QCOMPARE(saleWeightRefusal(info, netKg, 15.0), refusal);
+    QCOMPARE(saleWeightRefusal(info, netKg, 15.0, shownFactor, shownDecimals), refusal);
 }
 
 void TstBarcodeOutput::lineFeed_data()

@@ -293,7 +293,7 @@ void TstMainWidgetNotices::preLearnResult_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("result");
     QTest::addColumn<QString>("toast");
-    QTest::newRow("failed") << 0 << "no model" << "预学习失败：no model";
+    QTest::newRow("failed") << 0 << "no model" << "预学习失败：识别服务拒绝了请求";
     QTest::newRow("failed without a reason") << 0 << "" << "预学习失败：识别服务拒绝了请求";
     QTest::newRow("no products") << 1 << "-1" << "参数为空";
     QTest::newRow("count") << 1 << "12" << "成功预学习商品数量：12";

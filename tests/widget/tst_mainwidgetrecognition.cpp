@@ -1894,6 +1894,8 @@ void TstMainWidgetRecognition::weighedGoodsNeedTheScale_data()
     const QString putOn = QStringLiteral("请将商品放上秤台");
     QTest::newRow("weighed, empty platter") << "1001" << 0.0 << -1.0 << putOn;
     QTest::newRow("weighed, goods on") << "1001" << 0.01 << -1.0 << "";
+    // The panel shows 0.000: no goods to sell by.
+    QTest::newRow("weighed, a weight shown as 0") << "1001" << 0.0004 << -1.0 << putOn;
     QTest::newRow("计件, empty platter") << "2001" << 0.0 << -1.0 << "";
     QTest::newRow("price answered after the goods were lifted") << "1001" << 0.01 << 0.0 << putOn;
     QTest::newRow("price answered over the capacity") << "1001" << 0.01 << 16.0 << "无效重量";

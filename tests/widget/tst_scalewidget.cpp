@@ -967,26 +967,31 @@ void TstScaleWidget::learnAndUndoFollowTheAnswer_data()
     QTest::addColumn<QByteArray>("undoReply");    // empty: no answer
     QTest::addColumn<QString>("undoToast");
     QTest::addColumn<QString>("forgets");         // what the undo asks to forget; empty: nothing
+    QTest::addColumn<bool>("paused");             // the learn takes a recognition of its own
     const QByteArray learned(R"({"code":1,"sample_ids":[42]})");
     QTest::newRow("learned sample named, undone") << learned << "" << QByteArray(R"({"code":1})") << ""
-                                                  << "sample_ids=[42]";
+                                                  << "sample_ids=[42]" << false;
     QTest::newRow("learned, undo refused") << learned << "" << QByteArray(R"({"code":0,"msg":"sku not found"})")
-                                           << "撤销失败：sku not found" << "sample_ids=[42]";
+                                           << "撤销失败：识别服务拒绝了请求" << "sample_ids=[42]" << false;
     QTest::newRow("learned, undo unanswered") << learned << "" << QByteArray() << "撤销失败：识别服务未响应"
-                                              << "sample_ids=[42]";
+                                              << "sample_ids=[42]" << false;
     // Learned without the samples named: what was learned from the
     // recognition of the goods is forgotten.
     QTest::newRow("learned, samples not named") << QByteArray(R"({"code":1})") << "" << QByteArray(R"({"code":1})")
-                                                << "" << "rec_ids=[3]";
+                                                << "" << "rec_ids=[3]" << false;
     // A pick that taught nothing: its undo only clears the screen.
     // The service's own (English) reason is not the clerk's.
     QTest::newRow("learn refused") << QByteArray(R"({"code":0,"msg":"no recognition to learn"})")
                                    << "学习失败：识别服务拒绝了请求" << QByteArray(R"({"code":1})") << ""
-                                   << "";
+                                   << "" << false;
     // Unanswered in time, it may still be learned: what was learned from
     // its recognition is forgotten.
     QTest::newRow("learn unanswered") << QByteArray() << "学习失败：识别服务未响应" << QByteArray(R"({"code":1})")
-                                      << "" << "rec_ids=[3]";
+                                      << "" << "rec_ids=[3]" << false;
+    // Paused, a learn whose recognition and answer name nothing it made
+    // cannot be undone without guessing: the pick stays and the clerk is told.
+    QTest::newRow("paused, nothing named") << QByteArray(R"({"code":1})") << "" << QByteArray(R"({"code":1})")
+                                           << "撤销失败：这次学习的样本未知，学习未撤销" << "" << true;
 }
 
 void TstScaleWidget::learnAndUndoFollowTheAnswer()
@@ -996,6 +1001,7 @@ void TstScaleWidget::learnAndUndoFollowTheAnswer()
     QFETCH(QByteArray, undoReply);
     QFETCH(QString, undoToast);
     QFETCH(QString, forgets);
+    QFETCH(bool, paused);
     LoopbackHttpServer server;
     QVERIFY(server.isListening());
     for (const auto &[path, reply] : {std::pair{QByteArray("/yalo/ai/gallery/learn"), learnReply},
@@ -1014,6 +1020,14 @@ void TstScaleWidget::learnAndUndoFollowTheAnswer()
     auto *toasts = new ToastRecorder(window);
     auto *page = child<QStackedWidget>("stackedWidget");
     recogniseGoods(server);
+    if (paused) {
+        child<QPushButton>("pushButton_pause")->click();
+        QTRY_VERIFY(openMessageBox());
+        QVERIFY(answerMessageBox(true));
+        QVERIFY(child<QPushButton>("pushButton_pause")->isChecked());
+        // The learn's own recognition names no recognition id.
+        server.setReply("/yalo/ai/recognition", 200, R"({"code":1,"sku_ids":["1001"]})", "application/json");
+    }
     FLDATA record;
     record.code = QStringLiteral("1001");
     record.name = QStringLiteral("苹果");
@@ -1082,6 +1096,9 @@ void TstScaleWidget::pickLearnsOnlyItsOwnWeighing_data()
     QTest::newRow("nothing recognised") << "nothing" << "";
     QTest::newRow("another weighing, lifted, the next not recognised") << "lifted" << "";
     QTest::newRow("its own goods recognised") << "recognised" << "[3]";
+    // The price is answered once the goods were lifted and others laid: the
+    // recognition of the goods at the touch is not theirs.
+    QTest::newRow("recognised, others laid during the price change") << "others laid" << "";
 }
 
 // A pick from a search learns from the recognition of the goods it sells,
@@ -1100,11 +1117,14 @@ void TstScaleWidget::pickLearnsOnlyItsOwnWeighing()
     store->hub()->client = &client;
     addProduct("1001", "苹果", 10);
     addProduct("1002", "香蕉", 6);
+    const bool othersLaid = before == QLatin1String("others laid");
+    if (othersLaid)
+        setSetting("system_set", "ischange", "1");   // the price keys are on
     makeWindow();
     auto *toasts = new ToastRecorder(window);
     if (before != QLatin1String("nothing"))
         recogniseGoods(server);
-    if (before != QLatin1String("recognised")) {
+    if (before != QLatin1String("recognised") && !othersLaid) {
         // Goods on the platter that no recognition answers for.
         server.setSilent("/yalo/ai/recognition");
         const int asked = server.requestCount("/yalo/ai/recognition");
@@ -1114,7 +1134,17 @@ void TstScaleWidget::pickLearnsOnlyItsOwnWeighing()
     }
     child<QLineEdit>("lineEdit_search")->setText(QStringLiteral("苹果"));
     QTRY_COMPARE(tileCodes(), QStringList{QStringLiteral("1001")});
+    if (othersLaid)
+        child<QPushButton>("pushButton_unit_change")->click();
     QTest::mouseClick(child<MyTableWidget>("widget_product_table")->widgetAt(0), Qt::LeftButton, {}, QPoint(30, 30));
+    if (othersLaid) {
+        QWidget *dialog = nullptr;
+        QTRY_COMPARE(openDialog(window, &dialog), QStringLiteral("price 0"));
+        feed(reading("0.000"), false);
+        feed(reading("0.800"), true);
+        dialog->findChild<QPushButton *>(QStringLiteral("pushButton_5"))->click();
+        dialog->findChild<QPushButton *>(QStringLiteral("pushButton_enter"))->click();
+    }
     QTRY_COMPARE(child<QStackedWidget>("stackedWidget")->currentIndex(), 2);
     if (!learned.isEmpty()) {
         QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/yalo/ai/gallery/learn"), 1, 10000);
@@ -1767,7 +1797,7 @@ void TstScaleWidget::notices_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("result");
     QTest::addColumn<QString>("toast");
-    QTest::newRow("failed") << 0 << "timeout" << "预学习失败：timeout";
+    QTest::newRow("failed") << 0 << "timeout" << "预学习失败：识别服务拒绝了请求";
     QTest::newRow("no parameters") << 1 << "-1" << "参数为空";
     QTest::newRow("learned") << 1 << "12" << "成功预学习商品数量：12";
     QTest::newRow("done without a count") << 1 << "success" << "预学习成功";
