@@ -483,6 +483,20 @@ bool SettingWidget::writeChoice(const QString &row, const QString &key, const QS
     return false;
 }
 
+bool SettingWidget::writeChoices(const QString &row, const QList<QPair<QString, QString>> &pairs)
+{
+    SqLite *store = hubStore();
+    if (store && store->setKeyValues(row, pairs))
+        return true;
+    QStringList keys;
+    for (const QPair<QString, QString> &pair : pairs)
+        keys << pair.first;
+    qWarning() << "settings not stored:" << row << keys;
+    if (pageReady)
+        showNotice(this, tr("保存失败"), true);
+    return false;
+}
+
 QString SettingWidget::showKeptText(QLineEdit *field, const QString &kept)
 {
     {

@@ -289,6 +289,9 @@ public slots:
     // `stored` (when given) gets what the row holds for the key, for the
     // page to show and the program to run on.
     bool writeChoice(const QString &row, const QString &key, const QString &value, QString *stored = nullptr);
+    // Writes keys that only make sense together in one write: all are stored
+    // or none, and a refusal is told as writeChoice tells it.
+    bool writeChoices(const QString &row, const QList<QPair<QString, QString>> &pairs);
     // ---- weighing page ----
     void on_comboBox_digit_currentIndexChanged(int index);
     void on_comboBox_decimal_type_currentIndexChanged(const QString &text);
@@ -409,6 +412,7 @@ private:
     // Write one printer setting; false (told, the lists showing the stored
     // settings again) when not stored.
     bool writePrintSetting(const QString &key, const QString &value);
+    bool writePrintSettings(const QList<QPair<QString, QString>> &pairs);
     void showStoredPrintSettings();
 
     // ---- barcode format editor, update offer, backup restore, autostart, logo ----

@@ -203,7 +203,7 @@ void SettingWidget::getCustomBarcodeFormat()
         uncheckBarcodeButton();
 
     QString pattern;
-    bool countsStored = true;
+    SqLite::SettingsPairs stored;   // the slots' counts, then the format: one write
     if (ui->comboBox_F->currentIndex() == 1)
         pattern += QStringLiteral("FF");
     for (int slot = 1; slot <= 3; ++slot) {
@@ -229,10 +229,10 @@ void SettingWidget::getCustomBarcodeFormat()
             QString segment(qMax(0, length), letter);
             if (decimals > 0 && length - decimals >= 0)
                 segment.insert(length - decimals, QLatin1Char('.'));
-            // Stored with the pattern; after one refusal none is tried (told once).
-            if (type == SlotQuantity && countsStored)
-                countsStored = writeSystem(QStringLiteral("barcode_count_%1").arg(slot),
-                                           QString::number(barcodeSlotList("comboBox_count_%1", slot)->currentIndex()));
+            // Stored with the pattern, in the same write.
+            if (type == SlotQuantity)
+                stored.append({QStringLiteral("barcode_count_%1").arg(slot),
+                               QString::number(barcodeSlotList("comboBox_count_%1", slot)->currentIndex())});
             pattern += segment + QLatin1Char('1');
             break;
         }
@@ -246,7 +246,8 @@ void SettingWidget::getCustomBarcodeFormat()
 
     // The edited format is used only once the store took it, with its counts.
     const QString edited = QStringLiteral("0: ") + pattern;
-    if (!countsStored || !writeSystem(QStringLiteral("barcode_format"), edited)) {
+    stored.append({QStringLiteral("barcode_format"), edited});
+    if (!writeChoices(systemSet, stored)) {
         barcodeFormatUpdating = false;
         showStoredBarcodeFormat();
         return;

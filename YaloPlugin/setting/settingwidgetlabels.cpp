@@ -164,7 +164,12 @@ void SettingWidget::showStoredPrintSettings()
 
 bool SettingWidget::writePrintSetting(const QString &key, const QString &value)
 {
-    if (writeChoice(printSet, key, value))
+    return writePrintSettings({{key, value}});
+}
+
+bool SettingWidget::writePrintSettings(const QList<QPair<QString, QString>> &pairs)
+{
+    if (writeChoices(printSet, pairs))
         return true;
     // The printer keeps what the store has, and the lists show it again.
     const bool was = pageReady;
@@ -228,8 +233,9 @@ void SettingWidget::on_comboBox_printer_command_currentIndexChanged(int index)
     fillList(ui->comboBox_printer_speed, speeds, speed);
     fillList(ui->comboBox_printer_density, densities, density);
     pageReady = ready;
-    if (!writePrintSetting(QStringLiteral("printerSpeed"), QString::number(speed))
-        || !writePrintSetting(QStringLiteral("printerDensity"), QString::number(density)))
+    // Both or neither: the printer is set from the pair the store holds.
+    if (!writePrintSettings({{QStringLiteral("printerSpeed"), QString::number(speed)},
+                             {QStringLiteral("printerDensity"), QString::number(density)}}))
         return;
     const bool speedSet = printer->setPrinterSpeed(speed);
     const bool densitySet = printer->setPrinterDensity(density);

@@ -354,9 +354,12 @@ void SettingWidget::initWeightSetting()
 
 void SettingWidget::showUnitClickedLambda(int id)
 {
+    // The unit and its text are stored together: the panels run on both.
     QAbstractButton *button = showUnitButtonGroup->button(id);
-    if (!writeWeight(QStringLiteral("show_unit"), QString::number(id))
-        || (button && !writeWeight(QStringLiteral("show_unit_text"), button->text()))) {
+    SqLite::SettingsPairs unit{{QStringLiteral("show_unit"), QString::number(id)}};
+    if (button)
+        unit.append({QStringLiteral("show_unit_text"), button->text()});
+    if (!writeChoices(weightSet, unit)) {
         showButton(showUnitButtonGroup,
                    shownUnitId(storedWeight("show_unit", 0), ui->comboBox_language->currentIndex() > 0));
         return;
@@ -368,8 +371,10 @@ void SettingWidget::showUnitClickedLambda(int id)
 void SettingWidget::tareUnitClickedLambda(int id)
 {
     QAbstractButton *button = tareUnitButtonGroup->button(id);
-    if (!writeWeight(QStringLiteral("tare_input_unit"), QString::number(id))
-        || (button && !writeWeight(QStringLiteral("tare_input_unit_text"), button->text())))
+    SqLite::SettingsPairs unit{{QStringLiteral("tare_input_unit"), QString::number(id)}};
+    if (button)
+        unit.append({QStringLiteral("tare_input_unit_text"), button->text()});
+    if (!writeChoices(weightSet, unit))
         showButton(tareUnitButtonGroup, storedWeight("tare_input_unit", 0));
 }
 
@@ -646,8 +651,8 @@ void SettingWidget::virtualPortMirrored(bool opened)
     }
     // A pair the store did not take would not pass the weight on after the
     // next start: it is not kept, and the outcome is a failure.
-    if (!writeWeight(QStringLiteral("virtualPort"), virtualPortName)
-        || !writeWeight(QStringLiteral("isVirtualPort"), QStringLiteral("1"))) {
+    if (!writeChoices(weightSet, {{QStringLiteral("virtualPort"), virtualPortName},
+                                  {QStringLiteral("isVirtualPort"), QStringLiteral("1")}})) {
         if (SerialThread *reader = scaleReader())
             reader->setVirtualPort(false);
         uninstallVirtualPort();
@@ -978,8 +983,8 @@ void SettingWidget::showRunningScaleUnit()
         for (QAbstractButton *button : unitButtonGroup->buttons())
             button->setVisible(transRunningScaleType != 0);
     }
-    if (writeWeight(QStringLiteral("scale_type"), QString::number(transRunningScaleType)))
-        writeWeight(QStringLiteral("scale_unit"), QString::number(transRunningScaleUnit));
+    writeChoices(weightSet, {{QStringLiteral("scale_type"), QString::number(transRunningScaleType)},
+                             {QStringLiteral("scale_unit"), QString::number(transRunningScaleUnit)}});
     showGuideTwins();
 }
 
@@ -1086,9 +1091,10 @@ void SettingWidget::showRunningScaleTransfer()
     if (!transRunningAdapts.isEmpty())
         ui->comboBox_scale_trans_type_type->setCurrentIndex(transRunningAdapt);
     pageReady = ready;
-    if (writeWeight(QStringLiteral("scale_trans_type"), QString::number(transRunningProtocol))
-        && !transRunningAdapts.isEmpty())
-        writeWeight(QStringLiteral("scale_trans_protocol"), QString::number(transRunningAdapt));
+    SqLite::SettingsPairs running{{QStringLiteral("scale_trans_type"), QString::number(transRunningProtocol)}};
+    if (!transRunningAdapts.isEmpty())
+        running.append({QStringLiteral("scale_trans_protocol"), QString::number(transRunningAdapt)});
+    writeChoices(weightSet, running);
 }
 
 void SettingWidget::refreshScaleTransTypes()

@@ -204,10 +204,12 @@ void TstSettingWidgetBarcode::refusedFormatKeepsStored_data()
     QTest::addColumn<QString>("start");    // quick button pressed before the store refuses
     QTest::addColumn<QString>("control");
     QTest::addColumn<int>("index");        // the item chosen in a list
-    QTest::newRow("quick button") << "pushButton_a" << "pushButton_b" << -1;
-    QTest::newRow("pattern list") << "pushButton_a" << "comboBox_barcode_format" << 3;
-    QTest::newRow("custom slot") << "pushButton_a" << "comboBox_barcode_3" << 2;
-    QTest::newRow("count decimals") << "pushButton_b" << "comboBox_count_2" << 1;
+    QTest::addColumn<bool>("formatOnly");  // only an edited format is refused, not the counts stored with it
+    QTest::newRow("quick button") << "pushButton_a" << "pushButton_b" << -1 << false;
+    QTest::newRow("pattern list") << "pushButton_a" << "comboBox_barcode_format" << 3 << false;
+    QTest::newRow("custom slot") << "pushButton_a" << "comboBox_barcode_3" << 2 << false;
+    QTest::newRow("count decimals") << "pushButton_b" << "comboBox_count_2" << 1 << false;
+    QTest::newRow("count decimals, format refused") << "pushButton_b" << "comboBox_count_2" << 1 << true;
 }
 
 // A format the store refuses is told, and neither shown nor used: the editor,
@@ -217,6 +219,7 @@ void TstSettingWidgetBarcode::refusedFormatKeepsStored()
     QFETCH(QString, start);
     QFETCH(QString, control);
     QFETCH(int, index);
+    QFETCH(bool, formatOnly);
     SettingWidget *w = makeWindow();
     QVERIFY(w);
     child<QPushButton>(w, start)->click();
@@ -235,7 +238,15 @@ void TstSettingWidgetBarcode::refusedFormatKeepsStored()
     const QStringList before = state();
     const QString row = store->get()->selectSqlValue("v", "k = 'system_set'", "db").value(0).value(0).toString();
 
-    QVERIFY(refuseWrites(store->get(), "db", "system_set"));
+    QVERIFY(!QString(row).replace(QLatin1Char('{'), QLatin1Char(';')).contains(QStringLiteral(";barcode_format:0: ")));
+    if (formatOnly)
+        QVERIFY(store->get()->execSqlValues({{QStringLiteral("create trigger refuse_edited before update on db "
+                                                             "when new.k = 'system_set' "
+                                                             "and instr(replace(new.v, '{', ';'), ';barcode_format:0: ') > 0 "
+                                                             "begin select raise(abort, 'refused'); end"),
+                                              {}}}));
+    else
+        QVERIFY(refuseWrites(store->get(), "db", "system_set"));
     ToastRecorder toasts(w);
     if (index < 0) {
         child<QPushButton>(w, control)->click();

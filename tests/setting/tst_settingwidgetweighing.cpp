@@ -128,6 +128,8 @@ private slots:
     void protocolChoiceAtTheService();
     void answerDuringLanguageRefill();
     void openingShowsSpeechAsStored();
+    void pairRefusedPartWay_data();
+    void pairRefusedPartWay();
     void screenshot();
 
 private:
@@ -1381,6 +1383,120 @@ void TstSettingWidgetWeighing::openingShowsSpeechAsStored()
     QTRY_COMPARE(child<QComboBox>(w, "comboBox_tts_type")->currentIndex(), 3);
     QCOMPARE(row("tts_status"), QStringLiteral("0"));
     w->on_pushButton_back_clicked();
+}
+
+void TstSettingWidgetWeighing::pairRefusedPartWay_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("keys");     // the pair written together
+    QTest::addColumn<QString>("refused");      // "key:value" the store refuses to take
+    QTest::addColumn<QStringList>("stored");   // the pair afterwards: as it was before the refused write
+    QTest::newRow("display unit") << "display unit" << QStringList{"show_unit", "show_unit_text"}
+                                  << "show_unit_text:g" << QStringList{"0", "kg"};
+    QTest::newRow("tare unit") << "tare unit" << QStringList{"tare_input_unit", "tare_input_unit_text"}
+                               << "tare_input_unit_text:g" << QStringList{"0", "kg"};
+    QTest::newRow("virtual port") << "virtual port" << QStringList{"virtualPort", "isVirtualPort"}
+                                  << "isVirtualPort:1" << QStringList{"", "0"};
+    // The clerk's forced 斤 stays stored when the unit the service runs is not taken.
+    QTest::newRow("transfer unit") << "transfer unit" << QStringList{"scale_type", "scale_unit"}
+                                   << "scale_unit:0" << QStringList{"1", "1"};
+    // The protocol chosen stays stored with its adaptation when the running pair is not taken.
+    QTest::newRow("transfer protocol") << "transfer protocol"
+                                       << QStringList{"scale_trans_type", "scale_trans_protocol"}
+                                       << "scale_trans_protocol:0" << QStringList{"1", "3"};
+}
+
+// Settings that only make sense together are stored in one write: when the
+// store refuses the second of them, the first is not left stored alone.
+void TstSettingWidgetWeighing::pairRefusedPartWay()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, refused);
+    QFETCH(QStringList, stored);
+    const bool virtualPort = action == QLatin1String("virtual port");
+    if (virtualPort && !VirtualPortPair::isAvailable())
+        QSKIP("socat is not installed");
+    SqLite *db = store->get();
+    const QList<QPair<QString, QString>> before{{"show_unit", "0"},           {"tare_input_unit", "0"},
+                                                {"virtualPort", ""},          {"isVirtualPort", "0"},
+                                                {"scale_type", "0"},          {"scale_unit", "0"},
+                                                {"scale_trans_type", "0"},    {"scale_trans_protocol", "3"}};
+    for (const auto &pair : before)
+        QVERIFY(db->setKeyValue("k = 'weight_set'", pair.first, pair.second));
+
+    // The scale transfer peer takes the adaptation lists and refuses every setting.
+    LoopbackHttpServer server;
+    const QByteArray notTaken = R"({"code":0,"msg":"scale transfer cannot listen"})";
+    server.setReply("/yalo/scale/getadapt", 200, R"({"code":1,"adapt":["标准","快速"]})", "application/json");
+    server.setReply("/yalo/scale/switchprotocol", 200, notTaken, "application/json");
+    server.setReply("/yalo/scale/open", 200, notTaken, "application/json");
+    ProtocolClient client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), server.port());
+    store->hub()->client = &client;
+    const auto release = qScopeGuard([this] {
+        delete window.data();
+        store->hub()->client = nullptr;
+        VirtualPortPair::uninstall();
+    });
+    std::unique_ptr<PtyPair> scalePair;
+    std::unique_ptr<ScaleSimulator> scale;
+    if (virtualPort) {
+        // The pair is made and passes the weight on; only its storing is refused.
+        scalePair = std::make_unique<PtyPair>(ports.path(), QStringLiteral("SCALE"), QStringLiteral("SCALESIM"));
+        QVERIFY(scalePair->isReady());
+        scale = std::make_unique<ScaleSimulator>(scalePair->secondPath());
+        QVERIFY(scale->start());
+        scale->repeat(dingjiangFrame("1.250"));
+        reader = std::make_unique<SerialThread>(QStringLiteral("DJ"), QStringLiteral("SCALE"), 9600);
+        store->hub()->reader = reader.get();
+        reader->start();
+    }
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->setPortCheckInterval(50);
+    child<QAbstractButton>(w, "pushButton_scales")->click();
+    if (action == QLatin1String("transfer protocol")) {
+        // The hub fills the protocols; the stored one is sent and not taken.
+        w->refreshScaleTransTypes();
+        QTRY_VERIFY_WITH_TIMEOUT(lastToast(w).startsWith(QStringLiteral("传秤设置失败：")), 10000);
+    }
+
+    const QString key = refused.section(QLatin1Char(':'), 0, 0);
+    const QString value = refused.section(QLatin1Char(':'), 1);
+    const QString pattern = QStringLiteral(";%1:%2;").arg(key, value);
+    QVERIFY(db->execSqlValues({{QStringLiteral("create trigger refuse_second before update on db "
+                                               "when new.k = 'weight_set' "
+                                               "and instr(replace(old.v, '{', ';'), '%1') = 0 "
+                                               "and instr(replace(new.v, '{', ';'), '%1') > 0 "
+                                               "begin select raise(abort, 'refused'); end")
+                                    .arg(pattern),
+                                {}}}));
+    clearToasts(w);
+    ToastRecorder toasts(w);
+    if (action == QLatin1String("display unit")) {
+        child<QAbstractButton>(w, "radioButton_unit_g")->click();
+        QVERIFY(child<QAbstractButton>(w, "radioButton_unit_kg")->isChecked());
+    } else if (action == QLatin1String("tare unit")) {
+        child<QAbstractButton>(w, "radioButton_unit_g_2")->click();
+        QVERIFY(child<QAbstractButton>(w, "radioButton_unit_kg_2")->isChecked());
+    } else if (virtualPort) {
+        child<QAbstractButton>(w, "pushButton_create_port")->click();
+        QVERIFY(answerMessageBox(true));
+        QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(QStringLiteral("双取重虚拟端口创建失败")), 15000);
+        QVERIFY(!toasts.contains(QStringLiteral("双取重虚拟端口创建成功")));
+        QVERIFY(!child<QAbstractButton>(w, "pushButton_create_port")->isChecked());
+    } else if (action == QLatin1String("transfer unit")) {
+        // The guide's 斤: forced unit, then 斤, each sent to the service.
+        child<QAbstractButton>(w, "radioButton_guide_g")->click();
+        QCOMPARE(weightKey("scale_type"), QStringLiteral("1"));
+        QCOMPARE(weightKey("scale_unit"), QStringLiteral("1"));
+    } else {
+        child<QComboBox>(w, "comboBox_scale_trans_type")->setCurrentIndex(1);
+        QCOMPARE(weightKey("scale_trans_type"), QStringLiteral("1"));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(QStringLiteral("保存失败")), 10000);
+    QCOMPARE((QStringList{weightKey(keys.at(0)), weightKey(keys.at(1))}), stored);
 }
 
 void TstSettingWidgetWeighing::screenshot()
