@@ -146,9 +146,12 @@ static HubParts makeParts()
     // ---- scale front end ----
     parts.createScaleWidget = [](bool starting, bool) {
         auto *window = new ScaleWidget(starting);
-        ManagerWidget *hub = ManagerWidget::instance();
-        QObject::connect(hub, &ManagerWidget::rebootSet, window, &ScaleWidget::rebootSlot, Qt::QueuedConnection);
-        QObject::connect(hub, &ManagerWidget::initResult, window, &ScaleWidget::initSlot);
+        // Wired to the hub that asks for the window; asking for the hub here
+        // would make one, which then stands in for the hub the window uses.
+        if (auto *hub = dynamic_cast<ManagerWidget *>(HubInterface::instance())) {
+            QObject::connect(hub, &ManagerWidget::rebootSet, window, &ScaleWidget::rebootSlot, Qt::QueuedConnection);
+            QObject::connect(hub, &ManagerWidget::initResult, window, &ScaleWidget::initSlot);
+        }
         return window;
     };
     // ---- side panel ----

@@ -540,12 +540,16 @@ bool SqLite::setKeyValues(const QString &where, const SettingsPairs &pairs, cons
         qWarning() << "no settings row" << where;
         return false;
     }
+    const QString before = text;
     for (const QPair<QString, QString> &pair : pairs)
         setValue(text, pair.first, pair.second);
+    // As with one key: values the row already holds are not written again.
+    if (text == before && rows.isEmpty())
+        return true;
     QSqlDatabase db = connection();
     if (!db.transaction())
         return false;
-    bool written = writeRowText(where, text);
+    bool written = text == before || writeRowText(where, text);
     for (int i = 0; written && i < rows.size(); ++i)
         written = execCount(QStringLiteral("update db set v = ? where k = ?"), {rows.at(i).second, rows.at(i).first})
                   > 0;

@@ -87,13 +87,6 @@ quint64 requestPickLearn(YaloHttpThread *client, QObject *context, const PriceIn
                   : client->requestLearn(pick.code, pick.name, recognition);
 }
 
-// Where a notice of a pick's hand-off is seen: over the panel while it is
-// up, else on top, over what the clerk looks at then (the launcher, the POS).
-QWidget *handOffNoticeParent(QWidget *panel)
-{
-    return panel && panel->isVisible() ? panel : nullptr;
-}
-
 // The product's pricing mode ("计件" for pieces) as stored, the product found
 // as everywhere else.
 QString storedPricingMode(const QString &code)
@@ -361,7 +354,8 @@ void MainWidget::doPressAct()
     const auto orphaned = [handed, recognition, paused, withPicture, picture, doublePrint](
                               int result, const QString &handOffError) {
         HubInterface *hub = HubInterface::instance();
-        QWidget *seen = handOffNoticeParent(hub ? hub->mainWidget() : nullptr);
+        auto *panel = qobject_cast<MainWidget *>(hub ? hub->mainWidget() : nullptr);
+        QWidget *seen = panel ? panel->noticeParent() : nullptr;
         if (!handOffError.isEmpty()) {
             new ReminderLabel(handOffError, seen, true, 3000);
             return;
@@ -399,13 +393,13 @@ void MainWidget::doPressAct()
                 // undoes nothing of the one before it.
                 lastPickedCode.clear();
                 pickLearning->pickNotLearned();
-                new ReminderLabel(handOffError, handOffNoticeParent(this), true, 3000);
+                new ReminderLabel(handOffError, noticeParent(), true, 3000);
                 return;
             }
             pickHandedOver();
             // Told once the panel has gone or stayed, so that it is seen.
             if (doublePrint && result <= 0)
-                new ReminderLabel(tr("标签打印失败"), handOffNoticeParent(this), true, 1500);
+                new ReminderLabel(tr("标签打印失败"), noticeParent(), true, 1500);
         },
         orphaned);
 }
@@ -482,8 +476,8 @@ void MainWidget::learnPick()
     // its own, over the panel or, when the panel has gone, on top.
     pickLearning->pickLearning(client, pick.code, request, recognition, [this](const ServiceAnswer &answer) {
         qDebug() << "pick not learned:" << answer.state << answer.message;
-        new ReminderLabel(tr("学习失败：") + YaloHttpThread::failureReason(answer), isVisible() ? this : nullptr,
-                          true, 1500);
+        new ReminderLabel(tr("学习失败：") + YaloHttpThread::failureReason(answer), noticeParent(), true,
+                          1500);
     });
 }
 

@@ -58,6 +58,16 @@ private:
     ManagerWidget *hub = nullptr;
 };
 
+// Goods on the scale, as the panel shows them: weighed goods are sold by
+// their weight. (A reading from the reader would also move the launcher.)
+static void layGoods(MainWidget *panel)
+{
+    SerialData goods;
+    goods.is_real = true;
+    goods.weight = "0.500";
+    panel->updateWeightDisplay(goods);
+}
+
 void TstSyncHandOff::initTestCase()
 {
     QVERIFY(dir.isValid());
@@ -138,12 +148,7 @@ void TstSyncHandOff::syncDuringHandOffKeepsLabelAndLearn()
             >= 0);
 
     QPointer<MainWidget> panel = hub->getMainWidget();
-    // Goods on the scale, as the panel shows them: weighed goods are sold by
-    // their weight. (A reading from the reader would also move the launcher.)
-    SerialData goods;
-    goods.is_real = true;
-    goods.weight = "0.500";
-    panel->updateWeightDisplay(goods);
+    layGoods(panel);
     // The goods on the platter are recognised: the pick learns from that.
     service.setReply("/yalo/ai/recognition", 200, R"({"code":1,"sku_ids":["8803"],"id":7})", "application/json");
     const int recognitions = service.requestCount("/yalo/ai/recognition");
@@ -231,6 +236,7 @@ void TstSyncHandOff::liftKeepsFailedHandOffInView()
     QTRY_VERIFY(panel->isVisible());
     QWidget *tile = searchedTile(panel, QStringLiteral("抬起梨"));
     QVERIFY(tile);
+    layGoods(panel);
     auto *launcherWeight = hub->getFloatingWidget()->findChild<QLabel *>(QStringLiteral("label_weight"));
     QVERIFY(launcherWeight);
     SeenToastRecorder toasts;
@@ -292,6 +298,7 @@ void TstSyncHandOff::orphanedHandOffTellsLabelAndLetsNewPickGo()
     QTRY_VERIFY(panel->isVisible());
     QWidget *tile = searchedTile(panel, QStringLiteral("孤单梨"));
     QVERIFY(tile);
+    layGoods(panel);
     QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
     QTRY_COMPARE(panel->currentPick().code, QStringLiteral("8805"));
     QVERIFY(posLink->isHandingOver());
@@ -306,6 +313,7 @@ void TstSyncHandOff::orphanedHandOffTellsLabelAndLetsNewPickGo()
     SeenToastRecorder toasts;
     tile = searchedTile(rebuilt, QStringLiteral("新来梨"));
     QVERIFY(tile);
+    layGoods(rebuilt);
     QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
     QCOMPARE(rebuilt->currentPick().code, QStringLiteral("8806"));
     const QString refused = QStringLiteral("键盘输入程序未响应，商品未输出");

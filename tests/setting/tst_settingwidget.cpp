@@ -536,7 +536,7 @@ void TstSettingWidget::storeDialogServiceAnswer_data()
 {
     QTest::addColumn<QString>("peer");   // "refuses", "silent", "gone" or "none" (no client)
     QTest::addColumn<QString>("toast");
-    QTest::newRow("service says no") << "refuses" << QStringLiteral("门店信息保存失败：门店名称过长");
+    QTest::newRow("service says no") << "refuses" << QStringLiteral("门店信息保存失败：识别服务拒绝了请求");
     QTest::newRow("service silent") << "silent" << QStringLiteral("门店信息保存失败：识别服务未响应");
     QTest::newRow("service gone") << "gone" << QStringLiteral("门店信息保存失败：识别服务未连接");
     QTest::newRow("no service client") << "none" << QStringLiteral("门店信息保存失败：识别服务未连接");

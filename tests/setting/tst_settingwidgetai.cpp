@@ -785,6 +785,7 @@ void TstSettingWidgetAi::batchPollingLeavesOneQuestionPerWindow_data()
 {
     QTest::addColumn<bool>("scaleFront");   // the window that waits for the re-learning
     QTest::newRow("side panel") << false;
+    QTest::newRow("scale front end") << true;
 }
 
 // The AI page polls a batch while a main window waits for the re-learning:

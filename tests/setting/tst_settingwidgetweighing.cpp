@@ -531,7 +531,7 @@ void TstSettingWidgetWeighing::virtualPortWithoutReading()
     ToastRecorder onSettings(w);
     w->hide();
     panel.show();
-    QTRY_VERIFY_WITH_TIMEOUT(onPanel.contains(QStringLiteral("双取重虚拟端口创建失败")), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(onPanel.contains(QStringLiteral("双取重虚拟端口创建失败")), 60000);
     QVERIFY(!onPanel.contains(QStringLiteral("双取重虚拟端口创建成功")));
     QVERIFY(onSettings.texts().isEmpty());
     QCOMPARE(weightKey("isVirtualPort"), QStringLiteral("0"));

@@ -68,6 +68,8 @@ private slots:
     void manualFetchBoxWaitsForItsImport();
     void relearnBoxFollowsAfterOtherWindow();
     void relearnBoxFollowsAfterUnansweredQuestion();
+    void backgroundNoticeSeen_data();
+    void backgroundNoticeSeen();
 
 private:
     Waiting *shownBox() const;
@@ -119,6 +121,7 @@ void TstMainWidgetNotices::transferTimeFollowsStore()
     const auto release = qScopeGuard([this] { store->hub()->client = nullptr; });
     delete panel;
     panel = new MainWidget(false, false);
+    panel->show();   // a toast goes over the panel only while it is up
     auto *shown = panel->findChild<QLabel *>(QStringLiteral("label_edittime"));
     const QString before = shown->text();
     if (refused)
@@ -306,6 +309,7 @@ void TstMainWidgetNotices::preLearnResult()
     QFETCH(int, code);
     QFETCH(QString, result);
     QFETCH(QString, toast);
+    panel->show();   // a toast goes over the panel only while it is up
     panel->preLearnDone(code, result);
     QCOMPARE(lastToast(panel), toast);
 }
@@ -485,4 +489,79 @@ void TstMainWidgetNotices::relearnBoxFollowsAfterUnansweredQuestion()
     delete panel;
     panel = nullptr;
     store->hub()->client = nullptr;
+}
+
+void TstMainWidgetNotices::backgroundNoticeSeen_data()
+{
+    QTest::addColumn<QString>("provoke");
+    QTest::addColumn<QString>("toast");   // the toast's text, or its start
+    QTest::addColumn<bool>("panelUp");
+    const QList<QPair<QString, QString>> notices{
+        {QStringLiteral("products not stored"), QStringLiteral("传秤失败：商品未能保存")},
+        {QStringLiteral("products received"), QStringLiteral("已接收商品数量：3")},
+        {QStringLiteral("transfer time refused"), QStringLiteral("保存失败")},
+        {QStringLiteral("crop area refused"), QStringLiteral("识别区域设置失败：")},
+        {QStringLiteral("pre-learning result"), QStringLiteral("成功预学习商品数量：2")},
+    };
+    for (const auto &notice : notices) {
+        QTest::addRow("%s, panel hidden by the launcher", qPrintable(notice.first))
+            << notice.first << notice.second << false;
+        QTest::addRow("%s, panel up", qPrintable(notice.first)) << notice.first << notice.second << true;
+    }
+}
+
+// What the service or the scale tells while the launcher stands in for the
+// panel (plug-in modes 0 and 2) is seen: on top while the panel is hidden,
+// over the panel while it is up.
+void TstMainWidgetNotices::backgroundNoticeSeen()
+{
+    QFETCH(QString, provoke);
+    QFETCH(QString, toast);
+    QFETCH(bool, panelUp);
+    LoopbackHttpServer service;
+    QVERIFY(service.isListening());
+    service.setReply("/yalo/cam/setcroparea", 200, R"({"code":0,"msg":"no camera"})", "application/json");
+    service.setReply("/yalo/ai/gallery/prelearn", 200, R"({"code":1,"msg":"2"})", "application/json");
+    YaloHttpThread client;
+    client.setServiceAddress(QStringLiteral("127.0.0.1"), service.port());
+    store->hub()->client = &client;
+    const auto release = qScopeGuard([this] {
+        delete panel;
+        panel = nullptr;
+        store->hub()->client = nullptr;
+    });
+    QVERIFY(store->get()->setKeyValue(QStringLiteral("k = 'ai_set'"), QStringLiteral("preLearn"), QStringLiteral("1")));
+    delete panel;
+    panel = new MainWidget(false, false);
+    // The launcher hides the panel as the hub does when the goods are lifted.
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    if (!panelUp)
+        panel->hide();
+    auto *overPanel = new ToastRecorder(panel);
+    SeenToastRecorder seen;
+    const auto startingWith = [&toast](const QStringList &texts) {
+        return std::any_of(texts.begin(), texts.end(), [&toast](const QString &text) { return text.startsWith(toast); });
+    };
+
+    QStringList codes{QStringLiteral("1001")};
+    QStringList names{QStringLiteral("苹果")};
+    QStringList none;
+    if (provoke == QLatin1String("products not stored")) {
+        emit client.scaleTransferNotStored(2);
+    } else if (provoke == QLatin1String("products received")) {
+        emit client.syncProductsCount(3);
+    } else if (provoke == QLatin1String("transfer time refused")) {
+        QVERIFY(refuseWrites(store->get(), "db", "scale_time"));
+        emit client.syncPrelearnProductList(none, none);
+    } else if (provoke == QLatin1String("crop area refused")) {
+        emit client.areaReply(0, 0, 640, 480, 640, 480);
+    } else if (provoke == QLatin1String("pre-learning result")) {
+        emit client.syncPrelearnProductList(codes, names);
+    } else {
+        QFAIL("unknown row");
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(startingWith(seen.texts()), qPrintable(seen.texts().join('|')), 10000);
+    // Over the panel when it is there to be looked at, never over a hidden one.
+    QCOMPARE(startingWith(overPanel->texts()), panelUp);
 }

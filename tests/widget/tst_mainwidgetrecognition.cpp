@@ -1459,9 +1459,10 @@ void TstMainWidgetRecognition::pickLearnsTheRecognitionOfItsTouch_data()
     QTest::newRow("price dialog open") << true;
 }
 
-// A second recognition answered while the pick is under way (its hand-off
-// waits, or its price dialog is open) is the next pick's: the pick learns
-// from the recognition of its touch and keeps that recognition's picture.
+// A second recognition answered while the pick is under way is the next
+// pick's: a pick whose hand-off waits learns from the recognition of its
+// touch and keeps that recognition's picture; a pick whose price dialog was
+// answered on the next goods learns from neither.
 void TstMainWidgetRecognition::pickLearnsTheRecognitionOfItsTouch()
 {
     if (!serviceUp)
@@ -1548,15 +1549,24 @@ void TstMainWidgetRecognition::pickLearnsTheRecognitionOfItsTouch()
         ::kill(pid_t(typist.processId()), SIGCONT);
         QTRY_VERIFY_WITH_TIMEOUT(fileText(typed).contains(expectedText().trimmed()), 10000);
     }
+    const auto kept = [this] {
+        return (*store)->selectSqlValue("tp", "bh = '1001'", "pr").value(0).value(0).toString();
+    };
     QTRY_COMPARE_WITH_TIMEOUT(resultPage(panel), 2, 10000);
+    if (dialog) {
+        // The goods were lifted and others laid before the price was
+        // answered: the pick goes out on the goods now on the platter, which
+        // its recognition is not of, so it teaches nothing and keeps no
+        // picture.
+        QCOMPARE(gallerySampleRecognitions(service->workingDirectory(), code), learnedFrom);
+        QVERIFY(kept().isEmpty());
+        return;
+    }
     // One sample more, learned from the first recognition.
     QTRY_COMPARE_WITH_TIMEOUT(gallerySampleRecognitions(service->workingDirectory(), code).size(),
                               learnedFrom.size() + 1, 10000);
     QCOMPARE(gallerySampleRecognitions(service->workingDirectory(), code).last(), firstId);
     // The product's picture is the first recognition's.
-    const auto kept = [this] {
-        return (*store)->selectSqlValue("tp", "bh = '1001'", "pr").value(0).value(0).toString();
-    };
     QTRY_VERIFY(!kept().isEmpty());
     QCOMPARE(fileBytes(QStringLiteral("img/") + kept()),
              fileBytes(QStringLiteral("YALO_Service_gRPC/YALOTemp/") + firstPicture));

@@ -1579,18 +1579,20 @@ void TstScaleWidget::weighedGoodsNeedTheScale()
         QVERIFY2(toasts->contains(toast), qPrintable(toasts->texts().join(", ")));
         QCOMPARE(labelCalls(), 0);
         QVERIFY(child<QStackedWidget>("stackedWidget")->currentIndex() != 2);
-        // Goods laid on: the next pick is labelled and learned; the
-        // refused one taught nothing.
+        // Goods laid on: the next pick is labelled. These are keyed picks
+        // with no recognition of their goods, so neither teaches anything
+        // (what a pick learns from is shown in pickLearnsOnlyItsOwnWeighing).
         QVERIFY(scaleReads("0.500"));
         typeCode(QStringLiteral("1002"));
         clickTile(QStringLiteral("1002"));
         QCOMPARE(labelCalls(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(learned("1002"), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(child<QStackedWidget>("stackedWidget")->currentIndex() == 2, 10000);
+        QCOMPARE(learned("1002"), 0);
         QCOMPARE(learned(code.toLatin1()), 0);
         return;
     }
     QCOMPARE(labelCalls(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(learned(code.toLatin1()), 1, 10000);
+    QCOMPARE(learned(code.toLatin1()), 0);
     if (liftAndPrint) {
         QVERIFY(scaleReads("0.000"));
         child<QPushButton>("pushButton_print")->click();
