@@ -254,7 +254,8 @@ void TstCameraChoice::mainWindowTellsRefusedCamera()
                                       QStringLiteral("cam2")));
     std::unique_ptr<QWidget> main = openMainWindow(mode);
     QVERIFY(main);
-    ToastRecorder toasts(main.get());
+    // Told where it is seen: over the window when it is up, else on top.
+    SeenToastRecorder toasts;
     client->requestCameraList();
     QTRY_VERIFY2_WITH_TIMEOUT(toasts.contains(QStringLiteral("摄像头打开失败：识别服务拒绝了请求")),
                               qPrintable(toasts.texts().join('|')), 10000);

@@ -525,12 +525,17 @@ void TstSettingWidgetWeighing::virtualPortWithoutReading()
     w->show();
     auto *button = child<QPushButton>(w, "pushButton_create_port");
     button->click();
-    QVERIFY(answerMessageBox(true));
-    // Left for the panel while the pair is being made.
+    YaloMessageBox *confirm = openMessageBox();
+    QVERIFY(confirm);
+    auto *ok = confirm->findChild<QPushButton *>(QStringLiteral("pushButton_ok"));
+    QVERIFY(ok);
+    // Left for the panel as the pair is being made (before the answer, so
+    // that no outcome can come while the window is still up).
     ToastRecorder onPanel(&panel);
     ToastRecorder onSettings(w);
     w->hide();
     panel.show();
+    ok->click();
     QTRY_VERIFY_WITH_TIMEOUT(onPanel.contains(QStringLiteral("双取重虚拟端口创建失败")), 60000);
     QVERIFY(!onPanel.contains(QStringLiteral("双取重虚拟端口创建成功")));
     QVERIFY(onSettings.texts().isEmpty());

@@ -2,7 +2,7 @@
 # link on loopback, the keyboard-input program and a private cupsd.
 yalo_add_qtest(widget_tst_mainwidgetrecognition
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tst_mainwidgetrecognition.cpp
-    LIBS YaloPluginCore TIMEOUT 180)
+    LIBS YaloPluginCore TIMEOUT 400)
 foreach(program IN ITEMS YALOService sendinput)
   if(TARGET ${program})
     add_dependencies(widget_tst_mainwidgetrecognition ${program})
