@@ -23,6 +23,7 @@
 #include "dialogprobe.h"
 #include "filedialogprobe.h"
 #include "goodsnew.h"
+#include "hubpeers.h"
 #include "idlereader.h"
 #include "labeledit.h"
 #include "labeltemplete.h"
@@ -105,11 +106,7 @@ void TstRebuildEditors::initTestCase()
     QVERIFY(dir.isValid());
     QVERIFY(service.isListening());
     service.setReply("/yalo/ai/gallery/prelearn", 200, R"({"code":1})", "application/json");
-    qputenv("YALO_SERVICE_PORT", QByteArray::number(service.port()));
-    qputenv("YALO_SYNC_PORT", QByteArray::number(LoopbackHttpServer::closedPort()));
-    qputenv("YALO_POS_PORT", QByteArray::number(LoopbackHttpServer::closedPort()));
-    qputenv("YALO_POS_REPLY_PORT", QByteArray::number(LoopbackHttpServer::closedPort()));
-    qputenv("YALO_SENDINPUT_KEY_SUFFIX", "-rebuild-" + QByteArray::number(QCoreApplication::applicationPid()));
+    pointHubPeers(service.port(), "rebuild");
     qRegisterMetaType<SerialData>("SerialData");
     QApplication::setQuitOnLastWindowClosed(false);
     QDir::setCurrent(dir.path());
