@@ -125,11 +125,7 @@ void TstSyncHandOff::syncDuringHandOffKeepsLabelAndLearn()
     QVERIFY(startTypist(typist, typed));
     QVERIFY(stopTypistOutsideLock(typist));
     const auto restore = qScopeGuard([&] {
-        ::kill(pid_t(typist.processId()), SIGCONT);
-        posLink->sendQuitCommand();
-        if (!typist.waitForFinished(3000))
-            typist.kill();
-        typist.waitForFinished(3000);
+        endTypist(typist, posLink);
         posLink->setHandOffWait(1500);
         posLink->setLabelPrinter(nullptr);
     });
@@ -216,11 +212,7 @@ void TstSyncHandOff::liftKeepsFailedHandOffInView()
     QVERIFY(startTypist(typist, dir.filePath(QStringLiteral("lift.log"))));
     QVERIFY(stopTypistOutsideLock(typist));
     const auto restore = qScopeGuard([&] {
-        ::kill(pid_t(typist.processId()), SIGCONT);
-        posLink->sendQuitCommand();
-        if (!typist.waitForFinished(3000))
-            typist.kill();
-        typist.waitForFinished(3000);
+        endTypist(typist, posLink);
     });
     g_outputType = StringOutput;
     SqLite *db = hub->getSqLite();
@@ -268,11 +260,7 @@ void TstSyncHandOff::orphanedHandOffTellsLabelAndLetsNewPickGo()
     QVERIFY(startTypist(typist, typed));
     QVERIFY(stopTypistOutsideLock(typist));
     const auto restore = qScopeGuard([&] {
-        ::kill(pid_t(typist.processId()), SIGCONT);
-        posLink->sendQuitCommand();
-        if (!typist.waitForFinished(3000))
-            typist.kill();
-        typist.waitForFinished(3000);
+        endTypist(typist, posLink);
         posLink->setHandOffWait(1500);
         posLink->clearLabelTemplateType0();
     });
