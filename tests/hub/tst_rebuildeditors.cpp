@@ -61,6 +61,19 @@ T *topLevel()
     return nullptr;
 }
 
+// The shop's own logo (a red square under plugins/logo) and the title "Old
+// title", stored; false when either could not be.
+bool giveOwnLogoAndTitle(SqLite *db)
+{
+    if (!QDir().mkpath(QStringLiteral("plugins/logo")))
+        return false;
+    QImage logo(16, 16, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    return logo.save(QStringLiteral("plugins/logo/own.png"))
+        && setDbRowValue(db, QStringLiteral("logo_path"), QStringLiteral("plugins/logo/own.png"))
+        && setDbRowValue(db, QStringLiteral("custom_title"), QStringLiteral("Old title"));
+}
+
 } // namespace
 
 class TstRebuildEditors : public QObject
@@ -388,12 +401,7 @@ void TstRebuildEditors::typedFieldSurvivesRebuild()
     const bool title = field == QLatin1String("lineEdit_custom_title");
     if (title) {
         // The title is shown with a logo of the shop's own.
-        QVERIFY(QDir().mkpath(QStringLiteral("plugins/logo")));
-        QImage logo(16, 16, QImage::Format_RGB32);
-        logo.fill(Qt::red);
-        QVERIFY(logo.save(QStringLiteral("plugins/logo/own.png")));
-        QVERIFY(setDbRowValue(db, QStringLiteral("logo_path"), QStringLiteral("plugins/logo/own.png")));
-        QVERIFY(setDbRowValue(db, QStringLiteral("custom_title"), QStringLiteral("Old title")));
+        QVERIFY(giveOwnLogoAndTitle(db));
     }
     hub->newSettingWidget();
     QPointer<SettingWidget> settings = hub->getSettingWidget();
@@ -446,12 +454,7 @@ void TstRebuildEditors::typedFieldSurvivesRebuild()
 void TstRebuildEditors::pickedLogoSurvivesRebuild()
 {
     SqLite *db = hub->getSqLite();
-    QVERIFY(QDir().mkpath(QStringLiteral("plugins/logo")));
-    QImage logo(16, 16, QImage::Format_RGB32);
-    logo.fill(Qt::red);
-    QVERIFY(logo.save(QStringLiteral("plugins/logo/own.png")));
-    QVERIFY(setDbRowValue(db, QStringLiteral("logo_path"), QStringLiteral("plugins/logo/own.png")));
-    QVERIFY(setDbRowValue(db, QStringLiteral("custom_title"), QStringLiteral("Old title")));
+    QVERIFY(giveOwnLogoAndTitle(db));
     QImage picked(256, 128, QImage::Format_RGB32);
     picked.fill(Qt::green);
     const QString pickedPath = dir.filePath(QStringLiteral("picked.png"));
