@@ -33,6 +33,7 @@
 #include "goodsnew.h"
 #include "functionmenu.h"
 #include "hubparts.h"
+#include "hubpeers.h"
 #include "idlereader.h"
 #include "loopbackhttpserver.h"
 #include "mainwidget.h"
@@ -155,11 +156,7 @@ void TstHubWiring::initTestCase()
     QVERIFY(dir.isValid());
     QVERIFY(service.isListening());
     service.setReply("/yalo/ai/gallery/prelearn", 200, R"({"code":1})", "application/json");
-    qputenv("YALO_SERVICE_PORT", QByteArray::number(service.port()));
-    qputenv("YALO_SYNC_PORT", QByteArray::number(LoopbackHttpServer::closedPort()));
-    qputenv("YALO_POS_PORT", QByteArray::number(LoopbackHttpServer::closedPort()));
-    qputenv("YALO_POS_REPLY_PORT", QByteArray::number(LoopbackHttpServer::closedPort()));
-    qputenv("YALO_SENDINPUT_KEY_SUFFIX", "-wiring-" + QByteArray::number(QCoreApplication::applicationPid()));
+    pointHubPeers(service.port(), "wiring");
     qRegisterMetaType<SerialData>("SerialData");
     QApplication::setQuitOnLastWindowClosed(false);
     QDir::setCurrent(dir.path());

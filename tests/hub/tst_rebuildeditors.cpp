@@ -23,6 +23,7 @@
 #include "dialogprobe.h"
 #include "filedialogprobe.h"
 #include "goodsnew.h"
+#include "hubpeers.h"
 #include "idlereader.h"
 #include "labeledit.h"
 #include "labeltemplete.h"
@@ -58,6 +59,19 @@ T *topLevel()
             return typed;
     }
     return nullptr;
+}
+
+// The shop's own logo (a red square under plugins/logo) and the title "Old
+// title", stored; false when either could not be.
+bool giveOwnLogoAndTitle(SqLite *db)
+{
+    if (!QDir().mkpath(QStringLiteral("plugins/logo")))
+        return false;
+    QImage logo(16, 16, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    return logo.save(QStringLiteral("plugins/logo/own.png"))
+        && setDbRowValue(db, QStringLiteral("logo_path"), QStringLiteral("plugins/logo/own.png"))
+        && setDbRowValue(db, QStringLiteral("custom_title"), QStringLiteral("Old title"));
 }
 
 } // namespace
@@ -105,11 +119,7 @@ void TstRebuildEditors::initTestCase()
     QVERIFY(dir.isValid());
     QVERIFY(service.isListening());
     service.setReply("/yalo/ai/gallery/prelearn", 200, R"({"code":1})", "application/json");
-    qputenv("YALO_SERVICE_PORT", QByteArray::number(service.port()));
-    qputenv("YALO_SYNC_PORT", QByteArray::number(LoopbackHttpServer::closedPort()));
-    qputenv("YALO_POS_PORT", QByteArray::number(LoopbackHttpServer::closedPort()));
-    qputenv("YALO_POS_REPLY_PORT", QByteArray::number(LoopbackHttpServer::closedPort()));
-    qputenv("YALO_SENDINPUT_KEY_SUFFIX", "-rebuild-" + QByteArray::number(QCoreApplication::applicationPid()));
+    pointHubPeers(service.port(), "rebuild");
     qRegisterMetaType<SerialData>("SerialData");
     QApplication::setQuitOnLastWindowClosed(false);
     QDir::setCurrent(dir.path());
@@ -391,12 +401,7 @@ void TstRebuildEditors::typedFieldSurvivesRebuild()
     const bool title = field == QLatin1String("lineEdit_custom_title");
     if (title) {
         // The title is shown with a logo of the shop's own.
-        QVERIFY(QDir().mkpath(QStringLiteral("plugins/logo")));
-        QImage logo(16, 16, QImage::Format_RGB32);
-        logo.fill(Qt::red);
-        QVERIFY(logo.save(QStringLiteral("plugins/logo/own.png")));
-        QVERIFY(setDbRowValue(db, QStringLiteral("logo_path"), QStringLiteral("plugins/logo/own.png")));
-        QVERIFY(setDbRowValue(db, QStringLiteral("custom_title"), QStringLiteral("Old title")));
+        QVERIFY(giveOwnLogoAndTitle(db));
     }
     hub->newSettingWidget();
     QPointer<SettingWidget> settings = hub->getSettingWidget();
@@ -449,12 +454,7 @@ void TstRebuildEditors::typedFieldSurvivesRebuild()
 void TstRebuildEditors::pickedLogoSurvivesRebuild()
 {
     SqLite *db = hub->getSqLite();
-    QVERIFY(QDir().mkpath(QStringLiteral("plugins/logo")));
-    QImage logo(16, 16, QImage::Format_RGB32);
-    logo.fill(Qt::red);
-    QVERIFY(logo.save(QStringLiteral("plugins/logo/own.png")));
-    QVERIFY(setDbRowValue(db, QStringLiteral("logo_path"), QStringLiteral("plugins/logo/own.png")));
-    QVERIFY(setDbRowValue(db, QStringLiteral("custom_title"), QStringLiteral("Old title")));
+    QVERIFY(giveOwnLogoAndTitle(db));
     QImage picked(256, 128, QImage::Format_RGB32);
     picked.fill(Qt::green);
     const QString pickedPath = dir.filePath(QStringLiteral("picked.png"));

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "hubparts.h"
+#include "hubpeers.h"
 #include "idlereader.h"
 #include "loopbackhttpserver.h"
 #include "mainwidget.h"
@@ -36,13 +37,8 @@ private:
 void TstServiceMissing::initTestCase()
 {
     QVERIFY(dir.isValid());
-    const QByteArray closed = QByteArray::number(LoopbackHttpServer::closedPort());
-    qputenv("YALO_SERVICE_PORT", closed);
+    pointHubPeers(LoopbackHttpServer::closedPort(), "missing");
     qputenv("YALO_SERVICE_WS_PORT", QByteArray::number(LoopbackHttpServer::closedPort()));
-    qputenv("YALO_SYNC_PORT", QByteArray::number(LoopbackHttpServer::closedPort()));
-    qputenv("YALO_POS_PORT", QByteArray::number(LoopbackHttpServer::closedPort()));
-    qputenv("YALO_POS_REPLY_PORT", QByteArray::number(LoopbackHttpServer::closedPort()));
-    qputenv("YALO_SENDINPUT_KEY_SUFFIX", "-missing-" + QByteArray::number(QCoreApplication::applicationPid()));
     QApplication::setQuitOnLastWindowClosed(false);
     QDir::setCurrent(dir.path());
     useIdleReaders();

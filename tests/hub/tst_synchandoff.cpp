@@ -21,6 +21,7 @@
 #include "cupsfixture.h"
 #include "floatingwidget.h"
 #include "fileprinter.h"
+#include "hubpeers.h"
 #include "idlereader.h"
 #include "loopbackhttpserver.h"
 #include "mainwidget.h"
@@ -75,11 +76,7 @@ void TstSyncHandOff::initTestCase()
     // Before the hub first asks for printers, so that it asks this scheduler.
     if (!cups.start())
         QSKIP("no private CUPS scheduler here");
-    qputenv("YALO_SERVICE_PORT", QByteArray::number(service.port()));
-    qputenv("YALO_SYNC_PORT", QByteArray::number(LoopbackHttpServer::closedPort()));
-    qputenv("YALO_POS_PORT", QByteArray::number(LoopbackHttpServer::closedPort()));
-    qputenv("YALO_POS_REPLY_PORT", QByteArray::number(LoopbackHttpServer::closedPort()));
-    qputenv("YALO_SENDINPUT_KEY_SUFFIX", "-synchandoff-" + QByteArray::number(QCoreApplication::applicationPid()));
+    pointHubPeers(service.port(), "synchandoff");
     qputenv("YALO_PROGRAM_SENDINPUT", "/nonexistent/sendinput");
     qunsetenv("DISPLAY");   // the keyboard-input program logs instead of typing
     qRegisterMetaType<SerialData>("SerialData");
@@ -128,11 +125,7 @@ void TstSyncHandOff::syncDuringHandOffKeepsLabelAndLearn()
     QVERIFY(startTypist(typist, typed));
     QVERIFY(stopTypistOutsideLock(typist));
     const auto restore = qScopeGuard([&] {
-        ::kill(pid_t(typist.processId()), SIGCONT);
-        posLink->sendQuitCommand();
-        if (!typist.waitForFinished(3000))
-            typist.kill();
-        typist.waitForFinished(3000);
+        endTypist(typist, posLink);
         posLink->setHandOffWait(1500);
         posLink->setLabelPrinter(nullptr);
     });
@@ -219,11 +212,7 @@ void TstSyncHandOff::liftKeepsFailedHandOffInView()
     QVERIFY(startTypist(typist, dir.filePath(QStringLiteral("lift.log"))));
     QVERIFY(stopTypistOutsideLock(typist));
     const auto restore = qScopeGuard([&] {
-        ::kill(pid_t(typist.processId()), SIGCONT);
-        posLink->sendQuitCommand();
-        if (!typist.waitForFinished(3000))
-            typist.kill();
-        typist.waitForFinished(3000);
+        endTypist(typist, posLink);
     });
     g_outputType = StringOutput;
     SqLite *db = hub->getSqLite();
@@ -271,11 +260,7 @@ void TstSyncHandOff::orphanedHandOffTellsLabelAndLetsNewPickGo()
     QVERIFY(startTypist(typist, typed));
     QVERIFY(stopTypistOutsideLock(typist));
     const auto restore = qScopeGuard([&] {
-        ::kill(pid_t(typist.processId()), SIGCONT);
-        posLink->sendQuitCommand();
-        if (!typist.waitForFinished(3000))
-            typist.kill();
-        typist.waitForFinished(3000);
+        endTypist(typist, posLink);
         posLink->setHandOffWait(1500);
         posLink->clearLabelTemplateType0();
     });

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include "barcodeoutput.h"
+#include "hubpeers.h"
 #include "idlereader.h"
 #include "loopbackhttpserver.h"
 #include "managerwidget.h"
@@ -70,11 +71,7 @@ void TstSyncPosLink::initTestCase()
 {
     QVERIFY(dir.isValid());
     QVERIFY(service.isListening());
-    qputenv("YALO_SERVICE_PORT", QByteArray::number(service.port()));
-    qputenv("YALO_SYNC_PORT", QByteArray::number(LoopbackHttpServer::closedPort()));
-    qputenv("YALO_POS_PORT", QByteArray::number(LoopbackHttpServer::closedPort()));
-    qputenv("YALO_POS_REPLY_PORT", QByteArray::number(LoopbackHttpServer::closedPort()));
-    qputenv("YALO_SENDINPUT_KEY_SUFFIX", "-syncposlink-" + QByteArray::number(QCoreApplication::applicationPid()));
+    pointHubPeers(service.port(), "syncposlink");
     qputenv("YALO_PROGRAM_SENDINPUT", "/nonexistent/sendinput");
     qRegisterMetaType<SerialData>("SerialData");
     QApplication::setQuitOnLastWindowClosed(false);

@@ -143,6 +143,9 @@ private:
     // The hand-made tab opened and the MariaDB connection typed on it, fetched
     // "自动" at the frequency `frequency`; nothing saved.
     void typeMariaConnection(QWidget *w, int frequency);
+    // The MariaDB connection and its product query typed on the open
+    // hand-made tab; nothing saved.
+    void typeMariaSource(QWidget *w);
 
     MariaDbFixture mariadb;
     std::unique_ptr<TempStore> store;
@@ -219,13 +222,7 @@ void TstSettingWidgetDataSource::handMadeSaveTestImport()
                              {QStringLiteral("11")});
     child<QAbstractButton>(w, QStringLiteral("pushButton_pos_hand"))->click();
     QCOMPARE(child<QStackedWidget>(w, QStringLiteral("stackedWidget_pos"))->currentIndex(), 0);
-    child<QComboBox>(w, QStringLiteral("comboBox_sqtype"))->setCurrentText(QStringLiteral("Mysql"));
-    child<QLineEdit>(w, QStringLiteral("lineEdit_sqip"))->setText(mariadb.host());
-    child<QLineEdit>(w, QStringLiteral("lineEdit_sqport"))->setText(QString::number(mariadb.port()));
-    child<QLineEdit>(w, QStringLiteral("lineEdit_sqid"))->setText(mariadb.user());
-    child<QLineEdit>(w, QStringLiteral("lineEdit_sqps"))->setText(mariadb.password());
-    child<QLineEdit>(w, QStringLiteral("lineEdit_sqname"))->setText(mariadb.database());
-    child<QTextEdit>(w, QStringLiteral("textEdit_order"))->setPlainText(QStringLiteral("SELECT bh, mc, lsj FROM goods"));
+    typeMariaSource(w);
 
     // Importing with the hand-made tab while a preset is selected asks to save first.
     child<QAbstractButton>(w, QStringLiteral("pushButton_sync"))->click();
@@ -255,9 +252,8 @@ void TstSettingWidgetDataSource::handMadeSaveTestImport()
     QCOMPARE((*store)->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QString()), 2);
 }
 
-void TstSettingWidgetDataSource::typeMariaConnection(QWidget *w, int frequency)
+void TstSettingWidgetDataSource::typeMariaSource(QWidget *w)
 {
-    child<QAbstractButton>(w, QStringLiteral("pushButton_pos_hand"))->click();
     child<QComboBox>(w, QStringLiteral("comboBox_sqtype"))->setCurrentText(QStringLiteral("Mysql"));
     child<QLineEdit>(w, QStringLiteral("lineEdit_sqip"))->setText(mariadb.host());
     child<QLineEdit>(w, QStringLiteral("lineEdit_sqport"))->setText(QString::number(mariadb.port()));
@@ -265,6 +261,12 @@ void TstSettingWidgetDataSource::typeMariaConnection(QWidget *w, int frequency)
     child<QLineEdit>(w, QStringLiteral("lineEdit_sqps"))->setText(mariadb.password());
     child<QLineEdit>(w, QStringLiteral("lineEdit_sqname"))->setText(mariadb.database());
     child<QTextEdit>(w, QStringLiteral("textEdit_order"))->setPlainText(QStringLiteral("SELECT bh, mc, lsj FROM goods"));
+}
+
+void TstSettingWidgetDataSource::typeMariaConnection(QWidget *w, int frequency)
+{
+    child<QAbstractButton>(w, QStringLiteral("pushButton_pos_hand"))->click();
+    typeMariaSource(w);
     child<QComboBox>(w, QStringLiteral("comboBox_mode"))->setCurrentIndex(1);   // 自动
     child<QComboBox>(w, QStringLiteral("comboBox_frequency"))->setCurrentIndex(frequency);
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <thread>
 
+#include "sendinput.h"
 #include "sendinputblock.h"
 #include "stoppedprocess.h"
 
@@ -78,4 +79,15 @@ inline bool stopTypistOutsideLock(QProcess &typist)
         QTest::qWait(100);
     }
     return false;
+}
+
+// Lets a stopped keyboard-input program go on and has the front end's link
+// tell it to quit; killed when it has not ended within 3 s.
+inline void endTypist(QProcess &typist, YaloSendInput *posLink)
+{
+    ::kill(pid_t(typist.processId()), SIGCONT);
+    posLink->sendQuitCommand();
+    if (!typist.waitForFinished(3000))
+        typist.kill();
+    typist.waitForFinished(3000);
 }

@@ -1585,11 +1585,7 @@ void TstMainWidgetRecognition::delayChangeWaitsForTheTextUnderWay()
     const auto restore = qScopeGuard([&] {
         posLink->setHandOffWait(1500);
         g_outputType = TcpOutput;
-        ::kill(pid_t(typist.processId()), SIGCONT);
-        posLink->sendQuitCommand();
-        if (!typist.waitForFinished(3000))
-            typist.kill();
-        typist.waitForFinished(3000);
+        endTypist(typist, posLink);
     });
     g_outputType = StringOutput;
     posLink->setHandOffWait(60000);
@@ -1676,11 +1672,7 @@ void TstMainWidgetRecognition::heldPickDroppedByTheNextWeighing()
         posLink->setHandOffWait(1500);
         g_outputType = TcpOutput;
         if (typist.state() != QProcess::NotRunning) {
-            ::kill(pid_t(typist.processId()), SIGCONT);
-            posLink->sendQuitCommand();
-            if (!typist.waitForFinished(3000))
-                typist.kill();
-            typist.waitForFinished(3000);
+            endTypist(typist, posLink);
         }
     });
     QCOMPARE(recogniseOnPanel().value("code").toInt(), 1);

@@ -147,6 +147,29 @@ struct TransferService
     YaloHttpThread client;
 };
 
+// The label link reads products and label templates from the test's store.
+void readFromStore(YaloSendInput &posLink)
+{
+    posLink.setProductLoader([](const QString &where, const QVariantList &binds) {
+        QList<GoodsLabelData> products;
+        loadProducts(where, products, binds);
+        return products;
+    });
+    posLink.setTemplateLoader(readLabelTemplates);
+}
+
+// A label template that prints the product's name only.
+LabelPrint nameLabel()
+{
+    LabelPrint label;
+    label.id = 1;
+    LabelPrintItem name;
+    name.type = QStringLiteral("txt");
+    name.field = QStringLiteral("mc");
+    label.items << name;
+    return label;
+}
+
 } // namespace
 
 class TstScaleWidget : public QObject
@@ -911,19 +934,8 @@ void TstScaleWidget::printerFailureShown()
     addProduct("1001", "苹果", 10);
     // A label template but no printer: every label fails.
     YaloSendInput posLink;
-    posLink.setProductLoader([](const QString &where, const QVariantList &binds) {
-        QList<GoodsLabelData> products;
-        loadProducts(where, products, binds);
-        return products;
-    });
-    posLink.setTemplateLoader(readLabelTemplates);
-    LabelPrint label;
-    label.id = 1;
-    LabelPrintItem name;
-    name.type = QStringLiteral("txt");
-    name.field = QStringLiteral("mc");
-    label.items << name;
-    posLink.setLabelTemplateType0(label);
+    readFromStore(posLink);
+    posLink.setLabelTemplateType0(nameLabel());
     store->hub()->posLink = &posLink;
     makeWindow();
     child<QPushButton>("pushButton_print")->click();
@@ -1392,12 +1404,7 @@ void TstScaleWidget::numbersNoSaleHasRefused()
     setSetting("system_set", "isdiscount", "1");
     // A label template, so that only the refusal keeps the label back.
     YaloSendInput posLink;
-    posLink.setProductLoader([](const QString &where, const QVariantList &binds) {
-        QList<GoodsLabelData> products;
-        loadProducts(where, products, binds);
-        return products;
-    });
-    posLink.setTemplateLoader(readLabelTemplates);
+    readFromStore(posLink);
     LabelPrint label;
     label.id = 1;
     posLink.setLabelTemplateType0(label);
@@ -1505,19 +1512,8 @@ void TstScaleWidget::weighedGoodsNeedTheScale()
     client.setRequestTimeout(10000);
     store->hub()->client = &client;
     YaloSendInput posLink;
-    posLink.setProductLoader([](const QString &where, const QVariantList &binds) {
-        QList<GoodsLabelData> products;
-        loadProducts(where, products, binds);
-        return products;
-    });
-    posLink.setTemplateLoader(readLabelTemplates);
-    LabelPrint label;
-    label.id = 1;
-    LabelPrintItem name;
-    name.type = QStringLiteral("txt");
-    name.field = QStringLiteral("mc");
-    label.items << name;
-    posLink.setLabelTemplateType0(label);
+    readFromStore(posLink);
+    posLink.setLabelTemplateType0(nameLabel());
     store->hub()->posLink = &posLink;
     const auto forget = qScopeGuard([this] {
         if (reader->isRunning()) {
@@ -1686,12 +1682,7 @@ void TstScaleWidget::pickTheBarcodeCannotCarryRefused()
     client.setRequestTimeout(10000);
     store->hub()->client = &client;
     YaloSendInput posLink;
-    posLink.setProductLoader([](const QString &where, const QVariantList &binds) {
-        QList<GoodsLabelData> products;
-        loadProducts(where, products, binds);
-        return products;
-    });
-    posLink.setTemplateLoader(readLabelTemplates);
+    readFromStore(posLink);
     LabelPrint label;
     label.id = 1;
     if (labelled)
