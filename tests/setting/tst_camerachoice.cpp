@@ -254,11 +254,13 @@ void TstCameraChoice::mainWindowTellsRefusedCamera()
                                       QStringLiteral("cam2")));
     std::unique_ptr<QWidget> main = openMainWindow(mode);
     QVERIFY(main);
-    // Told where it is seen: over the window when it is up, else on top.
-    SeenToastRecorder toasts;
+    // Told over the window, or on top where the side panel is hidden.
+    ToastRecorder onWindow(main.get());
+    SeenToastRecorder seen;
+    const QString told = QStringLiteral("摄像头打开失败：识别服务拒绝了请求");
     client->requestCameraList();
-    QTRY_VERIFY2_WITH_TIMEOUT(toasts.contains(QStringLiteral("摄像头打开失败：识别服务拒绝了请求")),
-                              qPrintable(toasts.texts().join('|')), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(onWindow.contains(told) || seen.contains(told),
+                              qPrintable((onWindow.texts() + seen.texts()).join('|')), 10000);
     QCOMPARE(serviceCamera(), QStringLiteral("cam0"));
     QVERIFY(serviceCameraOpen());
     QCOMPARE(stored(), QStringLiteral("cam2"));
