@@ -75,6 +75,9 @@ bool Gallery::openDatabase()
         db = nullptr;
         return false;
     }
+    // A reader of the file for a moment (a backup, a copy) delays a learn
+    // instead of refusing it.
+    sqlite3_busy_timeout(db, 2000);
     if (!exec("create table if not exists sample (id integer primary key autoincrement, sku text not null, "
               "name text, feature blob not null, image text, created text, rec_id integer)")) {
         closeDatabase();
