@@ -213,6 +213,21 @@ QString saleWeightRefusal(const PriceInfo &info, double netKg, double capacityKg
     return QString();
 }
 
+QString unsteadyWeightRefusal(bool stable)
+{
+    if (stable || g_triggerMode != 0)   // 0: the scale's weight triggers
+        return QString();
+    HubInterface *hub = HubInterface::instance();
+    SqLite *store = hub ? hub->store() : nullptr;
+    const QString steady = store ? store->selectKeyValues({QStringLiteral("steady")}, QStringLiteral("v"),
+                                                          QStringLiteral("k = 'weight_set'"), QStringLiteral("db"))
+                                       .value(0)
+                                 : QString();
+    if (steady.toInt() == 0)
+        return QString();
+    return QCoreApplication::translate("BarcodeOutput", "商品未稳重，请稳重后点击");
+}
+
 bool isPriceGroupMissing(const PriceInfo &info)
 {
     // A group that was not found leaves the pick's record empty.

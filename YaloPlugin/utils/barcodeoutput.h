@@ -65,6 +65,15 @@ QString getInputStr(PriceInfo &info, double netWeight, double unitFactor, QStrin
 QString saleWeightRefusal(const PriceInfo &info, double netKg, double capacityKg, double shownFactor,
                           int shownDecimals);
 
+// With a steady weight required (`weight_set` `steady` not 0) under the
+// weight trigger, a pick goes out only at a stable reading, whatever the
+// goods: checked at the touch, when its dialogs are answered and when its
+// label is printed again, each time with the stability of the reading it
+// goes out with. Under the network triggers the POS weighs. Empty when the
+// pick may go at a reading that is (not) `stable`, else what the clerk is
+// told.
+QString unsteadyWeightRefusal(bool stable);
+
 // True when the pick names a price group that the catalogue does not hold.
 bool isPriceGroupMissing(const PriceInfo &info);
 // What the clerk is told of such a pick.

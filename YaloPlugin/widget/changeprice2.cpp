@@ -82,6 +82,11 @@ void ChangePrice2::setIsZero()
     isZero = true;
 }
 
+void ChangePrice2::holdEntry()
+{
+    entryHeld = true;
+}
+
 QString ChangePrice2::shownText(const QString &typed) const
 {
     if (ui->pushButton_not_need_point->isChecked())
@@ -214,7 +219,12 @@ void ChangePrice2::on_pushButton_enter_clicked()
         break;
     }
 
+    entryHeld = false;
     emit enterSig(info, type == PieceCount, isZero);
+    if (entryHeld) {
+        entryHeld = false;
+        return;
+    }
     close();
 }
 

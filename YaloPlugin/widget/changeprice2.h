@@ -26,6 +26,10 @@ public:
     // The pick has a zero price and the clerk chose to change it; the flag
     // goes back with enterSig.
     void setIsZero();
+    // Called by a receiver of enterSig that cannot take the entry yet (the
+    // weight is still moving): the dialog stays open with it for another
+    // 确定 instead of closing.
+    void holdEntry();
 
 signals:
     void enterSig(PriceInfo info, bool isPiece, bool isZero);
@@ -50,4 +54,5 @@ private:
     PriceInfo info;
     QString entry;          // the keys typed so far, never longer than the line edit shows
     bool isZero = false;
+    bool entryHeld = false;   // set by holdEntry while enterSig is delivered
 };

@@ -215,6 +215,9 @@ private:
     void dropHeldPick();
     // A permanent price for the pick's product; false when the store did not take it.
     bool storePermanentPrice(double price);
+    // The price change dialog's flags for openPriceChange's `mode`; 0: no
+    // dialog opens, the pick goes out at once.
+    int priceChangeFlags(int mode) const;
 
     // ---- settings, layout and buttons ----
     void panelMoved(QPoint delta);

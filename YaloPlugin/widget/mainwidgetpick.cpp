@@ -115,9 +115,8 @@ void MainWidget::tileClicked(QString code, FLDATA data, double unitPrice, double
         new ReminderLabel(tr("无效重量"), this, true, 1500);
         return;
     }
-    const QString steady = keyValue(QStringLiteral("weight_set"), QStringLiteral("steady"));
-    if (g_triggerMode == WeightTrigger && steady.toInt() != 0 && !isStable) {
-        new ReminderLabel(tr("商品未稳重，请稳重后点击"), this, true, 1500);
+    if (const QString refusal = unsteadyWeightRefusal(isStable); !refusal.isEmpty()) {
+        new ReminderLabel(refusal, this, true, 1500);
         return;
     }
 
@@ -225,24 +224,39 @@ void MainWidget::openPieceCountKeypad()
     keypad->setPlaceholderText(tr("请输入计件数量"));
     keypad->setText(QStringLiteral("1"));
     keypad->selectAll();
+    // The keypad closes when the count is taken: one the weight keeps
+    // waiting stays for another 确定.
+    keypad->setAutoClose(false);
+    connect(keypad, &NineKey::closeEventSig, keypad, &QWidget::close);
     connect(keypad, &NineKey::keyEndEventSig, this, &MainWidget::pieceCountEntered);
     pieceKeypad = keypad;
 }
 
 void MainWidget::pieceCountEntered(QString &text)
 {
-    if (auto *keypad = qobject_cast<QWidget *>(sender()))
-        keypad->close();
+    auto *keypad = qobject_cast<QWidget *>(sender());
     bool isInteger = false;
     const int count = text.toInt(&isInteger);
     // No sale has 0 pieces or fewer (the scale front end refuses them too).
     if (!text.isEmpty() && isInteger && count > 0 && text.toDouble() == count) {
+        // Without a price change to follow the pick goes out now: at a
+        // moving weight the count stays on the keypad for another 确定.
+        if (priceChangeFlags(0) == 0) {
+            if (const QString refusal = unsteadyWeightRefusal(isStable); !refusal.isEmpty()) {
+                new ReminderLabel(refusal, keypad ? keypad : this, false, 1500);
+                return;
+            }
+        }
+        if (keypad)
+            keypad->close();
         pick.count = count;
         pick.isPiece = true;
         if (!openPriceChange(0))
             doPressAct();
         return;
     }
+    if (keypad)
+        keypad->close();
     new ReminderLabel(tr("输入无效"), this, true, 1500);
 }
 
@@ -258,6 +272,12 @@ void MainWidget::priceEntered(QString &price, int flag)
         pushButton_price_clicked(false);
         pushButtton_discount_clicked(false);
         new ReminderLabel(tr("输入无效"), this, true, 1500);
+        return;
+    }
+    // The pick goes out with this answer: at a moving weight the dialog
+    // stays with it for another 确定, and nothing is stored yet.
+    if (const QString refusal = unsteadyWeightRefusal(isStable); !refusal.isEmpty()) {
+        new ReminderLabel(refusal, dialog ? dialog : this, false, 1500);
         return;
     }
     // A permanent change is written to the product row first; one the store
@@ -300,12 +320,13 @@ void MainWidget::doPressAct()
         return;
     // Weighed goods go out with the weight on the scale now, after any
     // dialog of the pick: an empty platter or one over the capacity is no
-    // sale. The search and its tiles stay for the goods laid down. Under a
-    // network trigger the POS weighs (the panel shows no weight) and may
-    // tell the panel none.
-    const QString refusal = g_triggerMode == WeightTrigger
-                                ? saleWeightRefusal(pick, lastWeight, maxWeight, displayFactor, weightDecimals())
-                                : QString();
+    // sale, nor is a moving weight where a steady one is required. The
+    // search and its tiles stay for the goods laid down. Under a network
+    // trigger the POS weighs (the panel shows no weight) and may tell the
+    // panel none.
+    QString refusal = unsteadyWeightRefusal(isStable);
+    if (refusal.isEmpty() && g_triggerMode == WeightTrigger)
+        refusal = saleWeightRefusal(pick, lastWeight, maxWeight, displayFactor, weightDecimals());
     if (!refusal.isEmpty()) {
         qWarning() << "pick of" << pick.code << "refused at" << lastWeight << "kg";
         new ReminderLabel(refusal, this, true, 1500);
@@ -483,6 +504,17 @@ void MainWidget::learnPick()
 
 bool MainWidget::openPriceChange(int mode)
 {
+    const int flags = priceChangeFlags(mode);
+    if (flags == 0)
+        return false;
+    auto *dialog = new ChangePrice(flags, this);
+    dialog->initStyle();
+    connect(dialog, &ChangePrice::enterEventSig, this, &MainWidget::priceEntered);
+    return true;
+}
+
+int MainWidget::priceChangeFlags(int mode) const
+{
     int flags = mode;
     if (priceChangeArmed)
         flags |= 1;
@@ -498,12 +530,7 @@ bool MainWidget::openPriceChange(int mode)
         flags |= 1;
     if (mode != 1 && discountArmed)
         flags |= 0x10;
-    if (flags == 0)
-        return false;
-    auto *dialog = new ChangePrice(flags, this);
-    dialog->initStyle();
-    connect(dialog, &ChangePrice::enterEventSig, this, &MainWidget::priceEntered);
-    return true;
+    return flags;
 }
 
 void MainWidget::pushButton_price_clicked(bool checked)

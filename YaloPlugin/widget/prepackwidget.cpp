@@ -191,6 +191,7 @@ void PrePackWidget::computeLimits()
 
 void PrePackWidget::serialDataSlot(const SerialData &data)
 {
+    readingStable = data.is_real;
     if (data.is_real) {
         if (stableCount <= 1)
             ++stableCount;
@@ -239,6 +240,11 @@ void PrePackWidget::serialDataSlot(const SerialData &data)
 void PrePackWidget::on_pushButton_print_clicked()
 {
     const double weight = ui->label_weight->text().toDouble();
+    // Each pack is a pick: at a steady weight where one is required.
+    if (const QString refusal = unsteadyWeightRefusal(readingStable); !refusal.isEmpty()) {
+        toast(refusal);
+        return;
+    }
     // Weighed goods are sold by the weight, as on both screens: none, or one
     // over the capacity (shown as "超重"), is no sale. A pack by piece or at
     // a fixed price is not sold by its weight.

@@ -70,6 +70,7 @@ private:
     PriceInfo priceInfo;
     GoodsLabelData product;
     bool stableReached = false;
+    bool readingStable = false;    // the reading shown was stable
     bool awaitingGoods = true;
     double standardWeight = 0;     // kilograms
     double upperLimit = 0;

@@ -252,6 +252,7 @@ private:
     float presetTare = 0;
     double currentWeight = 0;
     double readingKg = 0;         // the last reading, also under the mask or over the capacity: a pick goes out with it
+    SerialData lastReading;       // that reading whole: its stability, and what is shown when the pick goes
     bool weightInvalid = false;   // "无效重量" is shown: no weight to sell by
     QString tareUnitText;
     float tareUnitFactor = 1.0f;

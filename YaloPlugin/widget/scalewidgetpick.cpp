@@ -17,6 +17,7 @@
 #include "picklearning.h"
 #include "prepackwidget.h"
 #include "productrows.h"
+#include "reminderlabel.h"
 #include "sendinput.h"
 #include "sqlite.h"
 #include "voicebroadcast.h"
@@ -106,14 +107,9 @@ void ScaleWidget::fruitClickSlot(QString id, FLDATA data, double unitpri, double
         toast(tr("无效重量"), true);
         return;
     }
-    if (g_triggerMode == 0 && db) {
-        const QString steady = db->selectKeyValues({QStringLiteral("steady")}, QStringLiteral("v"),
-                                                   QStringLiteral("k = 'weight_set'"), QStringLiteral("db"))
-                                   .value(0);
-        if (steady.toInt() != 0 && !stable) {
-            toast(tr("商品未稳重，请稳重后点击"), true);
-            return;
-        }
+    if (const QString refusal = unsteadyWeightRefusal(stable); !refusal.isEmpty()) {
+        toast(refusal, true);
+        return;
     }
 
     // A price changed since the tiles were made (a scale transfer, an
@@ -233,6 +229,15 @@ void ScaleWidget::changePriceEnterSlot(PriceInfo info, bool isPiece, bool isZero
         return;
     if (isZero && openChangeDialog(isPiece, true))
         return;
+    // The pick goes out with this answer: at a moving weight the dialog
+    // stays with it for another 确定.
+    if (const QString refusal = unsteadyWeightRefusal(lastReading.is_real); !refusal.isEmpty()) {
+        auto *dialog = qobject_cast<ChangePrice2 *>(sender());
+        if (dialog)
+            dialog->holdEntry();
+        new ReminderLabel(refusal, dialog ? static_cast<QWidget *>(dialog) : this, true, 1500, 0);
+        return;
+    }
     on_pushButton_unit_change_clicked(false);
     on_pushButton_unit_change_perment_clicked(false);
     on_pushButton_amount_change_clicked(false);
@@ -244,9 +249,12 @@ void ScaleWidget::doPressAct()
 {
     // Weighed goods go out with the weight on the scale now, after any
     // dialog of the pick: an empty platter or one over the capacity is no
-    // sale, refused whole as a pick the barcode cannot carry is (below).
-    if (const QString refusal = saleWeightRefusal(priceInfo, readingKg, maxWeight, unitFactor, weightDecimals());
-        !refusal.isEmpty()) {
+    // sale, nor is a moving weight where a steady one is required; refused
+    // whole as a pick the barcode cannot carry is (below).
+    QString refusal = unsteadyWeightRefusal(lastReading.is_real);
+    if (refusal.isEmpty())
+        refusal = saleWeightRefusal(priceInfo, readingKg, maxWeight, unitFactor, weightDecimals());
+    if (!refusal.isEmpty()) {
         qWarning() << "pick of" << priceInfo.code << "refused at" << readingKg << "kg";
         toast(refusal, true);
         return;
@@ -262,6 +270,10 @@ void ScaleWidget::doPressAct()
         return;
     }
     clearSearch();
+    // Readings under the pick's dialogs were not shown: the window shows
+    // the one the pick goes out with, which 打印 labels again.
+    if (readingKg <= maxWeight)
+        showReading(lastReading);
     // Goods lifted and others laid (or moved) while the pick's dialogs were
     // open are another weighing: it learns nothing and keeps no picture of
     // the goods at its touch.
@@ -393,6 +405,11 @@ void ScaleWidget::on_pushButton_print_clicked()
     const double shown = ui->label_weight->text().toDouble(&isWeight);
     if (weightInvalid || !isWeight) {
         toast(tr("无效重量"), true);
+        return;
+    }
+    // Labelled again only at a steady weight where one is required, as the pick was.
+    if (const QString refusal = unsteadyWeightRefusal(stable); !refusal.isEmpty()) {
+        toast(refusal, true);
         return;
     }
     // The label is made again for the weight shown: goods taken off are no sale.

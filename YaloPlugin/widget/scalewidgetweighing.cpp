@@ -146,6 +146,7 @@ void ScaleWidget::serialData1Slot(const SerialData &data)
     if (serialWatchdog.isActive())
         serialWatchdog.stop();
     readingKg = QString::fromStdString(data.weight).toDouble();
+    lastReading = data;
     // Below the recognition weight the goods have left the platter (a pick
     // under way keeps the recognition of its touch).
     weighingChanged();
@@ -221,6 +222,7 @@ void ScaleWidget::serialData2Slot(const SerialData &data)
     if (serialWatchdog.isActive())
         serialWatchdog.stop();
     readingKg = QString::fromStdString(data.weight).toDouble();
+    lastReading = data;
     if (!mask->isHidden())
         return;
     if (!checkCapacity(QString::fromStdString(data.weight).toDouble()))

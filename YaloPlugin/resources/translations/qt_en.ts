@@ -395,6 +395,10 @@ Save your changes?</translation>
         <source>无效重量</source>
         <translation>Invalid weight</translation>
     </message>
+    <message>
+        <source>商品未稳重，请稳重后点击</source>
+        <translation>Not stable yet; pick when the weight is stable</translation>
+    </message>
 </context>
 <context>
     <name>CandidateTile</name>
@@ -2621,10 +2625,6 @@ import</translation>
  Press Recognise again, or search to teach it~</translation>
     </message>
     <message>
-        <source>商品未稳重，请稳重后点击</source>
-        <translation>Not stable yet; pick when the weight is stable</translation>
-    </message>
-    <message>
         <source>此商品禁止打折</source>
         <translation>No discount on this product</translation>
     </message>
@@ -3757,10 +3757,6 @@ in the settings, then restart the program</translation>
     <message>
         <source>请选择预包装商品</source>
         <translation>Please choose pre-pack goods</translation>
-    </message>
-    <message>
-        <source>商品未稳重，请稳重后点击</source>
-        <translation>Not stable yet; pick when the weight is stable</translation>
     </message>
     <message>
         <source>此商品禁止打折</source>

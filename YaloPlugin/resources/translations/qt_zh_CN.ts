@@ -395,6 +395,10 @@
         <source>无效重量</source>
         <translation>无效重量</translation>
     </message>
+    <message>
+        <source>商品未稳重，请稳重后点击</source>
+        <translation>商品未稳重，请稳重后点击</translation>
+    </message>
 </context>
 <context>
     <name>CandidateTile</name>
@@ -2621,10 +2625,6 @@
  请点击重新识别，或使用搜索进行学习~</translation>
     </message>
     <message>
-        <source>商品未稳重，请稳重后点击</source>
-        <translation>商品未稳重，请稳重后点击</translation>
-    </message>
-    <message>
         <source>此商品禁止打折</source>
         <translation>此商品禁止打折</translation>
     </message>
@@ -3757,10 +3757,6 @@
     <message>
         <source>请选择预包装商品</source>
         <translation>请选择预包装商品</translation>
-    </message>
-    <message>
-        <source>商品未稳重，请稳重后点击</source>
-        <translation>商品未稳重，请稳重后点击</translation>
     </message>
     <message>
         <source>此商品禁止打折</source>
