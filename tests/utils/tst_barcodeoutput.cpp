@@ -1,4 +1,5 @@
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <limits>
 #include <memory>
@@ -25,6 +26,8 @@ private slots:
     void refusals();
     void saleWeight_data();
     void saleWeight();
+    void unsteadyWeight_data();
+    void unsteadyWeight();
     void lineFeed_data();
     void lineFeed();
     void checkDigit_data();
@@ -247,6 +250,37 @@ void TstBarcodeOutput::saleWeight()
     info.isPiece = kind == QLatin1String("piece");
     info.isFixedTotal = kind == QLatin1String("total");
     QCOMPARE(saleWeightRefusal(info, netKg, 15.0, shownFactor, shownDecimals), refusal);
+}
+
+void TstBarcodeOutput::unsteadyWeight_data()
+{
+    QTest::addColumn<int>("trigger");        // g_triggerMode: 0 weight, 1 TCP, 2 UDP
+    QTest::addColumn<QString>("steady");     // weight_set steady as stored
+    QTest::addColumn<bool>("stable");        // the reading the pick goes out with
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("never set, moving") << 0 << "" << false << false;
+    QTest::newRow("off, moving") << 0 << "0" << false << false;
+    QTest::newRow("on, stable") << 0 << "1" << true << false;
+    QTest::newRow("on, moving") << 0 << "1" << false << true;
+    // The POS weighs under its triggers.
+    QTest::newRow("on, moving, TCP trigger") << 1 << "1" << false << false;
+    QTest::newRow("on, moving, UDP trigger") << 2 << "1" << false << false;
+}
+
+// With 稳定 on a pick goes out only at a stable reading, under the weight
+// trigger, whatever the goods.
+void TstBarcodeOutput::unsteadyWeight()
+{
+    QFETCH(int, trigger);
+    QFETCH(QString, steady);
+    QFETCH(bool, stable);
+    QFETCH(bool, refused);
+    const int before = g_triggerMode;
+    const auto restore = qScopeGuard([before] { g_triggerMode = before; });
+    g_triggerMode = trigger;
+    if (!steady.isEmpty())
+        QVERIFY((*store)->setKeyValue("k = 'weight_set'", "steady", steady));
+    QCOMPARE(unsteadyWeightRefusal(stable), refused ? QStringLiteral("商品未稳重，请稳重后点击") : QString());
 }
 
 void TstBarcodeOutput::lineFeed_data()

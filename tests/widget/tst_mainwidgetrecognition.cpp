@@ -52,6 +52,9 @@
 #include "refusedwrites.h"
 #include "stoppedprocess.h"
 #include "changeprice.h"
+#include "comportresolver.h"
+#include "hubparts.h"
+#include "ptyscale.h"
 #include "tempstore.h"
 #include "toastrecorder.h"
 #include "typist.h"
@@ -103,6 +106,39 @@ void enterOnDialog(QWidget *dialog, const QString &mode, const QString &text)
         QTest::mouseClick(dialog->findChild<QPushButton *>(key), Qt::LeftButton);
     }
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("pushButton_y")), Qt::LeftButton);
+}
+
+// A label of the pick's barcode, as text and as bars.
+LabelPrint barcodeLabel()
+{
+    LabelPrintItem barcode;
+    barcode.type = QStringLiteral("barcode");
+    barcode.tmlx = QStringLiteral("Code128");
+    barcode.x = 8;
+    barcode.y = 100;
+    barcode.width = 200;
+    barcode.barcode_height = 40;
+    LabelPrintItem code;
+    code.type = QStringLiteral("txt");
+    code.field = QStringLiteral("tm");
+    code.enable = 1;
+    code.font_size = 8;
+    code.width = 200;
+    LabelPrint label;
+    label.id = 1;
+    label.width = 40;
+    label.height = 30;
+    label.items = {code, barcode};
+    return label;
+}
+
+// The label `barcodeLabel` makes of the barcode text `text`.
+LabelPrint barcodeLabelOf(const QString &text)
+{
+    LabelPrint label = barcodeLabel();
+    label.barcode = text.trimmed();
+    label.items[0].value = text.trimmed();
+    return label;
 }
 
 QString fileText(const QString &path)
@@ -169,6 +205,8 @@ private slots:
     void numbersNoSaleHasRefused();
     void weighedGoodsNeedTheScale_data();
     void weighedGoodsNeedTheScale();
+    void pickGoesOutAtASteadyWeight_data();
+    void pickGoesOutAtASteadyWeight();
     void retrySendsTheClerksPick_data();
     void retrySendsTheClerksPick();
     void permanentPriceNotStoredIsTold();
@@ -182,6 +220,8 @@ private slots:
     void heldPickRetryReadsTheStore();
 
 private:
+    // The panel made by its creation point, shown; the one before goes.
+    void makePanel();
     QJsonObject recognise(const QString &learnCode, const QString &learnName);
     void pickTile(const QString &code);
     QString expectedText() const;
@@ -323,11 +363,17 @@ void TstMainWidgetRecognition::init()
     QTRY_VERIFY(posLink->isTcpClientConnected());
     (*store)->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("isZeroPriceTip"), QStringLiteral("0"));
     (*store)->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("isphoto"), QStringLiteral("0"));
-    panel = new MainWidget(false, false);
+    makePanel();
+    pos->readAll();
+}
+
+void TstMainWidgetRecognition::makePanel()
+{
+    delete panel;
+    panel = hubParts().createMainWidget(false, false);
     panel->show();
     QVERIFY(QTest::qWaitForWindowExposed(panel));
     QTRY_VERIFY(!panel->isPopupOpen());
-    pos->readAll();
 }
 
 void TstMainWidgetRecognition::cleanup()
@@ -591,24 +637,7 @@ void TstMainWidgetRecognition::doublePrintPrintsOneLabel()
 {
     if (!printer)
         QSKIP("no private CUPS scheduler here");
-    LabelPrintItem barcode;
-    barcode.type = QStringLiteral("barcode");
-    barcode.tmlx = QStringLiteral("Code128");
-    barcode.x = 8;
-    barcode.y = 100;
-    barcode.width = 200;
-    barcode.barcode_height = 40;
-    LabelPrintItem code;
-    code.type = QStringLiteral("txt");
-    code.field = QStringLiteral("tm");
-    code.enable = 1;
-    code.font_size = 8;
-    code.width = 200;
-    LabelPrint label;
-    label.id = 1;
-    label.width = 40;
-    label.height = 30;
-    label.items = {code, barcode};
+    const LabelPrint label = barcodeLabel();
     posLink->setLabelTemplateType0(label);
     store->hub()->mode = 2;
 
@@ -621,10 +650,7 @@ void TstMainWidgetRecognition::doublePrintPrintsOneLabel()
     QCOMPARE(readPos(), YaloSendInput::replyBytes(text, 0));   // the POS gets the pick as well
 
     // The label is the template with the pick's barcode.
-    LabelPrint expected = label;
-    expected.barcode = text.trimmed();
-    expected.items[0].value = text.trimmed();
-    QVERIFY(printer->printLabel(expected));
+    QVERIFY(printer->printLabel(barcodeLabelOf(text)));
     QVERIFY(printerDevice->waitForJobs(jobsBefore + 2));
     QCOMPARE(printerDevice->job(jobsBefore), printerDevice->job(jobsBefore + 1));
     QTest::qWait(300);
@@ -1950,6 +1976,135 @@ void TstMainWidgetRecognition::weighedGoodsNeedTheScale()
     QCOMPARE(readPos(), YaloSendInput::replyBytes(expectedText(), 0));
     QTRY_COMPARE(resultPage(panel), 2);
     QVERIFY2(!toasts->contains(putOn), qPrintable(toasts->texts().join(", ")));
+}
+
+void TstMainWidgetRecognition::pickGoesOutAtASteadyWeight_data()
+{
+    QTest::addColumn<QString>("code");       // 1001 weighed, 2001 计件, 2002 priced 0
+    QTest::addColumn<QString>("road");       // how the pick goes out
+    QTest::addColumn<bool>("doublePrint");   // its label is printed as well
+    QTest::newRow("price dialog") << "1001" << "price" << false;
+    QTest::newRow("price dialog, label printed as well") << "1001" << "price" << true;
+    QTest::newRow("piece count") << "2001" << "pieces" << false;
+    QTest::newRow("zero price changed") << "2002" << "zero price changed" << false;
+    // The question is gone when its answer comes: the tile is touched again.
+    QTest::newRow("zero price sold at 0") << "2002" << "zero price at 0" << false;
+}
+
+// 稳定 on, a scale on a pty read by the panel as the hub wires it, the panel
+// pinned: the tile is touched at a stable 0.500 kg, the customer adds goods
+// while the clerk answers (moving frames of 0.800 kg): nothing goes to the
+// POS or the printer, the clerk is told and the answered dialog stays; at
+// a stable 0.700 kg the same 确定 hands the pick over with that weight,
+// which the panel shows.
+void TstMainWidgetRecognition::pickGoesOutAtASteadyWeight()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, road);
+    QFETCH(bool, doublePrint);
+    if (doublePrint && !printer)
+        QSKIP("no private CUPS scheduler here");
+    QTemporaryDir ports;
+    QVERIFY(ports.isValid());
+    ComPortResolver::setPortsDirectory(ports.path());
+    const auto setting = [this](const char *row, const char *key, const char *value) {
+        (*store)->setKeyValue(QStringLiteral("k = '%1'").arg(QLatin1String(row)), QLatin1String(key),
+                              QLatin1String(value));
+    };
+    setting("weight_set", "steady", "1");
+    setting("system_set", "ischange", "1");
+    setting("system_set", "isZeroPriceTip", road == QLatin1String("zero price at 0") ? "1" : "0");
+    // Goods above the recognition weight, which the picked product's card
+    // stays for; no recognition is armed, so none takes the search's tiles.
+    PtyScale scale(ports.path());
+    QVERIFY2(scale.isReady(), qPrintable(scale.errorString()));
+    store->hub()->recognitionArmed = false;
+    const auto forget = qScopeGuard([this, &setting] {
+        delete panel;
+        store->hub()->reader = nullptr;
+        ComPortResolver::setPortsDirectory(QString());
+        setting("weight_set", "steady", "0");
+        setting("system_set", "ischange", "0");
+        posLink->clearLabelTemplateType0();
+    });
+    store->hub()->reader = scale.reader();
+    store->hub()->locked = true;   // the panel stays up with the picked product
+    if (doublePrint) {
+        posLink->setLabelTemplateType0(barcodeLabel());
+        store->hub()->mode = 2;
+    }
+    makePanel();
+    connect(scale.reader(), &SerialThread::serialData1, panel, &MainWidget::serialData1Slot);
+    connect(scale.reader(), &SerialThread::serialData2, panel, &MainWidget::serialData2Slot);
+    scale.listen(panel);
+    scale.scale().repeat(dingjiangFrame("0.500"));
+    scale.reader()->start();
+    QVERIFY(scale.reads("0.500"));
+    const auto shown = [this](const char *name) { return panel->findChild<QLabel *>(QLatin1String(name))->text(); };
+    QCOMPARE(shown("label_stable"), QStringLiteral("稳定"));
+    SeenToastRecorder toasts;
+    const QString unsteady = QStringLiteral("商品未稳重，请稳重后点击");
+    const int jobs = printer ? printerDevice->jobCount() : 0;
+    pos->readAll();
+
+    emit panel->findChild<SoftKey *>()->editEventSig(code);
+    QTRY_VERIFY(tileCodes(panel).contains(code));
+    if (road == QLatin1String("price")) {
+        auto *change = panel->findChild<QPushButton *>(QStringLiteral("pushButton_price"));
+        QCOMPARE(change->text(), QStringLiteral("改价"));
+        QTest::mouseClick(change, Qt::LeftButton);
+    }
+    pickTile(code);
+    QPointer<QWidget> dialog;
+    if (road == QLatin1String("pieces"))
+        QTRY_VERIFY((dialog = panel->findChild<NineKey *>()));
+    else if (road == QLatin1String("zero price at 0"))
+        QVERIFY(openMessageBox());
+    else
+        QTRY_VERIFY((dialog = openPriceDialog()));
+    const auto confirm = [&dialog] {
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("pushButton_y")), Qt::LeftButton);
+    };
+
+    // Goods added while the clerk answers: the display swings.
+    QVERIFY(scale.reads("0.800", false));
+    QCOMPARE(shown("label_gweight"), QStringLiteral("0.800"));
+    if (road == QLatin1String("zero price at 0"))
+        QVERIFY(answerMessageBox(false));
+    else if (road == QLatin1String("pieces"))
+        confirm();
+    else
+        enterOnDialog(dialog, QStringLiteral("pushButton_temp"), QStringLiteral("5"));
+    QTRY_VERIFY2(toasts.contains(unsteady), qPrintable(toasts.texts().join(", ")));
+    QVERIFY(posQuiet());
+    QVERIFY(resultPage(panel) != 2);
+    // The answer stays for the next 确定.
+    if (road != QLatin1String("zero price at 0"))
+        QVERIFY(dialog && dialog->isVisible());
+
+    QVERIFY(scale.reads("0.700"));
+    if (road == QLatin1String("zero price at 0")) {
+        pickTile(code);
+        QVERIFY(answerMessageBox(false));
+    } else {
+        confirm();
+    }
+    const QByteArray handed = readPos();
+    QCOMPARE(handed, YaloSendInput::replyBytes(expectedText(), 0));
+    QCOMPARE(panel->currentPick().weight, 0.7);
+    QCOMPARE(shown("label_gweight"), QStringLiteral("0.700"));
+    QTRY_COMPARE(resultPage(panel), 2);
+    if (road != QLatin1String("pieces") && road != QLatin1String("zero price at 0"))
+        QCOMPARE(panel->currentPick().price, 5.0);
+    if (doublePrint) {
+        // One label, of the pick at 0.700 kg.
+        QVERIFY(printerDevice->waitForJobs(jobs + 1));
+        QVERIFY(printer->printLabel(barcodeLabelOf(expectedText())));
+        QVERIFY(printerDevice->waitForJobs(jobs + 2));
+        QCOMPARE(printerDevice->job(jobs), printerDevice->job(jobs + 1));
+        QTest::qWait(300);
+        QCOMPARE(printerDevice->jobCount(), jobs + 2);
+    }
 }
 
 // A stored settle delay beyond what the AI page offers is bounded as on the

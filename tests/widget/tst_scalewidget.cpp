@@ -32,6 +32,7 @@
 #include "deleterecord.h"
 #include "dialogprobe.h"
 #include "headerstriprows.h"
+#include "hubparts.h"
 #include "fontsetup.h"
 #include "goodsnew.h"
 #include "labeltemplates.h"
@@ -40,6 +41,7 @@
 #include "ninekey.h"
 #include "prepackwidget.h"
 #include "ptypair.h"
+#include "ptyscale.h"
 #include "refusedwrites.h"
 #include "scaleframes.h"
 #include "scalesimulator.h"
@@ -222,6 +224,8 @@ private slots:
     void numbersNoSaleHasRefused();
     void weighedGoodsNeedTheScale_data();
     void weighedGoodsNeedTheScale();
+    void pickGoesOutAtASteadyWeight_data();
+    void pickGoesOutAtASteadyWeight();
     void pickChargesThePriceStoredNow_data();
     void pickChargesThePriceStoredNow();
     void pickTheBarcodeCannotCarryRefused_data();
@@ -248,7 +252,12 @@ private slots:
     void slowServiceStartKeepsTheScale();
 
 private:
-    ScaleWidget *makeWindow();
+    ScaleWidget *makeWindow(SerialThread *scaleReader = nullptr);
+    // The window on a scale on a pty, its reader started, once it has taken
+    // `weight` (stable); forgetPtyWindow deletes the window before the
+    // scale goes.
+    bool makeWindowOnPty(PtyScale &scale, const QByteArray &weight);
+    void forgetPtyWindow();
     void setSetting(const QString &row, const QString &key, const QString &value);
     void addProduct(const QString &code, const QString &name, double price, const QString &jzfs = QString(),
                     const QString &plu = QString(), const QString &zjf = QString());
@@ -257,6 +266,8 @@ private:
     void recogniseGoods(LoopbackHttpServer &server);
     QStringList tileCodes() const;
     void clickTile(const QString &code);
+    // Types a product code on the window's keys.
+    void typeCode(const QString &typed);
     void startRelearning(LoopbackHttpServer &service, YaloHttpThread &client);
     bool relearningShown() const;
     void relearningEnds();
@@ -303,15 +314,34 @@ void TstScaleWidget::cleanup()
     ScaleWidget::intervals() = ScaleWidget::Intervals();
 }
 
-ScaleWidget *TstScaleWidget::makeWindow()
+ScaleWidget *TstScaleWidget::makeWindow(SerialThread *scaleReader)
 {
-    window = new ScaleWidget(false);
+    SerialThread *from = scaleReader ? scaleReader : reader.get();
+    window = hubParts().createScaleWidget(false, false);
     store->hub()->scaleFront = window;
-    QObject::connect(reader.get(), &SerialThread::serialData1, window, &ScaleWidget::serialData1Slot);
-    QObject::connect(reader.get(), &SerialThread::serialData2, window, &ScaleWidget::serialData2Slot);
+    QObject::connect(from, &SerialThread::serialData1, window, &ScaleWidget::serialData1Slot);
+    QObject::connect(from, &SerialThread::serialData2, window, &ScaleWidget::serialData2Slot);
     window->show();
     window->reloadSettings(true);
     return window;
+}
+
+bool TstScaleWidget::makeWindowOnPty(PtyScale &scale, const QByteArray &weight)
+{
+    store->hub()->reader = scale.reader();
+    scale.scale().repeat(dingjiangFrame(weight));
+    makeWindow(scale.reader());
+    scale.listen(window);
+    scale.reader()->start();
+    return scale.reads(weight);
+}
+
+void TstScaleWidget::forgetPtyWindow()
+{
+    delete window;
+    window = nullptr;
+    store->hub()->scaleFront = nullptr;
+    store->hub()->reader = reader.get();
 }
 
 void TstScaleWidget::setSetting(const QString &row, const QString &key, const QString &value)
@@ -356,6 +386,13 @@ QStringList TstScaleWidget::tileCodes() const
 }
 
 // The clerk's touch: the tile of `code` among the tiles shown, clicked.
+void TstScaleWidget::typeCode(const QString &typed)
+{
+    child<QPushButton>("pushButton_clear")->click();
+    for (const QChar digit : typed)
+        child<QPushButton>(qPrintable(QStringLiteral("pushButton_") + digit))->click();
+}
+
 void TstScaleWidget::clickTile(const QString &code)
 {
     const int index = tileCodes().indexOf(code);
@@ -1495,15 +1532,9 @@ void TstScaleWidget::weighedGoodsNeedTheScale()
     addProduct("2001", "鸡蛋", 1.5, QStringLiteral("计件"));
     setSetting("system_set", "ischange", "1");
 
-    PtyPair pair(ports.path(), QStringLiteral("COM6"), QStringLiteral("SIM6"));
-    QVERIFY2(pair.isReady(), qPrintable(pair.errorString()));
-    ScaleSimulator scale(pair.secondPath());
-    QVERIFY(scale.start());
-    scale.repeat(dingjiangFrame(atTouch));
     // Above the goods weighed here: the keyed search stays, no recognition starts.
-    reader = std::make_unique<SerialThread>(QStringLiteral("DJ"), QStringLiteral("COM6"), 9600);
-    reader->setRecWeight(1000);
-    store->hub()->reader = reader.get();
+    PtyScale scale(ports.path(), QStringLiteral("COM6"), 1000);
+    QVERIFY2(scale.isReady(), qPrintable(scale.errorString()));
 
     LoopbackHttpServer server;
     server.setReply("/yalo/ai/gallery/learn", 200, R"({"code":1})", "application/json");
@@ -1516,28 +1547,13 @@ void TstScaleWidget::weighedGoodsNeedTheScale()
     posLink.setLabelTemplateType0(nameLabel());
     store->hub()->posLink = &posLink;
     const auto forget = qScopeGuard([this] {
-        if (reader->isRunning()) {
-            reader->setRunRet(0);
-            reader->wait(10000);
-        }
-        delete window;
-        window = nullptr;
+        forgetPtyWindow();
         store->hub()->client = nullptr;
         store->hub()->posLink = nullptr;
     });
 
-    makeWindow();
-    // The weight each reading carried, once the window has taken it.
-    double heard = -1;
-    const auto hear = [&heard](const SerialData &data) { heard = QString::fromStdString(data.weight).toDouble(); };
-    connect(reader.get(), &SerialThread::serialData1, window, hear);
-    connect(reader.get(), &SerialThread::serialData2, window, hear);
-    const auto scaleReads = [&](const QByteArray &weight) {
-        scale.repeat(dingjiangFrame(weight));
-        return QTest::qWaitFor([&] { return heard == weight.toDouble(); }, 10000);
-    };
-    reader->start();
-    QVERIFY(scaleReads(atTouch));
+    const auto scaleReads = [&scale](const QByteArray &weight) { return scale.reads(weight); };
+    QVERIFY(makeWindowOnPty(scale, atTouch));
     QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("label_stable")->text(), QStringLiteral("稳定"), 10000);
     auto *toasts = new ToastRecorder(window);
     const auto labelCalls = [toasts] { return toasts->texts().count(QStringLiteral("标签打印失败")); };
@@ -1548,11 +1564,6 @@ void TstScaleWidget::weighedGoodsNeedTheScale()
                 ++count;
         }
         return count;
-    };
-    const auto typeCode = [this](const QString &typed) {
-        child<QPushButton>("pushButton_clear")->click();
-        for (const QChar digit : typed)
-            child<QPushButton>(qPrintable(QStringLiteral("pushButton_") + digit))->click();
     };
 
     if (!atAnswer.isEmpty())
@@ -1594,6 +1605,129 @@ void TstScaleWidget::weighedGoodsNeedTheScale()
         child<QPushButton>("pushButton_print")->click();
         QCOMPARE(labelCalls(), 1);
     }
+}
+
+void TstScaleWidget::pickGoesOutAtASteadyWeight_data()
+{
+    QTest::addColumn<QString>("code");     // 1001 weighed at 10.00, 2001 计件 at 1.50, 3001 priced 0
+    QTest::addColumn<QString>("road");     // how the pick goes out
+    QTest::addColumn<QString>("amount");   // the amount shown once it went out at 0.700 kg; empty: not shown
+    QTest::newRow("price dialog") << "1001" << "price" << "3.50";
+    QTest::newRow("piece count") << "2001" << "pieces" << "1.50";
+    QTest::newRow("zero price changed") << "3001" << "zero price changed" << "3.50";
+    // The question is gone when its answer comes: the tile is touched again.
+    QTest::newRow("zero price sold at 0") << "3001" << "zero price at 0" << "0.00";
+    // Labelled at 0.500 at the touch, then again.
+    QTest::newRow("打印") << "1001" << "print" << "5.00";
+    QTest::newRow("pre-pack 打印") << "1001" << "pre-pack" << "";
+}
+
+// 稳定 on, a scale on a pty: the tile is touched at a stable 0.500 kg, the
+// customer adds goods while the clerk answers (the scale sends moving
+// frames of 0.800 kg): nothing is labelled, the clerk is told and the
+// answered dialog stays; at a stable 0.700 kg the same 确定 (or 打印)
+// labels it, and the window shows the weight it went out with. With no
+// printer each label call says "标签打印失败".
+void TstScaleWidget::pickGoesOutAtASteadyWeight()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, road);
+    QFETCH(QString, amount);
+    addProduct("1001", "苹果", 10);
+    addProduct("2001", "鸡蛋", 1.5, QStringLiteral("计件"));
+    addProduct("3001", "赠品", 0);
+    setSetting("system_set", "ischange", "1");
+    setSetting("system_set", "isZeroPriceTip", "1");
+    setSetting("weight_set", "steady", "1");
+    // Goods above the recognition weight; recognition paused, so that the
+    // keyed search stays and the picked product stays shown for 打印.
+    PtyScale scale(ports.path());
+    QVERIFY2(scale.isReady(), qPrintable(scale.errorString()));
+    store->hub()->recognitionArmed = false;
+    YaloSendInput posLink;
+    readFromStore(posLink);
+    posLink.setLabelTemplateType0(nameLabel());
+    store->hub()->posLink = &posLink;
+    const auto forget = qScopeGuard([this] {
+        forgetPtyWindow();
+        store->hub()->posLink = nullptr;
+    });
+    QVERIFY(makeWindowOnPty(scale, "0.500"));
+    child<QPushButton>("pushButton_pause")->click();
+    QVERIFY(answerMessageBox(true));
+    QVERIFY(child<QPushButton>("pushButton_pause")->isChecked());
+    SeenToastRecorder toasts;
+    const auto labelCalls = [&toasts] { return toasts.texts().count(QStringLiteral("标签打印失败")); };
+    const QString unsteady = QStringLiteral("商品未稳重，请稳重后点击");
+    const auto page = [this] { return child<QStackedWidget>("stackedWidget")->currentIndex(); };
+
+    if (road == QLatin1String("price"))
+        child<QPushButton>("pushButton_unit_change")->click();
+    else if (road == QLatin1String("pre-pack"))
+        child<QPushButton>("pushButton_pre_pack")->click();
+    typeCode(code);
+    clickTile(code);
+    QWidget *opened = nullptr;
+    if (road == QLatin1String("price")) {
+        QCOMPARE(openDialog(window, &opened), QStringLiteral("price 0"));
+        opened->findChild<QPushButton *>(QStringLiteral("pushButton_5"))->click();
+    } else if (road == QLatin1String("pieces")) {
+        QCOMPARE(openDialog(window, &opened), QStringLiteral("price 4"));
+    } else if (road.startsWith(QLatin1String("zero price"))) {
+        QVERIFY(openMessageBox());
+        if (road == QLatin1String("zero price changed")) {
+            QVERIFY(answerMessageBox(true));
+            QTRY_COMPARE(openDialog(window, &opened), QStringLiteral("price 0"));
+            opened->findChild<QPushButton *>(QStringLiteral("pushButton_5"))->click();
+        }
+    } else if (road == QLatin1String("pre-pack")) {
+        QCOMPARE(openDialog(window, &opened), QStringLiteral("prepack"));
+    } else {
+        QCOMPARE(labelCalls(), 1);
+        QCOMPARE(page(), 2);
+    }
+    const QPointer<QWidget> dialog = opened;
+    // The weight the pre-pack window shows is the reading it has taken.
+    auto *packWeight = dialog ? dialog->findChild<QLabel *>(QStringLiteral("label_weight")) : nullptr;
+    const int labelled = labelCalls();
+    const auto answer = [&] {
+        if (road == QLatin1String("zero price at 0"))
+            QVERIFY(answerMessageBox(false));
+        else if (road == QLatin1String("print"))
+            child<QPushButton>("pushButton_print")->click();
+        else if (road == QLatin1String("pre-pack"))
+            dialog->findChild<QPushButton *>(QStringLiteral("pushButton_print"))->click();
+        else
+            dialog->findChild<QPushButton *>(QStringLiteral("pushButton_enter"))->click();
+    };
+
+    // Goods added while the clerk answers: the display swings.
+    QVERIFY(scale.reads("0.800", false));
+    if (packWeight)
+        QTRY_COMPARE(packWeight->text(), QStringLiteral("0.800"));
+    answer();
+    QTRY_VERIFY2(toasts.contains(unsteady), qPrintable(toasts.texts().join(", ")));
+    QCOMPARE(labelCalls(), labelled);
+    if (road != QLatin1String("print"))
+        QVERIFY(page() != 2);
+    // The answer stays for the next 确定.
+    if (road != QLatin1String("print") && road != QLatin1String("zero price at 0"))
+        QVERIFY(dialog && dialog->isVisible());
+
+    QVERIFY(scale.reads("0.700"));
+    if (packWeight)
+        QTRY_COMPARE(packWeight->text(), QStringLiteral("0.700"));
+    if (road == QLatin1String("zero price at 0")) {
+        clickTile(code);
+        QVERIFY(openMessageBox());
+    }
+    answer();
+    QTRY_COMPARE(labelCalls(), labelled + 1);
+    if (amount.isEmpty())
+        return;
+    QTRY_COMPARE(page(), 2);
+    QCOMPARE(child<QLabel>("label_weight")->text(), QStringLiteral("0.700"));
+    QCOMPARE(child<QLabel>("label_amount")->text(), amount);
 }
 
 void TstScaleWidget::pickChargesThePriceStoredNow_data()
