@@ -10,6 +10,7 @@
 
 #include "camerainfo.h"
 #include "goodslabeldata.h"
+#include "platterwatch.h"
 #include "priceinfo.h"
 #include "serialdata.h"
 #include "upgradeinforetry.h"
@@ -207,6 +208,9 @@ private:
     // held pick is dropped. Lifting alone keeps it, so that its failure
     // stays in view (the panel is not hidden while a pick is held).
     void nextWeighingStarts();
+    // A reading of the scale (or of the POS): a weighing ends only when the
+    // goods on the platter change (see PlatterWatch).
+    void followGoods(const SerialData &data);
 
     // ---- pick and hand-off ----
     void openPieceCountKeypad();
@@ -280,7 +284,9 @@ private:
     quint64 recognitionRequest = 0;          // the service client's number of the panel's last request
     quint64 weighingSerial = 0;              // changes with every weighingChanged
     quint64 recognitionWeighing = 0;         // weighingSerial when the last request started
-    bool platterEmptied = false;             // a reading below the recognition weight came since the last goods
+    PlatterWatch platterWatch;               // when the goods on the platter change
+    qint64 correctionRecognition = 0;        // network triggers: the recognition of the pick handed over, for its undo's correction
+    quint64 correctionWeighing = 0;          // weighingSerial when that pick was handed over
 
     // ---- pick and hand-off ----
     QPointer<NineKey> pieceKeypad;

@@ -460,6 +460,10 @@ void MainWidget::on_pushButton_repeal_clicked()
             lastPickedCode.clear();
         if (stillShown)
             clearPick();
+        // The correction of the pick learns from its recognition, unless the
+        // POS has asked for another since.
+        if (PickLearning::weighingFollowsRequests() && correctionWeighing == weighingSerial)
+            shownRecognition = correctionRecognition;
     });
 }
 

@@ -428,6 +428,14 @@ void MainWidget::doPressAct()
 void MainWidget::pickHandedOver()
 {
     HubInterface *hub = HubInterface::instance();
+    // Under the POS's triggers the POS may weigh the next customer's goods
+    // now: the recognition serves only the correction after this pick's undo.
+    correctionRecognition = pickRecognition;
+    correctionWeighing = weighingSerial;
+    if (PickLearning::weighingFollowsRequests()) {
+        shownRecognition = 0;
+        recognitionPicture.clear();
+    }
     hasCandidates = false;
     if (totalPriceMode)
         ui->label_tweight->setText(pick.totalText);

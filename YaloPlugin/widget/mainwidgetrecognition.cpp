@@ -19,6 +19,7 @@
 #include "catalogue.h"
 #include "focuspoint.h"
 #include "hubinterface.h"
+#include "picklearning.h"
 #include "recognitionfilter.h"
 #include "reminderlabel.h"
 #include "softkey.h"
@@ -60,6 +61,7 @@ int candidateCount(const QString &recModel)
 void MainWidget::serialData2Slot(const SerialData &data)
 {
     HubInterface *hub = HubInterface::instance();
+    followGoods(data);
     const QString weightText = QString::fromStdString(data.weight);
     const double weight = weightText.toDouble();
     // A pick goes out with the last reading, one over the capacity too.
@@ -74,9 +76,6 @@ void MainWidget::serialData2Slot(const SerialData &data)
     }
     emit updateWeight(weightText);
     showFirstTileAmount(0);
-    // Goods laid on the emptied platter are the next customer's.
-    if (platterEmptied)
-        nextWeighingStarts();
 
     // With zero recognition off a moving weight after a pick allows the next
     // recognition without emptying the platform.
@@ -115,6 +114,10 @@ void MainWidget::softKeyRecSlot(int topMode)
     // A second trigger while a request is out (or waiting to go) is ignored.
     if (recognitionBusy)
         return;
+    // Without readings of its own goods, each request is of the goods the
+    // POS weighs now: what was shown before is not theirs.
+    if (PickLearning::weighingFollowsRequests())
+        nextWeighingStarts();
     ui->scrollArea->verticalScrollBar()->setValue(0);
     ui->scroll_widget->setFixedHeight(0);
     if (HubInterface::instance())
@@ -168,9 +171,22 @@ void MainWidget::weighingChanged()
 
 void MainWidget::nextWeighingStarts()
 {
-    platterEmptied = false;
     weighingChanged();
     dropHeldPick();
+}
+
+void MainWidget::followGoods(const SerialData &data)
+{
+    switch (platterWatch.reading(QString::fromStdString(data.weight).toDouble(), data.is_real)) {
+    case PlatterWatch::Laid:
+        nextWeighingStarts();   // the next customer's goods, or other goods
+        break;
+    case PlatterWatch::Emptied:
+        weighingChanged();
+        break;
+    case PlatterWatch::Same:
+        break;
+    }
 }
 
 void MainWidget::searchHttpSlot(const QString &reply)
@@ -178,6 +194,11 @@ void MainWidget::searchHttpSlot(const QString &reply)
     recognitionBusy = false;
     busyTimer->stop();
     lastPickedCode.clear();
+    // Whatever it answers, the recognition shown before is not of the goods
+    // it looked at: only a recognition (code 1) puts one in its place, and
+    // nothing recognised, or a refusal, leaves nothing to learn.
+    shownRecognition = 0;
+    recognitionPicture.clear();
     if (ui->pushButton_pause->isChecked())
         return;
 

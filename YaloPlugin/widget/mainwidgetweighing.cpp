@@ -106,11 +106,9 @@ void MainWidget::updateWeightDisplay(const SerialData &data)
 
 void MainWidget::serialData1Slot(const SerialData &data)
 {
+    followGoods(data);
     updateWeightDisplay(data);
     recognitionDone = false;
-    // Below the recognition weight the goods have left the platter.
-    weighingChanged();
-    platterEmptied = true;
     const QString weight = QString::fromStdString(data.weight);
     const float w = weight.toFloat();
 

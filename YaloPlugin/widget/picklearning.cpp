@@ -3,7 +3,9 @@
 #include <QDebug>
 #include <QPointer>
 
+#include "barcodeoutput.h"
 #include "productpicture.h"
+#include "sendinput.h"
 #include "yalohttpthread.h"
 
 struct PickLearning::Pick
@@ -23,6 +25,11 @@ struct PickLearning::Pick
 PickLearning::PickLearning(QObject *parent)
     : QObject(parent)
 {
+}
+
+bool PickLearning::weighingFollowsRequests()
+{
+    return g_triggerMode != WeightTrigger;
 }
 
 QString PickLearning::keepPicture(QObject *context, const QString &picture, const QString &code)

@@ -31,6 +31,12 @@ public:
     // a search pick after the goods were lifted). Paused, the service client
     // recognises the platter at the pick itself.
     static bool hasRecognitionToLearn(qint64 recognition, bool paused) { return paused || recognition > 0; }
+    // Under the POS's network triggers a screen has no readings of the goods
+    // it recognises: every recognition request is of the goods the POS
+    // weighs now (a new weighing), and once a pick is handed over the POS
+    // may already weigh the next customer's goods, so its recognition serves
+    // no further pick but the correction after the pick's undo.
+    static bool weighingFollowsRequests();
 
     // Keeps the recognition picture `picture` as the picture of product
     // `code` for the pick being made (now, or once it is written, while

@@ -9,6 +9,7 @@
 
 #include "camerainfo.h"
 #include "goodslabeldata.h"
+#include "platterwatch.h"
 #include "priceinfo.h"
 #include "serialdata.h"
 #include "upgradeinforetry.h"
@@ -189,6 +190,9 @@ private:
     // were lifted, or another weighing starts): no pick learns from it or
     // keeps its picture any more.
     void weighingChanged();
+    // A reading of the scale: a weighing ends only when the goods on the
+    // platter change (see PlatterWatch).
+    void followGoods(const SerialData &data);
     QStringList filteredCodes() const;
     QStringList noLearnKeywords() const;
 
@@ -236,6 +240,9 @@ private:
     quint64 pickWeighing = 0;      // weighingSerial at the pick's touch
     quint64 weighingSerial = 0;        // changes with every weighingChanged
     quint64 recognitionWeighing = 0;   // weighingSerial when the last request started
+    PlatterWatch platterWatch;         // when the goods on the platter change
+    qint64 correctionRecognition = 0;  // network triggers: the recognition of the pick labelled, for its undo's correction
+    quint64 correctionWeighing = 0;    // weighingSerial when that pick was labelled
     int loadedBatches = 0;
     int rowCount = 0;
     bool clearingSearch = false;

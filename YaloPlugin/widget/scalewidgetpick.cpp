@@ -296,6 +296,14 @@ void ScaleWidget::doPressAct()
     ui->label_amount->setText(priceInfo.isFixedTotal ? priceInfo.fixedTotalText : priceInfo.totalText);
     ui->label_unit_price->setText(QString::number(priceInfo.price, 'f', 2));
     ui->label_title_unit_price_unit->setText(priceUnitText(priceInfo.unit));
+    // Under the POS's triggers other goods may be weighed now: the
+    // recognition serves only the correction after this pick's undo.
+    correctionRecognition = pickRecognition;
+    correctionWeighing = weighingSerial;
+    if (PickLearning::weighingFollowsRequests()) {
+        shownRecognition = 0;
+        recognitionPicture.clear();
+    }
 
     FLDATA record;
     if (!loadCandidate(priceInfo.code, record)) {
@@ -479,6 +487,10 @@ void ScaleWidget::on_pushButton_repeal_clicked()
             lastPrintedCode.clear();
         if (stillShown)
             clearPick();
+        // The correction of the pick learns from its recognition, unless
+        // another was asked for since.
+        if (PickLearning::weighingFollowsRequests() && correctionWeighing == weighingSerial)
+            shownRecognition = correctionRecognition;
     });
 }
 

@@ -18,6 +18,7 @@
 #include "catalogue.h"
 #include "hubinterface.h"
 #include "pagekeys.h"
+#include "picklearning.h"
 #include "productrows.h"
 #include "sqlite.h"
 #include "utils.h"
@@ -39,6 +40,10 @@ void ScaleWidget::softKeyRecSlot(int topMode)
 {
     if (recognizing)
         return;
+    // Without readings of its own goods, each request is of the goods
+    // weighed now: what was shown before is not theirs.
+    if (PickLearning::weighingFollowsRequests())
+        weighingChanged();
     ui->scrollArea_product->verticalScrollBar()->setValue(0);
     ui->scroll_widget_product->setFixedHeight(0);
     HubInterface *hub = HubInterface::instance();
@@ -131,6 +136,11 @@ void ScaleWidget::searchHttpSlot(QString &response)
         return;
     }
     lastPrintedCode.clear();
+    // Whatever it answers, the recognition shown before is not of the goods
+    // it looked at: only a recognition (code 1) puts one in its place, and
+    // nothing recognised, or a refusal, leaves nothing to learn.
+    shownRecognition = 0;
+    recognitionPicture.clear();
     if (ui->pushButton_pause->isChecked())
         return;
 
@@ -202,6 +212,12 @@ void ScaleWidget::weighingChanged()
     ++weighingSerial;
     shownRecognition = 0;
     recognitionPicture.clear();
+}
+
+void ScaleWidget::followGoods(const SerialData &data)
+{
+    if (platterWatch.reading(QString::fromStdString(data.weight).toDouble(), data.is_real) != PlatterWatch::Same)
+        weighingChanged();
 }
 
 void ScaleWidget::searchTimeoutSlot()

@@ -147,9 +147,9 @@ void ScaleWidget::serialData1Slot(const SerialData &data)
         serialWatchdog.stop();
     readingKg = QString::fromStdString(data.weight).toDouble();
     lastReading = data;
-    // Below the recognition weight the goods have left the platter (a pick
-    // under way keeps the recognition of its touch).
-    weighingChanged();
+    // Goods lifted or changed end the weighing, also under an open dialog (a
+    // pick under way keeps the recognition of its touch).
+    followGoods(data);
     if (!mask->isHidden())
         return;
     showReading(data);
@@ -223,6 +223,7 @@ void ScaleWidget::serialData2Slot(const SerialData &data)
         serialWatchdog.stop();
     readingKg = QString::fromStdString(data.weight).toDouble();
     lastReading = data;
+    followGoods(data);
     if (!mask->isHidden())
         return;
     if (!checkCapacity(QString::fromStdString(data.weight).toDouble()))

@@ -83,6 +83,21 @@ public:
         return QTest::qWaitFor([&] { return heardWeight == kg && heardStable == stable; }, timeoutMs);
     }
 
+    // The scale sends `frames` again and again and the reader starts; false
+    // (and errorString) when the pty or the scale is not there.
+    bool start(const QByteArray &frames)
+    {
+        if (!isReady())
+            return false;
+        simulator.repeat(frames);
+        thread->start();
+        return true;
+    }
+
+    // Steady (or moving) weights the scale sends from now on.
+    void send(const QByteArray &frames) { simulator.repeat(frames); }
+    static QByteArray weight(const QByteArray &kg, bool stable = true) { return dingjiangFrame(kg, stable); }
+
 private:
     PtyPair pair;
     ScaleSimulator simulator;

@@ -25,6 +25,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -32,6 +33,7 @@
 #include "camerapictures.h"
 #include "candidatetile.h"
 #include "catalogue.h"
+#include "comportresolver.h"
 #include "cupsfixture.h"
 #include "deleterecord.h"
 #include "dialogprobe.h"
@@ -42,6 +44,7 @@
 #include "mainwidget.h"
 #include "mytablewidget.h"
 #include "ninekey.h"
+#include "ptyscale.h"
 #include "safpxlabel.h"
 #include "screenshot.h"
 #include "sendinput.h"
@@ -79,6 +82,12 @@ QStringList tileCodes(MainWidget *panel)
     for (int i = 0; i < tiles->count(); ++i)
         codes << static_cast<CandidateTile *>(tiles->widgetAt(i))->getData()->code;
     return codes;
+}
+
+// A key of the panel's bottom bar (its keyboard has keys of the same names).
+QPushButton *bottomKey(MainWidget *panel, const QString &name)
+{
+    return panel->findChild<QWidget *>(QStringLiteral("widget_bottom_bar"))->findChild<QPushButton *>(name);
 }
 
 int resultPage(MainWidget *panel)
@@ -218,6 +227,10 @@ private slots:
     void heldPickDroppedByTheNextWeighing();
     void heldPickRetryReadsTheStore_data();
     void heldPickRetryReadsTheStore();
+    void searchPickLearnsOnlyItsRequestsRecognition_data();
+    void searchPickLearnsOnlyItsRequestsRecognition();
+    void lightGoodsLearnTheirOwnRecognition_data();
+    void lightGoodsLearnTheirOwnRecognition();
 
 private:
     // The panel made by its creation point, shown; the one before goes.
@@ -228,6 +241,7 @@ private:
     QByteArray readPos(int timeoutMs = 10000);
     bool posQuiet();
     QJsonObject recogniseOnPanel();
+    QJsonObject panelAnswer(const std::function<void()> &trigger);
     QWidget *productTile(const QString &code, const QString &name, double price);
 
     std::unique_ptr<TempStore> store;
@@ -1269,10 +1283,18 @@ void TstMainWidgetRecognition::ownPreLearnAnswersOnly()
 // Goods laid on the platform: the panel's own recognition, answered.
 QJsonObject TstMainWidgetRecognition::recogniseOnPanel()
 {
+    return panelAnswer([this] {
+        panel->serialData1Slot(reading("0.000"));
+        posLink->networkWeight(0.5, true);
+    });
+}
+
+// The reply to the recognition that `trigger` makes the panel ask for.
+QJsonObject TstMainWidgetRecognition::panelAnswer(const std::function<void()> &trigger)
+{
     QSignalSpy replies(client, &YaloHttpThread::recReplyFor);
     const quint64 before = panel->pendingRecognition();
-    panel->serialData1Slot(reading("0.000"));
-    posLink->networkWeight(0.5, true);
+    trigger();
     // The request leaves after the settle delay: its reply is the one whose
     // number the panel waits for.
     QJsonObject answer;
@@ -2243,4 +2265,199 @@ void TstMainWidgetRecognition::shelfLifeZeroExpiresToday()
     QVERIFY(printer->printLabel(expected));
     QVERIFY(printerDevice->waitForJobs(jobsBefore + 2));
     QCOMPARE(printerDevice->job(jobsBefore), printerDevice->job(jobsBefore + 1));
+}
+
+void TstMainWidgetRecognition::searchPickLearnsOnlyItsRequestsRecognition_data()
+{
+    QTest::addColumn<int>("trigger");       // g_triggerMode
+    QTest::addColumn<QString>("between");   // what comes between the first pick and the search pick
+    QTest::addColumn<int>("learned");       // samples the search pick adds
+    QTest::newRow("POS trigger: the next answered without a camera picture")
+        << int(TcpTrigger) << "no picture" << 0;
+    QTest::newRow("POS trigger: no next trigger yet") << int(TcpTrigger) << "nothing" << 0;
+    QTest::newRow("POS trigger: the correction after 撤销") << int(TcpTrigger) << "undo" << 1;
+    QTest::newRow("weight trigger: 重新识别 answered without a camera picture")
+        << int(WeightTrigger) << "no picture" << 0;
+    QTest::newRow("weight trigger: the correction after 撤销") << int(WeightTrigger) << "undo" << 1;
+}
+
+// A recognition belongs to the request that asked for it. Under the POS's
+// TCP trigger the panel gets no weights: the first customer's goods,
+// recognised at the POS's request and picked, are learned (right); a search
+// pick of another product after that learns nothing of them, whether the
+// POS's next request was answered with no recognition or has not come yet
+// (the POS may already weigh the next goods). A correction after 撤销
+// learns from them, as under the weight trigger, where a 重新识别 answered
+// with no recognition leaves nothing to learn either.
+void TstMainWidgetRecognition::searchPickLearnsOnlyItsRequestsRecognition()
+{
+    if (!serviceUp)
+        QSKIP("YALOService is not running");
+    QFETCH(int, trigger);
+    QFETCH(QString, between);
+    QFETCH(int, learned);
+    const QString first = QStringLiteral("1001");
+    const QString other = QStringLiteral("A-7");
+    const QString learnRoute = QStringLiteral("GET /yalo/ai/gallery/learn");
+    const QString gallery = service->workingDirectory();
+    QPushButton *undo = panel->findChild<QPushButton *>(QStringLiteral("pushButton_repeal"));
+    const int otherBefore = gallerySamples(gallery, other);
+    const auto restore = qScopeGuard([this, undo, other, otherBefore, gallery] {
+        // A correction learned is forgotten again: the gallery stays as the
+        // other tests know it.
+        if (gallerySamples(gallery, other) > otherBefore) {
+            undo->click();
+            QTRY_COMPARE_WITH_TIMEOUT(gallerySamples(gallery, other), otherBefore, 10000);
+        }
+        g_triggerMode = WeightTrigger;
+    });
+    g_triggerMode = trigger;
+    // The POS asks over its TCP link (its "sjc" stays the one the other
+    // tests' replies carry); the weight trigger lays goods on the platter.
+    const auto posAsks = [this] {
+        pos->write(QJsonDocument(QJsonObject{{"type", "AiRecognition"}, {"data", QJsonArray()}, {"sjc", 0}})
+                       .toJson(QJsonDocument::Compact));
+        pos->flush();
+    };
+    const auto ask = [&]() -> QJsonObject {
+        if (trigger == TcpTrigger)
+            return panelAnswer(posAsks);
+        return panelAnswer([this] { bottomKey(panel, QStringLiteral("pushButton_rec"))->click(); });
+    };
+
+    // The first goods, recognised and picked: learned from their recognition.
+    const int firstBefore = gallerySamples(gallery, first);
+    const QJsonObject answer = trigger == TcpTrigger ? ask() : recogniseOnPanel();
+    QCOMPARE(answer.value("code").toInt(), 1);
+    const qint64 recognition = qint64(answer.value("id").toDouble());
+    QVERIFY(recognition > 0);
+    QTRY_VERIFY(tileCodes(panel).contains(first));
+    pickTile(first);
+    QCOMPARE(readPos(), YaloSendInput::replyBytes(expectedText(), 0));
+    QTRY_COMPARE(resultPage(panel), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(gallerySamples(gallery, first), firstBefore + 1, 10000);
+    QCOMPARE(gallerySampleRecognitions(gallery, first).last(), recognition);
+
+    if (between == QLatin1String("no picture")) {
+        // The camera catches no picture of the next goods.
+        const QDir camera(service->cameraFolder(0));
+        const QString aside = QDir(store->path()).filePath(QStringLiteral("pictures-aside"));
+        QVERIFY(QDir().mkpath(aside));
+        const QStringList pictures = camera.entryList({QStringLiteral("*.png")}, QDir::Files);
+        QVERIFY(!pictures.isEmpty());
+        const auto putBack = qScopeGuard([&] {
+            for (const QString &name : pictures)
+                QFile::rename(QDir(aside).filePath(name), camera.filePath(name));
+        });
+        for (const QString &name : pictures)
+            QVERIFY(QFile::rename(camera.filePath(name), QDir(aside).filePath(name)));
+        const QJsonObject refused = ask();
+        QVERIFY2(!refused.isEmpty() && refused.value("code").toInt() != 1,
+                 QJsonDocument(refused).toJson().constData());
+    } else if (between == QLatin1String("undo")) {
+        undo->click();
+        QTRY_COMPARE_WITH_TIMEOUT(gallerySamples(gallery, first), firstBefore, 10000);
+        QTRY_VERIFY(resultPage(panel) != 2);
+    }
+
+    // The clerk searches for another product on the keyboard and picks it.
+    const int otherSamples = gallerySamples(gallery, other);
+    const int learns = service->requestCount(learnRoute);
+    panel->findChild<SoftKey *>()->findChild<QPushButton *>(QStringLiteral("pushButton_a"))->click();
+    QTRY_COMPARE(tileCodes(panel), QStringList{other});
+    pickTile(other);
+    QCOMPARE(readPos(), YaloSendInput::replyBytes(expectedText(), 0));
+    QTRY_COMPARE(resultPage(panel), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requestCount(learnRoute), learns + learned, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(gallerySamples(gallery, other), otherSamples + learned, 10000);
+    QTest::qWait(300);   // nothing more follows
+    QCOMPARE(service->requestCount(learnRoute), learns + learned);
+    QCOMPARE(gallerySamples(gallery, other), otherSamples + learned);
+    if (learned)
+        QCOMPARE(gallerySampleRecognitions(gallery, other).last(), recognition);
+}
+
+void TstMainWidgetRecognition::lightGoodsLearnTheirOwnRecognition_data()
+{
+    QTest::addColumn<QString>("key");        // the 重新识别 key: the panel's or its keyboard's
+    QTest::addColumn<QByteArray>("goods");   // what the scale sends while the goods lie there
+    QTest::addColumn<QByteArray>("then");    // what it sends after the recognition; empty: the same
+    QTest::addColumn<int>("learned");        // samples the pick adds
+    const QByteArray herbs = PtyScale::weight("0.015");
+    QTest::newRow("15 g, the panel's key") << "panel" << herbs << QByteArray() << 1;
+    QTest::newRow("15 g, the keyboard's key") << "keyboard" << herbs << QByteArray() << 1;
+    QTest::newRow("15 g, the scale wandering by a step")
+        << "panel" << herbs + PtyScale::weight("0.016") << QByteArray() << 1;
+    QTest::newRow("15 g, some taken off before the pick") << "panel" << herbs << PtyScale::weight("0.008") << 0;
+}
+
+// Goods under the recognition weight (15 g at the default 20 g), read from a
+// scale on a pty and recognised with 重新识别, are one weighing while they
+// lie there: the pick learns from their own recognition. Some taken off
+// before the pick leave other goods, which that recognition is not of.
+void TstMainWidgetRecognition::lightGoodsLearnTheirOwnRecognition()
+{
+    if (!serviceUp)
+        QSKIP("YALOService is not running");
+    QFETCH(QString, key);
+    QFETCH(QByteArray, goods);
+    QFETCH(QByteArray, then);
+    QFETCH(int, learned);
+    const QString code = QStringLiteral("1001");
+    const QString gallery = service->workingDirectory();
+    QTemporaryDir ports;
+    ComPortResolver::setPortsDirectory(ports.path());
+    PtyScale scale(ports.path(), QStringLiteral("COM4"));
+    const auto restore = qScopeGuard([this] {
+        store->hub()->reader = nullptr;
+        ComPortResolver::setPortsDirectory(QString());
+    });
+    store->hub()->reader = scale.reader();
+    // Wired as the hub wires its reader to the panel.
+    connect(scale.reader(), &SerialThread::serialData1, panel, &MainWidget::serialData1Slot);
+    connect(scale.reader(), &SerialThread::serialData2, panel, &MainWidget::serialData2Slot);
+    QVERIFY2(scale.start(PtyScale::weight("0.000")), qPrintable(scale.errorString()));
+    auto *shown = panel->findChild<QLabel *>(QStringLiteral("label_gweight"));
+    QTRY_COMPARE_WITH_TIMEOUT(shown->text(), QStringLiteral("0.000"), 10000);
+
+    // The herbs laid on the platter: no recognition starts by itself.
+    const auto showsHerbs = [shown] {
+        return shown->text() == QLatin1String("0.015") || shown->text() == QLatin1String("0.016");
+    };
+    const int requests = service->requestCount(QStringLiteral("GET /yalo/ai/recognition"));
+    scale.send(goods);
+    QTRY_VERIFY_WITH_TIMEOUT(showsHerbs(), 10000);
+    QTest::qWait(300);
+    QCOMPARE(service->requestCount(QStringLiteral("GET /yalo/ai/recognition")), requests);
+
+    QPushButton *recognise = key == QLatin1String("panel")
+        ? bottomKey(panel, QStringLiteral("pushButton_rec"))
+        : panel->findChild<SoftKey *>()->findChild<QPushButton *>(QStringLiteral("pushButton_rec"));
+    QVERIFY(recognise);
+    const QJsonObject answer = panelAnswer([recognise] { recognise->click(); });
+    QCOMPARE(answer.value("code").toInt(), 1);
+    const qint64 recognition = qint64(answer.value("id").toDouble());
+    QVERIFY(recognition > 0);
+    QTRY_VERIFY(tileCodes(panel).contains(code));
+    // The scale goes on sending while the clerk looks at the tiles.
+    if (!then.isEmpty()) {
+        scale.send(then);
+        QTRY_COMPARE_WITH_TIMEOUT(shown->text(), QStringLiteral("0.008"), 10000);
+    }
+    QTest::qWait(300);
+    QVERIFY(!then.isEmpty() || showsHerbs());
+
+    const int samples = gallerySamples(gallery, code);
+    // The card of the pick shows until the next reading of goods under the
+    // recognition weight.
+    QSignalSpy pages(panel->findChild<QStackedWidget *>(QStringLiteral("stackedWidget_B")),
+                     &QStackedWidget::currentChanged);
+    pickTile(code);
+    QCOMPARE(readPos(), YaloSendInput::replyBytes(expectedText(), 0));
+    QTRY_VERIFY(std::any_of(pages.begin(), pages.end(), [](const QList<QVariant> &page) { return page.at(0) == 2; }));
+    QTRY_COMPARE_WITH_TIMEOUT(gallerySamples(gallery, code), samples + learned, 10000);
+    QTest::qWait(300);   // nothing more follows
+    QCOMPARE(gallerySamples(gallery, code), samples + learned);
+    if (learned)
+        QCOMPARE(gallerySampleRecognitions(gallery, code).last(), recognition);
 }

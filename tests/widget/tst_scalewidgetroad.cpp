@@ -15,6 +15,7 @@
 #include <QUdpSocket>
 #include <QScopeGuard>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 #include "barcodeoutput.h"
@@ -22,11 +23,13 @@
 #include "candidatetile.h"
 #include "catalogue.h"
 #include "changeprice2.h"
+#include "comportresolver.h"
 #include "cupsfixture.h"
 #include "fileprinter.h"
 #include "fontsetup.h"
 #include "labeltemplates.h"
 #include "mytablewidget.h"
+#include "ptyscale.h"
 #include "scalewidget.h"
 #include "screenshot.h"
 #include "sendinput.h"
@@ -63,6 +66,8 @@ private slots:
     void undoAsksTheServiceToForget();
     void pickLearnsTheRecognitionOfItsTouch();
     void labelCarriesThePriceStoredNow();
+    void lightGoodsLearnTheirOwnRecognition_data();
+    void lightGoodsLearnTheirOwnRecognition();
 
 private:
     QJsonObject recognise(const QString &learnCode = QString(), const QString &learnName = QString());
@@ -408,6 +413,87 @@ void TstScaleWidgetRoad::labelCarriesThePriceStoredNow()
     QVERIFY(posLink->outputProduct(pick, text, 0));
     QVERIFY(device->waitForJobs(jobs + 2));
     QCOMPARE(device->job(jobs), device->job(jobs + 1));
+}
+
+void TstScaleWidgetRoad::lightGoodsLearnTheirOwnRecognition_data()
+{
+    QTest::addColumn<QByteArray>("goods");   // what the scale sends while the goods lie there
+    QTest::addColumn<QByteArray>("then");    // what it sends after the recognition; empty: the same
+    QTest::addColumn<int>("learned");        // samples the pick adds
+    const QByteArray herbs = PtyScale::weight("0.015");
+    QTest::newRow("15 g") << herbs << QByteArray() << 1;
+    QTest::newRow("15 g, the scale wandering by a step") << herbs + PtyScale::weight("0.016") << QByteArray() << 1;
+    QTest::newRow("15 g, some taken off before the pick") << herbs << PtyScale::weight("0.008") << 0;
+}
+
+// Goods under the recognition weight (15 g at the default 20 g), read from a
+// scale on a pty and recognised with 重新识别, are one weighing while they
+// lie there: the pick learns from their own recognition. Some taken off
+// before the pick leave other goods, which that recognition is not of.
+void TstScaleWidgetRoad::lightGoodsLearnTheirOwnRecognition()
+{
+    QFETCH(QByteArray, goods);
+    QFETCH(QByteArray, then);
+    QFETCH(int, learned);
+    const QString code = QStringLiteral("2002");
+    const QString gallery = service->workingDirectory();
+    const QDir camera(service->cameraFolder(0));
+    QTemporaryDir ports;
+    ComPortResolver::setPortsDirectory(ports.path());
+    PtyScale scale(ports.path(), QStringLiteral("COM4"));
+    const auto restore = qScopeGuard([this, camera] {
+        store->hub()->reader = reader.get();
+        ComPortResolver::setPortsDirectory(QString());
+        QFile::remove(camera.filePath(QStringLiteral("8.png")));
+    });
+    QVERIFY(stripedGoods(QColor(200, 30, 30), QColor(250, 220, 40), 12, false)
+                .save(camera.filePath(QStringLiteral("8.png"))));
+    store->hub()->reader = scale.reader();
+    // Wired as the hub wires its reader to the window.
+    connect(scale.reader(), &SerialThread::serialData1, window, &ScaleWidget::serialData1Slot);
+    connect(scale.reader(), &SerialThread::serialData2, window, &ScaleWidget::serialData2Slot);
+    QVERIFY2(scale.start(PtyScale::weight("0.000")), qPrintable(scale.errorString()));
+    auto *shown = child<QLabel>("label_weight");
+    QTRY_COMPARE_WITH_TIMEOUT(shown->text(), QStringLiteral("0.000"), 10000);
+
+    // The herbs laid on the platter: no recognition starts by itself.
+    const auto showsHerbs = [shown] {
+        return shown->text() == QLatin1String("0.015") || shown->text() == QLatin1String("0.016");
+    };
+    const int requests = service->requestCount(QStringLiteral("GET /yalo/ai/recognition"));
+    scale.send(goods);
+    QTRY_VERIFY_WITH_TIMEOUT(showsHerbs(), 10000);
+    QTest::qWait(300);
+    QCOMPARE(service->requestCount(QStringLiteral("GET /yalo/ai/recognition")), requests);
+
+    QSignalSpy replies(client.get(), &YaloHttpThread::recReply);
+    child<QPushButton>("pushButton_rec")->click();
+    QVERIFY(replies.wait(20000));
+    const QJsonObject answer = QJsonDocument::fromJson(replies.first().first().toString().toUtf8()).object();
+    QCOMPARE(answer.value("code").toInt(), 1);
+    const qint64 recognition = qint64(answer.value("id").toDouble());
+    QVERIFY(recognition > 0);
+    QTRY_VERIFY(tileCodes().contains(code));
+    // The scale goes on sending while the clerk looks at the tiles.
+    if (!then.isEmpty()) {
+        scale.send(then);
+        QTRY_COMPARE_WITH_TIMEOUT(shown->text(), QStringLiteral("0.008"), 10000);
+    }
+    QTest::qWait(300);
+    QVERIFY(!then.isEmpty() || showsHerbs());
+
+    const int samples = gallerySamples(gallery, code);
+    // The card of the pick shows until the next reading of goods under the
+    // recognition weight.
+    QSignalSpy pages(child<QStackedWidget>("stackedWidget"), &QStackedWidget::currentChanged);
+    QTest::mouseClick(child<MyTableWidget>("widget_product_table")->widgetAt(tileCodes().indexOf(code)),
+                      Qt::LeftButton, {}, QPoint(30, 30));
+    QTRY_VERIFY(std::any_of(pages.begin(), pages.end(), [](const QList<QVariant> &page) { return page.at(0) == 2; }));
+    QTRY_COMPARE_WITH_TIMEOUT(gallerySamples(gallery, code), samples + learned, 10000);
+    QTest::qWait(300);   // nothing more follows
+    QCOMPARE(gallerySamples(gallery, code), samples + learned);
+    if (learned)
+        QCOMPARE(gallerySampleRecognitions(gallery, code).last(), recognition);
 }
 
 QTEST_MAIN(TstScaleWidgetRoad)
