@@ -18,6 +18,7 @@
 #include "httpclient.h"
 #include "floatingwidget.h"
 #include "hubparts.h"
+#include "presettare.h"
 #include "settingnotice.h"
 #include "settingwidget.h"
 #include "programlauncher.h"
@@ -206,12 +207,11 @@ void ManagerWidget::startSerialThread()
         connectScaleReadings(launcher);
     }
 
-    const QStringList weight = sqLite->selectKeyValues({QStringLiteral("decimal_type"), QStringLiteral("preset_tare")},
-                                                       QStringLiteral("v"), QStringLiteral("k = 'weight_set'"),
-                                                       QStringLiteral("db"));
+    const QStringList weight = sqLite->selectKeyValues(
+        {QStringLiteral("decimal_type"), QStringLiteral("preset_tare"), QStringLiteral("max_weight")},
+        QStringLiteral("v"), QStringLiteral("k = 'weight_set'"), QStringLiteral("db"));
     serialThread->setDecimalType(intOr(weight.value(0), 3));
-    // The preset tare is stored in grams; the reader takes kilograms.
-    serialThread->setPresetTare(weight.value(1).isEmpty() ? 0.0 : weight.value(1).toDouble() / 1000.0);
+    serialThread->setPresetTare(PresetTare::storedKilograms(weight.value(1), weight.value(2)));
     const QString recWeight = readSetting(QStringLiteral("ai_set"), QStringLiteral("rec_weight"));
     serialThread->setRecWeight(SerialThread::recWeightGrams(recWeight));
 
