@@ -207,11 +207,13 @@ void ManagerWidget::startSerialThread()
         connectScaleReadings(launcher);
     }
 
-    const QStringList weight = sqLite->selectKeyValues(
-        {QStringLiteral("decimal_type"), QStringLiteral("preset_tare"), QStringLiteral("max_weight")},
-        QStringLiteral("v"), QStringLiteral("k = 'weight_set'"), QStringLiteral("db"));
+    const QStringList weight = sqLite->selectKeyValues({QStringLiteral("decimal_type"), QStringLiteral("preset_tare")},
+                                                       QStringLiteral("v"), QStringLiteral("k = 'weight_set'"),
+                                                       QStringLiteral("db"));
     serialThread->setDecimalType(intOr(weight.value(0), 3));
-    serialThread->setPresetTare(PresetTare::storedKilograms(weight.value(1), weight.value(2)));
+    // The preset tare is stored in grams; the reader takes kilograms.
+    serialThread->setPresetTare(PresetTare::storedKilograms(
+        weight.value(1), readSetting(QStringLiteral("weight_set"), QStringLiteral("max_weight"))));
     const QString recWeight = readSetting(QStringLiteral("ai_set"), QStringLiteral("rec_weight"));
     serialThread->setRecWeight(SerialThread::recWeightGrams(recWeight));
 

@@ -337,7 +337,8 @@ void SettingWidget::initWeightSetting()
     {
         // The stored tare as every reader runs it: one that names none
         // (above this scale's capacity, not whole grams) is 0 g.
-        const int tare = PresetTare::storedGrams(value("preset_tare"), ScaleCapacity::at(number("max_weight", 0)).grams);
+        const int bound = ScaleCapacity::at(number("max_weight", 0)).grams;
+        const int tare = PresetTare::storedGrams(value("preset_tare"), bound);
         ui->lineEdit_preset_tare->setText(QString::number(tare));
         if (reader)
             reader->setPresetTare(PresetTare::kilograms(tare));
@@ -495,8 +496,8 @@ void SettingWidget::on_lineEdit_preset_tare_textChanged(const QString &text)
         ui->lineEdit_preset_tare->setText(plain);
     }
     if (!writeWeight(QStringLiteral("preset_tare"), plain)) {
-        const QString stored = QString::number(
-            PresetTare::storedGrams(readSetting(QStringLiteral("weight_set"), QStringLiteral("preset_tare")), maxWeightGrams));
+        const QString tare = readSetting(QStringLiteral("weight_set"), QStringLiteral("preset_tare"));
+        const QString stored = QString::number(PresetTare::storedGrams(tare, maxWeightGrams));
         const QSignalBlocker quiet(ui->lineEdit_preset_tare);
         ui->lineEdit_preset_tare->setText(stored);
         if (nineKey)

@@ -105,6 +105,8 @@ private slots:
     void typedPresetTareRuns_data();
     void typedPresetTareRuns();
     void smallerCapacityRefusesTare();
+    void storedTareShownAsRun_data();
+    void storedTareShownAsRun();
     void refusedChoiceShowsStored_data();
     void refusedChoiceShowsStored();
     void virtualPortPair();
@@ -451,6 +453,38 @@ void TstSettingWidgetWeighing::smallerCapacityRefusesTare()
     QCOMPARE(field->text(), QStringLiteral("0"));
     QCOMPARE(weightKey("preset_tare"), QStringLiteral("0"));
     QCOMPARE(tare->tare, 0.0);
+}
+
+// A tare an older page or another device stored is shown as the reader is
+// given it: one that names no tare here is 0 g in both.
+void TstSettingWidgetWeighing::storedTareShownAsRun_data()
+{
+    QTest::addColumn<int>("capacity");   // max_weight index
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("kilograms");
+    QTest::newRow("a fraction of a gram") << 0 << "12.5" << "0" << 0.0;
+    QTest::newRow("beyond 6/15kg") << 0 << "20000" << "0" << 0.0;
+    QTest::newRow("within 100kg") << 3 << "20000" << "20000" << 20.0;
+    QTest::newRow("leading zero") << 0 << "0150" << "150" << 0.15;
+    QTest::newRow("not a number") << 0 << "abc" << "0" << 0.0;
+}
+
+void TstSettingWidgetWeighing::storedTareShownAsRun()
+{
+    QFETCH(int, capacity);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QFETCH(double, kilograms);
+    store->get()->setKeyValue("k = 'weight_set'", "max_weight", QString::number(capacity));
+    store->get()->setKeyValue("k = 'weight_set'", "preset_tare", stored);
+    auto *tare = new TareReader;
+    reader.reset(tare);
+    store->hub()->reader = tare;
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_preset_tare")->text(), shown);
+    QCOMPARE(tare->tare, kilograms);
 }
 
 void TstSettingWidgetWeighing::refusedChoiceShowsStored_data()
