@@ -18,6 +18,7 @@
 #include "httpclient.h"
 #include "floatingwidget.h"
 #include "hubparts.h"
+#include "presettare.h"
 #include "settingnotice.h"
 #include "settingwidget.h"
 #include "programlauncher.h"
@@ -211,7 +212,8 @@ void ManagerWidget::startSerialThread()
                                                        QStringLiteral("db"));
     serialThread->setDecimalType(intOr(weight.value(0), 3));
     // The preset tare is stored in grams; the reader takes kilograms.
-    serialThread->setPresetTare(weight.value(1).isEmpty() ? 0.0 : weight.value(1).toDouble() / 1000.0);
+    serialThread->setPresetTare(PresetTare::storedKilograms(
+        weight.value(1), readSetting(QStringLiteral("weight_set"), QStringLiteral("max_weight"))));
     const QString recWeight = readSetting(QStringLiteral("ai_set"), QStringLiteral("rec_weight"));
     serialThread->setRecWeight(SerialThread::recWeightGrams(recWeight));
 

@@ -21,6 +21,7 @@
 #include "downloadtool.h"
 #include "hubinterface.h"
 #include "ninekey.h"
+#include "presettare.h"
 #include "reminderlabel.h"
 #include "scalecapacity.h"
 #include "serialthread.h"
@@ -28,6 +29,7 @@
 #include "shellservices.h"
 #include "sqlite.h"
 #include "updatesignature.h"
+#include "utils.h"
 #include "virtualportpair.h"
 #include "waiting.h"
 #include "yalohttpthread.h"
@@ -333,11 +335,13 @@ void SettingWidget::initWeightSetting()
     }
 
     {
-        // Filled without the range check: the page is not ready yet.
-        const QString tare = value("preset_tare").isEmpty() ? QStringLiteral("0") : value("preset_tare");
-        ui->lineEdit_preset_tare->setText(tare);
+        // The stored tare as every reader runs it: one that names none
+        // (above this scale's capacity, not whole grams) is 0 g.
+        const int bound = ScaleCapacity::at(number("max_weight", 0)).grams;
+        const int tare = PresetTare::storedGrams(value("preset_tare"), bound);
+        ui->lineEdit_preset_tare->setText(QString::number(tare));
         if (reader)
-            reader->setPresetTare(tare.toDouble() * 0.001);
+            reader->setPresetTare(PresetTare::kilograms(tare));
     }
 
     if (QAbstractButton *button = tareUnitButtonGroup->button(number("tare_input_unit", 0)))
@@ -477,8 +481,9 @@ void SettingWidget::on_lineEdit_preset_tare_textChanged(const QString &text)
 {
     if (!pageReady)
         return;
-    const int grams = text.toInt();
-    if (grams < 0 || grams > maxWeightGrams) {
+    // One value is checked, shown, stored and run: the whole grams the text names.
+    const int grams = PresetTare::grams(text, maxWeightGrams);
+    if (grams < 0) {
         new ReminderLabel(tr("预设皮重范围0~%1g").arg(maxWeightGrams), this, false, 1500, 0);
         if (nineKey)
             nineKey->setText(QStringLiteral("0"));
@@ -490,8 +495,9 @@ void SettingWidget::on_lineEdit_preset_tare_textChanged(const QString &text)
         const QSignalBlocker quiet(ui->lineEdit_preset_tare);
         ui->lineEdit_preset_tare->setText(plain);
     }
-    if (!writeWeight(QStringLiteral("preset_tare"), text)) {
-        const QString stored = QString::number(storedWeight("preset_tare", 0));
+    if (!writeWeight(QStringLiteral("preset_tare"), plain)) {
+        const QString tare = readSetting(QStringLiteral("weight_set"), QStringLiteral("preset_tare"));
+        const QString stored = QString::number(PresetTare::storedGrams(tare, maxWeightGrams));
         const QSignalBlocker quiet(ui->lineEdit_preset_tare);
         ui->lineEdit_preset_tare->setText(stored);
         if (nineKey)
@@ -501,7 +507,7 @@ void SettingWidget::on_lineEdit_preset_tare_textChanged(const QString &text)
     if (nineKey)
         nineKey->setText(plain);
     if (SerialThread *reader = scaleReader())
-        reader->setPresetTare(text.toDouble() * 0.001);
+        reader->setPresetTare(PresetTare::kilograms(grams));
 }
 
 void SettingWidget::on_comboBox_max_weight_currentIndexChanged(int index)
@@ -514,6 +520,9 @@ void SettingWidget::on_comboBox_max_weight_currentIndexChanged(int index)
     }
     ui->label_head_max_weight->setText(tr("MAX:%1").arg(ui->comboBox_max_weight->currentText()));
     maxWeightGrams = ScaleCapacity::at(index).grams;
+    // A tare the smaller scale cannot carry is refused as a typed one is.
+    if (PresetTare::grams(ui->lineEdit_preset_tare->text(), maxWeightGrams) < 0)
+        on_lineEdit_preset_tare_textChanged(ui->lineEdit_preset_tare->text());
 }
 
 // ---- virtual port pair ----

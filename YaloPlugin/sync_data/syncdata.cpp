@@ -180,8 +180,10 @@ QStringList unsentKeys(int type)
 {
     switch (type) {
     case SyncSystemSet: return unsentSystemKeys();
-    case SyncWeightSet: return {QStringLiteral("virtualPort")};
-    case SyncAiSet: return {QStringLiteral("rec_video")};
+    // The scale on this device's port: its capacity and its division.
+    case SyncWeightSet:
+        return {QStringLiteral("virtualPort"), QStringLiteral("max_weight"), QStringLiteral("decimal_type")};
+    case SyncAiSet: return {QStringLiteral("rec_video"), QStringLiteral("ip")};
     default: return {};
     }
 }

@@ -109,7 +109,8 @@ void dropKey(QString &text, const QString &key);
 // whether its POS link listens beyond loopback.
 QStringList unsentSystemKeys();
 // Those keys of the settings row of item `type` (for `weight_set` the name
-// of its virtual port, for `ai_set` its camera).
+// of its virtual port and its scale's capacity and division, for `ai_set`
+// its camera and its network address).
 QStringList unsentKeys(int type);
 
 // The copy of a settings row that another device receives: the keys that

@@ -15,6 +15,7 @@
 #include <QtEndian>
 
 #include "hubinterface.h"
+#include "presettare.h"
 #include "pricegroups.h"
 #include "sqlite.h"
 #include "stagedextraction.h"
@@ -277,8 +278,8 @@ void SyncListener::runSettings(int type, const QString &before, const QString &a
             bool ok = false;
             const int places = decimals.toInt(&ok);
             reader->setDecimalType(ok ? places : 3);
-            const QString tare = SqLite::getValue(after, QStringLiteral("preset_tare"));
-            reader->setPresetTare(tare.isEmpty() ? 0.0 : tare.toDouble() / 1000.0);   // stored in grams
+            reader->setPresetTare(PresetTare::storedKilograms(SqLite::getValue(after, QStringLiteral("preset_tare")),
+                                                              SqLite::getValue(after, QStringLiteral("max_weight"))));
         }
         // And the service its scale's unit.
         if (client && (changed("scale_type") || changed("scale_unit"))) {

@@ -13,6 +13,7 @@
 #include "freshnoimg.h"
 #include "hubinterface.h"
 #include "ninekey.h"
+#include "presettare.h"
 #include "reminderlabel.h"
 #include "sendinput.h"
 #include "scalecapacity.h"
@@ -304,7 +305,8 @@ void MainWidget::loadWeightSettings()
     const int tareUnit = values.value(4).toInt();
     tareInputUnitText = values.value(5).isEmpty() ? QStringLiteral("kg") : values.value(5);
 
-    const float p = values.value(3).toFloat() * 0.001f;   // grams in the settings
+    // Grams in the settings, run by the one rule of the weighing page.
+    const float p = float(PresetTare::storedKilograms(values.value(3), values.value(6)));
     if (p != 0) {
         presetTare = p;
         tareText = tareNumber(p);

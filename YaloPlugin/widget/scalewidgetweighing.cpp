@@ -9,6 +9,7 @@
 
 #include "hubinterface.h"
 #include "ninekey.h"
+#include "presettare.h"
 #include "scalecapacity.h"
 #include "serialthread.h"
 #include "sqlite.h"
@@ -68,8 +69,8 @@ void ScaleWidget::reloadWeighing()
     const int tareUnit = values.value(4).toInt();
     tareUnitText = values.value(5).isEmpty() ? QStringLiteral("kg") : values.value(5);
 
-    // The preset tare is stored in grams.
-    const float preset = values.value(3).toFloat() * 0.001f;
+    // The preset tare is stored in grams, run by the one rule of the weighing page.
+    const float preset = float(PresetTare::storedKilograms(values.value(3), values.value(6)));
     if (preset != 0.0f) {
         presetTare = preset;
         tareText = QString::number(preset, 'g', 6);

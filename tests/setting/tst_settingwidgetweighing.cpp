@@ -26,6 +26,7 @@
 #include "loopbackhttpserver.h"
 #include "ptypair.h"
 #include "refusedwrites.h"
+#include "scalecapacity.h"
 #include "scaleframes.h"
 #include "scalesimulator.h"
 #include "screenshot.h"
@@ -101,6 +102,11 @@ private slots:
     void displayUnitSetsDecimals();
     void presetTare_data();
     void presetTare();
+    void typedPresetTareRuns_data();
+    void typedPresetTareRuns();
+    void smallerCapacityRefusesTare();
+    void storedTareShownAsRun_data();
+    void storedTareShownAsRun();
     void refusedChoiceShowsStored_data();
     void refusedChoiceShowsStored();
     void virtualPortPair();
@@ -338,8 +344,12 @@ void TstSettingWidgetWeighing::presetTare_data()
     QTest::newRow("beyond 6/15kg") << 0 << "20000" << "0" << "0" << 0.0 << "预设皮重范围0~15000g";
     QTest::newRow("at the bound") << 0 << "15000" << "15000" << "15000" << 15.0 << "";
     QTest::newRow("within 500kg") << 7 << "20000" << "20000" << "20000" << 20.0 << "";
-    QTest::newRow("leading zero") << 0 << "0150" << "150" << "0150" << 0.15 << "";
+    QTest::newRow("leading zero") << 0 << "0150" << "150" << "150" << 0.15 << "";
     QTest::newRow("negative") << 0 << "-5" << "0" << "0" << 0.0 << "预设皮重范围0~15000g";
+    // Whole grams only: a text that names none is refused, not run as typed.
+    QTest::newRow("a fraction of a gram") << 0 << "12.5" << "0" << "0" << 0.0 << "预设皮重范围0~15000g";
+    QTest::newRow("beyond 6/15kg with a fraction") << 0 << "20000.5" << "0" << "0" << 0.0 << "预设皮重范围0~15000g";
+    QTest::newRow("cleared") << 0 << "" << "0" << "0" << 0.0 << "";
 }
 
 void TstSettingWidgetWeighing::presetTare()
@@ -362,6 +372,119 @@ void TstSettingWidgetWeighing::presetTare()
     QCOMPARE(weightKey("preset_tare"), stored);
     QCOMPARE(tare->tare, kilograms);
     QCOMPARE(lastToast(w), toast);
+}
+
+// A tare typed key by key: the field, the store and the reader (what a
+// scale's 2 kg on a pty read as on the page) agree on the whole grams the
+// field shows. A text that names no tare (beyond the capacity, a point) is
+// refused on the way and the field goes back to 0, the next key after it.
+void TstSettingWidgetWeighing::typedPresetTareRuns_data()
+{
+    QTest::addColumn<int>("capacity");   // max_weight index
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("tare");   // shown and stored, grams
+    QTest::addColumn<QString>("net");    // the 2 kg on the scale, as the page shows it
+    QTest::addColumn<bool>("refused");   // the range was told on the way
+    QTest::newRow("12.5 on 6/15kg") << 0 << "12.5" << "5" << "1.995" << true;
+    QTest::newRow("20000.5 on 6/15kg") << 0 << "20000.5" << "5" << "1.995" << true;
+    QTest::newRow("20000 on 6/15kg") << 0 << "20000" << "0" << "2" << true;
+    QTest::newRow("20000 on 100kg") << 3 << "20000" << "20000" << "-18" << false;
+    QTest::newRow("150 on 15/30kg") << 1 << "150" << "150" << "1.85" << false;
+}
+
+void TstSettingWidgetWeighing::typedPresetTareRuns()
+{
+    QFETCH(int, capacity);
+    QFETCH(QString, typed);
+    QFETCH(QString, tare);
+    QFETCH(QString, net);
+    QFETCH(bool, refused);
+    store->get()->setKeyValue("k = 'weight_set'", "max_weight", QString::number(capacity));
+    PtyPair pair(ports.path(), QStringLiteral("COM6"), QStringLiteral("SIM6"));
+    QVERIFY2(pair.isReady(), qPrintable(pair.errorString()));
+    ScaleSimulator scale(pair.secondPath());
+    QVERIFY(scale.start());
+    scale.repeat(dingjiangFrame("2.000"));
+    StubHub *hub = store->hub();
+    hub->onStartSerialThread = [this, hub] {
+        stopReader(reader.get());
+        reader = std::make_unique<SerialThread>(QStringLiteral("DJ"), QStringLiteral("COM6"), 9600);
+        hub->reader = reader.get();
+        reader->start();
+    };
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    child<QAbstractButton>(w, "pushButton_scales")->click();
+    QCOMPARE(child<QStackedWidget>(w, "stackedWidget")->currentIndex(), 1);
+    // The page's connection test starts the reader and shows its weight.
+    child<QPushButton>(w, "pushButton_ctest")->click();
+    auto *weight = child<QLabel>(w, "label_weight");
+    QTRY_COMPARE_WITH_TIMEOUT(weight->text(), QStringLiteral("2"), 15000);
+
+    clearToasts(w);
+    auto *field = child<QLineEdit>(w, "lineEdit_preset_tare");
+    QTest::keyClicks(field, typed);
+    QCOMPARE(lastToast(w) == QStringLiteral("预设皮重范围0~%1g").arg(ScaleCapacity::at(capacity).grams), refused);
+    QCOMPARE(field->text(), tare);
+    QCOMPARE(weightKey("preset_tare"), tare);
+    QTRY_COMPARE_WITH_TIMEOUT(weight->text(), net, 10000);
+    stopReader(reader.get());
+}
+
+// A 20 kg tare taken on a 100kg scale, then the capacity set to 6/15kg: the
+// tare is beyond it and refused as a typed one is, not left to run.
+void TstSettingWidgetWeighing::smallerCapacityRefusesTare()
+{
+    store->get()->setKeyValue("k = 'weight_set'", "max_weight", QStringLiteral("3"));
+    auto *tare = new TareReader;
+    reader.reset(tare);
+    store->hub()->reader = tare;
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    auto *field = child<QLineEdit>(w, "lineEdit_preset_tare");
+    QTest::keyClicks(field, QStringLiteral("20000"));
+    QCOMPARE(weightKey("preset_tare"), QStringLiteral("20000"));
+    QCOMPARE(tare->tare, 20.0);
+
+    clearToasts(w);
+    child<QComboBox>(w, "comboBox_max_weight")->setCurrentIndex(0);
+    QCOMPARE(weightKey("max_weight"), QStringLiteral("0"));
+    QCOMPARE(lastToast(w), QStringLiteral("预设皮重范围0~15000g"));
+    QCOMPARE(field->text(), QStringLiteral("0"));
+    QCOMPARE(weightKey("preset_tare"), QStringLiteral("0"));
+    QCOMPARE(tare->tare, 0.0);
+}
+
+// A tare an older page or another device stored is shown as the reader is
+// given it: one that names no tare here is 0 g in both.
+void TstSettingWidgetWeighing::storedTareShownAsRun_data()
+{
+    QTest::addColumn<int>("capacity");   // max_weight index
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("kilograms");
+    QTest::newRow("a fraction of a gram") << 0 << "12.5" << "0" << 0.0;
+    QTest::newRow("beyond 6/15kg") << 0 << "20000" << "0" << 0.0;
+    QTest::newRow("within 100kg") << 3 << "20000" << "20000" << 20.0;
+    QTest::newRow("leading zero") << 0 << "0150" << "150" << 0.15;
+    QTest::newRow("not a number") << 0 << "abc" << "0" << 0.0;
+}
+
+void TstSettingWidgetWeighing::storedTareShownAsRun()
+{
+    QFETCH(int, capacity);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QFETCH(double, kilograms);
+    store->get()->setKeyValue("k = 'weight_set'", "max_weight", QString::number(capacity));
+    store->get()->setKeyValue("k = 'weight_set'", "preset_tare", stored);
+    auto *tare = new TareReader;
+    reader.reset(tare);
+    store->hub()->reader = tare;
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_preset_tare")->text(), shown);
+    QCOMPARE(tare->tare, kilograms);
 }
 
 void TstSettingWidgetWeighing::refusedChoiceShowsStored_data()

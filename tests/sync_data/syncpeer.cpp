@@ -16,7 +16,8 @@
 // and then "ended".
 //
 // At its first start in a folder the device gets settings of its own (mode,
-// settings password, presets key and presets file, scale, POS link, camera) and label
+// settings password, presets key and presets file, scale and its capacity and
+// division, POS link, camera, network address) and label
 // templates of its own ("peer label" 1, "shop label" 2, "other label" 3); at every
 // start it says "presets readable" or "presets unreadable".
 
@@ -51,8 +52,9 @@ const QList<QPair<QString, QStringList>> kOwnSettings{
      {QStringLiteral("pluginMode:1"), QStringLiteral("isPassword:1"), QStringLiteral("presetsKey:peer presets"),
       QStringLiteral("cur_scale_type:YT"), QStringLiteral("cur_scale_port:/dev/ttyS3"),
       QStringLiteral("cur_scale_baud:4800"), QStringLiteral("posLinkLan:1")}},
-    {QStringLiteral("weight_set"), {QStringLiteral("virtualPort:/dev/pts/7")}},
-    {QStringLiteral("ai_set"), {QStringLiteral("rec_video:Peer camera")}}};
+    {QStringLiteral("weight_set"),
+     {QStringLiteral("virtualPort:/dev/pts/7"), QStringLiteral("max_weight:1"), QStringLiteral("decimal_type:2")}},
+    {QStringLiteral("ai_set"), {QStringLiteral("rec_video:Peer camera"), QStringLiteral("ip:10.0.0.7")}}};
 
 void setUpOwnSettings(SqLite &store)
 {

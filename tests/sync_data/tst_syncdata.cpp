@@ -225,6 +225,12 @@ void TstSyncData::outgoingText_data()
         << int(SyncWeightSet) << "{virtualPort:/dev/pts/3;baud:9600;}" << "{baud:9600;}";
     QTest::newRow("camera stays home") << int(SyncAiSet) << "{rec_video:USB Camera;rec_weight:0.1;}"
                                        << "{rec_weight:0.1;}";
+    QTest::newRow("scale's capacity stays home")
+        << int(SyncWeightSet) << "{max_weight:0;preset_tare:100;}" << "{preset_tare:100;}";
+    QTest::newRow("scale's division stays home")
+        << int(SyncWeightSet) << "{digit:2;decimal_type:3;}" << "{digit:2;}";
+    QTest::newRow("network address stays home")
+        << int(SyncAiSet) << "{ip:192.168.1.20;port:47000;}" << "{port:47000;}";
 }
 
 void TstSyncData::dropKey_data()

@@ -1476,8 +1476,9 @@ void TstSyncList::priceGroupLabelIsTheDevicesOwn()
 
 // 配置信息 to a device with settings of its own: its mode, its settings
 // password and whether it asks for it, its presets key (its presets file
-// stays readable after a restart), its scale, its POS link and its camera
-// stay its own; the shared settings are taken.
+// stays readable after a restart), its scale with its capacity and
+// division, its POS link, its camera and its address stay its own; the
+// shared settings are taken.
 void TstSyncList::settingsLeaveTheDevicesOwn()
 {
     PeerDevice peer(kSecond.toString(), kMadeUpKey);
@@ -1494,8 +1495,9 @@ void TstSyncList::settingsLeaveTheDevicesOwn()
                           "presetsKey:sender presets;cur_scale_type:DJ;cur_scale_port:COM9;cur_scale_baud:115200;"
                           "posLinkLan:0;weighting:1;sync_key:%1;}")
                .arg(kMadeUpKey));
-    setRow(QStringLiteral("weight_set"), QStringLiteral("{isVirtualPort:1;baud:9600;virtualPort:/dev/pts/1;}"));
-    setRow(QStringLiteral("ai_set"), QStringLiteral("{rec_video:Sender camera;rec_weight:0.05;}"));
+    setRow(QStringLiteral("weight_set"),
+           QStringLiteral("{isVirtualPort:1;baud:9600;virtualPort:/dev/pts/1;max_weight:0;decimal_type:3;}"));
+    setRow(QStringLiteral("ai_set"), QStringLiteral("{rec_video:Sender camera;rec_weight:0.05;ip:10.0.0.9;}"));
 
     auto *dialog = new SyncList(nullptr, {kSecond});
     auto closeDialog = qScopeGuard([dialog] { dialog->close(); });
@@ -1507,7 +1509,8 @@ void TstSyncList::settingsLeaveTheDevicesOwn()
     QVERIFY2(peer.lines.contains(QStringLiteral("own pluginMode=1;isPassword=1;presetsKey=peer presets;"
                                                 "cur_scale_type=YT;cur_scale_port=/dev/ttyS3;cur_scale_baud=4800;"
                                                 "posLinkLan=1;"
-                                                "virtualPort=/dev/pts/7;rec_video=Peer camera;weighting=1")),
+                                                "virtualPort=/dev/pts/7;max_weight=1;decimal_type=2;"
+                                                "rec_video=Peer camera;ip=10.0.0.7;weighting=1")),
              qPrintable(peer.lines.join(QLatin1Char('\n'))));
     QVERIFY(peer.lines.contains(QStringLiteral("password matches")));
 

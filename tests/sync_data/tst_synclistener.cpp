@@ -538,39 +538,55 @@ void TstSyncListener::replayRefused()
 // the received row names them; the rest of the row is taken.
 void TstSyncListener::deviceOwnKeysKept_data()
 {
+    QTest::addColumn<int>("type");
     QTest::addColumn<QString>("local");
     QTest::addColumn<QString>("received");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("kept");   // empty: the key must be absent
-    QTest::newRow("scale number twice, none here")
+    const auto systemRow = [](const char *name) -> QTestData & { return QTest::newRow(name) << int(SyncSystemSet); };
+    systemRow("scale number twice, none here")
         << "{}" << "{cur_scale_no:99;cur_scale_no:99;}" << "cur_scale_no" << "";
-    QTest::newRow("scale number twice, one here")
+    systemRow("scale number twice, one here")
         << "{cur_scale_no:7;}" << "{cur_scale_no:99;cur_scale_no:98;}" << "cur_scale_no" << "7";
-    QTest::newRow("scale number as the last pair")
+    systemRow("scale number as the last pair")
         << "{}" << "{a:1;cur_scale_no:99}" << "cur_scale_no" << "";
-    QTest::newRow("device id of the peer") << "{deviceId:D1;}" << "{deviceId:EVIL;}" << "deviceId" << "D1";
-    QTest::newRow("device id, none here") << "{}" << "{deviceId:EVIL;deviceId:EVIL;}" << "deviceId" << "";
-    QTest::newRow("sync key of the peer") << "{}" << "{sync_key:another;}" << "sync_key" << kShopKey;
-    QTest::newRow("allow-list of the peer")
+    systemRow("device id of the peer") << "{deviceId:D1;}" << "{deviceId:EVIL;}" << "deviceId" << "D1";
+    systemRow("device id, none here") << "{}" << "{deviceId:EVIL;deviceId:EVIL;}" << "deviceId" << "";
+    systemRow("sync key of the peer") << "{}" << "{sync_key:another;}" << "sync_key" << kShopKey;
+    systemRow("allow-list of the peer")
         << "{}" << "{sync_peers:6.6.6.6;sync_peers:6.6.6.6;}" << "sync_peers" << "127.0.0.1";
-    QTest::newRow("update key of the peer")
+    systemRow("update key of the peer")
         << "{updatePublicKey:MINE;}" << "{updatePublicKey:THEIRS;}" << "updatePublicKey" << "MINE";
-    QTest::newRow("update key, none here") << "{}" << "{updatePublicKey:THEIRS;}" << "updatePublicKey" << "";
-    QTest::newRow("mode of the peer") << "{pluginMode:0;}" << "{pluginMode:1;}" << "pluginMode" << "0";
-    QTest::newRow("password switched off by the peer") << "{isPassword:1;}" << "{isPassword:0;}" << "isPassword" << "1";
-    QTest::newRow("password of the peer")
+    systemRow("update key, none here") << "{}" << "{updatePublicKey:THEIRS;}" << "updatePublicKey" << "";
+    systemRow("mode of the peer") << "{pluginMode:0;}" << "{pluginMode:1;}" << "pluginMode" << "0";
+    systemRow("password switched off by the peer") << "{isPassword:1;}" << "{isPassword:0;}" << "isPassword" << "1";
+    systemRow("password of the peer")
         << "{settingPassword:MINE;}" << "{settingPassword:THEIRS;}" << "settingPassword" << "MINE";
-    QTest::newRow("presets key of the peer") << "{presetsKey:MINE;}" << "{presetsKey:THEIRS;}" << "presetsKey" << "MINE";
-    QTest::newRow("presets key, none here") << "{}" << "{presetsKey:THEIRS;}" << "presetsKey" << "";
-    QTest::newRow("scale port of the peer")
+    systemRow("presets key of the peer") << "{presetsKey:MINE;}" << "{presetsKey:THEIRS;}" << "presetsKey" << "MINE";
+    systemRow("presets key, none here") << "{}" << "{presetsKey:THEIRS;}" << "presetsKey" << "";
+    systemRow("scale port of the peer")
         << "{cur_scale_port:/dev/ttyS3;}" << "{cur_scale_port:COM9;}" << "cur_scale_port" << "/dev/ttyS3";
-    QTest::newRow("scale speed of the peer")
+    systemRow("scale speed of the peer")
         << "{cur_scale_baud:4800;}" << "{cur_scale_baud:115200;}" << "cur_scale_baud" << "4800";
-    QTest::newRow("scale type of the peer") << "{cur_scale_type:YT;}" << "{cur_scale_type:DJ;}" << "cur_scale_type"
-                                            << "YT";
-    QTest::newRow("POS link on the LAN, off at the peer")
+    systemRow("scale type of the peer") << "{cur_scale_type:YT;}" << "{cur_scale_type:DJ;}" << "cur_scale_type"
+                                        << "YT";
+    systemRow("POS link on the LAN, off at the peer")
         << "{posLinkLan:1;}" << "{posLinkLan:0;}" << "posLinkLan" << "1";
-    QTest::newRow("POS link on the LAN, none here") << "{}" << "{posLinkLan:1;}" << "posLinkLan" << "";
+    systemRow("POS link on the LAN, none here") << "{}" << "{posLinkLan:1;}" << "posLinkLan" << "";
+    // The scale on this device's port, its camera and its address.
+    QTest::newRow("capacity of the peer's scale")
+        << int(SyncWeightSet) << "{max_weight:1;}" << "{max_weight:0;}" << "max_weight" << "1";
+    QTest::newRow("capacity, none here") << int(SyncWeightSet) << "{}" << "{max_weight:7;}" << "max_weight" << "";
+    QTest::newRow("division of the peer's scale")
+        << int(SyncWeightSet) << "{decimal_type:2;}" << "{decimal_type:3;}" << "decimal_type" << "2";
+    QTest::newRow("division, none here") << int(SyncWeightSet) << "{}" << "{decimal_type:1;}" << "decimal_type" << "";
+    QTest::newRow("virtual port of the peer")
+        << int(SyncWeightSet) << "{virtualPort:/dev/pts/7;}" << "{virtualPort:/dev/pts/1;}" << "virtualPort"
+        << "/dev/pts/7";
+    QTest::newRow("camera of the peer")
+        << int(SyncAiSet) << "{rec_video:My camera;}" << "{rec_video:Their camera;}" << "rec_video" << "My camera";
+    QTest::newRow("address of the peer")
+        << int(SyncAiSet) << "{ip:10.0.0.7;}" << "{ip:10.0.0.9;}" << "ip" << "10.0.0.7";
 }
 
 // However the received row is shaped, every key of this device stays as it
@@ -624,23 +640,33 @@ void TstSyncListener::emptyAllowListTakesSealed()
 
 void TstSyncListener::deviceOwnKeysKept()
 {
+    QFETCH(int, type);
     QFETCH(QString, local);
     QFETCH(QString, received);
     QFETCH(QString, key);
     QFETCH(QString, kept);
-    QString mine = QStringLiteral("{sync_peers:127.0.0.1;sync_key:%1;weighting:0;}").arg(kShopKey);
+    const QString system = QStringLiteral("{sync_peers:127.0.0.1;sync_key:%1;}").arg(kShopKey);
+    QString mine = type == SyncSystemSet ? system : QStringLiteral("{}");
+    SqLite::setValue(mine, QStringLiteral("weighting"), QStringLiteral("0"));
     for (const QString &pair : local.mid(1, local.size() - 2).split(QLatin1Char(';'), Qt::SkipEmptyParts))
         SqLite::setValue(mine, pair.section(QLatin1Char(':'), 0, 0), pair.section(QLatin1Char(':'), 1));
-    setSystemSet(mine);
+    const QString rowName = type == SyncSystemSet ? QStringLiteral("system_set")
+                            : type == SyncWeightSet ? QStringLiteral("weight_set")
+                                                    : QStringLiteral("ai_set");
+    setSystemSet(type == SyncSystemSet ? mine : system);
+    const QString before = row(rowName);
+    const auto restore = qScopeGuard([&] { setDbRowValue(store.get(), rowName, before); });
+    if (type != SyncSystemSet)
+        QVERIFY(setDbRowValue(store.get(), rowName, mine));
     QString sent = received;
     sent.insert(1, QStringLiteral("weighting:1;"));
 
     Peer peer;
     QSignalSpy handled(first.get(), &SyncListener::itemHandled);
-    peer.sendText(SyncSystemSet, sent, first->localPort());
+    peer.sendText(type, sent, first->localPort());
     QVERIFY(handled.wait(10000));
     QCOMPARE(handled.first().at(1).toBool(), true);
-    const QString stored = row(QStringLiteral("system_set"));
+    const QString stored = row(rowName);
     QCOMPARE(SqLite::getValue(stored, QStringLiteral("weighting")), QStringLiteral("1"));
     const QRegularExpression pairs(QStringLiteral("(^|[{;])%1:").arg(QRegularExpression::escape(key)));
     QCOMPARE(stored.count(pairs), kept.isEmpty() ? 0 : 1);
@@ -1504,7 +1530,9 @@ void TstSyncListener::syncedReaderSettingsRun_data()
     // As at start-up: a cleared field is 0 g, a key never set 20 g.
     QTest::newRow("recognition weight cleared") << int(SyncAiSet) << "{rec_weight:0;rec_sleep:80;}" << "rec" << 0.0;
     QTest::newRow("recognition weight never set") << int(SyncAiSet) << "{rec_sleep:80;}" << "rec" << 0.02;
-    QTest::newRow("decimal places") << int(SyncWeightSet) << "{decimal_type:2;preset_tare:0;}" << "decimals" << 2.0;
+    // The division is this device's scale's own: it runs, not the sender's.
+    QTest::newRow("decimal places of the device's own scale")
+        << int(SyncWeightSet) << "{decimal_type:3;preset_tare:0;}" << "decimals" << 2.0;
 }
 
 void TstSyncListener::syncedReaderSettingsRun()
@@ -1517,7 +1545,12 @@ void TstSyncListener::syncedReaderSettingsRun()
     reader.setRecWeight(1234);   // neither of the rows' values
     reader.setDecimalType(3);
     hub->reader = &reader;
-    auto unset = qScopeGuard([this] { hub->reader = nullptr; });
+    const QString weightSet = row(QStringLiteral("weight_set"));
+    auto unset = qScopeGuard([this, weightSet] {
+        hub->reader = nullptr;
+        setDbRowValue(store.get(), QStringLiteral("weight_set"), weightSet);
+    });
+    QVERIFY(setDbRowValue(store.get(), QStringLiteral("weight_set"), QStringLiteral("{decimal_type:2;}")));
     Peer peer;
     QSignalSpy handled(first.get(), &SyncListener::itemHandled);
     peer.sendText(type, text, first->localPort(), 0x31);
