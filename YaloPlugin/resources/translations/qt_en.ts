@@ -388,6 +388,10 @@ Save your changes?</translation>
         <translation>The product no longer exists, product not sent</translation>
     </message>
     <message>
+        <source>该商品已下架，商品未输出</source>
+        <translation>The product has been delisted, product not sent</translation>
+    </message>
+    <message>
         <source>请将商品放上秤台</source>
         <translation>Please put the goods on the scale</translation>
     </message>

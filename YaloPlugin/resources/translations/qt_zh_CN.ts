@@ -388,6 +388,10 @@
         <translation>该商品已不存在，商品未输出</translation>
     </message>
     <message>
+        <source>该商品已下架，商品未输出</source>
+        <translation>该商品已下架，商品未输出</translation>
+    </message>
+    <message>
         <source>请将商品放上秤台</source>
         <translation>请将商品放上秤台</translation>
     </message>
