@@ -299,7 +299,7 @@ void MainWidget::doPressAct()
 {
     if (handOffUnderWay)
         return;
-    // Nor is one deleted or delisted while the pick's dialogs were open.
+    // A product deleted or delisted while the pick's dialogs were open is not sold either.
     if (const QString refusal = productSaleRefusal(pick.code); !refusal.isEmpty()) {
         qWarning() << "pick of" << pick.code << "refused:" << refusal;
         dropHeldPick();

@@ -243,7 +243,7 @@ void ScaleWidget::changePriceEnterSlot(PriceInfo info, bool isPiece, bool isZero
 
 void ScaleWidget::doPressAct()
 {
-    // Nor is one deleted or delisted while the pick's dialogs were open.
+    // A product deleted or delisted while the pick's dialogs were open is not sold either.
     if (const QString refusal = productSaleRefusal(priceInfo.code); !refusal.isEmpty()) {
         qWarning() << "pick of" << priceInfo.code << "refused:" << refusal;
         lastPrintedCode.clear();
