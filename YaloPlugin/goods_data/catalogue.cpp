@@ -4,6 +4,7 @@
 #include <QHash>
 #include <functional>
 
+#include "barcodeoutput.h"
 #include "hubinterface.h"
 #include "pinyininitials.h"
 #include "pricegroups.h"
@@ -319,10 +320,31 @@ bool loadCandidate(const QString &code, FLDATA &record)
     return true;
 }
 
-bool storedUnitPrice(const QString &code, FLDATA &offer, double &unitPrice, double &ratio)
+namespace {
+// The rule of productSaleRefusal on a record read (or not found) just now.
+QString saleRefusal(bool found, const FLDATA &stored)
+{
+    if (!found)
+        return productGoneText();
+    if (stored.isBaned)
+        return productDelistedText();
+    return QString();
+}
+} // namespace
+
+QString productSaleRefusal(const QString &code)
 {
     FLDATA stored;
-    if (!loadCandidate(code, stored))
+    const bool found = loadCandidate(code, stored);
+    return saleRefusal(found, stored);
+}
+
+bool storedUnitPrice(const QString &code, FLDATA &offer, double &unitPrice, double &ratio, QString &refusal)
+{
+    FLDATA stored;
+    const bool found = loadCandidate(code, stored);
+    refusal = saleRefusal(found, stored);
+    if (!refusal.isEmpty())
         return false;
     const bool grouped = stored.groupId != -1 && stored.group.id == stored.groupId;
     const double price = grouped ? stored.group.price : stored.price;

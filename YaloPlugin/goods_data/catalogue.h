@@ -57,9 +57,13 @@ bool loadCandidate(const QString &code, FLDATA &record);
 // the group's price per the group's unit, the product's own otherwise;
 // `unitPrice` is one piece's when the row counts several. `offer` (the
 // touched tile's record) takes the stored group and unit, `ratio` the
-// unit's price units per kilogram. False when the product is not there:
-// nothing is changed.
-bool storedUnitPrice(const QString &code, FLDATA &offer, double &unitPrice, double &ratio);
+// unit's price units per kilogram. False when the product is not sold now
+// (see productSaleRefusal): nothing is changed and `refusal` tells why.
+bool storedUnitPrice(const QString &code, FLDATA &offer, double &unitPrice, double &ratio, QString &refusal);
+// Why the product `code` is not sold as the store holds it now: deleted, or
+// delisted, since its tile or its pick was shown (an import, a sync, the
+// product editor). Empty when it may be sold. The clerk's text.
+QString productSaleRefusal(const QString &code);
 // A ";"-separated list of codes as stored now (`stored`), changed as the
 // list went from `loaded` to `now` in a window: the codes removed there are
 // removed (one occurrence each), those added there are appended unless the

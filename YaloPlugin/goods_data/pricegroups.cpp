@@ -225,7 +225,7 @@ QString exportPriceGroupsCsv()
     return store ? store->exportCsv(QStringLiteral("priceGroup")) : QString();
 }
 
-bool readPriceGroupsCsv(const QString &path, QList<PriceGroup> &groups, bool *unpriced)
+bool readPriceGroupsCsv(const QString &path, QList<PriceGroup> &groups, bool *badPrice)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -263,12 +263,15 @@ bool readPriceGroupsCsv(const QString &path, QList<PriceGroup> &groups, bool *un
         ids.insert(group.id);
         group.name = record.at(at[1]);
         // A price that is no number (a NULL in the sender's store is sent
-        // empty) would be stored as NULL and its products sold at 0.00: such
-        // a file is not taken, and the group that needs a price is named.
-        if (!isStorablePrice(record.at(at[2]))) {
-            qWarning() << "price groups file refused: the group has no number price:" << group.name;
-            if (unpriced)
-                *unpriced = true;
+        // empty) would be stored as NULL and its products sold at 0.00, one
+        // below zero refuses every product of the group at the counter: the
+        // editors' rule holds here too. Such a file is not taken, and the
+        // group that needs a price is named.
+        if (!isSellingPrice(record.at(at[2]))) {
+            qWarning() << "price groups file refused: the group has no selling price:" << group.name
+                       << record.at(at[2]);
+            if (badPrice)
+                *badPrice = true;
             return false;
         }
         group.price = record.at(at[2]).toDouble();

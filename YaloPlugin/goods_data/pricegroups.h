@@ -56,8 +56,9 @@ bool removeProductsFromGroups(const QStringList &codes);
 QString exportPriceGroupsCsv();
 // Reads such a file whole, columns found by name; false (groups untouched)
 // when it is not UTF-8, cut, or lacks a column or a valid id, or when a
-// group's price is no number (then `unpriced` is set true).
-bool readPriceGroupsCsv(const QString &path, QList<PriceGroup> &groups, bool *unpriced = nullptr);
+// group's price is not one a group may sell at, isSellingPrice: no number,
+// or below zero (then `badPrice` is set true).
+bool readPriceGroupsCsv(const QString &path, QList<PriceGroup> &groups, bool *badPrice = nullptr);
 // Puts these groups in place of all groups, ids kept (the products that
 // came with them name those ids): one transaction, all or nothing.
 bool replacePriceGroups(const QList<PriceGroup> &groups);

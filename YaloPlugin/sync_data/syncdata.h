@@ -137,7 +137,7 @@ const QString withoutGroups = QStringLiteral("groups");      // products name pr
 const QString dataWaiting = QStringLiteral("waiting");       // learned data that came earlier still waits for the service
 const QString withoutLogo = QStringLiteral("logo");          // the logo path names a picture that did not come
 const QString notAllowed = QStringLiteral("peers");         // the device's allow-list leaves the sender out
-const QString groupPrice = QStringLiteral("price");         // a price group's price is no number (the sender's group needs one)
+const QString groupPrice = QStringLiteral("price");         // a price group's price is no selling price: no number, or below zero (the sender's group needs one)
 } // namespace Reason
 
 // The search answer: the scale number, ":" and the model checksum; a device

@@ -426,7 +426,7 @@ QString SyncRun::reasonText(const QString &reason)
     if (reason == SyncData::Reason::notAllowed)
         return tr("该设备不接受本机同步");
     if (reason == SyncData::Reason::groupPrice)
-        return tr("有价格组没有价格，商品和价格组均保持原样：请在本机为该价格组设置价格");
+        return tr("有价格组的价格无效，商品和价格组均保持原样：请在本机为该价格组设置正确的价格");
     return tr("被拒绝");
 }
 

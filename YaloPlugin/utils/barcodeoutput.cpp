@@ -244,6 +244,11 @@ QString productGoneText()
     return QCoreApplication::translate("BarcodeOutput", "该商品已不存在，商品未输出");
 }
 
+QString productDelistedText()
+{
+    return QCoreApplication::translate("BarcodeOutput", "该商品已下架，商品未输出");
+}
+
 QString getInputStr(PriceInfo &info, double netWeight, double unitFactor, QString *error)
 {
     if (isPriceGroupMissing(info)) {

@@ -81,6 +81,8 @@ QString priceGroupMissingText();
 // The clerk's text for a pick whose product is no longer in the store (an
 // import or a sync deleted it after its tile was shown).
 QString productGoneText();
+// The same for a product delisted meanwhile.
+QString productDelistedText();
 
 // Appends the GS1 mod-10 check digit of the digits of `digits`.
 void addCheckDigit(QString &digits);

@@ -189,6 +189,22 @@ bool isPlainName(const QString &name)
     return plain.match(name).hasMatch();
 }
 
+// Ends the transaction open on `db`: commits it when `written`, else rolls it
+// back. A COMMIT the file refuses (another connection still reading it past
+// the busy time, a full disk) leaves the transaction open: it is rolled back
+// too, or every later single write would join it and be lost at exit, and
+// every later transaction be refused. True when the transaction is stored.
+bool endTransaction(QSqlDatabase &db, bool written)
+{
+    if (written && db.commit())
+        return true;
+    if (written)
+        qWarning() << "store refused the commit, nothing written:" << db.lastError().text();
+    if (!db.rollback())
+        qWarning() << "store rollback failed:" << db.lastError().text();
+    return false;
+}
+
 } // namespace
 
 QString SqLite::placeholders(int count)
@@ -297,7 +313,7 @@ void SqLite::createSchema()
     // still succeeds or fails by itself (a default row whose key exists is
     // refused alone), but the file is synced once instead of forty times.
     QSqlDatabase db = connection();
-    db.transaction();
+    const bool began = db.transaction();
     exec(QStringLiteral("create table if not exists db(k primary key,v);"));
     for (const DefaultRow &row : firstDefaults)
         insertDefault(row);
@@ -307,7 +323,8 @@ void SqLite::createSchema()
         insertDefault(row);
     for (const char *statement : labelTables)
         exec(QString::fromLatin1(statement));
-    db.commit();
+    if (began && !endTransaction(db, true))
+        qWarning() << "schema and default rows not written";
 }
 
 void SqLite::migrateProducts()
@@ -553,11 +570,7 @@ bool SqLite::setKeyValues(const QString &where, const SettingsPairs &pairs, cons
     for (int i = 0; written && i < rows.size(); ++i)
         written = execCount(QStringLiteral("update db set v = ? where k = ?"), {rows.at(i).second, rows.at(i).first})
                   > 0;
-    if (!written) {
-        db.rollback();
-        return false;
-    }
-    return db.commit();
+    return endTransaction(db, written);
 }
 
 bool SqLite::setKeyValue(const QString &where, const QString &key, const QString &value)
@@ -681,12 +694,9 @@ bool SqLite::execEachRow(const QString &statement, int count,
         if (!ok)
             failed = more.lastError().text();
     }
-    if (!ok) {
+    if (!ok)
         qDebug() << "statement failed, nothing written:" << failed;
-        db.rollback();
-        return false;
-    }
-    return db.commit();
+    return endTransaction(db, ok);
 }
 
 void SqLite::insertSqlValues(const QString &columns, const QList<QVariantList> &rows,
@@ -803,11 +813,10 @@ bool SqLite::execSqlValues(const QList<QPair<QString, QVariantList>> &statements
         if (changed < 0 || (mustChange && changed == 0)) {
             qDebug() << (changed < 0 ? "statement failed, nothing written:" : "no row to change, nothing written:")
                      << statement.first;
-            db.rollback();
-            return false;
+            return endTransaction(db, false);
         }
     }
-    return db.commit();
+    return endTransaction(db, true);
 }
 
 bool SqLite::updateSqlValues(const QString &where, const QString &set, const QString &table,

@@ -122,14 +122,15 @@ void MainWidget::tileClicked(QString code, FLDATA data, double unitPrice, double
 
     // A price changed since the tiles were made (a scale transfer, an
     // import, a permanent change) is the price now, a price group's too; a
-    // product deleted meanwhile is not sold at the tile's price. Nothing of
+    // product deleted or delisted meanwhile is not sold at all. Nothing of
     // an older pick is undone after it.
-    if (!storedUnitPrice(code, data, unitPrice, ratio)) {
-        qWarning() << "pick of" << code << "refused: the product is no longer stored";
+    QString refusal;
+    if (!storedUnitPrice(code, data, unitPrice, ratio, refusal)) {
+        qWarning() << "pick of" << code << "refused:" << refusal;
         dropHeldPick();
         lastPickedCode.clear();
         pickLearning->pickNotLearned();
-        new ReminderLabel(productGoneText(), this, true, 3000);
+        new ReminderLabel(refusal, this, true, 3000);
         return;
     }
 
@@ -318,6 +319,15 @@ void MainWidget::doPressAct()
 {
     if (handOffUnderWay)
         return;
+    // A product deleted or delisted while the pick's dialogs were open is not sold either.
+    if (const QString refusal = productSaleRefusal(pick.code); !refusal.isEmpty()) {
+        qWarning() << "pick of" << pick.code << "refused:" << refusal;
+        dropHeldPick();
+        lastPickedCode.clear();
+        pickLearning->pickNotLearned();
+        new ReminderLabel(refusal, this, true, 3000);
+        return;
+    }
     // Weighed goods go out with the weight on the scale now, after any
     // dialog of the pick: an empty platter or one over the capacity is no
     // sale, nor is a moving weight where a steady one is required. The

@@ -151,6 +151,11 @@ bool PrePackWidget::rereadProduct()
         toast(tr("未找到该商品"));
         return false;
     }
+    // Delisted while the window was open: no more labels of it.
+    if (products.first().isBaned) {
+        toast(productDelistedText());
+        return false;
+    }
     const GoodsLabelData before = product;
     const PriceGroup groupBefore = group;
     product = products.first();

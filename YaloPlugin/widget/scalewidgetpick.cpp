@@ -114,13 +114,14 @@ void ScaleWidget::fruitClickSlot(QString id, FLDATA data, double unitpri, double
 
     // A price changed since the tiles were made (a scale transfer, an
     // import, a permanent change) is the price now, a price group's too; a
-    // product deleted meanwhile is not sold at the tile's price. Nothing of
+    // product deleted or delisted meanwhile is not sold at all. Nothing of
     // an older pick is undone after it.
-    if (!storedUnitPrice(id, data, unitpri, ratio)) {
-        qWarning() << "pick of" << id << "refused: the product is no longer stored";
+    QString refusal;
+    if (!storedUnitPrice(id, data, unitpri, ratio, refusal)) {
+        qWarning() << "pick of" << id << "refused:" << refusal;
         lastPrintedCode.clear();
         pickLearning->pickNotLearned();
-        toast(productGoneText(), true);
+        toast(refusal, true);
         return;
     }
     priceInfo = PriceInfo::fromCandidate(id, data, unitpri, ratio, isBaned);
@@ -247,6 +248,14 @@ void ScaleWidget::changePriceEnterSlot(PriceInfo info, bool isPiece, bool isZero
 
 void ScaleWidget::doPressAct()
 {
+    // A product deleted or delisted while the pick's dialogs were open is not sold either.
+    if (const QString refusal = productSaleRefusal(priceInfo.code); !refusal.isEmpty()) {
+        qWarning() << "pick of" << priceInfo.code << "refused:" << refusal;
+        lastPrintedCode.clear();
+        pickLearning->pickNotLearned();
+        toast(refusal, true);
+        return;
+    }
     // Weighed goods go out with the weight on the scale now, after any
     // dialog of the pick: an empty platter or one over the capacity is no
     // sale, nor is a moving weight where a steady one is required; refused
@@ -406,6 +415,11 @@ void ScaleWidget::on_pushButton_print_clicked()
 {
     if (ui->stackedWidget->currentIndex() != 2) {
         toast(tr("请点选商品"));
+        return;
+    }
+    // A product deleted or delisted since it was picked gets no more labels.
+    if (const QString refusal = productSaleRefusal(priceInfo.code); !refusal.isEmpty()) {
+        toast(refusal, true);
         return;
     }
     // "无效重量" is no weight: nothing is printed for it.

@@ -129,11 +129,11 @@ void Gallery::loadIdentity(bool fresh)
         sqlite3_bind_text(statement, 1, galleryId.c_str(), -1, SQLITE_TRANSIENT);
         const bool stored = sqlite3_step(statement) == SQLITE_DONE;
         sqlite3_finalize(statement);
-        exec(stored ? "commit" : "rollback");
+        endTransaction(stored);
         return;
     }
     sqlite3_finalize(statement);
-    exec("rollback");
+    endTransaction(false);
 }
 
 void Gallery::reserveIds()
@@ -162,6 +162,16 @@ void Gallery::closeDatabase()
 bool Gallery::exec(const char *sql)
 {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool Gallery::endTransaction(bool written)
+{
+    if (written && exec("commit"))
+        return true;
+    // A refused commit leaves the transaction open: rolled back here, or the
+    // next "begin" would fail and every later write join it.
+    exec("rollback");
+    return false;
 }
 
 bool Gallery::loadSamples()
@@ -295,10 +305,8 @@ int Gallery::learn(const std::string &code, const std::string &name, const std::
         rows.push_back(sqlite3_last_insert_rowid(db));
     }
     sqlite3_finalize(statement);
-    if (failed || !exec("commit")) {
-        exec("rollback");
+    if (!endTransaction(!failed))
         return -2;
-    }
     if (gallery)
         *gallery = galleryId;
     for (size_t i = 0; i < chosen.size(); ++i) {
@@ -362,11 +370,9 @@ int Gallery::deleteLearnedFrom(const std::string &code, const std::vector<std::i
             removed += sqlite3_changes(db);
     }
     sqlite3_finalize(statement);
-    if (failed || !exec("commit")) {
-        // Nothing went: the samples in memory stay as they were.
-        exec("rollback");
+    // Nothing went unless it was committed: the samples in memory stay as they were.
+    if (!endTransaction(!failed))
         return -1;
-    }
     if (removed > 0)
         loadSamples();
     return removed;
@@ -398,11 +404,9 @@ int Gallery::deleteSamples(const std::string &code, const std::vector<std::int64
         removed += sqlite3_changes(db);
     }
     sqlite3_finalize(statement);
-    if (failed || !exec("commit")) {
-        // Nothing went: the samples in memory stay as they were.
-        exec("rollback");
+    // Nothing went unless it was committed: the samples in memory stay as they were.
+    if (!endTransaction(!failed))
         return -1;
-    }
     loadSamples();
     return removed;
 }
@@ -429,10 +433,8 @@ int Gallery::keepOnly(const std::vector<std::string> &codes)
     sqlite3_finalize(statement);
     // Nothing went unless the whole change was committed; the samples in
     // memory are as they were.
-    if (failed || !exec("commit")) {
-        exec("rollback");
+    if (!endTransaction(!failed))
         return -1;
-    }
     loadSamples();
     return removed;
 }

@@ -96,6 +96,9 @@ private:
     // were) when the database could not be read whole.
     bool loadSamples();
     bool exec(const char *sql);
+    // Commits the open transaction when `written`, else rolls it back; a
+    // refused commit is rolled back too. True when it is stored.
+    bool endTransaction(bool written);
     // Reads the file's identity, or stores a new one when it has none or
     // `fresh` asks for it (a replaced gallery).
     void loadIdentity(bool fresh);

@@ -48,6 +48,7 @@ private slots:
     void filterAnswersWhatHappened();
     void failedDeleteKeepsRecognising_data();
     void failedDeleteKeepsRecognising();
+    void refusedCommitLeavesTheGalleryWritable();
 
 private:
     // The image column of the newest sample of `code`; a null string when none.
@@ -264,6 +265,47 @@ void TstGallery::failedDeleteKeepsRecognising()
     QCOMPARE(recognised.value(QStringLiteral("code")).toInt(), 1);
     QVERIFY2(recognised.value(QStringLiteral("sku_ids")).toArray().contains(code),
              QJsonDocument(recognised).toJson().constData());
+}
+
+// A commit the gallery file refused (another program still reading it past
+// the busy time) is rolled back, not left open: once the file is free the
+// service learns again, and what it learns is in the file. The first use of
+// a gallery without an identity stores one, and is refused too.
+void TstGallery::refusedCommitLeavesTheGalleryWritable()
+{
+    ServiceFixture fixture(1);
+    QCOMPARE(fixture.prepareModel(QStringLiteral("conv")), QString());
+    QVERIFY(firstGoods().save(QDir(fixture.cameraFolder(0)).filePath(QStringLiteral("goods.png"))));
+    const QString file = QDir(fixture.workingDirectory()).filePath(QStringLiteral("yalo.db"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("maker"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery make(db);
+        QVERIFY(make.exec(QStringLiteral("create table sample (id integer primary key autoincrement, sku text not null, "
+                                         "name text, feature blob not null, image text, created text, rec_id integer)")));
+        QVERIFY(make.exec(QStringLiteral("create table recognition_ids (next integer not null)")));
+        QVERIFY(make.exec(QStringLiteral("create table gallery_identity (id text not null)")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("maker"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QVERIFY(db.transaction());
+        QSqlQuery hold(db);
+        QVERIFY(hold.exec(QStringLiteral("select count(*) from sample")) && hold.next());
+        hold.finish();   // the read transaction and its lock stay
+        QVERIFY(fixture.start());
+        QVERIFY(!learnFromCamera(fixture.process(), QStringLiteral("whileheld"), 1));
+        QVERIFY(db.rollback());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    QCOMPARE(gallerySamples(fixture.workingDirectory(), QStringLiteral("whileheld")), 0);
+    QVERIFY(learnFromCamera(fixture.process(), QStringLiteral("afterwards"), 1));
+    QCOMPARE(gallerySamples(fixture.workingDirectory(), QStringLiteral("afterwards")), 1);
 }
 
 QTEST_GUILESS_MAIN(TstGallery)

@@ -18,6 +18,7 @@
 #include "fetchingpresets.h"
 #include "loopbackhttpserver.h"
 #include "mariadbfixture.h"
+#include "sqlitepos.h"
 #include "tempstore.h"
 #include "yalohttpthread.h"
 
@@ -268,14 +269,8 @@ void TstFetching::usePort(quint16 port)
 QString TstFetching::makeSqlitePos(const QStringList &statements)
 {
     const QString path = store->path() + "/pos.db";
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "pos-maker");
-        db.setDatabaseName(path);
-        db.open();
-        for (const QString &statement : statements)
-            [&] { QVERIFY2(QSqlQuery(db).exec(statement), qPrintable(statement)); }();
-    }
-    QSqlDatabase::removeDatabase("pos-maker");
+    QString failure;
+    [&] { QVERIFY2(::makeSqlitePos(path, statements, &failure), qPrintable(failure)); }();
     return path;
 }
 

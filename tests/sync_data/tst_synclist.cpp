@@ -1128,6 +1128,13 @@ void TstSyncList::rowTellsWhatTheDeviceApplied_data()
     QTest::newRow("the price groups' announcement lost")
         << "groups announcement" << "失败" << "商品（商品所属的价格组未收到，商品和价格组均保持原样）、价格组（设备未收到）"
         << "Z9";
+    // A group priced below zero would refuse every product of it at the
+    // device's counter: the device takes neither, and says why.
+    QTest::newRow("a price group priced below zero")
+        << "negative group price" << "失败"
+        << "商品（商品所属的价格组未收到，商品和价格组均保持原样）、价格组（有价格组的价格无效，商品和价格组均保持原样："
+           "请在本机为该价格组设置正确的价格）"
+        << "Z9";
     // What this device could not export is its own failure, not the device's.
     QTest::newRow("the price groups not exported here") << "export groups" << "失败" << "价格组（本机导出失败）"
                                                          << "A1";
@@ -1150,11 +1157,12 @@ void TstSyncList::rowTellsWhatTheDeviceApplied()
     if (mishap == QLatin1String("columns")) {
         QVERIFY(store->execSqlValues({{QStringLiteral("alter table pr add column extra text"), {}}}));
     }
-    if (mishap.startsWith(QLatin1String("groups"))) {
+    const bool grouped = mishap.startsWith(QLatin1String("groups")) || mishap == QLatin1String("negative group price");
+    if (grouped) {
         QVERIFY(store->execSqlValues(
             {{QStringLiteral("insert into priceGroup (id, name, price, unit, type, label_id, label_name, code) "
-                             "values (5, 'group', 3.5, 'kg', 'kg', -1, '', '07')"),
-              {}},
+                             "values (5, 'group', ?, 'kg', 'kg', -1, '', '07')"),
+              {mishap == QLatin1String("negative group price") ? -3.5 : 3.5}},
              {QStringLiteral("update pr set groupId = 5 where bh = 'A1'"), {}}}));
     }
     auto clearGroups = qScopeGuard([this] {
@@ -1219,7 +1227,7 @@ void TstSyncList::rowTellsWhatTheDeviceApplied()
     else
         QVERIFY2(!peerFilterKey.contains(QStringLiteral("同步词")), qPrintable(peerFilterKey));
     QCOMPARE(link.lost, mishap == QLatin1String("lost") || mishap.startsWith(QLatin1String("groups")) ? 1 : 0);
-    if (mishap.startsWith(QLatin1String("groups")))
+    if (grouped)
         QVERIFY2(peer.lines.contains(QStringLiteral("groups 1:99:own group")), qPrintable(peer.lines.join(QLatin1Char('\n'))));
 }
 

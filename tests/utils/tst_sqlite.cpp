@@ -69,11 +69,18 @@ private slots:
     void csv_emptyFields_data();
     void csv_emptyFields();
 
+    void refusedCommit_nextWritesStored_data();
+    void refusedCommit_nextWritesStored();
+
 private:
     void openStore();
     void closeStore();
     void seedProducts(const QList<QStringList> &rows);
     QString rowText(const QString &key);
+    // One write of the transaction kind `kind` naming `code`; whether it was
+    // told as stored, and whether the store holds it.
+    bool writeTogether(const QString &kind, const QString &code);
+    bool holdsTogether(const QString &kind, const QString &code);
 
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<SqLite> store;
@@ -874,6 +881,95 @@ void TstSqLite::csv_emptyFields()
     QCOMPARE(store->selectSqlValue(QString("typeof(%1)").arg(column), "bh = '9'", "pr").value(0).value(0).toString(),
              type);
     QCOMPARE(store->countSqlValue("pr", "bh", "groupId is NULL"), 1);
+}
+
+// ---- a commit the file refuses --------------------------------------------------
+
+bool TstSqLite::writeTogether(const QString &kind, const QString &code)
+{
+    if (kind == "settings")
+        return store->setKeyValues("k = 'system_set'", {{"written", code}}, {{"custom_title", code}});
+    if (kind == "statements")
+        return store->execSqlValues({{"insert into pr (bh, mc) values (?, ?)", {code, "梨"}},
+                                     {"update db set v = ? where k = 'custom_title'", {code}}});
+    if (kind == "rows")
+        return store->upsertSqlRows("bh,mc", "bh", {}, 2,
+                                    [&code](int i, QVariantList &row) {
+                                        row = {code + QString(i ? "b" : ""), "梨"};
+                                        return true;
+                                    },
+                                    "pr");
+    // A whole table from a file, as a sync or a restore loads it.
+    QStringList header;
+    for (const QList<QVariant> &row : store->selectSqlValue("name", "", "pragma_table_info('pr')"))
+        header << row.value(0).toString();
+    QFile file("pr.csv");
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    file.write((header.join(',') + "\r\n" + code + QString(",").repeated(header.size() - 1) + "\r\n").toUtf8());
+    file.close();
+    QStringList codes, names;
+    return store->importCsv("pr", codes, names);
+}
+
+bool TstSqLite::holdsTogether(const QString &kind, const QString &code)
+{
+    if (kind == "settings")
+        return SqLite::getValue(rowText("system_set"), "written") == code && rowText("custom_title") == code;
+    return store->countSqlValue("pr", "bh", "bh = ?", {code}) == 1;
+}
+
+void TstSqLite::refusedCommit_nextWritesStored_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("settings keys and rows together") << "settings";
+    QTest::newRow("statements together") << "statements";
+    QTest::newRow("rows of one statement") << "rows";
+    QTest::newRow("a table loaded from a file") << "import";
+}
+
+// Another connection still reading the file past the store's busy time makes
+// the store's COMMIT fail. That write is told as refused and nothing of it is
+// stored; the transaction does not stay open, so the next single write and
+// the next transaction are stored, and are still there once the file is
+// opened again.
+void TstSqLite::refusedCommit_nextWritesStored()
+{
+    QFETCH(QString, kind);
+    // The store's own connection, with a short busy time so that the
+    // refusal comes at once.
+    closeStore();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "sqlite");
+        db.setDatabaseName("db/pelo.db");
+        db.setConnectOptions("QSQLITE_ENABLE_SHARED_CACHE=1;QSQLITE_OPEN_URI=1;QSQLITE_BUSY_TIMEOUT=200");
+    }
+    openStore();
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase("QSQLITE", "reader");
+        reader.setDatabaseName(QDir::current().filePath("db/pelo.db"));
+        QVERIFY(reader.open());
+        QVERIFY(reader.transaction());
+        QSqlQuery read(reader);
+        QVERIFY(read.exec("select count(*) from db") && read.next());
+        read.finish();   // the read transaction and its lock stay
+
+        QVERIFY(!writeTogether(kind, "refused"));
+        QVERIFY(reader.rollback());
+        reader.close();
+    }
+    QSqlDatabase::removeDatabase("reader");
+    QVERIFY(!holdsTogether(kind, "refused"));
+
+    QVERIFY(store->setKeyValue("k = 'system_set'", "single", "after"));
+    QVERIFY(writeTogether(kind, "stored"));
+    QVERIFY(holdsTogether(kind, "stored"));
+
+    closeStore();
+    openStore();
+    QCOMPARE(SqLite::getValue(rowText("system_set"), "single"), QString("after"));
+    QVERIFY(holdsTogether(kind, "stored"));
+    QVERIFY(!holdsTogether(kind, "refused"));
 }
 
 QTEST_GUILESS_MAIN(TstSqLite)

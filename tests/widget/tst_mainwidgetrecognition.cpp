@@ -51,6 +51,7 @@
 #include "sendinputblock.h"
 #include "servicefixture.h"
 #include "softkey.h"
+#include "sqlitepos.h"
 #include "serviceoutage.h"
 #include "refusedwrites.h"
 #include "stoppedprocess.h"
@@ -231,6 +232,8 @@ private slots:
     void searchPickLearnsOnlyItsRequestsRecognition();
     void lightGoodsLearnTheirOwnRecognition_data();
     void lightGoodsLearnTheirOwnRecognition();
+    void productDelistedMeanwhileNotSold_data();
+    void productDelistedMeanwhileNotSold();
 
 private:
     // The panel made by its creation point, shown; the one before goes.
@@ -1829,6 +1832,71 @@ void TstMainWidgetRecognition::heldPickRetryReadsTheStore()
     QTest::qWait(500);
     QCOMPARE(service->requestCount(deleteRoute), deletes);
     QCOMPARE(gallerySamples(service->workingDirectory(), QStringLiteral("1001")), samples + 1);
+}
+
+void TstMainWidgetRecognition::productDelistedMeanwhileNotSold_data()
+{
+    QTest::addColumn<bool>("underDialog");   // delisted while the pick's price dialog is open
+    QTest::newRow("after its tile was shown") << false;
+    QTest::newRow("while its price dialog is open") << true;
+}
+
+// A product that a POS import delists after its tile was shown is refused
+// with a message, as a deleted one: nothing reaches the POS and the pick is
+// not shown. Listed again by the next import, the same tile sells.
+void TstMainWidgetRecognition::productDelistedMeanwhileNotSold()
+{
+    QFETCH(bool, underDialog);
+    const QString code = QStringLiteral("1009");
+    const QString posFile = QDir(store->path()).filePath(QStringLiteral("pos.db"));
+    const auto import = [&](const char *zt) {
+        QString failure;
+        const bool made = makeSqlitePos(posFile,
+                                        {QStringLiteral("drop table if exists plu"),
+                                         QStringLiteral("create table plu (bh text, mc text, lsj real, dw text, zt text)"),
+                                         QStringLiteral("insert into plu values ('%1', '杨桃', 8, 'kg', '%2')")
+                                             .arg(code, QLatin1String(zt))},
+                                        &failure);
+        return made && importFromSqlitePos(store->get(), posFile, QStringLiteral("select bh, mc, lsj, dw, zt from plu"));
+    };
+    const auto restore = qScopeGuard([this, code] {
+        (*store)->deleteSqlValue(QStringLiteral("bh = ?"), QStringLiteral("pr"), {code});
+        setDbRowValue(store->get(), QStringLiteral("default_price_change_sku"), QString());
+    });
+    // A product whose every pick opens the price dialog.
+    if (underDialog)
+        QVERIFY(setDbRowValue(store->get(), QStringLiteral("default_price_change_sku"), code + QLatin1Char(';')));
+    QVERIFY(import("1"));
+    panel->updateWeightDisplay(reading("0.500"));
+    QWidget *tile = productTile(code, QStringLiteral("杨桃"), 8.0);
+    QVERIFY(tile);
+    ToastRecorder toasts(panel);
+    const auto pick = [&](bool delistOnTheWay) {
+        // A touch while the tile still counts the last one's release as a
+        // bounce would be swallowed: its timers run out first.
+        const QList<QTimer *> timers = tile->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+        QTRY_VERIFY(std::none_of(timers.begin(), timers.end(), [](QTimer *timer) { return timer->isActive(); }));
+        QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(30, 30));
+        if (!underDialog)
+            return;
+        QWidget *dialog = nullptr;
+        QTRY_VERIFY((dialog = openPriceDialog()));
+        if (delistOnTheWay)
+            QVERIFY(import("0"));
+        enterOnDialog(dialog, QStringLiteral("pushButton_temp"), QStringLiteral("5"));
+    };
+
+    if (!underDialog)
+        QVERIFY(import("0"));
+    pick(true);
+    QTRY_VERIFY2(toasts.contains(productDelistedText()), qPrintable(toasts.texts().join('|')));
+    QVERIFY(posQuiet());
+    QVERIFY(resultPage(panel) != 2);
+
+    QVERIFY(import("1"));
+    pick(false);
+    QCOMPARE(readPos(), YaloSendInput::replyBytes(expectedText(), 0));
+    QTRY_COMPARE(resultPage(panel), 2);
 }
 
 QTEST_MAIN(TstMainWidgetRecognition)

@@ -30,6 +30,7 @@
 #include "screenshot.h"
 #include "sendinput.h"
 #include "serialthread.h"
+#include "sqlitepos.h"
 #include "tempstore.h"
 #include "yalohttpthread.h"
 #include "yalolabelprinter.h"
@@ -72,6 +73,7 @@ private slots:
     void printsOnThirdStableReadingFromScale();
     void priceTransferredMeanwhile_data();
     void priceTransferredMeanwhile();
+    void productDelistedMeanwhile();
     void screenshots();
 
 private:
@@ -660,6 +662,33 @@ void TstPrePackWidget::priceTransferredMeanwhile()
     QCOMPARE(takeSentCodes(), QStringList());
     QCOMPARE(toasts->texts(), QStringList{QStringLiteral("未找到该商品")});
     QCOMPARE(printCount(window), 2);
+    delete window;
+}
+
+// A POS import that delists the product while the window is open: the
+// next pack is not labelled, and the window says why.
+void TstPrePackWidget::productDelistedMeanwhile()
+{
+    QPointer<PrePackWidget> window = open(QStringLiteral("1001"));
+    read(QStringLiteral("U0.5"));
+    part<QPushButton>(window, "pushButton_print")->click();
+    QCOMPARE(takeSentCodes().size(), 1);
+
+    const QString posFile = QDir(store->path()).filePath(QStringLiteral("pos.db"));
+    QString failure;
+    QVERIFY2(makeSqlitePos(posFile,
+                           {QStringLiteral("create table plu (bh text, mc text, zt text)"),
+                            QStringLiteral("insert into plu values ('1001', '苹果', '0')")},
+                           &failure),
+             qPrintable(failure));
+    QVERIFY(importFromSqlitePos(store->get(), posFile, QStringLiteral("select bh, mc, zt from plu")));
+
+    auto *toasts = new ToastRecorder(window);   // goes with the window
+    read(QStringLiteral("U0.0 U0.5"));
+    part<QPushButton>(window, "pushButton_print")->click();
+    QCOMPARE(takeSentCodes(), QStringList());
+    QCOMPARE(toasts->texts(), QStringList{productDelistedText()});
+    QCOMPARE(printCount(window), 1);
     delete window;
 }
 

@@ -54,6 +54,7 @@
 #include "catalogueservice.h"
 #include "serialthread.h"
 #include "sqlite.h"
+#include "sqlitepos.h"
 #include "tempstore.h"
 #include "toastrecorder.h"
 #include "waiting.h"
@@ -217,6 +218,8 @@ private slots:
     void pickLearnsOnlyItsOwnWeighing_data();
     void pickLearnsOnlyItsOwnWeighing();
     void pickOfDeletedProductRefused();
+    void productDelistedMeanwhileNotSold_data();
+    void productDelistedMeanwhileNotSold();
     void undoLeavesNewerPickOfSameCode();
     void undoTakesBackKeptPicture_data();
     void undoTakesBackKeptPicture();
@@ -1253,6 +1256,85 @@ void TstScaleWidget::pickOfDeletedProductRefused()
     QCOMPARE(server.requestCount("/yalo/ai/gallery/deletesku"), 0);
     QCOMPARE(server.requestCount("/yalo/ai/gallery/learn"), 1);
     store->hub()->client = nullptr;
+}
+
+void TstScaleWidget::productDelistedMeanwhileNotSold_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("after its tile was shown") << "tile";
+    QTest::newRow("while its price dialog is open") << "dialog";
+    QTest::newRow("after its pick, then 打印") << "print";
+}
+
+// A product that a POS import delists after its tile was shown is refused
+// with a message, as a deleted one: nothing is labelled, the pick is not
+// shown; 打印 prints no more labels of a product delisted since its pick.
+// Listed again by the next import, the same tile sells.
+void TstScaleWidget::productDelistedMeanwhileNotSold()
+{
+    QFETCH(QString, when);
+    const QString posFile = QDir(store->path()).filePath(QStringLiteral("pos.db"));
+    const auto import = [&posFile, this](const char *zt) {
+        QString failure;
+        const bool made = makeSqlitePos(posFile,
+                                        {QStringLiteral("drop table if exists plu"),
+                                         QStringLiteral("create table plu (bh text, mc text, lsj real, dw text, zt text)"),
+                                         QStringLiteral("insert into plu values ('1002', '香蕉', 6, 'kg', '%1')")
+                                             .arg(QLatin1String(zt))},
+                                        &failure);
+        return made && importFromSqlitePos(store->get(), posFile, QStringLiteral("select bh, mc, lsj, dw, zt from plu"));
+    };
+    setSetting("system_set", "ischange", "1");
+    QVERIFY(import("1"));
+    makeWindow();
+    auto *toasts = new ToastRecorder(window);
+    auto *page = child<QStackedWidget>("stackedWidget");
+    auto *table = child<MyTableWidget>("widget_product_table");
+    feed(reading("1.000"), true);
+    child<QLineEdit>("lineEdit_search")->setText(QStringLiteral("香蕉"));
+    QTRY_COMPARE(tileCodes(), QStringList{QStringLiteral("1002")});
+    // No label template here: a label that went would say 未选择标签.
+    const auto labels = [toasts] { return toasts->texts().filter(QStringLiteral("未选择标签")).size(); };
+    const auto pick = [&](bool delistOnTheWay) {
+        if (when == QLatin1String("dialog"))
+            child<QPushButton>("pushButton_unit_change")->click();
+        // A touch while the tile still counts the last one's release as a
+        // bounce would be swallowed: its timers run out first.
+        QWidget *tile = table->widgetAt(0);
+        const QList<QTimer *> timers = tile->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+        QTRY_VERIFY(std::none_of(timers.begin(), timers.end(), [](QTimer *timer) { return timer->isActive(); }));
+        QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(30, 30));
+        if (when != QLatin1String("dialog"))
+            return;
+        QWidget *dialog = nullptr;
+        QTRY_COMPARE(openDialog(window, &dialog), QStringLiteral("price 0"));
+        if (delistOnTheWay)
+            QVERIFY(import("0"));
+        dialog->findChild<QPushButton *>(QStringLiteral("pushButton_5"))->click();
+        dialog->findChild<QPushButton *>(QStringLiteral("pushButton_enter"))->click();
+    };
+
+    if (when == QLatin1String("print")) {
+        pick(false);
+        QTRY_COMPARE(page->currentIndex(), 2);
+        QTRY_COMPARE(labels(), 1);
+        QVERIFY(import("0"));
+        child<QPushButton>("pushButton_print")->click();
+        QTRY_VERIFY2(toasts->contains(productDelistedText()), qPrintable(toasts->texts().join(", ")));
+        QCOMPARE(labels(), 1);
+        return;
+    }
+    if (when == QLatin1String("tile"))
+        QVERIFY(import("0"));
+    pick(true);
+    QTRY_VERIFY2(toasts->contains(productDelistedText()), qPrintable(toasts->texts().join(", ")));
+    QVERIFY(page->currentIndex() != 2);
+    QCOMPARE(labels(), 0);
+
+    QVERIFY(import("1"));
+    pick(false);
+    QTRY_COMPARE(page->currentIndex(), 2);
+    QCOMPARE(labels(), 1);
 }
 
 void TstScaleWidget::undoBeforeTheLearnAnswers_data()

@@ -388,6 +388,10 @@ Save your changes?</translation>
         <translation>The product no longer exists, product not sent</translation>
     </message>
     <message>
+        <source>该商品已下架，商品未输出</source>
+        <translation>The product has been delisted, product not sent</translation>
+    </message>
+    <message>
         <source>请将商品放上秤台</source>
         <translation>Please put the goods on the scale</translation>
     </message>
@@ -6307,8 +6311,8 @@ To import goods from the POS database, click &quot;Update presets&quot; and look
         <translation>the logo picture did not arrive; the logo was left as it was</translation>
     </message>
     <message>
-        <source>有价格组没有价格，商品和价格组均保持原样：请在本机为该价格组设置价格</source>
-        <translation>a price group has no price; the products and price groups were left as they were: give that price group a price on this device</translation>
+        <source>有价格组的价格无效，商品和价格组均保持原样：请在本机为该价格组设置正确的价格</source>
+        <translation>a price group has an invalid price; the products and price groups were left as they were: give that price group a valid price on this device</translation>
     </message>
     <message>
         <source>本机导出失败</source>

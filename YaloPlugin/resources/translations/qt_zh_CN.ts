@@ -388,6 +388,10 @@
         <translation>该商品已不存在，商品未输出</translation>
     </message>
     <message>
+        <source>该商品已下架，商品未输出</source>
+        <translation>该商品已下架，商品未输出</translation>
+    </message>
+    <message>
         <source>请将商品放上秤台</source>
         <translation>请将商品放上秤台</translation>
     </message>
@@ -6307,8 +6311,8 @@
         <translation>标志图片未收到，原标志保持不变</translation>
     </message>
     <message>
-        <source>有价格组没有价格，商品和价格组均保持原样：请在本机为该价格组设置价格</source>
-        <translation>有价格组没有价格，商品和价格组均保持原样：请在本机为该价格组设置价格</translation>
+        <source>有价格组的价格无效，商品和价格组均保持原样：请在本机为该价格组设置正确的价格</source>
+        <translation>有价格组的价格无效，商品和价格组均保持原样：请在本机为该价格组设置正确的价格</translation>
     </message>
     <message>
         <source>本机导出失败</source>
