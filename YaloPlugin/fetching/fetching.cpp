@@ -107,6 +107,7 @@ quint64 Fetching::startFetch(int quiet)
             emit reminderMsg(tr("所选取数模板不存在"), 0);
         return 0;
     }
+    importedSource = source;
     // The import is known by the number of its connection test.
     importTest = startTest(source, true);
     runningImport = importTest;
@@ -204,6 +205,7 @@ void Fetching::beginFetch()
     }
     // The data source in force now is what this cycle imports: nothing
     // applied before is owed any more.
+    importedSource = source;
     owedImport = false;
     job = std::make_shared<ImportJob>();
     job->owner = this;
@@ -493,9 +495,12 @@ void Fetching::importEnded()
 
 void Fetching::startTimedFetch()
 {
-    // The refresh timer's own ticks are refused while an import runs; the
-    // settings applied now are owed to the running import's end.
-    if (startFetch(1) == 0 && busy)
+    // The refresh timer's own ticks are refused while an import runs; a data
+    // source applied now that the running import does not read is owed to
+    // its end.
+    FetchingData inForce;
+    if (startFetch(1) == 0 && busy && readDataSource(inForce)
+        && !(sameConnection(inForce, importedSource) && inForce.sqls == importedSource.sqls))
         owedImport = true;
     // A data source without a refresh interval ("启动时") has no timer: one
     // still running at an earlier source's interval would keep importing.

@@ -536,6 +536,7 @@ void TstSettingWidgetDataSource::saveDuringImportIsImportedAfter_data()
     QTest::newRow("saved once") << "" << true << 1;
     QTest::newRow("saved twice") << "save again" << true << 1;
     QTest::newRow("saved again with 手动") << "save manual" << false << 0;
+    QTest::newRow("the running import's own source saved") << "own source" << false << 0;
     QTest::newRow("passed test of the saved connection") << "test" << true << 2;
     QTest::newRow("the running import fails") << "fail" << true << 1;
     QTest::newRow("shut down, then the next start") << "shut down" << true << 0;
@@ -544,7 +545,8 @@ void TstSettingWidgetDataSource::saveDuringImportIsImportedAfter_data()
 // The start-up import of the MariaDB connection in force is held by a table
 // lock while a SQLite connection is saved, 自动 at start only: the saved
 // connection is imported once the running import ends, whichever way it
-// ends, and once only.
+// ends, and once only; the source the running import reads is not imported
+// again.
 void TstSettingWidgetDataSource::saveDuringImportIsImportedAfter()
 {
     QFETCH(QString, flow);
@@ -561,7 +563,9 @@ void TstSettingWidgetDataSource::saveDuringImportIsImportedAfter()
 
     SettingWidget *w = makeWindow();
     QVERIFY(w);
-    typeSqliteSource(w, makeSqlitePos());
+    const bool ownSource = flow == QLatin1String("own source");   // the running import reads it already
+    if (!ownSource)
+        typeSqliteSource(w, makeSqlitePos());
     child<QComboBox>(w, QStringLiteral("comboBox_mode"))->setCurrentIndex(1);        // 自动
     child<QComboBox>(w, QStringLiteral("comboBox_frequency"))->setCurrentIndex(0);   // 启动时
     StartedTests started(fetching.get());
@@ -569,7 +573,8 @@ void TstSettingWidgetDataSource::saveDuringImportIsImportedAfter()
     auto *save = child<QAbstractButton>(w, QStringLiteral("pushButton_save"));
     save->click();
     QCOMPARE(toasts.texts().value(0), QStringLiteral("成功"));
-    QCOMPARE(dbSetValue(store->get(), QStringLiteral("sqtype")), QStringLiteral("Sqlite"));
+    QCOMPARE(dbSetValue(store->get(), QStringLiteral("sqtype")),
+             ownSource ? QStringLiteral("Mysql") : QStringLiteral("Sqlite"));
     if (flow == QLatin1String("save again")) {
         save->click();
     } else if (flow == QLatin1String("save manual")) {
