@@ -107,6 +107,7 @@ quint64 Fetching::startFetch(int quiet)
             emit reminderMsg(tr("所选取数模板不存在"), 0);
         return 0;
     }
+    importedSource = source;
     // The import is known by the number of its connection test.
     importTest = startTest(source, true);
     runningImport = importTest;
@@ -120,9 +121,7 @@ void Fetching::setPaused(bool paused)
 
 quint64 Fetching::testConnection(const FetchingData &source)
 {
-    const QStringList values = dbSetValues({QStringLiteral("sqmodel"), QStringLiteral("sqautomodel")});
-    const bool timed = (selectedPresetId().isEmpty() && values.at(0).toInt() != 0) || values.at(1).toInt() != 0;
-    return startTest(source, timed);
+    return startTest(source, timedFetchInForce());
 }
 
 quint64 Fetching::startTest(const FetchingData &source, bool watched)
@@ -168,6 +167,7 @@ void Fetching::onTestResult(quint64 test, bool ok)
         } else {
             busy = false;
             emit reminderMsg(tr("取数失败"), runningImport);
+            importEnded();
         }
         return;
     }
@@ -176,7 +176,8 @@ void Fetching::onTestResult(quint64 test, bool ok)
     emit testRes(ok, test);
     // Timed fetching imports the data source in force: a test of another
     // connection (the hand-made one while a preset is selected) that passed
-    // says nothing about that one, so it starts nothing.
+    // says nothing about that one, so it starts nothing. Read after testRes:
+    // a passed hand-made test is stored by the data-source page on it.
     FetchingData inForce;
     if (ok && readDataSource(inForce) && sameConnection(tested, inForce))
         applyTimedFetchSwitch();
@@ -199,8 +200,13 @@ void Fetching::beginFetch()
         busy = false;
         if (!quiet)
             emit reminderMsg(tr("所选取数模板不存在"), runningImport);
+        importEnded();
         return;
     }
+    // The data source in force now is what this cycle imports: nothing
+    // applied before is owed any more.
+    importedSource = source;
+    owedImport = false;
     job = std::make_shared<ImportJob>();
     job->owner = this;
     job->readTimeout = readTimeout;
@@ -288,18 +294,26 @@ void Fetching::syncThread(QString sql, FData source, std::shared_ptr<ImportJob> 
     }
     QSqlDatabase::removeDatabase(fetchConnectionName);
 
-    // The engine is not destroyed while this holds the lock.
+    // The engine is not destroyed while this holds the lock; what is posted
+    // to it is dropped if it is destroyed before it runs.
     QMutexLocker lock(&job->mutex);
     Fetching *owner = job->owner;
     if (job->stopping || !owner)
         return;
-    if (!opened) {
-        qDebug() << "open db fail!";
-        emit owner->reminderMsg(tr("数据库打开失败"), job->import);
-        owner->busy = false;
-    } else if (!done) {
-        emit owner->reminderMsg(tr("取数失败"), job->import);
-        owner->busy = false;
+    if (!opened || !done) {
+        if (!opened)
+            qDebug() << "open db fail!";
+        const QString notice = opened ? tr("取数失败") : tr("数据库打开失败");
+        const quint64 import = job->import;
+        // The cycle ends in the GUI thread, as every other way it ends.
+        QMetaObject::invokeMethod(
+            owner,
+            [owner, notice, import] {
+                owner->busy = false;
+                emit owner->reminderMsg(notice, import);
+                owner->importEnded();
+            },
+            Qt::QueuedConnection);
     } else {
         emit owner->fetchFinish(fields, fieldMap, values, skuList, nameList);
     }
@@ -313,6 +327,7 @@ void Fetching::onFetchFinish(QStringList fields, QHash<QString, int> fieldMap, Q
     if (!store) {
         busy = false;
         emit reminderMsg(tr("取数失败"), runningImport);
+        importEnded();
         return;
     }
 
@@ -352,6 +367,7 @@ void Fetching::onFetchFinish(QStringList fields, QHash<QString, int> fieldMap, Q
     busy = false;
     if (written < 0) {
         emit reminderMsg(tr("取数失败"), runningImport);
+        importEnded();
         return;
     }
 
@@ -361,6 +377,7 @@ void Fetching::onFetchFinish(QStringList fields, QHash<QString, int> fieldMap, Q
     }
     requestMissingPictures();
     emit syncData(newCodes, newNames);
+    importEnded();
 }
 
 // Writes the rows into `pr` by their code: a new product gets the returned
@@ -453,15 +470,38 @@ void Fetching::requestMissingPictures()
 
 void Fetching::applyTimedFetchSwitch()
 {
-    if (storedFetchMode() == 1)
+    if (timedFetchInForce())
         startTimedFetch();
     else
-        refreshTimer->stop();
+        stopTimedFetch();
+}
+
+void Fetching::stopTimedFetch()
+{
+    refreshTimer->stop();
+    owedImport = false;
+}
+
+void Fetching::importEnded()
+{
+    if (!owedImport)
+        return;
+    // Once: the import owed is the data source in force now, if its mode
+    // is still timed.
+    owedImport = false;
+    if (timedFetchInForce())
+        startFetch(1);
 }
 
 void Fetching::startTimedFetch()
 {
-    startFetch(1);
+    // The refresh timer's own ticks are refused while an import runs; a data
+    // source applied now that the running import does not read is owed to
+    // its end.
+    FetchingData inForce;
+    if (startFetch(1) == 0 && busy && readDataSource(inForce)
+        && !(sameConnection(inForce, importedSource) && inForce.sqls == importedSource.sqls))
+        owedImport = true;
     // A data source without a refresh interval ("启动时") has no timer: one
     // still running at an earlier source's interval would keep importing.
     const int interval = refreshInterval();
@@ -476,7 +516,7 @@ void Fetching::setAutoFetch(int mode)
     if (mode == 1)
         startTimedFetch();
     else
-        refreshTimer->stop();
+        stopTimedFetch();
 }
 
 void Fetching::resetRefreshTimer(bool unchanged)

@@ -46,6 +46,10 @@ public:
     // 1 switches timed fetching on, anything else off.
     void setAutoFetch(int mode);
     void resetRefreshTimer(bool unchanged);
+    // Imports the data source in force and keeps the refresh timer at its
+    // interval. Asked while an import of another source runs, the import is
+    // owed: the data source then in force is imported once the running one
+    // ends, whichever way it ends, if its mode is still timed.
     void startTimedFetch();
     // The watchdog of a connection test, 1000 ms unless set (a loaded test
     // machine needs longer).
@@ -77,6 +81,9 @@ private:
     void onFetchFinish(QStringList fields, QHash<QString, int> fieldMap, QList<QVariantList> values,
                        QStringList skuList, QStringList nameList);
     void applyTimedFetchSwitch();
+    void stopTimedFetch();
+    // Every import cycle ends here, in the GUI thread, after its notice.
+    void importEnded();
     int writeProducts(const QStringList &columns, const QList<QVariantList> &rows);
     void requestMissingPictures();
 
@@ -85,6 +92,8 @@ private:
     QTimer *refreshTimer = nullptr;     // timed fetching
     bool paused = false;
     bool quiet = true;
+    bool owedImport = false;            // timed fetching of another source was applied while an import ran
+    FetchingData importedSource;        // what the running import reads
     int readTimeout;                    // seconds, for the worker's connection
 
     quint64 lastTest = 0;               // tests are numbered from 1

@@ -214,18 +214,27 @@ QStringList dbSetValues(const QStringList &keys)
 
 FetchingData customDataSource()
 {
-    const QStringList values = dbSetValues({QStringLiteral("sqtype"), QStringLiteral("sqip"), QStringLiteral("sqname"),
-                                            QStringLiteral("sqport"), QStringLiteral("sqid"), QStringLiteral("sqps"),
-                                            QStringLiteral("sqorder"), QStringLiteral("sqfrequ")});
+    const QStringList keys{QStringLiteral("sqtype"), QStringLiteral("sqip"), QStringLiteral("sqname"),
+                           QStringLiteral("sqport"), QStringLiteral("sqid"), QStringLiteral("sqps"),
+                           QStringLiteral("sqorder"), QStringLiteral("sqfrequ")};
+    const QStringList values = dbSetValues(keys);
+    QHash<QString, QString> dbSet;
+    for (int i = 0; i < keys.size(); ++i)
+        dbSet.insert(keys.at(i), values.at(i));
+    return customDataSource(dbSet);
+}
+
+FetchingData customDataSource(const QHash<QString, QString> &dbSet)
+{
     FetchingData source;
-    source.lx = values.at(0);
-    source.ip = values.at(1);
-    source.database = values.at(2);
-    source.port = values.at(3);
-    source.account = values.at(4);
-    source.pwd = values.at(5);
-    source.sqls = values.at(6);
-    source.frequ = values.at(7).toInt();
+    source.lx = dbSet.value(QStringLiteral("sqtype"));
+    source.ip = dbSet.value(QStringLiteral("sqip"));
+    source.database = dbSet.value(QStringLiteral("sqname"));
+    source.port = dbSet.value(QStringLiteral("sqport"));
+    source.account = dbSet.value(QStringLiteral("sqid"));
+    source.pwd = dbSet.value(QStringLiteral("sqps"));
+    source.sqls = dbSet.value(QStringLiteral("sqorder"));
+    source.frequ = dbSet.value(QStringLiteral("sqfrequ")).toInt();
     return source;
 }
 
@@ -244,11 +253,10 @@ bool readDataSource(FetchingData &source)
     return true;
 }
 
-int storedFetchMode()
+bool timedFetchInForce()
 {
-    const QStringList values =
-        dbSetValues({QStringLiteral("sqmodel"), QStringLiteral("sqpostype"), QStringLiteral("sqautomodel")});
-    return (values.at(1).toInt() != 0 ? values.at(0) : values.at(2)).toInt();
+    const QStringList modes = dbSetValues({QStringLiteral("sqmodel"), QStringLiteral("sqautomodel")});
+    return (selectedPresetId().isEmpty() ? modes.at(0) : modes.at(1)).toInt() == 1;
 }
 
 bool sameConnection(const FetchingData &a, const FetchingData &b)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -48,15 +49,21 @@ QString decryptPresets(const QByteArray &cipher);
 QString selectedPresetId();
 // Values of keys of the settings group `db_set`, in the order asked.
 QStringList dbSetValues(const QStringList &keys);
-// The custom connection of `db_set`: `sqtype`, `sqip`, `sqport`, `sqid`,
-// `sqps`, `sqname`, statement `sqorder`, frequency `sqfrequ`.
+// The custom connection of `db_set` as stored: `sqtype`, `sqip`, `sqport`,
+// `sqid`, `sqps`, `sqname`, statement `sqorder`, frequency `sqfrequ`.
 FetchingData customDataSource();
+// The same of the `db_set` keys given (as a page shows them, not stored); a
+// key not given reads as empty.
+FetchingData customDataSource(const QHash<QString, QString> &dbSet);
 // The data source in force: the selected preset, or the custom connection.
 // False when the selected preset is not in the list.
 bool readDataSource(FetchingData &source);
-// The stored fetch mode of the settings in force: `sqmodel` when the
-// hand-made settings are (`sqpostype` not 0), else `sqautomodel`; 1 is timed.
-int storedFetchMode();
+// Whether the fetch mode of the data source in force is 自动 (1, timed
+// fetching): the selected preset's `sqautomodel`, or the hand-made `sqmodel`
+// when no preset is selected (`select_temp`). The tab last stored
+// (`sqpostype`) only chooses what the page opens on. Every reader of the
+// fetch mode asks this.
+bool timedFetchInForce();
 // Whether two data sources reach the same database the same way (type,
 // address, port, database, account, password).
 bool sameConnection(const FetchingData &a, const FetchingData &b);

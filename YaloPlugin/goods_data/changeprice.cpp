@@ -4,6 +4,7 @@
 
 #include "catalogue.h"
 #include "dropshadow.h"
+#include "fetchingpresets.h"
 #include "hubinterface.h"
 #include "reminderlabel.h"
 #include "sqlite.h"
@@ -52,22 +53,11 @@ void ChangePrice::initStyle()
     ui->widget->initStyle();
 }
 
-// With a POS data source the source's own rule may forbid a permanent change.
+// Timed fetching of the data source in force would undo a permanent change
+// at its next import.
 bool ChangePrice::permanentForbidden() const
 {
-    SqLite *store = hubStore();
-    if (!store)
-        return false;
-    const QString selectTemp = store->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = 'select_temp'"),
-                                                     QStringLiteral("db"))
-                                   .value(0)
-                                   .value(0)
-                                   .toString();
-    const QStringList modes = store->selectKeyValues({QStringLiteral("sqmodel"), QStringLiteral("sqautomodel")},
-                                                     QStringLiteral("v"), QStringLiteral("k = 'db_set'"),
-                                                     QStringLiteral("db"));
-    const QString deciding = selectTemp.isEmpty() ? modes.value(0) : modes.value(1);
-    return deciding.toInt() != 0;
+    return timedFetchInForce();
 }
 
 void ChangePrice::selectMode(int mode)

@@ -574,15 +574,23 @@ private:
     void presetTokenArrived(const QString &reply, QPointer<FetchLabel> restoring);
     void presetsArrived(const QString &reply, QPointer<FetchLabel> restoring);
     void cloudFailed();
-    // Stores the eleven keys in one write (and, for the hand-made connection
-    // put in force, the emptied `select_temp` with them); false when refused.
-    bool storeFetchingSetting(bool customInForce);
+    // The eleven `db_set` values as the page shows them, in the order of its keys.
+    QStringList typedFetchingSetting() const;
+    // Stores the eleven values in one write (and, for the hand-made
+    // connection put in force, the emptied `select_temp` with them); false
+    // when refused.
+    bool storeFetchingSetting(const QStringList &values, bool customInForce);
     // Applies what the store holds now: its fetch mode and data source.
     void applyFetchingSetting();
+    // The result of a connection test: the hand-made settings tested by
+    // 测试 are stored once their test has passed.
+    void fetchingTestEnded(bool passed, quint64 test);
     bool fetchingLoading = false;                    // set while loadFetchingSetting fills the widgets
     TypedFields fetchingFields;                      // the hand-made connection as last filled from the store
     TypedFields systemFields;                        // the system page's custom title as last filled from the store
     quint64 fetchingOperation = 0;                   // the test or import the page's busy box waits for
+    quint64 handMadeTest = 0;                        // the 测试 of the hand-made settings under way; 0 when none
+    QStringList testedFetchingSetting;               // what that test tests, stored once it passes
     // ---- end of data-source page ----
     // ---- label page ----
     LabelTemplateGrid *publicLabelGrid = nullptr;    // shared templates (public = 1)

@@ -66,8 +66,10 @@ void SettingWidget::initFetchingSetting()
 {
     if (HubInterface *hub = HubInterface::instance())
         ui->page_fetching->setStyleSheet(hub->styleSheet(QStringLiteral("SettingFetching")));
-    if (Fetching *fetching = posImport())
+    if (Fetching *fetching = posImport()) {
         connect(fetching, &Fetching::reminderMsg, this, &SettingWidget::reminderMsgSlot, Qt::UniqueConnection);
+        connect(fetching, &Fetching::testRes, this, &SettingWidget::fetchingTestEnded, Qt::UniqueConnection);
+    }
     fetchingLoading = true;
     loadFetchingSetting();
     fetchingLoading = false;
@@ -106,29 +108,33 @@ void SettingWidget::loadFetchingSetting(TypedFields::Fill how)
 
 bool SettingWidget::saveFetchingSetting(bool apply)
 {
-    if (!storeFetchingSetting(false))
+    if (!storeFetchingSetting(typedFetchingSetting(), false))
         return false;
     if (apply)
         applyFetchingSetting();
     return true;
 }
 
-bool SettingWidget::storeFetchingSetting(bool customInForce)
+QStringList SettingWidget::typedFetchingSetting() const
+{
+    return {ui->comboBox_sqtype->currentText(),
+            ui->lineEdit_sqip->text(),
+            ui->lineEdit_sqid->text(),
+            ui->lineEdit_sqps->text(),
+            ui->lineEdit_sqport->text(),
+            ui->lineEdit_sqname->text(),
+            ui->textEdit_order->toPlainText(),
+            QString::number(ui->comboBox_mode->currentIndex()),
+            QString::number(ui->comboBox_frequency->currentIndex()),
+            ui->pushButton_pos_hand->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
+            QString::number(ui->comboBox_fetching_mode->currentIndex())};
+}
+
+bool SettingWidget::storeFetchingSetting(const QStringList &values, bool customInForce)
 {
     SqLite *db = hubStore();
     if (!db)
         return false;
-    const QStringList values{ui->comboBox_sqtype->currentText(),
-                             ui->lineEdit_sqip->text(),
-                             ui->lineEdit_sqid->text(),
-                             ui->lineEdit_sqps->text(),
-                             ui->lineEdit_sqport->text(),
-                             ui->lineEdit_sqname->text(),
-                             ui->textEdit_order->toPlainText(),
-                             QString::number(ui->comboBox_mode->currentIndex()),
-                             QString::number(ui->comboBox_frequency->currentIndex()),
-                             ui->pushButton_pos_hand->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
-                             QString::number(ui->comboBox_fetching_mode->currentIndex())};
     SqLite::SettingsPairs pairs;
     for (int i = 0; i < dbSetKeys.size(); ++i)
         pairs.append({dbSetKeys.at(i), values.at(i)});
@@ -140,7 +146,9 @@ bool SettingWidget::storeFetchingSetting(bool customInForce)
     // again, which the test and the import read from the store. The tab
     // open stays open.
     if (db->setKeyValues(dbSet, pairs, rows)) {
-        fetchingFields.markStored();
+        // Fields typed over since (while a test ran) still wait to be stored.
+        if (typedFetchingSetting() == values)
+            fetchingFields.markStored();
         return true;
     }
     qWarning() << "data source not stored";
@@ -159,11 +167,12 @@ bool SettingWidget::storeFetchingSetting(bool customInForce)
 
 void SettingWidget::applyFetchingSetting()
 {
-    // The mode and the data source as stored now, not as the page shows them.
-    const int mode = storedFetchMode();
+    // The mode and the data source in force as stored now, not as the page
+    // shows them.
+    const bool timed = timedFetchInForce();
     if (Fetching *fetching = posImport()) {
-        fetching->resetRefreshTimer(mode != 0);
-        fetching->setAutoFetch(mode);
+        fetching->resetRefreshTimer(timed);
+        fetching->setAutoFetch(timed ? 1 : 0);
     }
 }
 
@@ -245,7 +254,7 @@ void SettingWidget::on_pushButton_save_clicked()
     // The connection and its being in force are stored together, then
     // applied as stored: the import and the timer run on it, not on the
     // preset selected before. A refused save (told there) changes nothing.
-    if (!storeFetchingSetting(true))
+    if (!storeFetchingSetting(typedFetchingSetting(), true))
         return;
     createFetchLabels();
     new ReminderLabel(tr("成功"), this, true, 1500, 0);
@@ -260,18 +269,33 @@ void SettingWidget::on_pushButton_test_clicked()
     }
     ui->pushButton_test->setEnabled(false);
     QTimer::singleShot(1000, this, [this] { ui->pushButton_test->setEnabled(true); });
-    if (!saveFetchingSetting(false) && ui->comboBox_sqtype->currentIndex() == 0)
-        return;   // the stored connection names no database type
-
-    // The connection stored (the one typed, unless the store refused it,
-    // and then the page shows it again), as the import would use it.
-    const FetchingData source = customDataSource();
-
     Fetching *fetching = posImport();
     if (!fetching)
         return;
+
+    // The connection as typed is tested; nothing is stored before it has
+    // passed: a failed trial leaves the connection in force as it was.
+    testedFetchingSetting = typedFetchingSetting();
+    QHash<QString, QString> typed;
+    for (int i = 0; i < dbSetKeys.size(); ++i)
+        typed.insert(dbSetKeys.at(i), testedFetchingSetting.at(i));
     showWaiting(tr("测试中"), Busy::DataSource);
-    fetchingOperation = fetching->testConnection(source);
+    handMadeTest = fetching->testConnection(customDataSource(typed));
+    fetchingOperation = handMadeTest;
+}
+
+void SettingWidget::fetchingTestEnded(bool passed, quint64 test)
+{
+    if (test == 0 || test != handMadeTest)
+        return;   // a preset dialog's test
+    handMadeTest = 0;
+    // A passed test stores what it tested, as 保存 does but leaving the
+    // preset selection alone: with no preset selected it is the connection
+    // in force from now on, and the engine applies its mode. A refused
+    // write is told and the page shows the stored settings again.
+    if (passed)
+        storeFetchingSetting(testedFetchingSetting, false);
+    testedFetchingSetting.clear();
 }
 
 // ---- import at once ----

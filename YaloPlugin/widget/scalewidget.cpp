@@ -14,6 +14,7 @@
 #include "candidatetilepool.h"
 #include "changeprice2.h"
 #include "fetching.h"
+#include "fetchingpresets.h"
 #include "focuspoint.h"
 #include "headerstrip.h"
 #include "hubinterface.h"
@@ -292,12 +293,7 @@ void ScaleWidget::reloadPermissions()
         rebind(ui->pushButton_unit_change, true, QString(), [this](bool c) { on_pushButton_unit_change_clicked(c); });
         rebind(ui->pushButton_amount_change, true, QString(),
                [this](bool c) { on_pushButton_amount_change_clicked(c); });
-        const QString selectTemp = dbRowValue(db, QStringLiteral("select_temp"));
-        const QStringList import = db->selectKeyValues({QStringLiteral("sqmodel"), QStringLiteral("sqautomodel")},
-                                                       QStringLiteral("v"), QStringLiteral("k = 'db_set'"),
-                                                       QStringLiteral("db"));
-        const bool automatic = selectTemp.isEmpty() ? isSet(import.value(0), false) : isSet(import.value(1), false);
-        if (automatic) {
+        if (timedFetchInForce()) {
             rebind(ui->pushButton_unit_change_perment, false, greyKeyStyle,
                    [this](bool) { toast(tr("开启自动取数后，永久改价功能将失效")); });
         } else {

@@ -199,7 +199,6 @@ private:
     void importFailsThrough(PosRelay &relay, int readTimeoutSeconds);
     QString makeSqlitePos(const QStringList &statements);
     SqlRows product(const QString &code);
-    int waitingImports();
 
     MariaDbFixture mariadb;
     std::unique_ptr<TempStore> store;
@@ -277,22 +276,6 @@ QString TstFetching::makeSqlitePos(const QStringList &statements)
 SqlRows TstFetching::product(const QString &code)
 {
     return (*store)->selectSqlValue("mc,lsj,bzq,jzfs,dw,zjf,tp,groupId", "bh = ?", "pr", {code});
-}
-
-// Imports waiting for a table lock on the server.
-int TstFetching::waitingImports()
-{
-    int count = -1;
-    {
-        QSqlDatabase db = mariadb.rootConnection("probe");
-        QSqlQuery query(db);
-        if (query.exec(QString("select count(*) from information_schema.processlist where user = '%1'"
-                               " and state like 'Waiting for table%%'").arg(mariadb.user()).replace("%%", "%"))
-            && query.next())
-            count = query.value(0).toInt();
-    }
-    QSqlDatabase::removeDatabase("probe");
-    return count;
 }
 
 void TstFetching::importFromMariaDb()
@@ -572,14 +555,14 @@ void TstFetching::secondResultStartsNoSecondWorker()
     if (!MariaDbFixture::isInstalled())
         QSKIP("mariadbd is not installed");
     useMariaDb(goodsStatement);
-    QSqlDatabase locker = mariadb.rootConnection("locker");
-    QVERIFY(QSqlQuery(locker).exec("LOCK TABLES goods WRITE"));
+    MariaDbTableLock lock(mariadb, "goods");
+    QVERIFY(lock.isHeld());
 
     Fetching fetching;
     fetching.setTestTimeout(30000);   // no watchdog answers on a loaded machine
     Spies spies(fetching);
     fetching.startFetch(0);
-    QTRY_COMPARE_WITH_TIMEOUT(waitingImports(), 1, 20000);   // the worker waits for the lock
+    QTRY_COMPARE_WITH_TIMEOUT(mariadb.waitingForTableLock(), 1, 20000);   // the worker waits for the lock
 
     FetchingData source;
     QVERIFY(readDataSource(source));
@@ -588,9 +571,7 @@ void TstFetching::secondResultStartsNoSecondWorker()
     QVERIFY(spies.tests.wait(20000));
     QCOMPARE(spies.tests.first().first().toBool(), true);
 
-    QVERIFY(QSqlQuery(locker).exec("UNLOCK TABLES"));
-    locker = QSqlDatabase();
-    QSqlDatabase::removeDatabase("locker");
+    lock.release();
     QVERIFY(spies.sync.wait(20000));
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
@@ -614,7 +595,7 @@ void TstFetching::destructionWaitsForWorkerAndTests()
     fetching->setTestTimeout(30000);
     QSignalSpy reminders(fetching, &Fetching::reminderMsg);
     fetching->startFetch(0);
-    QTRY_COMPARE_WITH_TIMEOUT(waitingImports(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(mariadb.waitingForTableLock(), 1, 20000);
     // A test still running against a server that never answers.
     QTcpServer silent;
     QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
@@ -633,7 +614,7 @@ void TstFetching::destructionWaitsForWorkerAndTests()
     delete fetching;
     release.join();
     QVERIFY2(released.isEmpty(), qPrintable(released));
-    QCOMPARE(waitingImports(), 0);
+    QCOMPARE(mariadb.waitingForTableLock(), 0);
     QCoreApplication::processEvents();   // nothing queued reaches the dead engine
     id.clear();
     locker = QSqlDatabase();

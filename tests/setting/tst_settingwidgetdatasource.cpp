@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTextEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QUrlQuery>
 #include <QtTest>
 #include <memory>
@@ -100,6 +102,30 @@ T *field(DbInfoNet *dialog, const char *name)
 
 const QString savedToast = QStringLiteral("设置完成，请核查设置参数后，\n点击【测试】按钮，查看测试结果。");
 
+// Counts the connection tests the import engine starts from now on: each is
+// a thread made its child, and an import starts with one.
+struct StartedTests : QObject
+{
+    explicit StartedTests(QObject *engine)
+        : engine(engine)
+    {
+        engine->installEventFilter(this);
+    }
+    ~StartedTests() override
+    {
+        if (engine)
+            engine->removeEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded)
+            ++added;
+        return false;
+    }
+    QPointer<QObject> engine;
+    int added = 0;
+};
+
 } // namespace
 
 class TstSettingWidgetDataSource : public QObject
@@ -114,6 +140,12 @@ private slots:
     void saveAppliesStoredConnection_data();
     void saveAppliesStoredConnection();
     void handMadeTestLeavesSelectedPreset();
+    void handMadeTestKeepsPresetTimedImport_data();
+    void handMadeTestKeepsPresetTimedImport();
+    void handMadeTestPutsInForceOnlyWhatPassed_data();
+    void handMadeTestPutsInForceOnlyWhatPassed();
+    void saveDuringImportIsImportedAfter_data();
+    void saveDuringImportIsImportedAfter();
     void tabFromStoredChoice();
     void testWithoutDatabaseType();
     void refusedConnectionKeepsStored_data();
@@ -146,6 +178,19 @@ private:
     // The MariaDB connection and its product query typed on the open
     // hand-made tab; nothing saved.
     void typeMariaSource(QWidget *w);
+    // The SQLite POS file `path` and its product query typed on the open
+    // hand-made tab; nothing saved.
+    void typeSqliteSource(QWidget *w, const QString &path);
+    // A SQLite POS file beside the store holding the one product "S1"; its path.
+    QString makeSqlitePos();
+    // The MariaDB connection stored as the hand-made settings (the tab
+    // stored last), its statement reading `table`, fetched in `mode` ("1"
+    // 自动) at the frequency code `frequency`.
+    bool storeMariaConnection(const QString &table, const QString &mode, const QString &frequency);
+    // The import engine made again on the same store, as at the next start:
+    // as it is made it applies the fetch mode stored.
+    void restartImport();
+    int productCount(const QString &code);
 
     MariaDbFixture mariadb;
     std::unique_ptr<TempStore> store;
@@ -263,6 +308,54 @@ void TstSettingWidgetDataSource::typeMariaSource(QWidget *w)
     child<QTextEdit>(w, QStringLiteral("textEdit_order"))->setPlainText(QStringLiteral("SELECT bh, mc, lsj FROM goods"));
 }
 
+void TstSettingWidgetDataSource::typeSqliteSource(QWidget *w, const QString &path)
+{
+    child<QComboBox>(w, QStringLiteral("comboBox_sqtype"))->setCurrentText(QStringLiteral("Sqlite"));
+    child<QLineEdit>(w, QStringLiteral("lineEdit_sqname"))->setText(path);
+    child<QTextEdit>(w, QStringLiteral("textEdit_order"))
+        ->setPlainText(QStringLiteral("SELECT code AS bh, name AS mc FROM plu"));
+}
+
+QString TstSettingWidgetDataSource::makeSqlitePos()
+{
+    const QString path = store->path() + QStringLiteral("/pos.db");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pos-maker"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery(db).exec(QStringLiteral("create table if not exists plu(code text, name text)"));
+            QSqlQuery(db).exec(QStringLiteral("insert into plu values ('S1', 'Fig')"));
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pos-maker"));
+    return path;
+}
+
+bool TstSettingWidgetDataSource::storeMariaConnection(const QString &table, const QString &mode,
+                                                      const QString &frequency)
+{
+    return (*store)->setKeyValues(
+        QStringLiteral("k = 'db_set'"),
+        {{"sqtype", "Mysql"}, {"sqip", mariadb.host()}, {"sqid", mariadb.user()}, {"sqps", mariadb.password()},
+         {"sqport", QString::number(mariadb.port())}, {"sqname", mariadb.database()},
+         {"sqorder", QStringLiteral("SELECT bh, mc, lsj FROM %1").arg(table)}, {"sqmodel", mode},
+         {"sqfrequ", frequency}, {"sqpostype", "1"}, {"sqautomodel", "0"}});
+}
+
+void TstSettingWidgetDataSource::restartImport()
+{
+    store->hub()->fetching = nullptr;
+    fetching.reset();
+    fetching = std::make_unique<Fetching>();
+    fetching->setTestTimeout(30000);   // also the start-up import's, whose watchdog already runs
+    store->hub()->fetching = fetching.get();
+}
+
+int TstSettingWidgetDataSource::productCount(const QString &code)
+{
+    return (*store)->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QStringLiteral("bh = ?"), {code});
+}
+
 void TstSettingWidgetDataSource::typeMariaConnection(QWidget *w, int frequency)
 {
     child<QAbstractButton>(w, QStringLiteral("pushButton_pos_hand"))->click();
@@ -324,29 +417,197 @@ void TstSettingWidgetDataSource::handMadeTestLeavesSelectedPreset()
     QVERIFY(w);
     typeMariaConnection(w, 5);
 
-    // Every connection test the engine starts is a thread made its child.
-    struct ChildCount : QObject
-    {
-        int added = 0;
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::ChildAdded)
-                ++added;
-            return false;
-        }
-    } started;
-    fetching->installEventFilter(&started);
+    StartedTests started(fetching.get());
     ToastRecorder toasts(w);
     QSignalSpy tests(fetching.get(), &Fetching::testRes);
     child<QAbstractButton>(w, QStringLiteral("pushButton_test"))->click();
     QVERIFY(tests.wait(30000));
-    fetching->removeEventFilter(&started);
     QCOMPARE(tests.first().at(0).toBool(), true);
     QCOMPARE(toasts.texts(), QStringList{QStringLiteral("测试成功")});
     // The engine has handled the result: only the test itself was started.
     QCOMPARE(started.added, 1);
     QVERIFY(!fetching->findChild<QTimer *>(QStringLiteral("refreshTimer"))->isActive());
     QCOMPARE(rowValue(store->get(), QStringLiteral("select_temp")), QStringLiteral("11"));
+}
+
+void TstSettingWidgetDataSource::handMadeTestKeepsPresetTimedImport_data()
+{
+    QTest::addColumn<bool>("reachable");   // the typed SQLite file is there
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("passed trial") << true << "测试成功";
+    QTest::newRow("failed trial") << false << "测试失败";
+}
+
+// The MariaDB preset is in force, fetched 自动 every 3 minutes; a 测试 on the
+// hand-made tab (fetched 手动) leaves it so: from the next start the preset's
+// timed import runs.
+void TstSettingWidgetDataSource::handMadeTestKeepsPresetTimedImport()
+{
+    QFETCH(bool, reachable);
+    QFETCH(QString, notice);
+    applyPresetsText(mariaPresets().replace(QStringLiteral("\"frequ\":0"), QStringLiteral("\"frequ\":3")), true);
+    QVERIFY((*store)->updateSqlValue(QStringLiteral("k = 'select_temp'"), QStringLiteral("v = ?"),
+                                     QStringLiteral("db"), {QStringLiteral("11")}));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    QCOMPARE(child<QStackedWidget>(w, QStringLiteral("stackedWidget_pos"))->currentIndex(), 1);
+    child<QComboBox>(w, QStringLiteral("comboBox_fetching_mode"))->setCurrentIndex(1);   // 自动
+    QTRY_COMPARE_WITH_TIMEOUT(productCount(QStringLiteral("2001")), 1, 30000);
+    QVERIFY((*store)->execSqlValues({{QStringLiteral("delete from pr"), {}}}));
+
+    child<QAbstractButton>(w, QStringLiteral("pushButton_pos_hand"))->click();
+    typeSqliteSource(w, reachable ? makeSqlitePos() : store->path() + QStringLiteral("/missing.db"));
+    QCOMPARE(child<QComboBox>(w, QStringLiteral("comboBox_mode"))->currentIndex(), 0);   // 手动
+    ToastRecorder toasts(w);
+    QSignalSpy tests(fetching.get(), &Fetching::testRes);
+    child<QAbstractButton>(w, QStringLiteral("pushButton_test"))->click();
+    QVERIFY(tests.wait(30000));
+    QCOMPARE(tests.first().at(0).toBool(), reachable);
+    QTRY_VERIFY(toasts.contains(notice));
+    QCOMPARE(rowValue(store->get(), QStringLiteral("select_temp")), QStringLiteral("11"));
+    // A passed test stores the hand-made settings it tested, a failed one nothing.
+    QCOMPARE(dbSetValue(store->get(), QStringLiteral("sqtype")), reachable ? QStringLiteral("Sqlite") : QString());
+    QCOMPARE(dbSetValue(store->get(), QStringLiteral("sqpostype")),
+             reachable ? QStringLiteral("1") : QStringLiteral("0"));
+
+    restartImport();
+    auto *timer = fetching->findChild<QTimer *>(QStringLiteral("refreshTimer"));
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 180000);
+    QTRY_COMPARE_WITH_TIMEOUT(productCount(QStringLiteral("2001")), 1, 30000);
+    QCOMPARE(productCount(QStringLiteral("S1")), 0);
+}
+
+void TstSettingWidgetDataSource::handMadeTestPutsInForceOnlyWhatPassed_data()
+{
+    QTest::addColumn<bool>("reachable");     // typed: a SQLite file that is there; else MariaDB at a closed port
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QString>("imported");   // a product of the connection in force afterwards
+    QTest::newRow("failed trial of another address") << false << "测试失败" << "2001";
+    QTest::newRow("passed trial of a SQLite file") << true << "测试成功" << "S1";
+}
+
+// No preset is selected: the MariaDB connection in force is fetched 自动 at
+// start only. A 测试 of another connection puts it in force only when it
+// passed; the timed imports from then on read the connection in force.
+void TstSettingWidgetDataSource::handMadeTestPutsInForceOnlyWhatPassed()
+{
+    QFETCH(bool, reachable);
+    QFETCH(QString, notice);
+    QFETCH(QString, imported);
+    QVERIFY(storeMariaConnection(QStringLiteral("goods"), QStringLiteral("1"), QStringLiteral("0")));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    QCOMPARE(child<QStackedWidget>(w, QStringLiteral("stackedWidget_pos"))->currentIndex(), 0);
+    auto *port = child<QLineEdit>(w, QStringLiteral("lineEdit_sqport"));
+    const QString closed = QString::number(LoopbackHttpServer::closedPort());
+    if (reachable)
+        typeSqliteSource(w, makeSqlitePos());
+    else
+        port->setText(closed);
+    ToastRecorder toasts(w);
+    QSignalSpy tests(fetching.get(), &Fetching::testRes);
+    child<QAbstractButton>(w, QStringLiteral("pushButton_test"))->click();
+    QVERIFY(tests.wait(30000));
+    QCOMPARE(tests.first().at(0).toBool(), reachable);
+    QTRY_VERIFY(toasts.contains(notice));
+    QCOMPARE(dbSetValue(store->get(), QStringLiteral("sqtype")),
+             reachable ? QStringLiteral("Sqlite") : QStringLiteral("Mysql"));
+    QCOMPARE(dbSetValue(store->get(), QStringLiteral("sqport")), QString::number(mariadb.port()));
+    if (reachable) {
+        // In force, with its mode: imported at once.
+        QTRY_COMPARE_WITH_TIMEOUT(productCount(QStringLiteral("S1")), 1, 30000);
+        QVERIFY((*store)->execSqlValues({{QStringLiteral("delete from pr"), {}}}));
+    } else {
+        QCOMPARE(port->text(), closed);   // kept for the person to mend
+    }
+
+    restartImport();
+    QSignalSpy notices(fetching.get(), &Fetching::reminderMsg);
+    QTRY_COMPARE_WITH_TIMEOUT(productCount(imported), 1, 30000);
+    QCOMPARE(notices.count(), 0);
+}
+
+void TstSettingWidgetDataSource::saveDuringImportIsImportedAfter_data()
+{
+    QTest::addColumn<QString>("flow");       // what else happens while the running import is held
+    QTest::addColumn<bool>("imported");      // the saved connection is imported in the end
+    QTest::addColumn<int>("tests");          // connection tests the engine starts after the save
+    QTest::newRow("saved once") << "" << true << 1;
+    QTest::newRow("saved twice") << "save again" << true << 1;
+    QTest::newRow("saved again with 手动") << "save manual" << false << 0;
+    QTest::newRow("the running import's own source saved") << "own source" << false << 0;
+    QTest::newRow("passed test of the saved connection") << "test" << true << 2;
+    QTest::newRow("the running import fails") << "fail" << true << 1;
+    QTest::newRow("shut down, then the next start") << "shut down" << true << 0;
+}
+
+// The start-up import of the MariaDB connection in force is held by a table
+// lock while a SQLite connection is saved, 自动 at start only: the saved
+// connection is imported once the running import ends, whichever way it
+// ends, and once only; the source the running import reads is not imported
+// again.
+void TstSettingWidgetDataSource::saveDuringImportIsImportedAfter()
+{
+    QFETCH(QString, flow);
+    QFETCH(bool, imported);
+    QFETCH(int, tests);
+    QString failure;
+    QVERIFY2(mariadb.exec({"DROP TABLE IF EXISTS held", "CREATE TABLE held AS SELECT * FROM goods"}, &failure),
+             qPrintable(failure));
+    QVERIFY(storeMariaConnection(QStringLiteral("held"), QStringLiteral("1"), QStringLiteral("0")));
+    MariaDbTableLock lock(mariadb, QStringLiteral("held"));
+    QVERIFY(lock.isHeld());
+    restartImport();
+    QTRY_COMPARE_WITH_TIMEOUT(mariadb.waitingForTableLock(), 1, 30000);
+
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    const bool ownSource = flow == QLatin1String("own source");   // the running import reads it already
+    if (!ownSource)
+        typeSqliteSource(w, makeSqlitePos());
+    child<QComboBox>(w, QStringLiteral("comboBox_mode"))->setCurrentIndex(1);        // 自动
+    child<QComboBox>(w, QStringLiteral("comboBox_frequency"))->setCurrentIndex(0);   // 启动时
+    StartedTests started(fetching.get());
+    ToastRecorder toasts(w);
+    auto *save = child<QAbstractButton>(w, QStringLiteral("pushButton_save"));
+    save->click();
+    QCOMPARE(toasts.texts().value(0), QStringLiteral("成功"));
+    QCOMPARE(dbSetValue(store->get(), QStringLiteral("sqtype")),
+             ownSource ? QStringLiteral("Mysql") : QStringLiteral("Sqlite"));
+    if (flow == QLatin1String("save again")) {
+        save->click();
+    } else if (flow == QLatin1String("save manual")) {
+        child<QComboBox>(w, QStringLiteral("comboBox_mode"))->setCurrentIndex(0);
+        save->click();
+    } else if (flow == QLatin1String("test")) {
+        QSignalSpy results(fetching.get(), &Fetching::testRes);
+        child<QAbstractButton>(w, QStringLiteral("pushButton_test"))->click();
+        QVERIFY(results.wait(30000));
+        QVERIFY(results.first().at(0).toBool());
+    } else if (flow == QLatin1String("fail")) {
+        QVERIFY(lock.exec(QStringLiteral("DROP TABLE held")));
+    }
+    // Still held: nothing of the saved connection yet.
+    QCOMPARE(productCount(QStringLiteral("S1")), 0);
+    if (flow == QLatin1String("shut down"))
+        restartImport();
+    lock.release();
+
+    if (imported) {
+        QTRY_COMPARE_WITH_TIMEOUT(productCount(QStringLiteral("S1")), 1, 30000);
+        // The running import ended before: with its products unless it failed or was cut.
+        const bool ranThrough = flow != QLatin1String("fail") && flow != QLatin1String("shut down");
+        QCOMPARE(productCount(QStringLiteral("2001")), ranThrough ? 1 : 0);
+        if (flow == QLatin1String("fail"))
+            QVERIFY(toasts.contains(QStringLiteral("取数失败")));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(productCount(QStringLiteral("2001")), 1, 30000);
+        QCOMPARE(productCount(QStringLiteral("S1")), 0);
+    }
+    // Whatever was owed has started by now, once.
+    QCOMPARE(started.added, tests);
+    QVERIFY(mariadb.exec({"DROP TABLE IF EXISTS held"}));
 }
 
 void TstSettingWidgetDataSource::tabFromStoredChoice()
@@ -380,7 +641,7 @@ void TstSettingWidgetDataSource::refusedConnectionKeepsStored_data()
     QTest::addColumn<QString>("selected");   // select_temp before and after
     QTest::addColumn<QString>("notice");     // the import engine's notice that follows; empty: none
     QTest::addColumn<bool>("thirdKey");      // only a changed account (the third key) is refused
-    QTest::newRow("test") << "pushButton_test" << "" << "测试成功" << false;
+    QTest::newRow("test that passes") << "pushButton_test" << "" << "测试成功" << false;
     QTest::newRow("import") << "pushButton_sync" << "" << "已接收商品数量：2" << false;
     QTest::newRow("save") << "pushButton_save" << "11" << "" << false;
     QTest::newRow("save, third key refused") << "pushButton_save" << "11" << "" << true;
@@ -388,7 +649,8 @@ void TstSettingWidgetDataSource::refusedConnectionKeepsStored_data()
 }
 
 // A hand-made connection the store refuses is told; the page shows the
-// stored connection again, and the test and the import use that one.
+// stored connection again, and the import uses that one. A test that passed
+// stores what it tested: refused, it leaves the stored one in force.
 void TstSettingWidgetDataSource::refusedConnectionKeepsStored()
 {
     QFETCH(QString, button);
@@ -396,14 +658,7 @@ void TstSettingWidgetDataSource::refusedConnectionKeepsStored()
     QFETCH(QString, notice);
     QFETCH(bool, thirdKey);
     SqLite *db = store->get();
-    const QString set = QStringLiteral("k = 'db_set'");
-    const QList<QPair<QString, QString>> connection{
-        {"sqtype", "Mysql"}, {"sqip", mariadb.host()}, {"sqid", mariadb.user()}, {"sqps", mariadb.password()},
-        {"sqport", QString::number(mariadb.port())}, {"sqname", mariadb.database()},
-        {"sqorder", "SELECT bh, mc, lsj FROM goods"}, {"sqmodel", "0"}, {"sqfrequ", "5"}, {"sqpostype", "1"},
-        {"sqautomodel", "0"}};
-    for (const auto &pair : connection)
-        QVERIFY(db->setKeyValue(set, pair.first, pair.second));
+    QVERIFY(storeMariaConnection(QStringLiteral("goods"), QStringLiteral("0"), QStringLiteral("5")));
     QVERIFY(db->updateSqlValue(QStringLiteral("k = 'select_temp'"), QStringLiteral("v = ?"), QStringLiteral("db"),
                                {selected}));
     SettingWidget *w = makeWindow();
@@ -417,6 +672,9 @@ void TstSettingWidgetDataSource::refusedConnectionKeepsStored()
     // A connection that reaches nothing is typed; the store turns read-only.
     port->setText(QStringLiteral("1"));
     address->setText(QStringLiteral("192.0.2.1"));
+    const bool test = button == QLatin1String("pushButton_test");
+    if (test)   // one that passes its test: a SQLite file
+        typeSqliteSource(w, makeSqlitePos());
     auto *account = child<QLineEdit>(w, QStringLiteral("lineEdit_sqid"));
     if (thirdKey) {
         account->setText(QStringLiteral("nobody"));
@@ -440,7 +698,11 @@ void TstSettingWidgetDataSource::refusedConnectionKeepsStored()
     }
     if (button == QLatin1String("pushButton_sync"))
         QVERIFY(answerMessageBox(true));
-    QCOMPARE(toasts.texts().value(0), QStringLiteral("保存失败"));
+    if (test)   // stored once it has passed, after the notice of its result
+        QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(QStringLiteral("保存失败")), 30000);
+    else
+        QCOMPARE(toasts.texts().value(0), QStringLiteral("保存失败"));
+    QCOMPARE(child<QComboBox>(w, QStringLiteral("comboBox_sqtype"))->currentText(), QStringLiteral("Mysql"));
     QCOMPARE(port->text(), QString::number(mariadb.port()));
     QCOMPARE(address->text(), mariadb.host());
     QCOMPARE(account->text(), mariadb.user());
@@ -452,8 +714,10 @@ void TstSettingWidgetDataSource::refusedConnectionKeepsStored()
     QTRY_VERIFY(!w->waitingBox());
     QCOMPARE(rowValue(db, QStringLiteral("db_set")), row);
     QCOMPARE(rowValue(db, QStringLiteral("select_temp")), selected);
-    if (button == QLatin1String("pushButton_test"))
+    if (test) {
         QCOMPARE(tests.count(), 1);
+        QCOMPARE(toasts.texts(), QStringList({notice, QStringLiteral("保存失败")}));
+    }
     if (button == QLatin1String("pushButton_sync"))
         QCOMPARE((*store)->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QString()), 2);
 }

@@ -270,3 +270,45 @@ bool MariaDbFixture::exec(const QStringList &statements, QString *failure)
     QSqlDatabase::removeDatabase(name);
     return ok;
 }
+
+int MariaDbFixture::waitingForTableLock()
+{
+    const QString name = QStringLiteral("mariadb-fixture-probe-%1").arg(reinterpret_cast<quintptr>(QThread::currentThread()));
+    int count = -1;
+    {
+        QSqlDatabase db = rootConnection(name);
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("select count(*) from information_schema.processlist where user = ?"
+                                     " and state like 'Waiting for table%'"));
+        query.addBindValue(user());
+        if (query.exec() && query.next())
+            count = query.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return count;
+}
+
+MariaDbTableLock::MariaDbTableLock(MariaDbFixture &server, const QString &table)
+    : name(QStringLiteral("mariadb-fixture-lock-%1").arg(table))
+{
+    server.rootConnection(name);
+    held = exec(QStringLiteral("LOCK TABLES `%1` WRITE").arg(table));
+}
+
+MariaDbTableLock::~MariaDbTableLock()
+{
+    release();
+    QSqlDatabase::removeDatabase(name);
+}
+
+bool MariaDbTableLock::exec(const QString &statement)
+{
+    return QSqlQuery(QSqlDatabase::database(name, false)).exec(statement);
+}
+
+void MariaDbTableLock::release()
+{
+    if (held)
+        exec(QStringLiteral("UNLOCK TABLES"));
+    held = false;
+}

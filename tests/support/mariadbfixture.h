@@ -44,6 +44,10 @@ public:
     // Runs the statements in order as root; false at the first that fails,
     // with its error in `failure`.
     bool exec(const QStringList &statements, QString *failure = nullptr);
+    // The statements of `user()` waiting for a table lock; -1 when the server
+    // could not be asked. A test holding a lock waits for this to see its
+    // reader really held.
+    int waitingForTableLock();
 
 private:
     bool install();
@@ -54,4 +58,25 @@ private:
     QProcess server;
     quint16 serverPort = 0;
     QString error;
+};
+
+// A table of the fixture's server locked for writing by a root connection of
+// the calling thread, so that whoever reads it waits until release().
+class MariaDbTableLock
+{
+public:
+    MariaDbTableLock(MariaDbFixture &server, const QString &table);
+    ~MariaDbTableLock();   // releases
+
+    MariaDbTableLock(const MariaDbTableLock &) = delete;
+    MariaDbTableLock &operator=(const MariaDbTableLock &) = delete;
+
+    bool isHeld() const { return held; }
+    // Runs a statement on the holding connection, which may drop the table it holds.
+    bool exec(const QString &statement);
+    void release();
+
+private:
+    QString name;   // of the holding connection
+    bool held = false;
 };
