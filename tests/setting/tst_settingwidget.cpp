@@ -1085,7 +1085,7 @@ void TstSettingWidget::triggerSwitchTakesEffectAtOnce()
     hub->posLink = link.get();
     // The hub's reader: rebuilt on request, reading only with the weight trigger.
     std::unique_ptr<SerialThread> reader;
-    hub->onStartSerialThread = [&reader, hub] {
+    hub->onApplyScaleReader = [&reader, hub] {
         if (reader) {
             reader->setRunRet(0);
             reader->wait();
@@ -1094,8 +1094,10 @@ void TstSettingWidget::triggerSwitchTakesEffectAtOnce()
         hub->reader = reader.get();
         if (g_triggerMode == 0)
             reader->start();
+        else
+            reader->setRunRet(0);
     };
-    hub->startSerialThread();
+    hub->applyScaleReader();
     SettingWidget *w = makeWindow();
     QVERIFY(w);
     w->showSetting();
@@ -1107,7 +1109,7 @@ void TstSettingWidget::triggerSwitchTakesEffectAtOnce()
     pos.connectToHost(QHostAddress::LocalHost, posPort);
     QVERIFY(pos.waitForConnected(5000));
     pos.disconnectFromHost();
-    QTRY_VERIFY_WITH_TIMEOUT(reader->isFinished(), 10000);   // the scale is not read
+    QTRY_VERIFY_WITH_TIMEOUT(!reader->isRunning(), 10000);   // the scale is not read
 
     trigger->setCurrentIndex(0);
     QCOMPARE(answerBoxes(true), 1);   // to the weighing page
@@ -1121,7 +1123,7 @@ void TstSettingWidget::triggerSwitchTakesEffectAtOnce()
 
     delete window.data();
     hub->posLink = nullptr;
-    hub->onStartSerialThread = nullptr;
+    hub->onApplyScaleReader = nullptr;
     hub->reader = nullptr;
     reader.reset();
     ComPortResolver::setPortsDirectory(QString());
