@@ -1,14 +1,14 @@
-// Each device weighs with its own scale whatever a device sync or its own
-// settings page changed. A scale front end and a double-print panel synced
-// from a side panel whose POS triggers over TCP keep reading their scale
-// after the rebuild and after a restart on that store, a weighed pick is
-// labelled, and the system page shows the weight trigger they run. A side
-// panel set to the TCP trigger on its system page and synced back to the
-// weight reads its scale again and comes up on goods. The real hub with real
-// scale readers on a socat pty, synced by the program's own sender through
-// its own listener; the recognition service is a loopback server, the label
-// printer a private cupsd queue writing to a file, the keyboard-input
-// program ours.
+// Each device weighs with its own scale whatever a device sync, an older
+// store or its own settings page says. A scale front end and a double-print
+// panel given the TCP trigger and output of a side panel (by a sync, or held
+// in the store from an earlier one) read their scale, after the rebuild and
+// after a restart on that store, label a weighed pick and show on the system
+// page the weight trigger they run. A side panel set to the TCP trigger on
+// its system page and synced back to the weight reads its scale again and
+// comes up on goods. The real hub with real scale readers on a socat pty,
+// synced by the program's own sender through its own listener; the
+// recognition service is a loopback server, the label printer a private
+// cupsd queue writing to a file, the keyboard-input program ours.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -35,6 +35,7 @@
 #include "mytablewidget.h"
 #include "ptypair.h"
 #include "rebuildloop.h"
+#include "refusedwrites.h"
 #include "scaleframes.h"
 #include "scalesimulator.h"
 #include "scalewidget.h"
@@ -282,10 +283,12 @@ int TstSyncTrigger::shownTrigger(bool *changeable)
 void TstSyncTrigger::weighingModeKeepsItsScale_data()
 {
     QTest::addColumn<int>("mode");
-    QTest::addColumn<bool>("synced");   // by a sync; else its store holds it from an earlier one
-    QTest::newRow("scale front end synced") << 1 << true;
-    QTest::newRow("double print synced") << 2 << true;
-    QTest::newRow("scale front end on an older store") << 1 << false;
+    QTest::addColumn<bool>("synced");     // by a sync; else its store holds it from an earlier one
+    QTest::addColumn<bool>("writable");   // the store takes the trigger the mode runs
+    QTest::newRow("scale front end synced") << 1 << true << true;
+    QTest::newRow("double print synced") << 2 << true << true;
+    QTest::newRow("scale front end on an older store") << 1 << false << true;
+    QTest::newRow("scale front end on an older store it cannot write") << 1 << false << false;
 }
 
 // A scale front end or a double-print panel given the TCP trigger and output
@@ -295,6 +298,7 @@ void TstSyncTrigger::weighingModeKeepsItsScale()
 {
     QFETCH(int, mode);
     QFETCH(bool, synced);
+    QFETCH(bool, writable);
     if (mode == 2 && !QFileInfo::exists(programFile(QStringLiteral("sendinput"))))
         QSKIP("sendinput is not built");
     SqLite *db = hub->getSqLite();
@@ -302,6 +306,12 @@ void TstSyncTrigger::weighingModeKeepsItsScale()
     QVERIFY(db->setKeyValues(kSystemRow, {{QStringLiteral("triggerMode"), synced ? "0" : "1"},
                                           {QStringLiteral("output_type"), synced ? "1" : "2"},
                                           {QStringLiteral("line_feed_type"), synced ? "0" : "3"}}));
+    const auto allowWrites = qScopeGuard([db] {
+        for (const char *event : {"insert", "update", "delete"})
+            db->execSqlValues({{QStringLiteral("drop trigger if exists refuse_%1_db_system_set").arg(event), {}}});
+    });
+    if (!writable)
+        QVERIFY(refuseWrites(db, QStringLiteral("db"), QStringLiteral("system_set")));
     scale->repeat(dingjiangFrame("0.250"));
     QVERIFY(restartHub());
     QCOMPARE(hub->getPluginMode(), mode);
@@ -321,11 +331,11 @@ void TstSyncTrigger::weighingModeKeepsItsScale()
     QTRY_COMPARE_WITH_TIMEOUT(shownWeight(mode), QStringLiteral("0.500"), 20000);
     QVERIFY(pickIsLabelled(mode));
     // This device runs the weight trigger and hands picks on by keyboard,
-    // and its store says so.
+    // and its store says so when it can.
     QCOMPARE(stored(QStringLiteral("pluginMode")), QString::number(mode));
-    QCOMPARE(stored(QStringLiteral("triggerMode")), QStringLiteral("0"));
-    QCOMPARE(stored(QStringLiteral("output_type")), QStringLiteral("1"));
-    QCOMPARE(stored(QStringLiteral("line_feed_type")), QStringLiteral("0"));
+    QCOMPARE(stored(QStringLiteral("triggerMode")), writable ? QStringLiteral("0") : QStringLiteral("1"));
+    QCOMPARE(stored(QStringLiteral("output_type")), writable ? QStringLiteral("1") : QStringLiteral("2"));
+    QCOMPARE(stored(QStringLiteral("line_feed_type")), writable ? QStringLiteral("0") : QStringLiteral("3"));
     QCOMPARE(g_triggerMode, int(WeightTrigger));
     QCOMPARE(g_outputType, int(KeyboardOutput));
     QVERIFY(!hub->sendInput()->isTcpListening());
