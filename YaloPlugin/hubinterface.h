@@ -116,9 +116,12 @@ public:
     virtual void setRestoreBackup(bool restore, QString archiveName) = 0;
     // Rebuilds the tray icon from the stored logo and title.
     virtual void newTrayIcon() = 0;
-    // Rebuilds the scale reader from the stored connection settings.
-    virtual void stopSerialThread() = 0;
-    virtual void startSerialThread() = 0;
+    // Sets the scale reader up anew from the stored scale settings for the
+    // trigger the device runs: under the weight trigger it reads the scale,
+    // under a network one it is held stopped (its port may be the POS's).
+    // The one place that starts and stops it: at a start, from the pages
+    // that change the trigger or the scale, and at the end of a sync.
+    virtual void applyScaleReader() = 0;
 };
 
 // The hub's local store; nullptr while there is no hub or it has no store.

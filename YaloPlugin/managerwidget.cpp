@@ -115,7 +115,7 @@ void ManagerWidget::init()
 
     loadApplyLabel();
     newTrayIcon();
-    startSerialThread();
+    applyScaleReader();
 
     QTimer::singleShot(1000, Qt::PreciseTimer, this, [this] {
         createSettingWidget();
@@ -188,6 +188,14 @@ void ManagerWidget::checkImageDir()
 
 // ---- scale reader ------------------------------------------------------------
 
+void ManagerWidget::applyScaleReader()
+{
+    // A reader once stopped opens nothing again: a new one takes its place,
+    // and the windows ask the hub for the reader each time they use it.
+    stopSerialThread();
+    startSerialThread();
+}
+
 void ManagerWidget::startSerialThread()
 {
     if (serialThread || !hubParts().createSerialThread)
@@ -217,10 +225,12 @@ void ManagerWidget::startSerialThread()
     const QString recWeight = readSetting(QStringLiteral("ai_set"), QStringLiteral("rec_weight"));
     serialThread->setRecWeight(SerialThread::recWeightGrams(recWeight));
 
-    // With the POS as trigger (modes 1 and 2) the weight comes over the network.
-    readerTrigger = g_triggerMode;
-    if (g_triggerMode == 0)
+    // With the POS as trigger the weight comes over the network: the reader
+    // is held stopped, so that no watchdog's restart takes the port.
+    if (g_triggerMode == WeightTrigger)
         serialThread->start();
+    else
+        serialThread->setRunRet(0);
 }
 
 void ManagerWidget::stopSerialThread()
@@ -254,6 +264,8 @@ void ManagerWidget::connectScaleReadings(QWidget *window)
     } else if (auto *scale = qobject_cast<ScaleWidget *>(window)) {
         QObject::connect(serialThread, &SerialThread::serialData1, scale, &ScaleWidget::serialData1Slot);
         QObject::connect(serialThread, &SerialThread::serialData2, scale, &ScaleWidget::serialData2Slot);
+        QObject::connect(serialThread, &SerialThread::serialError, scale, &ScaleWidget::serialErrorSlot,
+                         Qt::UniqueConnection);
     }
 }
 

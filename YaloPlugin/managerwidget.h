@@ -97,8 +97,11 @@ public:
     void setFloatEnabled(bool enabled) override { floatEnabled = enabled; }
 
     // ---- scale reader, keyboard-input program, left-over libraries ----
-    void startSerialThread() override;
-    void stopSerialThread() override;
+    void applyScaleReader() override;
+    // Makes the reader from the stored settings (reading only under the
+    // weight trigger), and stops and deletes it; applyScaleReader runs both.
+    void startSerialThread();
+    void stopSerialThread();
     void startSendInput() override;
     void applyOutputDelay();
     void removeOldDll();
@@ -201,7 +204,6 @@ private:
     QPointer<FloatingWidget> launcher;       // the panel's floating launcher
     SqLite *sqLite = nullptr;
     SerialThread *serialThread = nullptr;
-    int readerTrigger = 0;   // the trigger mode the scale reader was last set up for
     QPointer<QObject> syncListener;
     QPointer<QObject> fetching;
     QPointer<SettingWidget> showedSettingWidget;   // the settings window as last shown

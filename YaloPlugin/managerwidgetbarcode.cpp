@@ -28,6 +28,9 @@ QString decimalField(QChar letter, int choice, bool pointWhenNone)
 
 void ManagerWidget::initBarcodeFormat()
 {
+    // A trigger the plug-in mode does not run (a sync's, an older store's)
+    // gives way to the one it runs, in the store too.
+    storeTriggerChoiceForMode();
     if (!sqLite) {
         analysisBarcodeFormat(QStringLiteral("FFWWWWWEEE.EEC"));
         return;

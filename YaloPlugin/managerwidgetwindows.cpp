@@ -165,17 +165,10 @@ void ManagerWidget::reboot()
     // and LAN switch, as they are opened at a start.
     if (posLink)
         posLink->ChangeTriggerMode();
-    // And another trigger: the scale reader reads the scale only when the
-    // weight triggers the picks, as the settings page sets it up.
-    if (g_triggerMode != readerTrigger) {
-        if (g_triggerMode == 0) {
-            stopSerialThread();
-            startSerialThread();
-        } else if (serialThread) {
-            serialThread->setRunRet(0);
-        }
-        readerTrigger = g_triggerMode;
-    }
+    // And the scale reader: it reads under the trigger the device runs now,
+    // with the scale settings stored now, before the windows that use it are
+    // built again.
+    applyScaleReader();
     const QString stored = readSetting(QStringLiteral("system_set"), QStringLiteral("pluginMode"));
     const int current = mode;
     bool rebuildPanel = false;

@@ -416,12 +416,9 @@ void SettingWidget::connectReplies()
     if (import)
         connect(import, &Fetching::syncData, this, &SettingWidget::slot_pre_learn, Qt::UniqueConnection);
     // The weighing page shows the live weight while the window is shown.
-    if (SerialThread *reader = hub ? hub->scaleReader() : nullptr) {
-        connect(reader, &SerialThread::serialData1, this, &SettingWidget::serialData1Slot, Qt::UniqueConnection);
-        connect(reader, &SerialThread::serialData2, this, &SettingWidget::serialData2Slot, Qt::UniqueConnection);
-        // Its connection result counts only during a connection test, which
-        // connects the reader it starts.
-    }
+    // The reader's connection result counts only during a connection test,
+    // which connects the reader it starts.
+    connectLiveWeight();
     connectAiReplies();
     // Only this page shows the list; the windows open no camera for it.
     client->requestCameraListToShow();

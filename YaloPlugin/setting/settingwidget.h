@@ -68,6 +68,9 @@ public:
     void applyWindowIcon();
     void connectReplies();
     void disconnectReplies();
+    // The weighing page and the guide show the live weight of the reader the
+    // hub runs now (a new one after each applyScaleReader).
+    void connectLiveWeight();
     // The operations that put the busy overlay up: each takes it down for
     // itself only, so one ending never uncovers another that still runs.
     enum class Busy { Language, DataSource, LabelDownload, PortCheck, ScaleSearch, PreLearn, BatchLearning,

@@ -654,13 +654,9 @@ void SettingWidget::guideScaleFound(int type, int baud, const QString &port)
     HubInterface *hub = HubInterface::instance();
     if (!stored && hub) {
         // The reader holds the connection it found; it reads the stored one again.
-        hub->stopSerialThread();
-        hub->startSerialThread();
+        hub->applyScaleReader();
     }
-    if (SerialThread *reader = hub ? hub->scaleReader() : nullptr) {
-        connect(reader, &SerialThread::serialData1, this, &SettingWidget::serialData1Slot, Qt::UniqueConnection);
-        connect(reader, &SerialThread::serialData2, this, &SettingWidget::serialData2Slot, Qt::UniqueConnection);
-    }
+    connectLiveWeight();
     if (stored)
         new ReminderLabel(tr("自动连接秤成功"), this, true, 1500, 0);
 }

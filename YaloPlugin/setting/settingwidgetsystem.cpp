@@ -175,8 +175,12 @@ void SettingWidget::initSystemSetting()
     setSwitch(ui->pushButton_float_open, value("isfloat"), true);
     setSwitch(ui->pushButton_move_open, value("ismove"), true);
     setSwitch(ui->pushButton_show_total, value("istotalprice"), true);
-    ui->comboBox_type->setCurrentIndex(numberOr("output_type", 1));
-    ui->comboBox_line_feed->setCurrentIndex(numberOr("line_feed_type", 0));
+    // The trigger, output and suffix the device runs in its plug-in mode.
+    const int mode = qBound(0, numberOr("pluginMode", 0), 2);
+    const TriggerChoice run = triggerChoiceForMode(
+        mode, TriggerChoice{numberOr("triggerMode", 0), numberOr("output_type", 1), numberOr("line_feed_type", 0)});
+    ui->comboBox_type->setCurrentIndex(run.outputType);
+    ui->comboBox_line_feed->setCurrentIndex(run.lineFeed);
 
     // Ports and scale number (the weighing page's fields).
     const QString portList = db ? db->selectSqlValue(QStringLiteral("v"), QStringLiteral("k = 'serial_port'"),
@@ -230,13 +234,12 @@ void SettingWidget::initSystemSetting()
 
     setSwitch(ui->pushButton_hide_taskbar, value("hide_taskbar"), false);
     setSwitch(ui->pushButton_setting_password, value("isPassword"), false);
-    const int trigger = numberOr("triggerMode", 0);
+    const int trigger = run.trigger;
     if (ui->comboBox_trigger_mode->currentIndex() == trigger)
         applyTriggerControls(trigger);   // no change signal: apply the enabling rules directly
     ui->comboBox_trigger_mode->setCurrentIndex(trigger);
     allowOutputTypes(trigger);
 
-    const int mode = qBound(0, numberOr("pluginMode", 0), 2);
     modeButtonGroup->button(mode)->setChecked(true);
     openedPluginMode = mode;
     confirmedPluginMode = mode;
@@ -589,24 +592,17 @@ void SettingWidget::on_comboBox_trigger_mode_currentIndexChanged(int index)
     HubInterface *hub = HubInterface::instance();
 
     allowOutputTypes(index);
+    // The reader follows the trigger: stopped under a network one, reading
+    // the stored scale at once under the weight.
+    if (hub) {
+        hub->applyScaleReader();
+        connectLiveWeight();
+    }
     if (index == 1 || index == 2) {
-        if (SerialThread *reader = hub ? hub->scaleReader() : nullptr)
-            reader->setRunRet(0);
         ui->comboBox_type->setCurrentIndex(index + 1);
     } else {
         ui->comboBox_type->setCurrentIndex(1);
         ui->comboBox_line_feed->setCurrentIndex(0);
-        // The stopped reader stays stopped: a new one reads the stored scale at once.
-        if (hub) {
-            hub->stopSerialThread();
-            hub->startSerialThread();
-            if (SerialThread *reader = hub->scaleReader()) {
-                connect(reader, &SerialThread::serialData1, this, &SettingWidget::serialData1Slot,
-                        Qt::UniqueConnection);
-                connect(reader, &SerialThread::serialData2, this, &SettingWidget::serialData2Slot,
-                        Qt::UniqueConnection);
-            }
-        }
         if (ui->stackedWidget->currentIndex() == 0) {
             auto *box = new YaloMessageBox(tr("请手动连接秤，是否跳转至秤连接设置。"), 3, 0, promptTitle());
             connect(box, &YaloMessageBox::enterSig, this, [this] {

@@ -881,8 +881,7 @@ void SettingWidget::on_pushButton_ctest_clicked()
         return;
     }
     const int test = ++scaleTestSerial;
-    hub->stopSerialThread();
-    hub->startSerialThread();
+    hub->applyScaleReader();
     if (SerialThread *reader = hub->scaleReader()) {
         // Only the result of the reader this test started is the test's: the
         // reader it replaced may have queued its own failure while stopping.
@@ -890,9 +889,8 @@ void SettingWidget::on_pushButton_ctest_clicked()
             if (scaleTestRunning && test == scaleTestSerial)
                 scaleConnectSlot(succ);
         });
-        connect(reader, &SerialThread::serialData1, this, &SettingWidget::serialData1Slot, Qt::UniqueConnection);
-        connect(reader, &SerialThread::serialData2, this, &SettingWidget::serialData2Slot, Qt::UniqueConnection);
     }
+    connectLiveWeight();
     // A reader that never reports ends the test as a failed connection.
     if (!scaleTestTimer) {
         scaleTestTimer = new QTimer(this);
@@ -912,6 +910,14 @@ void SettingWidget::showWeightText(const SerialData &data)
         ui->label_guide_weight->setText(text);
     else if (ui->stackedWidget->currentIndex() == 1)
         ui->label_weight->setText(text);
+}
+
+void SettingWidget::connectLiveWeight()
+{
+    if (SerialThread *reader = scaleReader()) {
+        connect(reader, &SerialThread::serialData1, this, &SettingWidget::serialData1Slot, Qt::UniqueConnection);
+        connect(reader, &SerialThread::serialData2, this, &SettingWidget::serialData2Slot, Qt::UniqueConnection);
+    }
 }
 
 void SettingWidget::serialData1Slot(const SerialData &data)

@@ -158,23 +158,66 @@ void analysisBarcodeFormat(QString pattern)
     if (kinds.size() > 3)
         qWarning() << "barcode format has more than three fields; the first three are used";
 
-    const QStringList values = systemSettings({QStringLiteral("output_type"), QStringLiteral("weighting"),
-                                               QStringLiteral("piecework"), QStringLiteral("line_feed_type"),
-                                               QStringLiteral("triggerMode"), QStringLiteral("outputFixedKg")});
-    g_outputType = textOr(values.value(0), QStringLiteral("1")).toInt();
-    g_weighingFormat = textOr(values.value(1), QStringLiteral("22"));
-    g_pieceFormat = textOr(values.value(2), QStringLiteral("22"));
-    const QString lineFeed = values.value(3);
-    if (lineFeed.isEmpty() || lineFeed.toInt() == 0)
+    const QStringList values = systemSettings({QStringLiteral("weighting"), QStringLiteral("piecework"),
+                                               QStringLiteral("outputFixedKg")});
+    g_weighingFormat = textOr(values.value(0), QStringLiteral("22"));
+    g_pieceFormat = textOr(values.value(1), QStringLiteral("22"));
+    g_outputFixedKg = values.value(2).toInt() != 0;
+
+    int pluginMode = 0;
+    const TriggerChoice stored = storedTriggerChoice(&pluginMode);
+    const TriggerChoice run = triggerChoiceForMode(pluginMode, stored);
+    g_outputType = run.outputType;
+    if (run.lineFeed == 0)
         g_lineFeed = QStringLiteral("\n");
-    else if (lineFeed.toInt() == 1)
+    else if (run.lineFeed == 1)
         g_lineFeed = QStringLiteral("\r");
-    else if (lineFeed.toInt() == 2)
+    else if (run.lineFeed == 2)
         g_lineFeed = QStringLiteral("\n\r");
     else
         g_lineFeed.clear();
-    g_triggerMode = values.value(4).toInt();
-    g_outputFixedKg = values.value(5).toInt() != 0;
+    g_triggerMode = run.trigger;
+}
+
+TriggerChoice triggerChoiceForMode(int pluginMode, const TriggerChoice &stored)
+{
+    if ((pluginMode != 1 && pluginMode != 2) || stored.trigger == 0)
+        return stored;
+    return TriggerChoice{0, 1, 0};
+}
+
+TriggerChoice storedTriggerChoice(int *pluginMode)
+{
+    const QStringList values = systemSettings({QStringLiteral("triggerMode"), QStringLiteral("output_type"),
+                                               QStringLiteral("line_feed_type"), QStringLiteral("pluginMode")});
+    TriggerChoice stored;
+    stored.trigger = values.value(0).toInt();
+    stored.outputType = textOr(values.value(1), QStringLiteral("1")).toInt();
+    stored.lineFeed = values.value(2).toInt();
+    if (pluginMode)
+        *pluginMode = values.value(3).toInt();
+    return stored;
+}
+
+bool storeTriggerChoiceForMode()
+{
+    int pluginMode = 0;
+    const TriggerChoice stored = storedTriggerChoice(&pluginMode);
+    const TriggerChoice run = triggerChoiceForMode(pluginMode, stored);
+    if (run == stored)
+        return true;
+    HubInterface *hub = HubInterface::instance();
+    SqLite *store = hub ? hub->store() : nullptr;
+    qInfo() << "trigger mode" << stored.trigger << "is not run in plug-in mode" << pluginMode << ": trigger"
+            << run.trigger << "and output type" << run.outputType << "stored";
+    const bool taken = store
+                       && store->setKeyValues(QStringLiteral("k = 'system_set'"),
+                                              {{QStringLiteral("triggerMode"), QString::number(run.trigger)},
+                                               {QStringLiteral("output_type"), QString::number(run.outputType)},
+                                               {QStringLiteral("line_feed_type"), QString::number(run.lineFeed)}});
+    if (!taken)
+        qWarning() << "the trigger the plug-in mode runs was not stored";
+    return taken;
 }
 
 // Why the pick cannot be handed on, or empty: a negative or non-finite

@@ -44,8 +44,39 @@ struct BarcodePattern
 };
 BarcodePattern parseBarcodePattern(const QString &pattern);
 
-// Parses a pattern such as "FFWWWWWEEE.EEC" and reads the output settings.
+// Parses a pattern such as "FFWWWWWEEE.EEC" and reads the output settings:
+// the trigger, output type and suffix are those triggerChoiceForMode gives.
 void analysisBarcodeFormat(QString pattern);
+
+// The trigger, the output type and the barcode suffix, which run together
+// (`system_set` `triggerMode`, `output_type`, `line_feed_type`).
+struct TriggerChoice
+{
+    int trigger = 0;      // 0 weight, 1 TCP, 2 UDP
+    int outputType = 1;   // 0 string, 1 keyboard, 2 TCP, 3 UDP
+    int lineFeed = 0;     // the suffix choice
+    bool operator==(const TriggerChoice &other) const
+    {
+        return trigger == other.trigger && outputType == other.outputType && lineFeed == other.lineFeed;
+    }
+    bool operator!=(const TriggerChoice &other) const { return !(*this == other); }
+};
+
+// What a device of plug-in mode `pluginMode` runs for a stored choice. The
+// scale front end (1) and the double print (2) weigh what they sell: they run
+// the weight trigger whatever a sync or an older store holds, and a weight
+// trigger put in force so hands picks on by keyboard with "回车", as the
+// system page sets it. The side panel (0) runs what is stored.
+TriggerChoice triggerChoiceForMode(int pluginMode, const TriggerChoice &stored);
+
+// The stored choice of `system_set` and its plug-in mode, empty keys as
+// their defaults (weight trigger, keyboard, "回车", side panel).
+TriggerChoice storedTriggerChoice(int *pluginMode = nullptr);
+
+// Stores the choice the stored plug-in mode runs where the store holds
+// another, so that the store, the pages and what runs agree. False when the
+// store refused it (what runs is the same either way).
+bool storeTriggerChoiceForMode();
 
 // Completes `info` (weight, quantityText, totalText) and returns the text.
 // A negative or non-finite price, weight or total (a negative weight even when

@@ -179,6 +179,8 @@ private slots:
     void cleanupTestCase();
 
     void fillFromEmptySystemSet();
+    void fillShowsTriggerTheModeRuns_data();
+    void fillShowsTriggerTheModeRuns();
     void repliesOnlyWhileShown();
     void backAppliesModeChange_data();
     void backAppliesModeChange();
@@ -318,6 +320,47 @@ void TstSettingWidget::fillFromEmptySystemSet()
     child<QLineEdit>(w, "lineEdit_weighting")->setText(QStringLiteral("23"));
     QCOMPARE(stored(db, "weighting"), QStringLiteral("23"));
     QCOMPARE(g_weighingFormat, QStringLiteral("23"));
+}
+
+void TstSettingWidget::fillShowsTriggerTheModeRuns_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("stored");    // triggerMode, output_type, line_feed_type
+    QTest::addColumn<QString>("shown");     // the trigger, output and suffix items shown
+    QTest::addColumn<QString>("enabledTypes");
+    QTest::addColumn<bool>("weighingControls");
+    QTest::newRow("scale front end holding the TCP trigger") << 1 << "1,2,3" << "0,1,0" << "0,1" << true;
+    QTest::newRow("double print holding the UDP trigger") << 2 << "2,3,3" << "0,1,0" << "0,1" << true;
+    QTest::newRow("double print holding the weight and string output") << 2 << "0,0,3" << "0,0,3" << "0,1" << true;
+    QTest::newRow("side panel holding the TCP trigger") << 0 << "1,2,3" << "1,2,3" << "2" << false;
+}
+
+// The system page shows the trigger the device runs in its plug-in mode,
+// whatever its store holds (a sync's, an older store's).
+void TstSettingWidget::fillShowsTriggerTheModeRuns()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QFETCH(QString, enabledTypes);
+    QFETCH(bool, weighingControls);
+    const QStringList values = stored.split(QLatin1Char(','));
+    QVERIFY(store->get()->setKeyValues(QStringLiteral("k = 'system_set'"),
+                                       {{QStringLiteral("pluginMode"), QString::number(mode)},
+                                        {QStringLiteral("triggerMode"), values.at(0)},
+                                        {QStringLiteral("output_type"), values.at(1)},
+                                        {QStringLiteral("line_feed_type"), values.at(2)}}));
+    store->hub()->mode = mode;
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    const QString onPage = QStringLiteral("%1,%2,%3")
+                               .arg(child<QComboBox>(w, "comboBox_trigger_mode")->currentIndex())
+                               .arg(child<QComboBox>(w, "comboBox_type")->currentIndex())
+                               .arg(child<QComboBox>(w, "comboBox_line_feed")->currentIndex());
+    QCOMPARE(onPage, shown);
+    QCOMPARE(enabledItems(child<QComboBox>(w, "comboBox_type")), enabledTypes);
+    QCOMPARE(child<QWidget>(w, "frame_6interface")->isEnabled(), weighingControls);
+    QCOMPARE(child<QWidget>(w, "frame_trigger")->isEnabled(), mode == 0);
 }
 
 void TstSettingWidget::repliesOnlyWhileShown()
@@ -1085,7 +1128,7 @@ void TstSettingWidget::triggerSwitchTakesEffectAtOnce()
     hub->posLink = link.get();
     // The hub's reader: rebuilt on request, reading only with the weight trigger.
     std::unique_ptr<SerialThread> reader;
-    hub->onStartSerialThread = [&reader, hub] {
+    hub->onApplyScaleReader = [&reader, hub] {
         if (reader) {
             reader->setRunRet(0);
             reader->wait();
@@ -1094,8 +1137,10 @@ void TstSettingWidget::triggerSwitchTakesEffectAtOnce()
         hub->reader = reader.get();
         if (g_triggerMode == 0)
             reader->start();
+        else
+            reader->setRunRet(0);
     };
-    hub->startSerialThread();
+    hub->applyScaleReader();
     SettingWidget *w = makeWindow();
     QVERIFY(w);
     w->showSetting();
@@ -1107,7 +1152,7 @@ void TstSettingWidget::triggerSwitchTakesEffectAtOnce()
     pos.connectToHost(QHostAddress::LocalHost, posPort);
     QVERIFY(pos.waitForConnected(5000));
     pos.disconnectFromHost();
-    QTRY_VERIFY_WITH_TIMEOUT(reader->isFinished(), 10000);   // the scale is not read
+    QTRY_VERIFY_WITH_TIMEOUT(!reader->isRunning(), 10000);   // the scale is not read
 
     trigger->setCurrentIndex(0);
     QCOMPARE(answerBoxes(true), 1);   // to the weighing page
@@ -1121,7 +1166,7 @@ void TstSettingWidget::triggerSwitchTakesEffectAtOnce()
 
     delete window.data();
     hub->posLink = nullptr;
-    hub->onStartSerialThread = nullptr;
+    hub->onApplyScaleReader = nullptr;
     hub->reader = nullptr;
     reader.reset();
     ComPortResolver::setPortsDirectory(QString());

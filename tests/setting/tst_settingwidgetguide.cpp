@@ -538,7 +538,7 @@ void TstSettingWidgetGuide::autoConnectFindsScaleOnCom3()
     if (storeRefuses)
         QVERIFY(refuseWrites(store->get(), QStringLiteral("db"), QStringLiteral("system_set")));
     ToastRecorder toasts(w);
-    const int readerStarts = store->hub()->serialThreadStarts;
+    const int readerStarts = store->hub()->scaleReaderApplies;
 
     w->on_pushButton_auto_scale_connect_clicked();
     QVERIFY(w->waitingBox());
@@ -557,7 +557,7 @@ void TstSettingWidgetGuide::autoConnectFindsScaleOnCom3()
                      .toString(),
                  systemBefore);
         // The reader is made again on the stored connection.
-        QCOMPARE(store->hub()->serialThreadStarts, readerStarts + 1);
+        QCOMPARE(store->hub()->scaleReaderApplies, readerStarts + 1);
         reader.setRunRet(0);
         QVERIFY(reader.wait(10000));
         QThreadPool::globalInstance()->waitForDone();
@@ -566,7 +566,7 @@ void TstSettingWidgetGuide::autoConnectFindsScaleOnCom3()
     }
     QTRY_COMPARE_WITH_TIMEOUT(toastsWith(w, QStringLiteral("自动连接秤成功")), 1, 60000);
     QCOMPARE(toasts.texts(), QStringList{QStringLiteral("自动连接秤成功")});
-    QCOMPARE(store->hub()->serialThreadStarts, readerStarts);
+    QCOMPARE(store->hub()->scaleReaderApplies, readerStarts);
     QVERIFY(!w->waitingBox());
     QCOMPARE(child<QComboBox>(w, QStringLiteral("comboBox_guide_scale_type"))->currentIndex(), 3);
     QCOMPARE(child<QComboBox>(w, QStringLiteral("comboBox_guide_baud_rate"))->currentText(), QStringLiteral("9600"));
@@ -706,7 +706,7 @@ void TstSettingWidgetGuide::connectionTestDuringSearch()
         std::make_unique<SerialThread>(QStringLiteral("DJ"), QStringLiteral("COM4"), 9600);
     hub->reader = reader.get();
     // The hub's rebuild of the reader: the old one stops and goes.
-    hub->onStartSerialThread = [&reader, hub] {
+    hub->onApplyScaleReader = [&reader, hub] {
         reader->setRunRet(0);
         reader->wait();
         reader = std::make_unique<SerialThread>(QStringLiteral("DJ"), QStringLiteral("SCALE"), 9600);
@@ -720,7 +720,7 @@ void TstSettingWidgetGuide::connectionTestDuringSearch()
     child<QPushButton>(w, QStringLiteral("pushButton_auto_scale_connect"))->click();
     QVERIFY(w->waitingBox());
     child<QPushButton>(w, QStringLiteral("pushButton_scale_connect_test"))->click();
-    QCOMPARE(hub->serialThreadStarts, 1);
+    QCOMPARE(hub->scaleReaderApplies, 1);
     // The search ended with the reader it ran on, and the test went on with the new one.
     QTRY_COMPARE_WITH_TIMEOUT(toastsWith(w, QStringLiteral("自动连接秤失败，请手动连接秤")), 1, 10000);
     QVERIFY(!w->waitingBox());
@@ -735,7 +735,7 @@ void TstSettingWidgetGuide::connectionTestDuringSearch()
     QVERIFY(!w->waitingBox());
 
     delete window.data();
-    hub->onStartSerialThread = nullptr;
+    hub->onApplyScaleReader = nullptr;
     hub->reader = nullptr;
     reader.reset();
 }

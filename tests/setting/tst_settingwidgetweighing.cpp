@@ -1129,7 +1129,7 @@ void TstSettingWidgetWeighing::scaleTest()
     QVERIFY(scale.start());
     scale.repeat(dingjiangFrame("2.345"));
     StubHub *hub = store->hub();
-    hub->onStartSerialThread = [this, hub] {
+    hub->onApplyScaleReader = [this, hub] {
         stopReader(reader.get());
         reader = std::make_unique<SerialThread>(QStringLiteral("DJ"), QStringLiteral("COM7"), 9600);
         hub->reader = reader.get();
@@ -1140,12 +1140,11 @@ void TstSettingWidgetWeighing::scaleTest()
     child<QStackedWidget>(w, "stackedWidget")->setCurrentIndex(1);
     child<QPushButton>(w, "pushButton_ctest")->click();
     child<QPushButton>(w, "pushButton_ctest")->click();   // ignored while the first runs
-    QCOMPARE(hub->serialThreadStarts, 1);
-    QCOMPARE(hub->serialThreadStops, 1);
+    QCOMPARE(hub->scaleReaderApplies, 1);
     QTRY_COMPARE_WITH_TIMEOUT(lastToast(w), QStringLiteral("秤连接成功"), 15000);
     QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(w, "label_weight")->text(), QStringLiteral("2.345"), 15000);
     child<QPushButton>(w, "pushButton_ctest")->click();   // free again
-    QCOMPARE(hub->serialThreadStarts, 2);
+    QCOMPARE(hub->scaleReaderApplies, 2);
     stopReader(reader.get());
 }
 
@@ -1161,7 +1160,7 @@ void TstSettingWidgetWeighing::silentScaleTestTimesOut()
     QFETCH(bool, leftMeanwhile);
     StubHub *hub = store->hub();
     // A rebuilt reader that never reports.
-    hub->onStartSerialThread = [this, hub] {
+    hub->onApplyScaleReader = [this, hub] {
         reader = std::make_unique<SerialThread>(QStringLiteral("DJ"), QStringLiteral("COM9"), 9600);
         hub->reader = reader.get();
     };
@@ -1189,7 +1188,7 @@ void TstSettingWidgetWeighing::silentScaleTestTimesOut()
     QCOMPARE((leftMeanwhile ? onSettings : onPanel).texts(), QStringList());
     QCOMPARE(child<QLabel>(w, "label_weight")->text(), QStringLiteral("无数据"));
     child<QPushButton>(w, "pushButton_ctest")->click();
-    QCOMPARE(hub->serialThreadStarts, 2);
+    QCOMPARE(hub->scaleReaderApplies, 2);
 }
 
 // The reader the window opened with keeps trying a port where no scale is;
@@ -1215,7 +1214,7 @@ void TstSettingWidgetWeighing::scaleTestAfterPortChange()
     hub->reader = reader.get();
     reader->start();
     // As the hub does: the old reader is stopped and deleted, a new one made.
-    hub->onStartSerialThread = [this, hub, db] {
+    hub->onApplyScaleReader = [this, hub, db] {
         stopReader(reader.get());
         const QString port = db->selectKeyValues({"cur_scale_port"}, "v", "k = 'system_set'", "db").value(0);
         reader = std::make_unique<SerialThread>(QStringLiteral("DJ"), port, 9600);

@@ -95,9 +95,8 @@ public:
     // ---- system and weighing pages ----
     QList<QPair<bool, QString>> restoreRequests;   // (restore, archive) of each request
     int trayIconRebuilds = 0;
-    int serialThreadStops = 0;
-    int serialThreadStarts = 0;
-    std::function<void()> onStartSerialThread;   // a test's rebuild of the reader
+    int scaleReaderApplies = 0;
+    std::function<void()> onApplyScaleReader;   // a test's rebuild of the reader
 
     // ---- HubInterface ----
     SqLite *store() const override { return sqLite; }
@@ -158,12 +157,11 @@ public:
     QString version() const override { return versionText; }
     void setRestoreBackup(bool restore, QString archiveName) override { restoreRequests.append({restore, archiveName}); }
     void newTrayIcon() override { ++trayIconRebuilds; }
-    void stopSerialThread() override { ++serialThreadStops; }
-    void startSerialThread() override
+    void applyScaleReader() override
     {
-        ++serialThreadStarts;
-        if (onStartSerialThread)
-            onStartSerialThread();
+        ++scaleReaderApplies;
+        if (onApplyScaleReader)
+            onApplyScaleReader();
     }
 
     // ---- side panel ----

@@ -83,8 +83,7 @@ public:
     // ---- system and weighing pages: not used by the panel ----
     void setRestoreBackup(bool, QString) override {}
     void newTrayIcon() override {}
-    void stopSerialThread() override {}
-    void startSerialThread() override {}
+    void applyScaleReader() override {}
 
     QHash<QString, QString> sheets;
     QHash<QString, QString> units;   // stored word -> shown text
