@@ -18,7 +18,7 @@
 #include "httpclient.h"
 #include "floatingwidget.h"
 #include "hubparts.h"
-#include "settingnotice.h"
+#include "seennotice.h"
 #include "settingwidget.h"
 #include "programlauncher.h"
 #include "shellservices.h"
