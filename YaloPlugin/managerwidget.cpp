@@ -19,7 +19,7 @@
 #include "floatingwidget.h"
 #include "hubparts.h"
 #include "presettare.h"
-#include "settingnotice.h"
+#include "seennotice.h"
 #include "settingwidget.h"
 #include "programlauncher.h"
 #include "shellservices.h"

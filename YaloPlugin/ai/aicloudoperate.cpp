@@ -6,6 +6,7 @@
 #include "hubinterface.h"
 #include "jsontext.h"
 #include "reminderlabel.h"
+#include "seennotice.h"
 #include "servicereply.h"
 #include "sqlite.h"
 #include "yalohttpthread.h"
@@ -112,6 +113,7 @@ void AICloudOperate::on_pushButton_ai_cloud_operate_clicked()
     if (mode == 0) {
         ui->pushButton_ai_cloud_operate->setText(tr("上传中..."));
         ui->pushButton_ai_cloud_operate->setEnabled(false);
+        transferring = true;
         client->whenAnswered(client->requestUploadGallery(), this, [this](const ServiceAnswer &answer) {
             if (answer.done()) {
                 QString code = jsonTextMember(answer.reply, "excode");
@@ -130,6 +132,7 @@ void AICloudOperate::on_pushButton_ai_cloud_operate_clicked()
     }
     ui->pushButton_ai_cloud_operate->setText(tr("下载中..."));
     ui->pushButton_ai_cloud_operate->setEnabled(false);
+    transferring = true;
     client->whenAnswered(client->requestDownloadGallery(code), this, [this](const ServiceAnswer &answer) {
         const int result = ServiceReply::intMember(answer.reply, QStringLiteral("result"));
         // A refusal that names no known cause by its result shows the service's reason.
@@ -155,7 +158,7 @@ void AICloudOperate::uploadReply(bool success, QString &code, const QString &rea
         if (stored)
             ui->label_last_upload_date->setText(tr("最近上传日期：") + date);
     }
-    new ReminderLabel(!stored ? tr("保存失败") : success ? tr("上传成功，已生成随机提取码") : failed, this, false, 1500, 0);
+    showNotice(this, !stored ? tr("保存失败") : success ? tr("上传成功，已生成随机提取码") : failed);
     ui->pushButton_ai_cloud_operate->setText(tr("上传到云端并生成提取码"));
     replyArrived();
 }
@@ -167,15 +170,18 @@ void AICloudOperate::downloadReply(bool, int result, const QString &reason)
         text = QStringLiteral("%1, %2").arg(tr("下载失败"), reason);
     else
         text = (result < 0 ? tr("下载失败") : tr("下载成功")) + QStringLiteral(", %1").arg(downloadResultText(result));
-    new ReminderLabel(text, this, false, 1500, 0);
+    showNotice(this, text);
     ui->pushButton_ai_cloud_operate->setText(tr("从云端下载"));
     replyArrived();
 }
 
 void AICloudOperate::replyArrived()
 {
+    transferring = false;
     ui->pushButton_ai_cloud_operate->setEnabled(true);
     lastOperateTime = clock();
+    if (closedWhileTransferring)
+        deleteLater();
 }
 
 QString AICloudOperate::downloadResultText(qint64 result)
@@ -193,6 +199,13 @@ QString AICloudOperate::downloadResultText(qint64 result)
 
 void AICloudOperate::on_pushButton_cancel_clicked()
 {
+    // A transfer under way still gets its answer: the window goes out of
+    // sight now and away once the service has answered, so that the outcome
+    // is told (where the person is then) and an upload's code is stored.
+    if (transferring) {
+        closedWhileTransferring = true;
+        setAttribute(Qt::WA_DeleteOnClose, false);
+    }
     close();
     emit cancel();
 }

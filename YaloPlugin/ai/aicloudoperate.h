@@ -41,5 +41,7 @@ private:
     Ui::AICloudOperate *ui;
     quint8 mode;
     qint64 lastOperateTime = -1;            // monotonic ms of the last reply; -1: none yet
+    bool transferring = false;              // a transfer of this window awaits the service's answer
+    bool closedWhileTransferring = false;   // closed meanwhile: kept, hidden, for that answer
     std::function<qint64()> clock;
 };

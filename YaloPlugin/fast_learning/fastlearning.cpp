@@ -16,8 +16,8 @@
 #include "image.h"
 #include "reminderlabel.h"
 #include "requestkind.h"
+#include "seennotice.h"
 #include "selectcommodity.h"
-#include "settingnotice.h"
 #include "sqlite.h"
 #include "windowcover.h"
 #include "yalohttpthread.h"
@@ -302,7 +302,15 @@ void FastLearning::on_pushButton_save_clicked()
     const QVector<int> ids = recIds;
     const auto learn = [this, service, sku, ids] {
         const quint64 request = service->requestLearnByRecIds(sku, QList<int>(ids.begin(), ids.end()));
-        service->whenAnswered(request, this, [this, ids](const ServiceAnswer &answer) { learnAnswered(answer, ids); });
+        // The clerk may leave the window before the answer: it is told
+        // where the clerk is then.
+        const QPointer<FastLearning> self(this);
+        service->whenAnswered(request, service, [self, ids](const ServiceAnswer &answer) {
+            if (self)
+                self->learnAnswered(answer, ids);
+            else
+                showNotice(nullptr, learnOutcome(answer, ids, nullptr), true);
+        });
     };
     if (fastModeSet) {
         learn();
@@ -321,10 +329,18 @@ void FastLearning::on_pushButton_save_clicked()
 void FastLearning::learnAnswered(const ServiceAnswer &answer, const QVector<int> &learned)
 {
     ui->pushButton_save->setEnabled(true);
+    QVector<int> taken;
+    const QString text = learnOutcome(answer, learned, &taken);
+    dropLearnedPhotos(taken);
+    toast(text, true);
+}
+
+QString FastLearning::learnOutcome(const ServiceAnswer &answer, const QVector<int> &learned, QVector<int> *taken)
+{
     if (answer.done()) {
-        dropLearnedPhotos(learned);
-        toast(tr("学习完成"), true);
-        return;
+        if (taken)
+            *taken = learned;
+        return tr("学习完成");
     }
     // A refusal may name the photos it did learn: those go, the others stay
     // with the reason.
@@ -334,15 +350,14 @@ void FastLearning::learnAnswered(const ServiceAnswer &answer, const QVector<int>
         if (learned.contains(value) && !some.contains(value))
             some << value;
     }
-    dropLearnedPhotos(some);
+    if (taken)
+        *taken = some;
     if (some.isEmpty())
-        toast(tr("学习失败：") + YaloHttpThread::failureReason(answer), true);
-    else
-        toast(tr("已学习%1张，%2张未学习：%3")
-                  .arg(some.size())
-                  .arg(learned.size() - some.size())
-                  .arg(YaloHttpThread::failureReason(answer)),
-              true);
+        return tr("学习失败：") + YaloHttpThread::failureReason(answer);
+    return tr("已学习%1张，%2张未学习：%3")
+        .arg(some.size())
+        .arg(learned.size() - some.size())
+        .arg(YaloHttpThread::failureReason(answer));
 }
 
 void FastLearning::on_pushButton_clearlearn_clicked()
@@ -361,14 +376,25 @@ void FastLearning::on_pushButton_clearlearn_clicked()
         }
         ui->pushButton_clearlearn->setEnabled(false);
         const quint64 request = service->requestDeleteSku(skuId, 0);
-        service->whenAnswered(request, this, [this](const ServiceAnswer &answer) { clearLearnAnswered(answer); });
+        const QPointer<FastLearning> self(this);
+        service->whenAnswered(request, service, [self](const ServiceAnswer &answer) {
+            if (self)
+                self->clearLearnAnswered(answer);
+            else
+                showNotice(nullptr, clearOutcome(answer), true);
+        });
     });
 }
 
 void FastLearning::clearLearnAnswered(const ServiceAnswer &answer)
 {
     ui->pushButton_clearlearn->setEnabled(true);
-    toast(answer.done() ? tr("删除成功") : tr("删除失败：") + YaloHttpThread::failureReason(answer), true);
+    toast(clearOutcome(answer), true);
+}
+
+QString FastLearning::clearOutcome(const ServiceAnswer &answer)
+{
+    return answer.done() ? tr("删除成功") : tr("删除失败：") + YaloHttpThread::failureReason(answer);
 }
 
 void FastLearning::on_pushButton_back_clicked()

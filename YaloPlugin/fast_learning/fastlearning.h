@@ -56,6 +56,10 @@ private:
     void dropLearnedPhotos(const QVector<int> &learned);
     void learnAnswered(const ServiceAnswer &answer, const QVector<int> &learned);
     void clearLearnAnswered(const ServiceAnswer &answer);
+    // What the clerk is told of a learn of the photos `learned`; `taken`
+    // gets the ids the service says it learned.
+    static QString learnOutcome(const ServiceAnswer &answer, const QVector<int> &learned, QVector<int> *taken);
+    static QString clearOutcome(const ServiceAnswer &answer);
     quint64 askFastMode(YaloHttpThread *service);
     void leaveFastMode();
 

@@ -11,6 +11,7 @@
 #include "goodsnew.h"
 #include "hubinterface.h"
 #include "reminderlabel.h"
+#include "seennotice.h"
 #include "sqlite.h"
 #include "yalohttpthread.h"
 #include "windowtranslucency.h"
@@ -92,10 +93,10 @@ void DeleteRecord::deleteRecords(int count)
         HubInterface *hub = HubInterface::instance();
         QWidget *parent = hub ? hub->dialogParent() : nullptr;
         if (answer.done()) {
-            new ReminderLabel(tr("刪除成功"), parent, false, 1500, 0);
+            showNotice(parent, tr("刪除成功"));
         } else {
             qDebug() << "learning records of" << product << "not deleted:" << answer.state << answer.message;
-            new ReminderLabel(tr("删除失败：") + YaloHttpThread::failureReason(answer), parent, true, 1500, 0);
+            showNotice(parent, tr("删除失败：") + YaloHttpThread::failureReason(answer), true);
         }
     });
 }
@@ -110,8 +111,7 @@ void DeleteRecord::deleteAnswered(const ServiceAnswer &answer)
         return;
     }
     HubInterface *hub = HubInterface::instance();
-    QWidget *parent = hub ? hub->dialogParent() : nullptr;
-    new ReminderLabel(tr("刪除成功"), parent, false, 1500, 0);
+    showNotice(hub ? hub->dialogParent() : nullptr, tr("刪除成功"));
     finish(QString());
 }
 
@@ -167,7 +167,7 @@ void DeleteRecord::on_pushButton_edit_clicked()
         // a product that is no longer there is not "saved".
         // Only what the clerk changed: the rest of the row stays as it is now.
         const bool saved = updateProductColumns(data, editor->changedColumns(), QStringLiteral("bh = ?"), {before});
-        new ReminderLabel(saved ? tr("成功") : tr("失败"), outcomeParent(), true, 1500, 0);
+        showNotice(outcomeParent(), saved ? tr("成功") : tr("失败"), true);
         if (!saved) {
             editor->storeFailed();
             return;
@@ -182,7 +182,7 @@ void DeleteRecord::on_pushButton_edit_clicked()
         const bool deleted = store && store->execSqlValues({{QStringLiteral("delete from pr where bh = ?"),
                                                               {label->data()->bh}}},
                                                             SqLite::FirstChangesRow);
-        new ReminderLabel(deleted ? tr("成功") : tr("失败"), outcomeParent(), true, 1500, 0);
+        showNotice(outcomeParent(), deleted ? tr("成功") : tr("失败"), true);
         if (self)
             self->finish(deleted ? self->code : QString());
     });

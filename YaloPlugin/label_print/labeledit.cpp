@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QSpacerItem>
 
@@ -26,6 +27,7 @@
 #include "reminderlabel.h"
 #include "rulerwidget.h"
 #include "safefilename.h"
+#include "seennotice.h"
 #include "sqlite.h"
 #include "utils.h"
 #include "yalolabelprinter.h"
@@ -91,8 +93,14 @@ LabelEdit::LabelEdit(QWidget *parent)
     ui->stackedWidget->setCurrentIndex(0);
     label.apply = 0;
     ready = true;
-    upload = new LabelTemplateUpload(this);
-    connect(upload, &LabelTemplateUpload::finished, this, &LabelEdit::uploadFinished);
+    upload = new LabelTemplateUpload;
+    const QPointer<LabelEdit> self(this);
+    connect(upload, &LabelTemplateUpload::finished, upload, [self](bool ok, const QString &message) {
+        if (self)
+            self->uploadFinished(ok, message);
+        else
+            showNotice(nullptr, message);
+    });
     FullScreen::show(this);
 
     if (ui->stackedWidget->height() <= 299) {
@@ -112,6 +120,10 @@ LabelEdit::LabelEdit(QWidget *parent)
 
 LabelEdit::~LabelEdit()
 {
+    if (uploading)
+        connect(upload, &LabelTemplateUpload::finished, upload, &QObject::deleteLater);
+    else
+        delete upload;
     delete scene;
     delete ui;
 }
@@ -902,10 +914,13 @@ void LabelEdit::requestUploadToken()
     buffer.open(QIODevice::WriteOnly);
     grabCanvas().save(&buffer, "PNG");
     HubInterface *hub = HubInterface::instance();
+    uploading = true;
     upload->start(record, QString::fromLatin1(png.toBase64()), record.device_id, !hub || hub->isChinese());
 }
 
 void LabelEdit::uploadFinished(bool, const QString &message)
 {
-    notice(message);
+    uploading = false;
+    // The editor may be closing by now.
+    showNotice(this, message);
 }

@@ -152,5 +152,8 @@ private:
     LabelPrint label;
     bool isStored = false;
     int loadedType = 0;                      // the type the stored row has
-    LabelTemplateUpload *upload = nullptr;   // child; its replies end with the editor
+    // Not a child: an upload under way when the editor closes still gets
+    // the cloud's answer, told where the person is, and then goes.
+    LabelTemplateUpload *upload = nullptr;
+    bool uploading = false;                  // an upload awaits the cloud's answer
 };

@@ -10,7 +10,7 @@
 
 #include "hubinterface.h"
 #include "requestkind.h"
-#include "settingnotice.h"
+#include "seennotice.h"
 #include "utils.h"
 #include "yalohttpthread.h"
 

@@ -18,8 +18,8 @@
 #include "jsontext.h"
 #include "ninekey.h"
 #include "reminderlabel.h"
+#include "seennotice.h"
 #include "serialthread.h"
-#include "settingnotice.h"
 #include "servicereply.h"
 #include "sqlite.h"
 #include "synclist.h"
@@ -48,9 +48,17 @@ SqLite *db()
     return hub() ? hub()->store() : nullptr;
 }
 
+// A refusal of what the person just typed: over the page.
 void toast(QWidget *over, const QString &text, bool wordWrap, int offset = 0)
 {
     new ReminderLabel(text, over, wordWrap, 1500, offset);
+}
+
+// The service's answer to an action of the page: it may come after the
+// person left the settings window, and is told where the person is then.
+void tell(QWidget *window, const QString &text, bool wordWrap, int offset = 0)
+{
+    showNotice(window, text, wordWrap, 1500, offset);
 }
 
 // The answer to one request of the page; without a client (request 0) it is
@@ -271,7 +279,7 @@ void SettingWidget::on_comboBox_LAN_sync_currentIndexChanged(int index)
             const QSignalBlocker quiet(ui->comboBox_LAN_sync);
             ui->comboBox_LAN_sync->setCurrentIndex(kept);
         }
-        toast(this, tr("局域网AI数据自动同步设置失败：") + YaloHttpThread::failureReason(answer), true);
+        tell(this, tr("局域网AI数据自动同步设置失败：") + YaloHttpThread::failureReason(answer), true);
     });
 }
 
@@ -324,7 +332,7 @@ void SettingWidget::on_comboBox_video_activated(int index)
               : QString();
     YaloHttpThread *service = client();
     if (!service) {
-        toast(this, tr("摄像头打开失败：") + YaloHttpThread::failureReason(ServiceAnswer()), true);
+        tell(this, tr("摄像头打开失败：") + YaloHttpThread::failureReason(ServiceAnswer()), true);
         keepStoredCamera(stored);
         return;
     }
@@ -349,7 +357,7 @@ void SettingWidget::on_comboBox_video_activated(int index)
                 keepStoredCamera(storedCamera());
             return;
         }
-        toast(this, tr("摄像头打开失败：") + YaloHttpThread::failureReason(answer), true);
+        tell(this, tr("摄像头打开失败：") + YaloHttpThread::failureReason(answer), true);
         keepStoredCamera(storedCamera());
     });
 }
@@ -446,7 +454,7 @@ void SettingWidget::sendPreLearn(const QStringList &skuList, const QStringList &
     const quint64 request = service ? service->requestPreLearn(skuList, nameList, rule) : 0;
     whenAnswered(request, this, [this](const ServiceAnswer &answer) {
         releaseWaiting(Busy::PreLearn);
-        toast(this, YaloHttpThread::preLearnAnswerText(answer), false, 80);
+        tell(this, YaloHttpThread::preLearnAnswerText(answer), false, 80);
     });
 }
 
@@ -515,7 +523,7 @@ void SettingWidget::endBatchLearning(const QString &text)
     batchRequest = 0;
     hideWaiting(Busy::BatchLearning);
     setEnabled(true);
-    toast(this, text, true);
+    tell(this, text, true);
 }
 
 void SettingWidget::btProgressSlot(int progress, QString estimate)
@@ -548,7 +556,7 @@ void SettingWidget::on_pushButton_model_local_update_clicked()
             checkNewModelUpdateSlot(resultOf(answer));
             return;
         }
-        toast(this, YaloHttpThread::failureReason(answer), true);
+        tell(this, YaloHttpThread::failureReason(answer), true);
         endModelCheck();
     });
 }
@@ -564,16 +572,16 @@ void SettingWidget::checkNewModelUpdateSlot(int result)
                 return;
             }
             setEnabled(true);
-            toast(this, tr("更新失败：") + YaloHttpThread::failureReason(answer), true);
+            tell(this, tr("更新失败：") + YaloHttpThread::failureReason(answer), true);
             ui->widget_image->startPreview(100);
         });
         return;
     }
     switch (result) {
-    case 0: toast(this, tr("AI模型不需要升级"), true); break;
-    case -1: toast(this, tr("算法未完成初始化"), true); break;
-    case -2: toast(this, tr("异常"), true); break;
-    default: toast(this, tr("未知异常"), true); break;
+    case 0: tell(this, tr("AI模型不需要升级"), true); break;
+    case -1: tell(this, tr("算法未完成初始化"), true); break;
+    case -2: tell(this, tr("异常"), true); break;
+    default: tell(this, tr("未知异常"), true); break;
     }
     endModelCheck();
 }
@@ -595,10 +603,10 @@ void SettingWidget::modelUpdateSlot(int result)
     }
     setEnabled(true);
     switch (result) {
-    case 0: toast(this, tr("更新失败"), true); break;
-    case 2: toast(this, tr("更新成功"), true); break;
-    case -1: toast(this, tr("异常"), true); break;
-    default: toast(this, tr("未知异常"), true); break;
+    case 0: tell(this, tr("更新失败"), true); break;
+    case 2: tell(this, tr("更新成功"), true); break;
+    case -1: tell(this, tr("异常"), true); break;
+    default: tell(this, tr("未知异常"), true); break;
     }
     ui->widget_image->startPreview(100);
 }
@@ -618,7 +626,7 @@ void SettingWidget::askModelUpdateProgress(quint64 run)
             return;
         }
         endModelUpdate();
-        toast(this, tr("更新失败：") + YaloHttpThread::failureReason(answer), true);
+        tell(this, tr("更新失败：") + YaloHttpThread::failureReason(answer), true);
     });
 }
 
@@ -638,7 +646,7 @@ void SettingWidget::modelUpdateProgressSlot(int progress, QString estimate)
         setWaitingText(Busy::ModelUpdate, QStringLiteral("%1 %2% %3").arg(tr("模型升级")).arg(progress).arg(estimate));
     if (progress > 99) {
         endModelUpdate();
-        toast(this, tr("更新成功"), true);
+        tell(this, tr("更新成功"), true);
         return;
     }
     const quint64 run = modelUpdateRun;
@@ -670,13 +678,13 @@ void SettingWidget::on_pushButton_output_ai_data_clicked()
         if (answer.done())
             exportAiDataSlot(true);
         else
-            toast(this, QStringLiteral("%1, %2").arg(tr("导出失败"), YaloHttpThread::failureReason(answer)), false);
+            tell(this, QStringLiteral("%1, %2").arg(tr("导出失败"), YaloHttpThread::failureReason(answer)), false);
     });
 }
 
 void SettingWidget::exportAiDataSlot(bool success)
 {
-    toast(this, success ? tr("导出成功") : tr("导出失败"), false);
+    tell(this, success ? tr("导出成功") : tr("导出失败"), false);
 }
 
 void SettingWidget::on_pushButton_input_ai_data_clicked()
@@ -699,7 +707,7 @@ void SettingWidget::on_pushButton_input_ai_data_clicked()
         // A refusal that names a known cause by its result shows that cause.
         const int result = resultOf(answer);
         const bool known = answer.state == ServiceAnswer::Refused && result <= -2 && result >= -5;
-        toast(this,
+        tell(this,
               QStringLiteral("%1, %2").arg(tr("导入失败"),
                                            known ? ai_sync_result(result) : YaloHttpThread::failureReason(answer)),
               false);
@@ -709,7 +717,7 @@ void SettingWidget::on_pushButton_input_ai_data_clicked()
 void SettingWidget::restoreAiDataSlot(bool success, int result)
 {
     Q_UNUSED(success)
-    toast(this, QStringLiteral("%1, %2").arg(result >= 0 ? tr("导入成功") : tr("导入失败"), ai_sync_result(result)),
+    tell(this, QStringLiteral("%1, %2").arg(result >= 0 ? tr("导入成功") : tr("导入失败"), ai_sync_result(result)),
           false);
 }
 
@@ -734,7 +742,7 @@ void SettingWidget::on_pushButton_clean_clicked()
         YaloHttpThread *service = client();
         whenAnswered(service ? service->requestDeleteSku(QStringLiteral("*"), 0) : 0, this,
                      [this](const ServiceAnswer &answer) {
-                         toast(this,
+                         tell(this,
                                answer.done() ? tr("删除成功") : tr("删除失败：") + YaloHttpThread::failureReason(answer),
                                true);
                      });

@@ -22,7 +22,7 @@
 #include "hubinterface.h"
 #include "labeltemplateupload.h"
 #include "reminderlabel.h"
-#include "settingnotice.h"
+#include "seennotice.h"
 #include "sqlite.h"
 #include "utils.h"
 #include "windowcover.h"
@@ -388,8 +388,7 @@ void SettingWidget::presetTokenArrived(const QString &reply, QPointer<FetchLabel
         // token is no token either.
         const bool refused = answer.value(QLatin1String("ok")).toBool(false) != true;
         const QString reason = refused ? answer.value(QLatin1String("msg")).toString() : QString();
-        new ReminderLabel(reason.isEmpty() ? QCoreApplication::translate("LabelEdit", "获取token失败") : reason, this,
-                          false, 1500, 0);
+        showNotice(this, reason.isEmpty() ? QCoreApplication::translate("LabelEdit", "获取token失败") : reason);
         return;
     }
     const QString url = cloudBase() + QStringLiteral("/peloapi/index.php/core/doit/see_page/v_bsqs?token=")
@@ -420,7 +419,7 @@ void SettingWidget::presetsArrived(const QString &reply, QPointer<FetchLabel> re
     }
     createFetchLabels();
     if (!restoring) {
-        new ReminderLabel(tr("成功"), this, true, 1500, 0);
+        showNotice(this, tr("成功"), true);
         return;
     }
     FetchingDataList defaults;
@@ -431,7 +430,8 @@ void SettingWidget::presetsArrived(const QString &reply, QPointer<FetchLabel> re
 
 void SettingWidget::cloudFailed()
 {
-    new ReminderLabel(tr("更新模板失败"), this, true, 1500, 0);
+    // The cloud answers after the person may have left the window.
+    showNotice(this, tr("更新模板失败"), true);
 }
 
 void SettingWidget::resetFetchTempleteSlot(QString)

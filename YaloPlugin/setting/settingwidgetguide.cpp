@@ -22,8 +22,8 @@
 #include "pricetext.h"
 #include "reminderlabel.h"
 #include "requestkind.h"
+#include "seennotice.h"
 #include "serialthread.h"
-#include "settingnotice.h"
 #include "sqlite.h"
 #include "waiting.h"
 #include "windowcover.h"
@@ -367,14 +367,14 @@ void SettingWidget::on_pushButton_guide_camera_search_clicked()
     const quint64 request = client->requestCameraListToShow();
     client->whenAnswered(request, this, [this](const ServiceAnswer &answer) {
         if (!answer.done()) {
-            new ReminderLabel(tr("摄像头搜索失败：") + YaloHttpThread::failureReason(answer), this, true, 1500, 0);
+            showNotice(this, tr("摄像头搜索失败：") + YaloHttpThread::failureReason(answer), true);
             return;
         }
         const QJsonValue cameras = answer.reply.value(QStringLiteral("cameralist"));
         const bool none = !answer.reply.contains(QStringLiteral("selected"))
                           && (!cameras.isArray() || cameras.toArray().isEmpty());
         if (none)
-            new ReminderLabel(tr("未找到摄像头"), this, true, 1500, 0);
+            showNotice(this, tr("未找到摄像头"), true);
     });
 }
 

@@ -19,6 +19,7 @@
 #include "labeltemplete.h"
 #include "paragraphwidget.h"
 #include "reminderlabel.h"
+#include "seennotice.h"
 #include "sendinput.h"
 #include "sharedtemplatedownload.h"
 #include "sqlite.h"
@@ -531,6 +532,8 @@ void SettingWidget::applyTempleteSlot(LabelTemplete *card)
 }
 
 // ---- shared template download ----
+// The download answers after the person may have left the window: its
+// outcome is told where the person is.
 
 void SettingWidget::on_pushButton_update_label_temp_clicked()
 {
@@ -561,27 +564,27 @@ void SettingWidget::labelDownloadFinished(int result, int total, const QString &
             link->clearLabelTemplateType2();
         }
         reloadLabelTemplete();
-        labelToast(this, tr("成功更新标签模板数量：%1").arg(total));
+        showNotice(this, tr("成功更新标签模板数量：%1").arg(total));
         break;
     case Result::NotConfigured:
-        labelToast(this, tr("未配置云端地址"));
+        showNotice(this, tr("未配置云端地址"));
         break;
     case Result::TokenRefused:
         // The cloud's reason when it gave one.
-        labelToast(this, message.isEmpty() ? QCoreApplication::translate("LabelEdit", "获取token失败") : message);
+        showNotice(this, message.isEmpty() ? QCoreApplication::translate("LabelEdit", "获取token失败") : message);
         break;
     case Result::NotJson:
-        labelToast(this, tr("模板数据解析异常"));
+        showNotice(this, tr("模板数据解析异常"));
         break;
     case Result::Refused:
     case Result::StoreFailed:
-        labelToast(this, tr("标签模板更新失败"));
+        showNotice(this, tr("标签模板更新失败"));
         break;
     case Result::NetworkError:
-        labelToast(this, QCoreApplication::translate("LabelEdit", "网络错误，获取token失败"));
+        showNotice(this, QCoreApplication::translate("LabelEdit", "网络错误，获取token失败"));
         break;
     case Result::ListNetworkError:
-        labelToast(this, tr("网络错误，标签模板更新失败"));
+        showNotice(this, tr("网络错误，标签模板更新失败"));
         break;
     }
 }

@@ -21,9 +21,9 @@
 #include "hubinterface.h"
 #include "ninekey.h"
 #include "reminderlabel.h"
+#include "seennotice.h"
 #include "sendinput.h"
 #include "serialthread.h"
-#include "settingnotice.h"
 #include "sqlite.h"
 #include "storesinformation.h"
 #include "useragreement.h"
@@ -93,14 +93,13 @@ QString promptTitle()
     return QCoreApplication::translate("YaloMessageBox", "提示");
 }
 
-// The service did not take the store details: over the settings window, or
-// over the main window when the answer came after the window was left.
+// The service did not take the store details: told where the person is,
+// also when the answer came after the window was left.
 void tellStoreInfoNotSaved(QWidget *window, const ServiceAnswer &answer)
 {
-    HubInterface *hub = HubInterface::instance();
-    QWidget *over = window->isVisible() || !hub || !hub->dialogParent() ? window : hub->dialogParent();
-    new ReminderLabel(QCoreApplication::translate("SettingWidget", "门店信息保存失败：") + YaloHttpThread::failureReason(answer),
-                      over, true, 1500, 0);
+    showNotice(window,
+               QCoreApplication::translate("SettingWidget", "门店信息保存失败：") + YaloHttpThread::failureReason(answer),
+               true);
 }
 
 } // namespace

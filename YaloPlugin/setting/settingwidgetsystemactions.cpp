@@ -18,6 +18,7 @@
 #include "hubinterface.h"
 #include "jsontext.h"
 #include "reminderlabel.h"
+#include "seennotice.h"
 #include "sqlite.h"
 #include "utils.h"
 #include "versioncompare.h"
@@ -44,11 +45,12 @@ void SettingWidget::askUpgradeInfo(bool model)
 {
     HubInterface *hub = HubInterface::instance();
     YaloHttpThread *client = hub ? hub->serviceClient() : nullptr;
-    // Only the answer to this press is shown: the main window's own questions
-    // for the program's upgrade bring answers of the same kind.
+    // Only the answer to this press is shown, where the person is by then:
+    // the main window's own questions for the program's upgrade bring
+    // answers of the same kind.
     auto shown = [this](const ServiceAnswer &answer) {
         if (!answer.done()) {
-            new ReminderLabel(YaloHttpThread::failureReason(answer), this, true, 1500, 0);
+            showNotice(this, YaloHttpThread::failureReason(answer), true);
             return;
         }
         QString ver = jsonTextMember(answer.reply, "ver");
@@ -71,11 +73,11 @@ void SettingWidget::upgradeInfoSlot(QString &ver, QString &url, QString &mode)
     // No version or no address: there is no update source to ask (no updater
     // is bundled), so whether this is the newest version is not known.
     if (ver.isEmpty() || (url.isEmpty() && isNewerVersion(ver, current))) {
-        new ReminderLabel(tr("无法检查更新：未配置更新来源"), this, true, 1500, 0);
+        showNotice(this, tr("无法检查更新：未配置更新来源"), true);
         return;
     }
     if (!isNewerVersion(ver, current)) {
-        new ReminderLabel(tr("当前已经是最新版本!"), this, true, 1500, 0);
+        showNotice(this, tr("当前已经是最新版本!"), true);
         return;
     }
     if (mode != QLatin1String("1") && mode != QLatin1String("2") && mode != QLatin1String("3"))
@@ -86,7 +88,7 @@ void SettingWidget::upgradeInfoSlot(QString &ver, QString &url, QString &mode)
     const QString address = url;
     connect(box, &YaloMessageBox::enterSig, this, [this, address] {
         if (!updatePro(address))
-            new ReminderLabel(tr("升级程序不可用"), this, true, 1500, 0);
+            showNotice(this, tr("升级程序不可用"), true);
     });
 }
 

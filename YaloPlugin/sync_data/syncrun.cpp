@@ -10,8 +10,7 @@
 #include <QUdpSocket>
 #include <QWidget>
 
-#include "hubinterface.h"
-#include "reminderlabel.h"
+#include "seennotice.h"
 #include "synclist.h"
 #include "syncsendqueue.h"
 #include "yalohttpthread.h"
@@ -33,19 +32,6 @@ int partOf(int type)
     default:
         return SyncRun::Configuration;
     }
-}
-
-// The window where the person is now: the settings window while it is
-// shown, else the main window of the mode.
-QWidget *personWindow()
-{
-    if (HubInterface *hub = HubInterface::instance()) {
-        if (QWidget *settings = hub->settingWidget(); settings && settings->isVisible())
-            return settings;
-        if (QWidget *main = hub->dialogParent(); main && main->isVisible())
-            return main;
-    }
-    return QApplication::activeWindow();
 }
 
 } // namespace
@@ -361,10 +347,8 @@ void SyncRun::finish(const QString &ip, bool done, const QString &detail)
     emit deviceFinished(ip, done, detail);
     // A list the person closed may not be deleted yet: only a list still
     // shown tells the outcome in its row.
-    if (!viewer || !viewer->isVisible()) {
-        if (QWidget *window = personWindow())
-            new ReminderLabel(noticeText(ip, done, detail), window, true, kNoticeMs, 0);
-    }
+    if (!viewer || !viewer->isVisible())
+        showNotice(nullptr, noticeText(ip, done, detail), true, kNoticeMs);
     deleteWhenDone();
 }
 
@@ -394,9 +378,7 @@ void SyncRun::lateDataAnswered(const QString &ip, const QList<SyncData::ItemOutc
 void SyncRun::tell(const QString &text)
 {
     qWarning() << "sync:" << text;
-    QWidget *window = viewer && viewer->isVisible() ? viewer.data() : personWindow();
-    if (window)
-        new ReminderLabel(text, window, true, kNoticeMs, 0);
+    showNotice(viewer, text, true, kNoticeMs);
 }
 
 QString SyncRun::reasonText(const QString &reason)

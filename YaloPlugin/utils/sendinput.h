@@ -99,7 +99,10 @@ public:
     void ReciveNetworkData(const QByteArray &bytes);
     void networkWeight(double weight, bool stable);
     // False when the code did not leave for the POS; `reason` then gets what
-    // the clerk is told.
+    // the clerk is told. With `posLinkLan` 1 the POS is on another machine:
+    // the datagram goes to the POS the link last heard from (a message over
+    // UDP or TCP, or its TCP client), and with none heard from it goes
+    // nowhere, since nothing at 127.0.0.1 would take it.
     bool sendTcpCode(const QString &code, QString *reason = nullptr);
     bool sendUdpCode(const QString &code, QString *reason = nullptr);
     bool isTcpListening() const { return tcpServer.isListening(); }
@@ -200,6 +203,10 @@ private:
     bool releaseSemaphore();
 
     void applyListeners(int triggerMode);
+    // One message from `from` (null when not known); a POS message makes
+    // its sender the POS that replies go to on the LAN.
+    void takeMessage(const QByteArray &bytes, const QHostAddress &from);
+    void heardFrom(const QHostAddress &address);
     void takeTcpConnection();
     void readTcpClient();
     void readDatagrams();
@@ -222,6 +229,7 @@ private:
     QUdpSocket udpSocket;
     QHostAddress tcpAddress;   // what each listener was opened on
     QHostAddress udpAddress;
+    QHostAddress posAddress;   // where the POS spoke from last; forgotten with the listeners
     int triggerMode = 0;
     QHash<QString, qint64> sjcHash;
 

@@ -36,12 +36,16 @@ quint16 portFromEnvironment(const char *name, quint16 fallback)
     return ok && port > 0 && port < 65536 ? static_cast<quint16>(port) : fallback;
 }
 
+// The POS is on another machine of the LAN (else on this one).
+bool posOnLan()
+{
+    return readSetting(QStringLiteral("system_set"), QStringLiteral("posLinkLan")).toInt() == 1;
+}
+
 // Loopback unless the settings open the link to the LAN.
 QHostAddress listenAddress()
 {
-    if (readSetting(QStringLiteral("system_set"), QStringLiteral("posLinkLan")).toInt() == 1)
-        return QHostAddress(QHostAddress::Any);
-    return QHostAddress(QHostAddress::LocalHost);
+    return posOnLan() ? QHostAddress(QHostAddress::Any) : QHostAddress(QHostAddress::LocalHost);
 }
 
 
@@ -121,6 +125,7 @@ void YaloSendInput::takeTcpConnection()
         tcpClient = socket;
         tcpFrames->clear();
         qDebug() << "New connection from:" << socket->peerAddress().toString();
+        heardFrom(socket->peerAddress());
         connect(socket, &QTcpSocket::readyRead, this, &YaloSendInput::readTcpClient);
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             socket->deleteLater();
@@ -135,9 +140,10 @@ void YaloSendInput::readTcpClient()
     if (!tcpClient)
         return;
     while (tcpClient && tcpClient->bytesAvailable() > 0) {
+        const QHostAddress from = tcpClient->peerAddress();
         const QByteArray chunk = tcpClient->readAll();
         for (const QByteArray &frame : tcpFrames->feed(chunk))
-            ReciveNetworkData(frame);
+            takeMessage(frame, from);
     }
 }
 
@@ -160,7 +166,7 @@ void YaloSendInput::readDatagrams()
     while (udpSocket.hasPendingDatagrams()) {
         const QNetworkDatagram datagram = udpSocket.receiveDatagram(maxMessageBytes);
         if (!datagram.data().isEmpty())
-            ReciveNetworkData(datagram.data());
+            takeMessage(datagram.data(), datagram.senderAddress());
     }
 }
 
@@ -175,6 +181,7 @@ void YaloSendInput::ReleaseTcpServer()
     }
     tcpServer.close();
     tcpServer.disconnect(this);
+    posAddress.clear();
 }
 
 void YaloSendInput::ReleaseUdpSocket()
@@ -182,6 +189,7 @@ void YaloSendInput::ReleaseUdpSocket()
     qDebug() << "release udp output mode";
     udpSocket.close();
     udpSocket.disconnect(this);
+    posAddress.clear();
 }
 
 void YaloSendInput::ChangeTriggerMode()
@@ -193,7 +201,22 @@ void YaloSendInput::ChangeTriggerMode()
     applyListeners(triggerMode);
 }
 
+void YaloSendInput::heardFrom(const QHostAddress &address)
+{
+    if (address.isNull())
+        return;
+    // A POS on IPv4 reached through the dual-stack listener is written back to as IPv4.
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    posAddress = isV4 ? QHostAddress(v4) : address;
+}
+
 void YaloSendInput::ReciveNetworkData(const QByteArray &bytes)
+{
+    takeMessage(bytes, QHostAddress());
+}
+
+void YaloSendInput::takeMessage(const QByteArray &bytes, const QHostAddress &from)
 {
     QByteArray text = bytes;
     const int zero = text.indexOf('\0');
@@ -211,6 +234,8 @@ void YaloSendInput::ReciveNetworkData(const QByteArray &bytes)
         return;
     }
 
+    // Only a POS message says where the POS is: stray datagrams do not.
+    heardFrom(from);
     const QString type = message.value(QLatin1String("type")).toString();
     const QJsonArray data = message.value(QLatin1String("data")).toArray();
     const double sjcNumber = message.value(QLatin1String("sjc")).toDouble();
@@ -267,8 +292,17 @@ bool YaloSendInput::sendTcpCode(const QString &code, QString *reason)
 
 bool YaloSendInput::sendUdpCode(const QString &code, QString *reason)
 {
+    QHostAddress pos(QHostAddress::LocalHost);
+    if (posOnLan()) {
+        if (posAddress.isNull()) {
+            qWarning().noquote() << "POS on the LAN not heard from yet, code not sent over UDP:" << code;
+            if (reason)
+                *reason = tr("收银机未连接，商品未发送");
+            return false;
+        }
+        pos = posAddress;
+    }
     const QByteArray reply = replyBytes(code, sjcHash[QStringLiteral("AiRecognition")]);
-    const QHostAddress pos(QHostAddress::LocalHost);
     qint64 sent = -1;
     if (udpSocket.state() == QAbstractSocket::BoundState) {
         sent = udpSocket.writeDatagram(reply, pos, replyPort());

@@ -151,7 +151,7 @@ MainWidget::MainWidget(bool startingUp, bool rebuilt, QWidget *parent)
         // as a failed learn), is not the panel's to tell.
         connect(client, &YaloHttpThread::requestTimedOut, this, [this, client](int kind) {
             if (kind == KindRecognition && recognitionRequest != 0 && client->recognitionReplying() == recognitionRequest)
-                new ReminderLabel(tr("识别超时"), noticeParent(), false, 1500);
+                notice(tr("识别超时"), false, 1500);
         });
     }
 
@@ -366,7 +366,7 @@ void MainWidget::initSlot(bool success)
         startWaiting = nullptr;
     }
     if (!success)
-        new ReminderLabel(tr("算法初始化失败"), noticeParent(), false, 1500);
+        notice(tr("算法初始化失败"), false, 1500);
     panelReady = true;
     ui->label_ip->setText(lastLocalIp());
     ui->label_version_2->setText(HubInterface::instance() ? HubInterface::instance()->version() : QString());

@@ -87,10 +87,10 @@ public:
     // A pick is being handed over, or waits to be sent again after a failed
     // hand-off: its outcome is told on the panel, which therefore stays up.
     bool holdsPick() const { return handOffUnderWay || retryHeld; }
-    // Where a notice the clerk did not ask for right now is seen: over the
-    // panel while it is up, else on top, over what the clerk looks at then
-    // (the launcher, the POS).
-    QWidget *noticeParent();
+    // A notice the clerk did not ask for right now, told where it is seen:
+    // over the panel while it is up, else over the window in front or on
+    // top, over what the clerk looks at then (the launcher, the POS).
+    void notice(const QString &text, bool wordWrap, int msec, int yOffset = 0);
 
     // ---- settings, layout and buttons ----
     void loadPanelSettings();

@@ -447,7 +447,7 @@ void MainWidget::on_pushButton_repeal_clicked()
     pickLearning->undo(client, [this, code, undone, clearPick](const ServiceAnswer &answer) {
         ui->pushButton_repeal->setEnabled(true);
         if (!answer.done()) {
-            new ReminderLabel(tr("撤销失败：") + PickLearning::undoFailureReason(answer), noticeParent(), true, 1500);
+            notice(tr("撤销失败：") + PickLearning::undoFailureReason(answer), true, 1500);
             return;
         }
         // A newer pick made while this undo waited (of the same code, too)

@@ -14,6 +14,7 @@
 #include "ninekey.h"
 #include "relearnprogress.h"
 #include "reminderlabel.h"
+#include "seennotice.h"
 #include "settingspassword.h"
 #include "softkey.h"
 #include "sqlite.h"
@@ -60,9 +61,9 @@ void MainWidget::setUpdater(std::function<bool(const QString &url)> updater)
     startUpdater = std::move(updater);
 }
 
-QWidget *MainWidget::noticeParent()
+void MainWidget::notice(const QString &text, bool wordWrap, int msec, int yOffset)
 {
-    return isVisible() ? this : nullptr;
+    showNotice(this, text, wordWrap, msec, yOffset);
 }
 
 void MainWidget::fetchSyncDataSlot()
@@ -81,8 +82,7 @@ void MainWidget::getAreaSlot(int x, int y, int w, int h, int areaW, int areaH)
                                                            int(areaW * crop.width()), int(areaH * crop.height()));
         client->whenAnswered(request, this, [this](const ServiceAnswer &answer) {
             if (!answer.done())
-                new ReminderLabel(tr("识别区域设置失败：") + YaloHttpThread::failureReason(answer), noticeParent(), true,
-                                  1500);
+                notice(tr("识别区域设置失败：") + YaloHttpThread::failureReason(answer), true, 1500);
         });
     }
 }
@@ -140,13 +140,13 @@ void MainWidget::btProgressSlot(int progress)
 
 void MainWidget::syncDataCountSlot(int count)
 {
-    new ReminderLabel(QStringLiteral("%1%2").arg(tr("已接收商品数量：")).arg(count), noticeParent(), false, 1500);
+    notice(QStringLiteral("%1%2").arg(tr("已接收商品数量：")).arg(count), false, 1500);
 }
 
 void MainWidget::scaleTransferNotStoredSlot(int count)
 {
     Q_UNUSED(count)
-    new ReminderLabel(tr("传秤失败：商品未能保存"), noticeParent(), false, 1500);
+    notice(tr("传秤失败：商品未能保存"), false, 1500);
 }
 
 void MainWidget::reminderMsgSlot(const QString &text, quint64 operation)
@@ -157,7 +157,7 @@ void MainWidget::reminderMsgSlot(const QString &text, quint64 operation)
         fetchWaiting = nullptr;
     }
     if (panelReady && !(hub() && hub()->isOtherWindowOpen()))
-        new ReminderLabel(text, noticeParent(), false, 1500);
+        notice(text, false, 1500);
 }
 
 void MainWidget::pushButton_fetch_hand_clicked()
@@ -272,12 +272,12 @@ void MainWidget::runUpdater(const QString &url)
 {
     const bool started = startUpdater ? startUpdater(url) : updatePro(url);
     if (!started)
-        new ReminderLabel(tr("升级程序无法启动"), noticeParent(), true, 1500);
+        notice(tr("升级程序无法启动"), true, 1500);
 }
 
 void MainWidget::preLearnDone(int code, QString &result)
 {
-    new ReminderLabel(YaloHttpThread::preLearnReplyText(code, result), noticeParent(), true, 1500, 80);
+    notice(YaloHttpThread::preLearnReplyText(code, result), true, 1500, 80);
 }
 
 void MainWidget::updateSacleTimeSlot(QStringList &skuList, QStringList &nameList)
@@ -287,7 +287,7 @@ void MainWidget::updateSacleTimeSlot(QStringList &skuList, QStringList &nameList
     if (setDbRowValue(store(), QStringLiteral("scale_time"), now))
         ui->label_edittime->setText(now);
     else
-        new ReminderLabel(tr("保存失败"), noticeParent(), true, 1500, 80);
+        notice(tr("保存失败"), true, 1500, 80);
     fetchSyncDataSlot();
     if ((hub() && hub()->isOtherWindowOpen()) || skuList.isEmpty())
         return;
@@ -304,8 +304,7 @@ void MainWidget::updateSacleTimeSlot(QStringList &skuList, QStringList &nameList
                                          preLearnDone(answer.code, message);
                                          return;
                                      }
-                                     new ReminderLabel(YaloHttpThread::preLearnAnswerText(answer), noticeParent(), true,
-                                                       1500, 80);
+                                     notice(YaloHttpThread::preLearnAnswerText(answer), true, 1500, 80);
                                  });
         }
     }

@@ -22,6 +22,7 @@
 #include "productrows.h"
 #include "recognitionfilter.h"
 #include "reminderlabel.h"
+#include "seennotice.h"
 #include "sendinput.h"
 #include "softkey.h"
 #include "sqlite.h"
@@ -386,13 +387,12 @@ void MainWidget::doPressAct()
                               int result, const QString &handOffError) {
         HubInterface *hub = HubInterface::instance();
         auto *panel = qobject_cast<MainWidget *>(hub ? hub->mainWidget() : nullptr);
-        QWidget *seen = panel ? panel->noticeParent() : nullptr;
         if (!handOffError.isEmpty()) {
-            new ReminderLabel(handOffError, seen, true, 3000);
+            showNotice(panel, handOffError, true, 3000);
             return;
         }
         if (doublePrint && result <= 0)
-            new ReminderLabel(tr("标签打印失败"), seen, true, 1500);
+            showNotice(panel, tr("标签打印失败"), true, 1500);
         YaloHttpThread *client = hub ? hub->serviceClient() : nullptr;
         FLDATA row;
         if (withPicture && !picture.isEmpty() && loadCandidate(handed.code, row)
@@ -404,7 +404,7 @@ void MainWidget::doPressAct()
         if (request != 0) {
             client->whenAnswered(request, client, [](const ServiceAnswer &answer) {
                 if (!answer.done())
-                    new ReminderLabel(tr("学习失败：") + YaloHttpThread::failureReason(answer), nullptr, true, 1500);
+                    showNotice(nullptr, tr("学习失败：") + YaloHttpThread::failureReason(answer), true, 1500);
             });
         }
     };
@@ -424,13 +424,13 @@ void MainWidget::doPressAct()
                 // undoes nothing of the one before it.
                 lastPickedCode.clear();
                 pickLearning->pickNotLearned();
-                new ReminderLabel(handOffError, noticeParent(), true, 3000);
+                notice(handOffError, true, 3000);
                 return;
             }
             pickHandedOver();
             // Told once the panel has gone or stayed, so that it is seen.
             if (doublePrint && result <= 0)
-                new ReminderLabel(tr("标签打印失败"), noticeParent(), true, 1500);
+                notice(tr("标签打印失败"), true, 1500);
         },
         orphaned);
 }
@@ -515,8 +515,7 @@ void MainWidget::learnPick()
     // its own, over the panel or, when the panel has gone, on top.
     pickLearning->pickLearning(client, pick.code, request, recognition, [this](const ServiceAnswer &answer) {
         qDebug() << "pick not learned:" << answer.state << answer.message;
-        new ReminderLabel(tr("学习失败：") + YaloHttpThread::failureReason(answer), noticeParent(), true,
-                          1500);
+        notice(tr("学习失败：") + YaloHttpThread::failureReason(answer), true, 1500);
     });
 }
 

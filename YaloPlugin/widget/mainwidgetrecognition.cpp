@@ -364,8 +364,7 @@ void MainWidget::getCameraSlot(QList<CameraInfo> list)
         // A refused camera is told; a picture request then looks for one.
         client->whenAnswered(client->requestOpenCamera(list.at(stored).id), this, [this](const ServiceAnswer &answer) {
             if (!answer.done())
-                new ReminderLabel(tr("摄像头打开失败：") + YaloHttpThread::failureReason(answer), noticeParent(), true,
-                                  1500);
+                notice(tr("摄像头打开失败：") + YaloHttpThread::failureReason(answer), true, 1500);
         });
     } else
         client->setCameraOpened(true);   // none chosen or not connected: the camera the service uses stays in use

@@ -23,6 +23,7 @@
 #include "ninekey.h"
 #include "reminderlabel.h"
 #include "requestkind.h"
+#include "seennotice.h"
 #include "serialthread.h"
 #include "settingmenu.h"
 #include "settingspassword.h"
@@ -181,7 +182,7 @@ void ScaleWidget::connectService()
     // failed learn, and another window's is not this one's to tell.
     connect(client, &YaloHttpThread::requestTimedOut, this, [this, client](int kind) {
         if (kind == KindRecognition && client->recognitionReplying() == recognitionSerial && recognitionSerial != 0)
-            toast(tr("识别超时"));
+            notice(tr("识别超时"));
     });
     connect(client, &YaloHttpThread::syncPrelearnProductList, this, &ScaleWidget::updateSacleTimeSlot);
     connect(client, &YaloHttpThread::syncProductsCount, this, &ScaleWidget::syncDataCountSlot);
@@ -204,6 +205,11 @@ bool ScaleWidget::isSet(const QString &value, bool byDefault)
 void ScaleWidget::toast(const QString &text, bool wordWrap, int msec, int yOffset)
 {
     new ReminderLabel(text, this, wordWrap, msec, yOffset);
+}
+
+void ScaleWidget::notice(const QString &text, bool wordWrap, int msec, int yOffset)
+{
+    showNotice(this, text, wordWrap, msec, yOffset);
 }
 
 YaloMessageBox *ScaleWidget::messageBox(const QString &text, int buttons, int seconds, QObject *context,

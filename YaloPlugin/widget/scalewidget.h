@@ -152,6 +152,10 @@ private:
     // Dims the window while `holder` (a dialog or a busy box) is open.
     void showMask(QWidget *holder);
     void toast(const QString &text, bool wordWrap = false, int msec = 1500, int yOffset = 0);
+    // A notice the clerk did not ask for right now (the service, the scale
+    // transfer, the import): over this window while it is up, else where
+    // the person is (the settings window, on top).
+    void notice(const QString &text, bool wordWrap = false, int msec = 1500, int yOffset = 0);
     // The box, shown; it deletes itself when closed.
     YaloMessageBox *messageBox(const QString &text, int buttons, int seconds, QObject *context = nullptr,
                                std::function<void()> onEnter = {}, std::function<void()> onCancel = {});

@@ -405,7 +405,7 @@ void ScaleWidget::recLearn()
     // The label is printed; a learn that did not happen is told on its own.
     pickLearning->pickLearning(client, priceInfo.code, request, recognition, [this](const ServiceAnswer &answer) {
         qDebug() << "pick not learned:" << answer.state << answer.message;
-        toast(tr("学习失败：") + YaloHttpThread::failureReason(answer), true);
+        notice(tr("学习失败：") + YaloHttpThread::failureReason(answer), true);
     });
 }
 
@@ -488,7 +488,7 @@ void ScaleWidget::on_pushButton_repeal_clicked()
     pickLearning->undo(service(), [this, code, undone, clearPick](const ServiceAnswer &answer) {
         ui->pushButton_repeal->setEnabled(true);
         if (!answer.done()) {
-            toast(tr("撤销失败：") + PickLearning::undoFailureReason(answer), true);
+            notice(tr("撤销失败：") + PickLearning::undoFailureReason(answer), true);
             return;
         }
         // A newer pick made while this undo waited (of the same code, too)

@@ -350,7 +350,7 @@ void ScaleWidget::initSlot(bool success)
         startupWaiting = nullptr;
     }
     if (!success)
-        toast(tr("算法初始化失败"));
+        notice(tr("算法初始化失败"));
     else
         ready = true;
     showAddress();
@@ -373,7 +373,7 @@ void ScaleWidget::getCameraSlot(QList<CameraInfo> info)
         // A refused camera is told; a picture request then looks for one.
         client->whenAnswered(client->requestOpenCamera(info.at(stored).id), this, [this](const ServiceAnswer &answer) {
             if (!answer.done())
-                toast(tr("摄像头打开失败：") + YaloHttpThread::failureReason(answer), true);
+                notice(tr("摄像头打开失败：") + YaloHttpThread::failureReason(answer), true);
         });
     } else
         client->setCameraOpened(true);   // none chosen or not connected: the camera the service uses stays in use
@@ -387,7 +387,7 @@ void ScaleWidget::getAreaSlot(int, int, int, int, int area_w, int area_h)
                                                            int(area_w * crop.width()), int(area_h * crop.height()));
         client->whenAnswered(request, this, [this](const ServiceAnswer &answer) {
             if (!answer.done())
-                toast(tr("识别区域设置失败：") + YaloHttpThread::failureReason(answer), true);
+                notice(tr("识别区域设置失败：") + YaloHttpThread::failureReason(answer), true);
         });
     }
 }

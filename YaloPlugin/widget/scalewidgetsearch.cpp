@@ -155,7 +155,7 @@ void ScaleWidget::updateSacleTimeSlot(QStringList &skuList, QStringList &nameLis
     if (setDbRowValue(store(), QStringLiteral("scale_time"), now))
         ui->label_edittime->setText(now);
     else
-        toast(tr("保存失败"), true, 1500, 80);
+        notice(tr("保存失败"), true, 1500, 80);
     updateProductCount();
 
     HubInterface *hub = HubInterface::instance();
@@ -179,7 +179,7 @@ void ScaleWidget::updateSacleTimeSlot(QStringList &skuList, QStringList &nameLis
                                          preLearnDone(answer.code, message);
                                          return;
                                      }
-                                     toast(YaloHttpThread::preLearnAnswerText(answer), true, 1500, 80);
+                                     notice(YaloHttpThread::preLearnAnswerText(answer), true, 1500, 80);
                                  });
         }
     }
@@ -191,25 +191,25 @@ void ScaleWidget::updateSacleTimeSlot(QStringList &skuList, QStringList &nameLis
 
 void ScaleWidget::syncDataCountSlot(int count)
 {
-    toast(QStringLiteral("%1%2").arg(tr("已接收商品数量："), QString::number(count)));
+    notice(QStringLiteral("%1%2").arg(tr("已接收商品数量："), QString::number(count)));
 }
 
 void ScaleWidget::scaleTransferNotStoredSlot(int count)
 {
     Q_UNUSED(count)
-    toast(tr("传秤失败：商品未能保存"));
+    notice(tr("传秤失败：商品未能保存"));
 }
 
 void ScaleWidget::reminderMsgSlot(QString msg)
 {
     HubInterface *hub = HubInterface::instance();
     if (ready && !(hub && hub->isOtherWindowOpen()))
-        toast(msg);
+        notice(msg);
 }
 
 void ScaleWidget::preLearnDone(int code, QString &result)
 {
-    toast(YaloHttpThread::preLearnReplyText(code, result), true, 1500, 80);
+    notice(YaloHttpThread::preLearnReplyText(code, result), true, 1500, 80);
 }
 
 void ScaleWidget::serialErrorSlot()
@@ -296,7 +296,7 @@ void ScaleWidget::upgradeInfoSlot(QString &ver, QString &url, QString &mode)
     const QString links = url;
     messageBox(tr("当前升级的版本为%1, 新版本为%2, 请问确定要升级吗？").arg(current, ver), 3, 0, this, [this, links] {
         if (!updatePro(links))
-            toast(tr("升级程序无法启动"));
+            notice(tr("升级程序无法启动"));
     });
 }
 

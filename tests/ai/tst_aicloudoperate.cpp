@@ -18,6 +18,7 @@
 #include "servicefixture.h"
 #include "sqlite.h"
 #include "tempstore.h"
+#include "toastrecorder.h"
 #include "yalohttpthread.h"
 
 namespace {
@@ -46,6 +47,8 @@ private slots:
     void downloadResults_data();
     void downloadResults();
     void otherWindowsAnswerNotShown();
+    void closedDuringTransferStillTold_data();
+    void closedDuringTransferStillTold();
     void emptyCodeSendsNothing();
     void notConfigured_data();
     void notConfigured();
@@ -109,6 +112,9 @@ void TstAICloudOperate::init()
     store->hub()->client = client.get();
     settings = std::make_unique<QWidget>();
     settings->resize(1024, 768);
+    // The window is laid over the settings window, which is up.
+    settings->show();
+    store->hub()->settings = settings.get();
 }
 
 void TstAICloudOperate::cleanup()
@@ -246,6 +252,45 @@ void TstAICloudOperate::otherWindowsAnswerNotShown()
     QCOMPARE(lastToast(first), QStringLiteral("下载成功, 已学习: 3"));
     QCOMPARE(lastToast(second), QString());
     QVERIFY(second->findChild<QPushButton *>("pushButton_ai_cloud_operate")->isEnabled());
+}
+
+void TstAICloudOperate::closedDuringTransferStillTold_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("upload") << 0 << QByteArray("/yalo/ai/gallery/upload")
+                            << QByteArray(R"({"code":1,"msg":"success","excode":"AB12"})")
+                            << "上传成功，已生成随机提取码";
+    QTest::newRow("download") << 1 << QByteArray("/yalo/ai/gallery/download")
+                              << QByteArray(R"({"code":1,"msg":"success","result":3})") << "下载成功, 已学习: 3";
+}
+
+// 取消 while the service still transfers: the window goes out of sight, the
+// answer still comes, is told over the settings window and an upload's code
+// is stored; then the window goes.
+void TstAICloudOperate::closedDuringTransferStillTold()
+{
+    QFETCH(int, mode);
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, toast);
+    useLoopback();
+    loopback->setDelayedReply(path, 500, 200, answer);
+    QPointer<AICloudOperate> w = new AICloudOperate(settings.get(), quint8(mode));
+    QSignalSpy cancelled(w.data(), &AICloudOperate::cancel);
+    ToastRecorder overSettings(settings.get());
+    w->findChild<QLineEdit *>("lineEdit_code")->setText("x1");
+    w->findChild<QPushButton *>("pushButton_ai_cloud_operate")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(loopback->requestCount(path), 1, 10000);
+    w->findChild<QPushButton *>("pushButton_cancel")->click();
+    QCOMPARE(cancelled.count(), 1);
+    QVERIFY(w.isNull() || !w->isVisible());
+    QTRY_VERIFY2_WITH_TIMEOUT(overSettings.contains(toast), qPrintable(overSettings.texts().join('|')), 10000);
+    if (mode == 0)
+        QCOMPARE(aiValue("extracted_code"), QStringLiteral("AB12"));
+    QTRY_VERIFY(w.isNull());
 }
 
 void TstAICloudOperate::emptyCodeSendsNothing()

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
@@ -72,6 +73,8 @@ private slots:
     void normalModeHoweverClosed();
     void normalModeRefusedIsTold_data();
     void normalModeRefusedIsTold();
+    void answerAfterBackIsTold_data();
+    void answerAfterBackIsTold();
     void oneCaptureInFlight();
     void failedCaptureAskedAgain();
     void fastModeAskedAgainBeforeLearning_data();
@@ -281,6 +284,56 @@ void TstFastLearning::normalModeRefusedIsTold()
     const QString told = silent ? QStringLiteral("学习模式恢复失败：识别服务未响应") : QStringLiteral("学习模式恢复失败：识别服务拒绝了请求");
     QTRY_VERIFY2_WITH_TIMEOUT(toasts.contains(told), qPrintable(toasts.texts().join('|')), 20000);
     store->hub()->panel = nullptr;
+}
+
+void TstFastLearning::answerAfterBackIsTold_data()
+{
+    QTest::addColumn<QByteArray>("path");     // the request answered after 返回
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("photos learned") << QByteArray("/yalo/ai/gallery/learn") << QByteArray(R"({"code":1})")
+                                    << "学习完成";
+    QTest::newRow("photos refused") << QByteArray("/yalo/ai/gallery/learn")
+                                    << QByteArray(R"({"code":0,"msg":"busy"})") << "学习失败：识别服务拒绝了请求";
+    QTest::newRow("learned data cleared") << QByteArray("/yalo/ai/gallery/deletesku") << QByteArray(R"({"code":1})")
+                                          << "删除成功";
+}
+
+// 保存 or 清除 answered after the clerk pressed 返回: told over the window
+// the clerk is back at.
+void TstFastLearning::answerAfterBackIsTold()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, told);
+    QWidget panel;
+    panel.resize(400, 300);
+    panel.show();
+    store->hub()->panel = &panel;
+    const auto forget = qScopeGuard([this] { store->hub()->panel = nullptr; });
+    ToastRecorder toasts(&panel);
+    server->setDelayedReply(path, 500, 200, answer);
+    client->setCameraOpened(true);
+    window = new FastLearning;
+    QTRY_COMPARE_WITH_TIMEOUT(learnModes(*server), QStringList{"fast"}, 10000);
+    window->productPicked(QStringLiteral("苹果"), QString(), QStringLiteral("P1"));
+    if (path.endsWith("/learn")) {
+        QPixmap frame(640, 480);
+        frame.fill(Qt::darkGreen);
+        emit client->streamReply(frame);
+        window->findChild<QPushButton *>("pushButton_rec")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(server->requestCount("/yalo/ai/recognition"), 1, 10000);
+        study(R"({"code":1,"id":3})");
+        QCOMPARE(window->photoCount(), 1);
+        window->findChild<QPushButton *>("pushButton_save")->click();
+    } else {
+        window->findChild<QPushButton *>("pushButton_clearlearn")->click();
+        QVERIFY(answerMessageBox(true));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(server->requestCount(path), 1, 10000);
+    window->findChild<QPushButton *>("pushButton_back")->click();
+    QTRY_VERIFY(window.isNull());
+    QTRY_VERIFY2_WITH_TIMEOUT(toasts.contains(told), qPrintable(toasts.texts().join('|')), 10000);
 }
 
 void TstFastLearning::oneCaptureInFlight()

@@ -1,8 +1,9 @@
 #pragma once
 
 // Opens the settings window the way the hub does in the settings tests: made
-// by its creation point, held by the stand-in hub of a temporary store, and
-// the test goes on once its pages are filled. Header-only.
+// by its creation point, held by the stand-in hub of a temporary store and
+// shown, as the person who uses it sees it; the test goes on once its pages
+// are filled. Header-only.
 
 #include <QPointer>
 #include <QTest>
@@ -20,5 +21,7 @@ inline SettingWidget *openSettingsWindow(StubHub *hub, QPointer<SettingWidget> &
     hub->settings = window.data();
     if (!QTest::qWaitFor([&window] { return window && window->isPageReady(); }, 5000))
         return nullptr;
+    // What the page tells is seen only over a window that is up.
+    window->show();
     return window;
 }

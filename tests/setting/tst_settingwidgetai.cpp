@@ -37,6 +37,7 @@
 #include "screenshot.h"
 #include "serialthread.h"
 #include "servicefixture.h"
+#include "serviceoutage.h"
 #include "settingswindow.h"
 #include "settingwidget.h"
 #include "sqlite.h"
@@ -144,6 +145,8 @@ private slots:
     void exportAndImportAgainstService();
     void importFailsPartWay_data();
     void importFailsPartWay();
+    void importFailureToldWhereSeen_data();
+    void importFailureToldWhereSeen();
     void oneTransferAtATime();
     void exportOutlivesTheTimeout();
     void modelUpgradeAnswered();
@@ -1137,6 +1140,70 @@ void TstSettingWidgetAi::importFailsPartWay()
     QCOMPARE(samples(code), before + 1);
 }
 
+void TstSettingWidgetAi::importFailureToldWhereSeen_data()
+{
+    QTest::addColumn<bool>("serviceGoes");   // the service ends while it holds the import; else it refuses the file
+    QTest::addColumn<bool>("panelUp");       // the panel is up after the window; else only its launcher
+    QTest::newRow("refused file, panel up") << false << true;
+    QTest::newRow("refused file, launcher only") << false << false;
+    QTest::newRow("service gone, launcher only") << true << false;
+}
+
+// An import answered after the person left the settings window is told
+// where the person is: over the panel that came up, or on top.
+void TstSettingWidgetAi::importFailureToldWhereSeen()
+{
+    QFETCH(bool, serviceGoes);
+    QFETCH(bool, panelUp);
+    // A database of another kind: the service takes no sample of it.
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("other.db"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("create table other (x integer)")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+
+    // The panel, made by its creation point, is what the hub shows on 返回.
+    std::unique_ptr<MainWidget> panel(hubParts().createMainWidget(false, false));
+    store->hub()->panel = panel.get();
+    const auto forget = qScopeGuard([this] { store->hub()->panel = nullptr; });
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    w->showSetting();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    ToastRecorder overPanel(panel.get());
+    SeenToastRecorder seen;
+    auto restart = qScopeGuard([this] { QVERIFY(resumeService(*service, client.get())); });
+    if (serviceGoes)
+        QVERIFY(setServiceState(*service, *client, QStringLiteral("silent")));
+    else
+        restart.dismiss();
+
+    answerFileDialog(file);
+    child<QPushButton>(w, "pushButton_input_ai_data")->click();
+    QTest::mouseClick(child<QAbstractButton>(w, "pushButton_back"), Qt::LeftButton);
+    QVERIFY(!w->isVisible());
+    if (panelUp) {
+        panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+    }
+    if (serviceGoes)
+        QVERIFY(setServiceState(*service, *client, QStringLiteral("ended")));
+
+    const auto told = [&] {
+        const QStringList texts = panelUp ? overPanel.texts() : seen.texts();
+        return !texts.filter(QRegularExpression(QStringLiteral("^导入失败, "))).isEmpty();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(told(), qPrintable((overPanel.texts() + seen.texts()).join('|')), 15000);
+    if (!serviceGoes)
+        QVERIFY2(seen.contains(QStringLiteral("导入失败, 版本不一致")), qPrintable(seen.texts().join('|')));
+    QVERIFY(seen.texts().filter(QStringLiteral("导入成功")).isEmpty());
+}
+
 // A second press of 导出AI数据 or 导入AI数据 while one runs starts nothing.
 void TstSettingWidgetAi::oneTransferAtATime()
 {
@@ -1215,6 +1282,7 @@ void TstSettingWidgetAi::modelUpgradeAnswered()
     window = hubParts().createSettingWidget();
     store->hub()->settings = window.data();
     QTRY_VERIFY_WITH_TIMEOUT(window->isPageReady(), 5000);
+    window->showSetting();
     ToastRecorder toasts(window);
     // No version offered: there is no update source to ask.
     const QString answer = QStringLiteral("无法检查更新：未配置更新来源");
@@ -1255,6 +1323,7 @@ void TstSettingWidgetAi::clearSendsStar()
         loopback->setDelayedReply("/yalo/ai/gallery/deletesku", 200, 200, answer);
     SettingWidget *w = makeWindow();
     QVERIFY(w);
+    w->showSetting();
     ToastRecorder toasts(w);
     child<QPushButton>(w, "pushButton_clean")->click();
     QVERIFY(answerMessageBox(false));
@@ -1277,6 +1346,7 @@ void TstSettingWidgetAi::clearWithServiceStopped()
     client->setRequestTimeout(1500);
     SettingWidget *w = makeWindow();
     QVERIFY(w);
+    w->showSetting();
     ToastRecorder toasts(w);
     {
         Stopped stopped(service->process().process().processId());
@@ -1299,6 +1369,7 @@ void TstSettingWidgetAi::clearEmptiesTheGallery()
     QCOMPARE(gallerySamples(service->workingDirectory(), QStringLiteral("clear-1")), 2);
     SettingWidget *w = makeWindow();
     QVERIFY(w);
+    w->showSetting();
     ToastRecorder toasts(w);
     child<QPushButton>(w, "pushButton_clean")->click();
     QVERIFY(answerMessageBox(true));

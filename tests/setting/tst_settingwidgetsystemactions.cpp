@@ -220,6 +220,7 @@ void TstSettingWidgetSystemActions::upgradeAnswersOwnPressOnly()
     window = hubParts().createSettingWidget();
     hub->settings = window.data();
     QTRY_VERIFY_WITH_TIMEOUT(window->isPageReady(), 5000);
+    window->show();
     ToastRecorder toasts(window);
     {
         Stopped stopped(service.process().processId());

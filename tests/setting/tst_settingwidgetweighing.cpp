@@ -406,7 +406,7 @@ void TstSettingWidgetWeighing::typedPresetTareRuns()
     QVERIFY(scale.start());
     scale.repeat(dingjiangFrame("2.000"));
     StubHub *hub = store->hub();
-    hub->onStartSerialThread = [this, hub] {
+    hub->onApplyScaleReader = [this, hub] {
         stopReader(reader.get());
         reader = std::make_unique<SerialThread>(QStringLiteral("DJ"), QStringLiteral("COM6"), 9600);
         hub->reader = reader.get();

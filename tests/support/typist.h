@@ -45,23 +45,22 @@ inline bool startTypist(QProcess &typist, const QString &log)
 }
 
 // The block's lock can be taken (and is given back) within a second. A
-// thread tries, so that a lock held by a stopped program holds only it; it
-// ends once the program goes on.
+// thread tries, attaching too (attaching takes the lock), so that a lock
+// held by a stopped program holds only it; it ends once the program goes on.
 inline bool blockLockFree()
 {
-    auto *memory = new QSharedMemory(SendInputLink::memoryKey());
-    if (!SendInputLink::attachBlock(*memory)) {
-        delete memory;
-        return false;
-    }
     auto done = std::make_shared<std::atomic_bool>(false);
-    std::thread([memory, done] {
-        memory->lock();
-        memory->unlock();
-        delete memory;
+    auto attached = std::make_shared<std::atomic_bool>(false);
+    std::thread([done, attached] {
+        QSharedMemory memory(SendInputLink::memoryKey());
+        if (SendInputLink::attachBlock(memory)) {
+            *attached = true;
+            memory.lock();
+            memory.unlock();
+        }
         *done = true;
     }).detach();
-    return QTest::qWaitFor([done] { return done->load(); }, 1000);
+    return QTest::qWaitFor([done] { return done->load(); }, 1000) && attached->load();
 }
 
 // Stops the keyboard-input program where it holds no lock of the block: a

@@ -9,6 +9,7 @@
 #include "barcodeoutput.h"
 #include "sendinput.h"
 #include "stubhub.h"
+#include "tempstore.h"
 
 namespace {
 
@@ -57,6 +58,8 @@ private slots:
     void messages_data();
     void messages();
     void udpTriggerAndReply();
+    void udpReplyGoesWhereThePosIs_data();
+    void udpReplyGoesWhereThePosIs();
     void largeMessageLoggedShort();
 
 private:
@@ -334,6 +337,57 @@ void TstSendInputNetwork::udpTriggerAndReply()
     QTRY_VERIFY(pos.hasPendingDatagrams());
     QCOMPARE(pos.receiveDatagram().data(), QByteArray(R"({"type":"AiRecognition","data":["9"],"sjc":77})"));
     QVERIFY(!link->isUdpBound());
+}
+
+void TstSendInputNetwork::udpReplyGoesWhereThePosIs_data()
+{
+    QTest::addColumn<int>("trigger");
+    QTest::addColumn<QString>("lan");     // `posLinkLan`
+    QTest::addColumn<QString>("heard");   // how the POS spoke first: "udp", "tcp", or not at all
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("POS on this machine") << 0 << "" << "" << true;
+    QTest::newRow("POS on the LAN, not heard from") << 0 << "1" << "" << false;
+    QTest::newRow("POS on the LAN, its trigger heard") << 2 << "1" << "udp" << true;
+    QTest::newRow("POS on the LAN, its TCP client") << 1 << "1" << "tcp" << true;
+}
+
+// With the POS on another machine the pick's datagram goes to the POS the
+// link heard from; with none heard from it is not sent, and not reported
+// as handed over: nothing at 127.0.0.1 would take it.
+void TstSendInputNetwork::udpReplyGoesWhereThePosIs()
+{
+    QFETCH(int, trigger);
+    QFETCH(QString, lan);
+    QFETCH(QString, heard);
+    QFETCH(bool, sent);
+    TempStore store;
+    QVERIFY(store->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("posLinkLan"), lan));
+    auto link = makeLink(trigger, UdpOutput);
+    QVERIFY(link->isUdpBound());
+    // The POS, on loopback, speaks from its reply port.
+    QTcpSocket tcpPos;
+    if (heard == QLatin1String("udp")) {
+        QSignalSpy triggers(link.get(), &YaloSendInput::RecSig);
+        pos.writeDatagram(QByteArray(R"({"type":"AiRecognition","data":[],"sjc":5})"), QHostAddress::LocalHost, port);
+        QTRY_COMPARE(triggers.size(), 1);
+    } else if (heard == QLatin1String("tcp")) {
+        tcpPos.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(tcpPos.waitForConnected(5000));
+        QTRY_VERIFY(link->isTcpClientConnected());
+    }
+
+    QString reason;
+    if (!sent)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not heard from yet")));
+    QCOMPARE(link->sendUdpCode(QStringLiteral("42"), &reason), sent);
+    if (sent) {
+        QTRY_VERIFY(pos.hasPendingDatagrams());
+        QVERIFY(pos.receiveDatagram().data().contains("\"42\""));
+    } else {
+        QCOMPARE(reason, QStringLiteral("收银机未连接，商品未发送"));
+        // A datagram on loopback is queued at the receiver before the send returns.
+        QVERIFY(!pos.hasPendingDatagrams());
+    }
 }
 
 void TstSendInputNetwork::largeMessageLoggedShort()

@@ -22,6 +22,8 @@
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
 #include <QtTest>
 #include <algorithm>
 #include <atomic>
@@ -180,6 +182,8 @@ private slots:
     void keyboardModeTypesPick();
     void failedHandOffKeepsPick_data();
     void failedHandOffKeepsPick();
+    void udpPickOnTheLan_data();
+    void udpPickOnTheLan();
     void doublePrintPrintsOneLabel();
     void doublePrintRetryPrintsOnce();
     void pieceCount_data();
@@ -243,7 +247,9 @@ private:
     QString expectedText() const;
     QByteArray readPos(int timeoutMs = 10000);
     bool posQuiet();
-    QJsonObject recogniseOnPanel();
+    // Goods of 0.5 kg laid on (a weight of the POS by default; `weigh`
+    // stands in) and the panel's recognition of them.
+    QJsonObject recogniseOnPanel(const std::function<void()> &weigh = {});
     QJsonObject panelAnswer(const std::function<void()> &trigger);
     QWidget *productTile(const QString &code, const QString &name, double price);
 
@@ -254,6 +260,7 @@ private:
     YaloHttpThread *client = nullptr;
     YaloSendInput *posLink = nullptr;
     QTcpSocket *pos = nullptr;
+    QUdpSocket udpPos;   // the POS's reply port for UDP output
     QPointer<MainWidget> panel;
     CupsFixture cups;
     QTemporaryDir printFolder;
@@ -284,7 +291,8 @@ void TstMainWidgetRecognition::initTestCase()
         QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
         qputenv("YALO_POS_PORT", QByteArray::number(probe.serverPort()));
     }
-    qputenv("YALO_POS_REPLY_PORT", "9");
+    QVERIFY(udpPos.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    qputenv("YALO_POS_REPLY_PORT", QByteArray::number(udpPos.localPort()));
     g_triggerMode = WeightTrigger;
 
     store = std::make_unique<TempStore>();
@@ -648,6 +656,65 @@ void TstMainWidgetRecognition::failedHandOffKeepsPick()
     QTRY_COMPARE_WITH_TIMEOUT(service->requestCount(learn), learnedBefore + 1, 10000);
     QTest::qWait(300);
     QCOMPARE(service->requestCount(learn), learnedBefore + 1);
+}
+
+void TstMainWidgetRecognition::udpPickOnTheLan_data()
+{
+    QTest::addColumn<bool>("posHeard");   // the weight came from the POS as a datagram; else the link heard nothing
+    QTest::newRow("POS heard from") << true;
+    QTest::newRow("POS not heard from") << false;
+}
+
+// UDP output with the POS on another machine (`posLinkLan` 1): a pick goes
+// to the POS the link heard from; with none heard from, nothing could take
+// it at 127.0.0.1, so it is told as not handed over and stays for another
+// touch.
+void TstMainWidgetRecognition::udpPickOnTheLan()
+{
+    if (!serviceUp)
+        QSKIP("YALOService is not running");
+    QFETCH(bool, posHeard);
+    const QString lan = QStringLiteral("posLinkLan");
+    const auto restore = qScopeGuard([this, lan] {
+        (*store)->setKeyValue(QStringLiteral("k = 'system_set'"), lan, QString());
+        g_outputType = TcpOutput;
+        posLink->ChangeTriggerMode();
+        pos->abort();   // its connection went with the TCP listener; init() connects again
+    });
+    QVERIFY((*store)->setKeyValue(QStringLiteral("k = 'system_set'"), lan, QStringLiteral("1")));
+    g_outputType = UdpOutput;
+    posLink->ChangeTriggerMode();
+    QVERIFY(posLink->isUdpBound());
+    while (udpPos.hasPendingDatagrams())
+        udpPos.receiveDatagram();
+
+    QJsonObject answer;
+    if (posHeard) {
+        answer = recogniseOnPanel([this] {
+            udpPos.writeDatagram(QByteArray(R"({"type":"Weight","data":["0.5","1"],"sjc":1})"), QHostAddress::LocalHost,
+                                 YaloSendInput::listenPort());
+        });
+    } else {
+        answer = recogniseOnPanel();
+    }
+    QCOMPARE(answer.value("code").toInt(), 1);
+    QTRY_VERIFY(tileCodes(panel).contains("1001"));
+    store->hub()->mainWidgetHides.clear();
+    ToastRecorder toasts(panel);
+    pickTile(QStringLiteral("1001"));
+    QCOMPARE(panel->currentPick().code, QStringLiteral("1001"));
+    if (posHeard) {
+        const QString text = expectedText();
+        QTRY_VERIFY(udpPos.hasPendingDatagrams());
+        QCOMPARE(udpPos.receiveDatagram().data(), YaloSendInput::replyBytes(text, 0));
+        QTRY_COMPARE(resultPage(panel), 2);
+        return;
+    }
+    const QString reason = QStringLiteral("收银机未连接，商品未发送");
+    QTRY_VERIFY2_WITH_TIMEOUT(toasts.contains(reason), qPrintable(toasts.texts().join('|')), 20000);
+    QVERIFY(!udpPos.hasPendingDatagrams());
+    QVERIFY(store->hub()->mainWidgetHides.isEmpty());
+    QCOMPARE(resultPage(panel), 0);
 }
 
 void TstMainWidgetRecognition::doublePrintPrintsOneLabel()
@@ -1284,11 +1351,14 @@ void TstMainWidgetRecognition::ownPreLearnAnswersOnly()
 }
 
 // Goods laid on the platform: the panel's own recognition, answered.
-QJsonObject TstMainWidgetRecognition::recogniseOnPanel()
+QJsonObject TstMainWidgetRecognition::recogniseOnPanel(const std::function<void()> &weigh)
 {
-    return panelAnswer([this] {
+    return panelAnswer([this, weigh] {
         panel->serialData1Slot(reading("0.000"));
-        posLink->networkWeight(0.5, true);
+        if (weigh)
+            weigh();
+        else
+            posLink->networkWeight(0.5, true);
     });
 }
 
