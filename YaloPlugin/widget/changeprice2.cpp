@@ -87,6 +87,11 @@ void ChangePrice2::holdEntry()
     entryHeld = true;
 }
 
+void ChangePrice2::setPermanentPriceCheck(std::function<QString()> check)
+{
+    permanentPriceCheck = std::move(check);
+}
+
 QString ChangePrice2::shownText(const QString &typed) const
 {
     if (ui->pushButton_not_need_point->isChecked())
@@ -180,6 +185,10 @@ void ChangePrice2::on_pushButton_enter_clicked()
         info.price = value;
         break;
     case PermanentPrice:
+        if (const QString refusal = permanentPriceCheck ? permanentPriceCheck() : QString(); !refusal.isEmpty()) {
+            toast(refusal);
+            return;
+        }
         if (!storePermanentPrice(value)) {
             toast(tr("价格保存失败"));
             return;

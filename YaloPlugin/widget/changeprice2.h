@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 #include "priceinfo.h"
 
@@ -30,6 +31,11 @@ public:
     // weight is still moving): the dialog stays open with it for another
     // 确定 instead of closing.
     void holdEntry();
+    // What keeps the pick from going out now (the weight still moving),
+    // asked at 确定 before a permanent price is stored: with a reason the
+    // dialog tells it and keeps the entry for another 确定, and the product
+    // keeps its price.
+    void setPermanentPriceCheck(std::function<QString()> check);
 
 signals:
     void enterSig(PriceInfo info, bool isPiece, bool isZero);
@@ -55,4 +61,5 @@ private:
     QString entry;          // the keys typed so far, never longer than the line edit shows
     bool isZero = false;
     bool entryHeld = false;   // set by holdEntry while enterSig is delivered
+    std::function<QString()> permanentPriceCheck;
 };

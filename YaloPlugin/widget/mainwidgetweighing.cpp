@@ -360,6 +360,7 @@ void MainWidget::setScaleRange(int index)
 {
     const ScaleCapacity &capacity = ScaleCapacity::at(index);
     maxWeight = capacity.kg();
+    platterWatch.setCapacityKg(maxWeight);
     ui->label_max->setText(QStringLiteral("MAX:%1").arg(capacity.label()));
 }
 

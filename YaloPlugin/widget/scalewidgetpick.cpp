@@ -183,6 +183,10 @@ void ScaleWidget::openChangePriceFor(int type, bool isZero)
     auto *dialog = new ChangePrice2(type, priceInfo, this);
     if (isZero)
         dialog->setIsZero();
+    // The answer of a permanent price sends the pick: the price is stored
+    // only when the pick may go out with it, as on the panel.
+    if (type == ChangePrice2::PermanentPrice)
+        dialog->setPermanentPriceCheck([this] { return unsteadyWeightRefusal(lastReading.is_real); });
     connect(dialog, &ChangePrice2::enterSig, this, &ScaleWidget::changePriceEnterSlot);
     showMask(dialog);
     dialog->show();

@@ -104,6 +104,7 @@ void ScaleWidget::reloadWeighing()
     if (!ok || capacity < 0 || capacity > 7)
         capacity = 0;
     maxWeight = ScaleCapacity::at(capacity).kg();
+    platterWatch.setCapacityKg(maxWeight);
     ui->label_max->setText(QStringLiteral("MAX:%1").arg(ScaleCapacity::at(capacity).label()));
 }
 

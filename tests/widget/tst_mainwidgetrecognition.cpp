@@ -2518,27 +2518,30 @@ void TstMainWidgetRecognition::searchPickLearnsOnlyItsRequestsRecognition()
 void TstMainWidgetRecognition::lightGoodsLearnTheirOwnRecognition_data()
 {
     QTest::addColumn<QString>("key");        // the 重新识别 key: the panel's or its keyboard's
-    QTest::addColumn<QByteArray>("goods");   // what the scale sends while the goods lie there
-    QTest::addColumn<QByteArray>("then");    // what it sends after the recognition; empty: the same
-    QTest::addColumn<int>("learned");        // samples the pick adds
-    const QByteArray herbs = PtyScale::weight("0.015");
+    QTest::addColumn<QByteArrayList>("goods");  // the steady weights the scale sends while the goods lie there
+    QTest::addColumn<QByteArray>("then");       // the steady weight it sends after the recognition; empty: the same
+    QTest::addColumn<int>("learned");           // samples the pick adds
+    const QByteArrayList herbs{"0.015"};
     QTest::newRow("15 g, the panel's key") << "panel" << herbs << QByteArray() << 1;
     QTest::newRow("15 g, the keyboard's key") << "keyboard" << herbs << QByteArray() << 1;
     QTest::newRow("15 g, the scale wandering by a step")
-        << "panel" << herbs + PtyScale::weight("0.016") << QByteArray() << 1;
-    QTest::newRow("15 g, some taken off before the pick") << "panel" << herbs << PtyScale::weight("0.008") << 0;
+        << "panel" << QByteArrayList{"0.015", "0.016"} << QByteArray() << 1;
+    QTest::newRow("12 g, the scale wandering by its 5 g step")
+        << "panel" << QByteArrayList{"0.012", "0.017"} << QByteArray() << 1;
+    QTest::newRow("15 g, some taken off before the pick") << "panel" << herbs << QByteArray("0.008") << 0;
 }
 
 // Goods under the recognition weight (15 g at the default 20 g), read from a
 // scale on a pty and recognised with 重新识别, are one weighing while they
-// lie there: the pick learns from their own recognition. Some taken off
+// lie there, the scale's steady reading wandering by one step of its own
+// included: the pick learns from their own recognition. Some taken off
 // before the pick leave other goods, which that recognition is not of.
 void TstMainWidgetRecognition::lightGoodsLearnTheirOwnRecognition()
 {
     if (!serviceUp)
         QSKIP("YALOService is not running");
     QFETCH(QString, key);
-    QFETCH(QByteArray, goods);
+    QFETCH(QByteArrayList, goods);
     QFETCH(QByteArray, then);
     QFETCH(int, learned);
     const QString code = QStringLiteral("1001");
@@ -2559,11 +2562,12 @@ void TstMainWidgetRecognition::lightGoodsLearnTheirOwnRecognition()
     QTRY_COMPARE_WITH_TIMEOUT(shown->text(), QStringLiteral("0.000"), 10000);
 
     // The herbs laid on the platter: no recognition starts by itself.
-    const auto showsHerbs = [shown] {
-        return shown->text() == QLatin1String("0.015") || shown->text() == QLatin1String("0.016");
-    };
+    const auto showsHerbs = [shown, goods] { return goods.contains(shown->text().toLatin1()); };
+    QByteArray frames;
+    for (const QByteArray &weight : goods)
+        frames += PtyScale::weight(weight);
     const int requests = service->requestCount(QStringLiteral("GET /yalo/ai/recognition"));
-    scale.send(goods);
+    scale.send(frames);
     QTRY_VERIFY_WITH_TIMEOUT(showsHerbs(), 10000);
     QTest::qWait(300);
     QCOMPARE(service->requestCount(QStringLiteral("GET /yalo/ai/recognition")), requests);
@@ -2579,8 +2583,8 @@ void TstMainWidgetRecognition::lightGoodsLearnTheirOwnRecognition()
     QTRY_VERIFY(tileCodes(panel).contains(code));
     // The scale goes on sending while the clerk looks at the tiles.
     if (!then.isEmpty()) {
-        scale.send(then);
-        QTRY_COMPARE_WITH_TIMEOUT(shown->text(), QStringLiteral("0.008"), 10000);
+        scale.send(PtyScale::weight(then));
+        QTRY_COMPARE_WITH_TIMEOUT(shown->text(), QString::fromLatin1(then), 10000);
     }
     QTest::qWait(300);
     QVERIFY(!then.isEmpty() || showsHerbs());

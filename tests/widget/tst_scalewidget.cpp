@@ -1695,6 +1695,8 @@ void TstScaleWidget::pickGoesOutAtASteadyWeight_data()
     QTest::addColumn<QString>("road");     // how the pick goes out
     QTest::addColumn<QString>("amount");   // the amount shown once it went out at 0.700 kg; empty: not shown
     QTest::newRow("price dialog") << "1001" << "price" << "3.50";
+    // The product keeps its price while the pick is refused.
+    QTest::newRow("permanent price") << "1001" << "permanent price" << "3.50";
     QTest::newRow("piece count") << "2001" << "pieces" << "1.50";
     QTest::newRow("zero price changed") << "3001" << "zero price changed" << "3.50";
     // The question is gone when its answer comes: the tile is touched again.
@@ -1745,13 +1747,16 @@ void TstScaleWidget::pickGoesOutAtASteadyWeight()
 
     if (road == QLatin1String("price"))
         child<QPushButton>("pushButton_unit_change")->click();
+    else if (road == QLatin1String("permanent price"))
+        child<QPushButton>("pushButton_unit_change_perment")->click();
     else if (road == QLatin1String("pre-pack"))
         child<QPushButton>("pushButton_pre_pack")->click();
     typeCode(code);
     clickTile(code);
     QWidget *opened = nullptr;
-    if (road == QLatin1String("price")) {
-        QCOMPARE(openDialog(window, &opened), QStringLiteral("price 0"));
+    if (road == QLatin1String("price") || road == QLatin1String("permanent price")) {
+        QCOMPARE(openDialog(window, &opened), road == QLatin1String("price") ? QStringLiteral("price 0")
+                                                                              : QStringLiteral("price 1"));
         opened->findChild<QPushButton *>(QStringLiteral("pushButton_5"))->click();
     } else if (road == QLatin1String("pieces")) {
         QCOMPARE(openDialog(window, &opened), QStringLiteral("price 4"));
@@ -1790,6 +1795,11 @@ void TstScaleWidget::pickGoesOutAtASteadyWeight()
     answer();
     QTRY_VERIFY2(toasts.contains(unsteady), qPrintable(toasts.texts().join(", ")));
     QCOMPARE(labelCalls(), labelled);
+    const auto storedPrice = [this, code] {
+        return (*store)->selectSqlValue("lsj", QStringLiteral("bh = '%1'").arg(code), "pr").value(0).value(0).toDouble();
+    };
+    if (road == QLatin1String("permanent price"))
+        QCOMPARE(storedPrice(), 10.0);
     if (road != QLatin1String("print"))
         QVERIFY(page() != 2);
     // The answer stays for the next 确定.
@@ -1810,6 +1820,8 @@ void TstScaleWidget::pickGoesOutAtASteadyWeight()
     QTRY_COMPARE(page(), 2);
     QCOMPARE(child<QLabel>("label_weight")->text(), QStringLiteral("0.700"));
     QCOMPARE(child<QLabel>("label_amount")->text(), amount);
+    if (road == QLatin1String("permanent price"))
+        QCOMPARE(storedPrice(), 5.0);
 }
 
 void TstScaleWidget::pickChargesThePriceStoredNow_data()

@@ -417,22 +417,34 @@ void TstScaleWidgetRoad::labelCarriesThePriceStoredNow()
 
 void TstScaleWidgetRoad::lightGoodsLearnTheirOwnRecognition_data()
 {
-    QTest::addColumn<QByteArray>("goods");   // what the scale sends while the goods lie there
-    QTest::addColumn<QByteArray>("then");    // what it sends after the recognition; empty: the same
-    QTest::addColumn<int>("learned");        // samples the pick adds
-    const QByteArray herbs = PtyScale::weight("0.015");
-    QTest::newRow("15 g") << herbs << QByteArray() << 1;
-    QTest::newRow("15 g, the scale wandering by a step") << herbs + PtyScale::weight("0.016") << QByteArray() << 1;
-    QTest::newRow("15 g, some taken off before the pick") << herbs << PtyScale::weight("0.008") << 0;
+    QTest::addColumn<QString>("capacity");      // `max_weight`: an index of the capacity table
+    QTest::addColumn<int>("recGrams");          // the reader's recognition weight
+    QTest::addColumn<QByteArrayList>("goods");  // the steady weights the scale sends while the goods lie there
+    QTest::addColumn<QByteArray>("then");       // the steady weight it sends after the recognition; empty: the same
+    QTest::addColumn<int>("learned");           // samples the pick adds
+    const QByteArrayList herbs{"0.015"};
+    QTest::newRow("15 g") << "0" << 20 << herbs << QByteArray() << 1;
+    QTest::newRow("15 g, the scale wandering by a step") << "0" << 20 << QByteArrayList{"0.015", "0.016"}
+                                                         << QByteArray() << 1;
+    QTest::newRow("12 g, the scale wandering by its 5 g step") << "0" << 20 << QByteArrayList{"0.012", "0.017"}
+                                                               << QByteArray() << 1;
+    QTest::newRow("20 g on a 30 kg scale wandering by its 10 g step")
+        << "1" << 50 << QByteArrayList{"0.020", "0.030"} << QByteArray() << 1;
+    QTest::newRow("15 g, some taken off before the pick") << "0" << 20 << herbs << QByteArray("0.008") << 0;
+    QTest::newRow("30 g on a 30 kg scale, half taken off before the pick")
+        << "1" << 50 << QByteArrayList{"0.030"} << QByteArray("0.015") << 0;
 }
 
 // Goods under the recognition weight (15 g at the default 20 g), read from a
 // scale on a pty and recognised with 重新识别, are one weighing while they
-// lie there: the pick learns from their own recognition. Some taken off
+// lie there, the scale's steady reading wandering by one step of its own
+// included: the pick learns from their own recognition. Some taken off
 // before the pick leave other goods, which that recognition is not of.
 void TstScaleWidgetRoad::lightGoodsLearnTheirOwnRecognition()
 {
-    QFETCH(QByteArray, goods);
+    QFETCH(QString, capacity);
+    QFETCH(int, recGrams);
+    QFETCH(QByteArrayList, goods);
     QFETCH(QByteArray, then);
     QFETCH(int, learned);
     const QString code = QStringLiteral("2002");
@@ -440,8 +452,13 @@ void TstScaleWidgetRoad::lightGoodsLearnTheirOwnRecognition()
     const QDir camera(service->cameraFolder(0));
     QTemporaryDir ports;
     ComPortResolver::setPortsDirectory(ports.path());
-    PtyScale scale(ports.path(), QStringLiteral("COM4"));
-    const auto restore = qScopeGuard([this, camera] {
+    PtyScale scale(ports.path(), QStringLiteral("COM4"), recGrams);
+    SqLite *db = store->get();
+    QVERIFY(db->setKeyValue("k = 'weight_set'", "max_weight", capacity));
+    window->reloadSettings(true);
+    const auto restore = qScopeGuard([this, camera, db] {
+        db->setKeyValue("k = 'weight_set'", "max_weight", "0");
+        window->reloadSettings(true);
         store->hub()->reader = reader.get();
         ComPortResolver::setPortsDirectory(QString());
         QFile::remove(camera.filePath(QStringLiteral("8.png")));
@@ -457,11 +474,12 @@ void TstScaleWidgetRoad::lightGoodsLearnTheirOwnRecognition()
     QTRY_COMPARE_WITH_TIMEOUT(shown->text(), QStringLiteral("0.000"), 10000);
 
     // The herbs laid on the platter: no recognition starts by itself.
-    const auto showsHerbs = [shown] {
-        return shown->text() == QLatin1String("0.015") || shown->text() == QLatin1String("0.016");
-    };
+    const auto showsHerbs = [shown, goods] { return goods.contains(shown->text().toLatin1()); };
+    QByteArray frames;
+    for (const QByteArray &weight : goods)
+        frames += PtyScale::weight(weight);
     const int requests = service->requestCount(QStringLiteral("GET /yalo/ai/recognition"));
-    scale.send(goods);
+    scale.send(frames);
     QTRY_VERIFY_WITH_TIMEOUT(showsHerbs(), 10000);
     QTest::qWait(300);
     QCOMPARE(service->requestCount(QStringLiteral("GET /yalo/ai/recognition")), requests);
@@ -476,8 +494,8 @@ void TstScaleWidgetRoad::lightGoodsLearnTheirOwnRecognition()
     QTRY_VERIFY(tileCodes().contains(code));
     // The scale goes on sending while the clerk looks at the tiles.
     if (!then.isEmpty()) {
-        scale.send(then);
-        QTRY_COMPARE_WITH_TIMEOUT(shown->text(), QStringLiteral("0.008"), 10000);
+        scale.send(PtyScale::weight(then));
+        QTRY_COMPARE_WITH_TIMEOUT(shown->text(), QString::fromLatin1(then), 10000);
     }
     QTest::qWait(300);
     QVERIFY(!then.isEmpty() || showsHerbs());
