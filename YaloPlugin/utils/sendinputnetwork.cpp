@@ -234,9 +234,12 @@ void YaloSendInput::takeMessage(const QByteArray &bytes, const QHostAddress &fro
         return;
     }
 
-    // Only a POS message says where the POS is: stray datagrams do not.
-    heardFrom(from);
     const QString type = message.value(QLatin1String("type")).toString();
+    // Only a POS message (one of the two types the POS sends) says where the
+    // POS is: a stray datagram, of any other type too, does not.
+    const bool posMessage = type == QLatin1String("AiRecognition") || type == QLatin1String("Weight");
+    if (posMessage)
+        heardFrom(from);
     const QJsonArray data = message.value(QLatin1String("data")).toArray();
     const double sjcNumber = message.value(QLatin1String("sjc")).toDouble();
     // Cut to an integer; a number outside the 64-bit range counts as 0.

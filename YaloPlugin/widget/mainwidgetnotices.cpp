@@ -156,7 +156,11 @@ void MainWidget::reminderMsgSlot(const QString &text, quint64 operation)
         fetchWaiting->close();
         fetchWaiting = nullptr;
     }
-    if (panelReady && !(hub() && hub()->isOtherWindowOpen()))
+    // The settings window, while it is up, tells what the import says; else
+    // the panel does, also when another window (the position picker) has
+    // hidden it: the rule then puts it on top.
+    QWidget *settings = hub() ? hub()->settingWidget() : nullptr;
+    if (panelReady && !(settings && settings->isVisible()))
         notice(text, false, 1500);
 }
 

@@ -2,6 +2,8 @@
 
 #include <cups/cups.h>
 
+#include <cstdlib>
+
 CupsPrinter::CupsPrinter(const QByteArray &queue)
     : queue(queue)
 {
@@ -26,6 +28,14 @@ bool CupsPrinter::startDoc(const QString &name)
     http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
     if (!http) {
         takeError();
+        return false;
+    }
+    // A stopped queue takes the job but prints it only once started again,
+    // long after the goods it names have gone: no job goes to it.
+    if (isStopped()) {
+        error = int(IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS);
+        errorText = QStringLiteral("printer stopped");
+        closeConnection();
         return false;
     }
     jobId = cupsCreateJob(http, queue.constData(), documentName.constData(), 0, nullptr);
@@ -90,6 +100,17 @@ bool CupsPrinter::endDoc()
     jobId = 0;
     documentStarted = false;
     return ok;
+}
+
+bool CupsPrinter::isStopped() const
+{
+    cups_dest_t *dest = cupsGetNamedDest(http, queue.constData(), nullptr);
+    if (!dest)
+        return false;   // the job's own request tells what is wrong
+    const char *state = cupsGetOption("printer-state", dest->num_options, dest->options);
+    const bool stopped = state && std::strtol(state, nullptr, 10) == IPP_PSTATE_STOPPED;
+    cupsFreeDests(1, dest);
+    return stopped;
 }
 
 void CupsPrinter::takeError()

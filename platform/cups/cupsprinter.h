@@ -24,6 +24,8 @@ public:
     QString lastErrorText() const override { return errorText; }
 
 private:
+    // The queue is stopped (held by its administrator or after a device fault).
+    bool isStopped() const;
     void takeError();
     void closeConnection();
 

@@ -1,3 +1,4 @@
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <QFont>
@@ -53,6 +54,7 @@ private slots:
     void openSendsStoredOptions();
     void optionSetterReportsFailedJob();
     void failedJobKeepsPrinterOpen();
+    void stoppedQueueTakesNoLabel();
     void noPrinterOpen();
     void testPrinter_data();
     void testPrinter();
@@ -376,6 +378,31 @@ void TstYaloLabelPrinter::failedJobKeepsPrinterOpen()
     QVERIFY(refusingDevice->waitForJobs(1));
     QCOMPARE(refusingDevice->job(0), QByteArray("SIZE 40 mm,30 mm\nGAP 2mm\nCLS\nPRINT 1\n"));
     QVERIFY2(cups.setAcceptingJobs(refusingQueue, false), qPrintable(cups.errorString()));
+    printer.closePrinterDevice();
+}
+
+void TstYaloLabelPrinter::stoppedQueueTakesNoLabel()
+{
+    // A queue stopped at the spooler still takes jobs and holds them: a label
+    // sent there would come out long after its goods have gone.
+    FilePrinter stoppedDevice(folder.filePath(QStringLiteral("stopped")));
+    QVERIFY(stoppedDevice.listen());
+    const QString stopped = QStringLiteral("stopped");
+    QVERIFY2(cups.addQueue(stopped, stoppedDevice.deviceUri()), qPrintable(cups.errorString()));
+    const auto removeQueue = qScopeGuard([&] { cups.removeQueue(stopped); });
+    QVERIFY2(cups.setEnabled(stopped, false), qPrintable(cups.errorString()));
+    YaloLabelPrinter printer(stopped, 0, 0, 0, 0);
+    QVERIFY(!printer.printLabel(blankLabel()));
+    QVERIFY(!printer.feed());
+
+    // Started again, it prints what comes next, and no label was held.
+    QVERIFY2(cups.setEnabled(stopped, true), qPrintable(cups.errorString()));
+    QVERIFY(printer.feed());
+    QVERIFY(stoppedDevice.waitForJobs(1));
+    const QByteArray feed("SIZE 40 mm,30 mm\nGAP 2mm\nCLS\nPRINT 1\n");
+    QTRY_VERIFY_WITH_TIMEOUT(stoppedDevice.job(stoppedDevice.jobCount() - 1) == feed, 20000);
+    for (int i = 0; i < stoppedDevice.jobCount(); ++i)
+        QVERIFY2(!stoppedDevice.job(i).contains("BITMAP"), qPrintable(QStringLiteral("job %1 is a label").arg(i)));
     printer.closePrinterDevice();
 }
 

@@ -152,6 +152,12 @@ bool CupsFixture::setAcceptingJobs(const QString &name, bool accept)
                    {QStringLiteral("-h"), server(), name});
 }
 
+bool CupsFixture::setEnabled(const QString &name, bool enable)
+{
+    return runTool(enable ? QStringLiteral("cupsenable") : QStringLiteral("cupsdisable"),
+                   {QStringLiteral("-h"), server(), name});
+}
+
 bool CupsFixture::runTool(const QString &tool, const QStringList &arguments)
 {
     const QString program = findTool(tool);

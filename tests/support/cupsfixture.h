@@ -23,6 +23,8 @@ public:
     // unless a PPD file describes it.
     bool addQueue(const QString &name, const QString &deviceUri, const QString &ppdFile = QString());
     bool setAcceptingJobs(const QString &name, bool accept);
+    // A disabled queue is stopped: it still takes jobs, and holds them.
+    bool setEnabled(const QString &name, bool enable);
     // Deletes the queue, as a printer taken away from the spooler.
     bool removeQueue(const QString &name);
 

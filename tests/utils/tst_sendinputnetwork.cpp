@@ -1,5 +1,6 @@
 #include <QDeadlineTimer>
 #include <QNetworkDatagram>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -60,6 +61,8 @@ private slots:
     void udpTriggerAndReply();
     void udpReplyGoesWhereThePosIs_data();
     void udpReplyGoesWhereThePosIs();
+    void udpReplyFollowsOnlyThePos_data();
+    void udpReplyFollowsOnlyThePos();
     void largeMessageLoggedShort();
 
 private:
@@ -388,6 +391,63 @@ void TstSendInputNetwork::udpReplyGoesWhereThePosIs()
         // A datagram on loopback is queued at the receiver before the send returns.
         QVERIFY(!pos.hasPendingDatagrams());
     }
+}
+
+void TstSendInputNetwork::udpReplyFollowsOnlyThePos_data()
+{
+    QTest::addColumn<QByteArray>("datagram");   // from another host of the LAN after the POS spoke
+    QTest::addColumn<bool>("followed");         // the picks go to that host since
+    QTest::newRow("not JSON") << QByteArray("hello") << false;
+    QTest::newRow("JSON without a type") << QByteArray(R"({"sjc":9})") << false;
+    QTest::newRow("a message of another type") << QByteArray(R"({"type":"Discover","sjc":9})") << false;
+    QTest::newRow("the POS's trigger from its new address")
+        << QByteArray(R"({"type":"AiRecognition","data":[],"sjc":9})") << true;
+    QTest::newRow("the POS's weight from its new address") << QByteArray(R"({"type":"Weight","data":["0.5","1"]})")
+                                                           << true;
+}
+
+// With the POS on the LAN, a datagram from another host that is no POS
+// message does not take the picks away from the POS; the POS itself,
+// speaking from a new address, is followed there.
+void TstSendInputNetwork::udpReplyFollowsOnlyThePos()
+{
+    QFETCH(QByteArray, datagram);
+    QFETCH(bool, followed);
+    TempStore store;
+    QVERIFY(store->setKeyValue(QStringLiteral("k = 'system_set'"), QStringLiteral("posLinkLan"), QStringLiteral("1")));
+    auto link = makeLink(2, UdpOutput);
+    QVERIFY(link->isUdpBound());
+    // The other host: 127.0.0.2, with a listener on the reply port of its own.
+    const QHostAddress other(QStringLiteral("127.0.0.2"));
+    QUdpSocket otherHost;
+    QVERIFY(otherHost.bind(other, 0));
+    QUdpSocket otherReplies;
+    QVERIFY(otherReplies.bind(other, pos.localPort()));
+
+    QSignalSpy triggers(link.get(), &YaloSendInput::RecSig);
+    pos.writeDatagram(QByteArray(R"({"type":"AiRecognition","data":[],"sjc":5})"), QHostAddress::LocalHost, port);
+    QTRY_COMPARE(triggers.size(), 1);
+    // A datagram without a type behind it, from a third host: once it is
+    // logged, the other host's datagram has been taken.
+    QUdpSocket thirdHost;
+    QVERIFY(thirdHost.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
+    g_logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+    const auto restoreLog = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+    otherHost.writeDatagram(datagram, QHostAddress::LocalHost, port);
+    thirdHost.writeDatagram(QByteArray(R"({"marker":1})"), QHostAddress::LocalHost, port);
+    const auto markerTaken = [] {
+        return std::any_of(g_logged.cbegin(), g_logged.cend(),
+                           [](const QString &line) { return line.contains(QLatin1String("marker")); });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(markerTaken(), 10000);
+
+    QVERIFY(link->sendUdpCode(QStringLiteral("42")));
+    QUdpSocket &receiver = followed ? otherReplies : pos;
+    QUdpSocket &bystander = followed ? pos : otherReplies;
+    QTRY_VERIFY(receiver.hasPendingDatagrams());
+    QVERIFY(receiver.receiveDatagram().data().contains("\"42\""));
+    QVERIFY(!bystander.hasPendingDatagrams());
 }
 
 void TstSendInputNetwork::largeMessageLoggedShort()

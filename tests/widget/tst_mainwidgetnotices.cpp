@@ -66,6 +66,7 @@ private slots:
     void manualFetchRefused_data();
     void manualFetchRefused();
     void manualFetchBoxWaitsForItsImport();
+    void importFailureSeenUnderAnotherWindow();
     void relearnBoxFollowsAfterOtherWindow();
     void relearnBoxFollowsAfterUnansweredQuestion();
     void backgroundNoticeSeen_data();
@@ -422,6 +423,46 @@ void TstMainWidgetNotices::manualFetchBoxWaitsForItsImport()
 
     QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(QStringLiteral("取数失败")), 60000);
     QVERIFY(!shownBox());
+}
+
+// A timed import that fails while another window (here the position
+// picker) stands over the hidden panel is still told, where it is seen.
+void TstMainWidgetNotices::importFailureSeenUnderAnotherWindow()
+{
+    // A POS database whose port takes no connection.
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        closedPort = probe.serverPort();
+    }
+    const QString dbSet = QStringLiteral("k = 'db_set'");
+    store->get()->setKeyValue(dbSet, QStringLiteral("sqtype"), QStringLiteral("Mysql"));
+    store->get()->setKeyValue(dbSet, QStringLiteral("sqip"), QStringLiteral("127.0.0.1"));
+    store->get()->setKeyValue(dbSet, QStringLiteral("sqport"), QString::number(closedPort));
+    fetching = std::make_unique<Fetching>();
+    fetching->setTestTimeout(60000);
+    store->hub()->fetching = fetching.get();
+    store->hub()->fetchingPart = fetching.get();
+    delete panel;
+    panel = new MainWidget(false, false);
+    panel->show();
+    panel->initSlot(true);
+
+    panel->pushButton_point_clicked();
+    PositionWidget *picker = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *shown = qobject_cast<PositionWidget *>(top); shown && shown->isVisible())
+            picker = shown;
+    }
+    QVERIFY(picker);
+    QVERIFY(store->hub()->otherWindowOpen);
+    SeenToastRecorder seen;
+
+    // The timer's import: quiet unless something goes wrong.
+    QVERIFY(fetching->startFetch(1) != 0);
+    QTRY_VERIFY2_WITH_TIMEOUT(seen.contains(QStringLiteral("取数失败")), qPrintable(seen.texts().join('|')), 60000);
+    picker->findChild<QPushButton *>(QStringLiteral("pushButton_back"))->click();
 }
 
 QTEST_MAIN(TstMainWidgetNotices)
