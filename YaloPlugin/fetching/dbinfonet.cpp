@@ -104,9 +104,8 @@ FetchingData DbInfoNet::readRecord() const
     return record;
 }
 
-bool DbInfoNet::save()
+bool DbInfoNet::save(const FetchingData &record)
 {
-    const FetchingData record = readRecord();
     FetchingDataList stored;
     if (writePreset(record))
         findPresets(record.rid, stored);   // a preset the document lacks was not stored
@@ -120,7 +119,7 @@ bool DbInfoNet::save()
 
 void DbInfoNet::on_pushButton_enter_clicked()
 {
-    if (!save()) {
+    if (!save(readRecord())) {
         new ReminderLabel(tr("保存失败，设置未写入"), this, true, 1500, 0);
         return;
     }
@@ -129,16 +128,14 @@ void DbInfoNet::on_pushButton_enter_clicked()
 
 void DbInfoNet::on_pushButton_test_clicked()
 {
-    // Only what is stored is tested: the import would use nothing else.
-    if (!save()) {
-        new ReminderLabel(tr("保存失败，设置未写入"), this, true, 1500, 0);
-        return;
-    }
     HubInterface *hub = HubInterface::instance();
     Fetching *fetching = hub ? hub->posImport() : nullptr;
     if (!fetching)
         return;
-    test = fetching->testConnection(*data);
+    // The preset as typed is tested and stored only once it has passed: a
+    // failed trial leaves the preset (the one in force, perhaps) as it was.
+    tested = readRecord();
+    test = fetching->testConnection(tested);
     ui->pushButton_test->setText(tr("测试中..."));
     ui->pushButton_test->setEnabled(false);
 }
@@ -148,15 +145,17 @@ void DbInfoNet::testResSlot(bool succ, quint64 test)
     if (this->test == 0 || test != this->test)
         return;   // another dialog's test, or the hand-made connection's
     if (succ) {
-        // The id is bound, so any text is stored as it is.
+        // Stored as tested, then selected; the id is bound, so any text is
+        // stored as it is.
         SqLite *db = hubStore();
-        if (db && db->updateSqlValue(QStringLiteral("k = 'select_temp'"), QStringLiteral("v = ?"),
-                                     QStringLiteral("db"), {data->rid})) {
+        if (save(tested) && db
+            && db->updateSqlValue(QStringLiteral("k = 'select_temp'"), QStringLiteral("v = ?"), QStringLiteral("db"),
+                                  {data->rid})) {
             emit doneSig();
         } else {
             // The preset passed but is not the data source: said where the
             // person is once the dialog has closed.
-            qWarning() << "selected preset not stored:" << data->rid;
+            qWarning() << "tested preset not stored or not selected:" << tested.rid;
             new ReminderLabel(tr("保存失败，设置未写入"), parentWidget() ? parentWidget() : this, true, 1500, 0);
         }
     }

@@ -12,7 +12,7 @@ class DbInfoNet;
 // and port, account, password, database name (or SQLite file) and refresh
 // frequency. Edits the record of the tile that opened it, saves it into the
 // presets file, tests it through the import engine and makes a preset that
-// passed the test the selected data source. Deletes itself when it closes,
+// passed the test (stored as tested) the selected data source. Deletes itself when it closes,
 // and says so (closeSig) however it is closed.
 class DbInfoNet : public QWidget
 {
@@ -51,11 +51,12 @@ private:
     void showRecord();
     FetchingData readRecord() const;
     FetchingData fieldValues() const;   // the fields' values, nothing else set
-    // Stores what the fields hold; the record takes it only once stored.
-    bool save();
+    // Stores the preset; the record takes it only once stored.
+    bool save(const FetchingData &record);
 
     Ui::DbInfoNet *ui;
     FetchingData *data;   // the tiles' shared record of the preset; not owned
     FetchingData shown;   // what the fields were filled with, to tell what the person changed
     quint64 test = 0;     // the connection test started here
+    FetchingData tested;  // what that test tests, stored once it passes
 };

@@ -480,13 +480,14 @@ bool SettingWidget::writeChoice(const QString &row, const QString &key, const QS
     return false;
 }
 
-bool SettingWidget::writeChoices(const QString &row, const QList<QPair<QString, QString>> &pairs)
+bool SettingWidget::writeChoices(const QString &row, const QList<QPair<QString, QString>> &pairs,
+                                 const QList<QPair<QString, QString>> &rows)
 {
     SqLite *store = hubStore();
-    if (store && store->setKeyValues(row, pairs))
+    if (store && store->setKeyValues(row, pairs, rows))
         return true;
     QStringList keys;
-    for (const QPair<QString, QString> &pair : pairs)
+    for (const QPair<QString, QString> &pair : pairs + rows)
         keys << pair.first;
     qWarning() << "settings not stored:" << row << keys;
     if (pageReady)

@@ -40,6 +40,7 @@ class Waiting;
 class WindowCover;
 class YaloHttpThread;
 class FetchLabel;
+class Fetching;
 class GoodsLabel;
 class ClassesLabel;
 class GoodsNew;
@@ -293,8 +294,10 @@ public slots:
     // page to show and the program to run on.
     bool writeChoice(const QString &row, const QString &key, const QString &value, QString *stored = nullptr);
     // Writes keys that only make sense together in one write: all are stored
-    // or none, and a refusal is told as writeChoice tells it.
-    bool writeChoices(const QString &row, const QList<QPair<QString, QString>> &pairs);
+    // or none, and a refusal is told as writeChoice tells it. `rows` are
+    // whole rows of `db` (key, value) that go with them in the same write.
+    bool writeChoices(const QString &row, const QList<QPair<QString, QString>> &pairs,
+                      const QList<QPair<QString, QString>> &rows = {});
     // ---- weighing page ----
     void on_comboBox_digit_currentIndexChanged(int index);
     void on_comboBox_decimal_type_currentIndexChanged(const QString &text);
@@ -571,6 +574,8 @@ private:
     // ---- data-source page ----
     void confirmImport();
     void startImport();
+    // Starts the import of the data source in force under the page's busy box.
+    void beginImport(Fetching *fetching);
     // Downloads the preset list; for `restoring`, the tile whose dialog asked
     // for its defaults, the list is taken as it comes and the dialog shown them.
     void downloadPresets(QPointer<FetchLabel> restoring);
@@ -586,7 +591,7 @@ private:
     // Applies what the store holds now: its fetch mode and data source.
     void applyFetchingSetting();
     // The result of a connection test: the hand-made settings tested by
-    // 测试 are stored once their test has passed.
+    // 测试 or by 同步 are stored once their test has passed; 同步 then imports.
     void fetchingTestEnded(bool passed, quint64 test);
     bool fetchingLoading = false;                    // set while loadFetchingSetting fills the widgets
     TypedFields fetchingFields;                      // the hand-made connection as last filled from the store
@@ -594,6 +599,7 @@ private:
     quint64 fetchingOperation = 0;                   // the test or import the page's busy box waits for
     quint64 handMadeTest = 0;                        // the 测试 of the hand-made settings under way; 0 when none
     QStringList testedFetchingSetting;               // what that test tests, stored once it passes
+    bool importAfterTest = false;                    // that test is 同步's: the import follows once it passed
     // ---- end of data-source page ----
     // ---- label page ----
     LabelTemplateGrid *publicLabelGrid = nullptr;    // shared templates (public = 1)

@@ -276,6 +276,7 @@ void SettingWidget::on_pushButton_test_clicked()
     // The connection as typed is tested; nothing is stored before it has
     // passed: a failed trial leaves the connection in force as it was.
     testedFetchingSetting = typedFetchingSetting();
+    importAfterTest = false;
     QHash<QString, QString> typed;
     for (int i = 0; i < dbSetKeys.size(); ++i)
         typed.insert(dbSetKeys.at(i), testedFetchingSetting.at(i));
@@ -289,6 +290,8 @@ void SettingWidget::fetchingTestEnded(bool passed, quint64 test)
     if (test == 0 || test != handMadeTest)
         return;   // a preset dialog's test
     handMadeTest = 0;
+    const bool import = importAfterTest;
+    importAfterTest = false;
     // A passed test stores what it tested, as 保存 does but leaving the
     // preset selection alone: with no preset selected it is the connection
     // in force from now on, and the engine applies its mode. A refused
@@ -296,6 +299,20 @@ void SettingWidget::fetchingTestEnded(bool passed, quint64 test)
     if (passed)
         storeFetchingSetting(testedFetchingSetting, false);
     testedFetchingSetting.clear();
+    if (!import)
+        return;
+    Fetching *fetching = posImport();
+    if (!passed || !fetching) {
+        hideWaiting(Busy::DataSource);
+        if (isVisible())
+            new ReminderLabel(tr("取数失败"), this, false, 1500, 0);
+        return;
+    }
+    // What is in force now is imported: what passed, or, when the store
+    // refused it (told, the page showing the stored settings again), the
+    // connection as it was. Started before the engine applies the stored
+    // mode: its timed import finds this one running and owes nothing.
+    beginImport(fetching);
 }
 
 // ---- import at once ----
@@ -327,13 +344,33 @@ void SettingWidget::confirmImport()
 
 void SettingWidget::startImport()
 {
-    saveFetchingSetting(false);
     Fetching *fetching = posImport();
     if (!fetching) {
         new ReminderLabel(tr("取数失败"), this, false, 1500, 0);
         return;
     }
     showWaiting(tr("取数中"), Busy::DataSource);
+    const QStringList typedSetting = typedFetchingSetting();
+    if (!selectedTemplate().isEmpty() || typedSetting == dbSetValues(dbSetKeys)) {
+        // The data source in force is imported as it is.
+        beginImport(fetching);
+        return;
+    }
+    // Hand-made settings typed and not saved are put in force only once the
+    // connection is known to work: tested first, stored once the test
+    // passed, then imported. A failed trial leaves the connection in force
+    // as it was.
+    testedFetchingSetting = typedSetting;
+    importAfterTest = true;
+    QHash<QString, QString> typed;
+    for (int i = 0; i < dbSetKeys.size(); ++i)
+        typed.insert(dbSetKeys.at(i), testedFetchingSetting.at(i));
+    handMadeTest = fetching->testConnection(customDataSource(typed));
+    fetchingOperation = handMadeTest;
+}
+
+void SettingWidget::beginImport(Fetching *fetching)
+{
     // An import that does not start has told why already; its box goes here.
     fetchingOperation = fetching->startFetch(0);
     if (fetchingOperation == 0)
@@ -342,6 +379,9 @@ void SettingWidget::startImport()
 
 void SettingWidget::reminderMsgSlot(const QString &msg, quint64 operation)
 {
+    // 同步's own test is answered with its import (fetchingTestEnded).
+    if (importAfterTest && operation != 0 && operation == handMadeTest)
+        return;
     if (operation != 0 && operation == fetchingOperation) {
         fetchingOperation = 0;
         hideWaiting(Busy::DataSource);

@@ -404,17 +404,14 @@ void SettingWidget::on_comboBox_decimal_type_currentIndexChanged(const QString &
 
 void SettingWidget::on_comboBox_tts_type_currentIndexChanged(int index)
 {
-    if (!writeWeight(QStringLiteral("speech"), QString::number(index))) {
-        if (pageReady)
-            showIndex(ui->comboBox_tts_type, storedWeight("speech", 1));
-        return;
-    }
-    // Speech chosen again lifts the block a failed start of the speech engine set.
-    if (index > 0 && !setDbRowValue(hubStore(), QStringLiteral("tts_status"), QStringLiteral("1"))) {
-        qWarning() << "speech status not stored";
-        if (pageReady)
-            showNotice(this, tr("保存失败"), true);
-    }
+    // Speech chosen again lifts the block a failed start of the speech
+    // engine set, in the same write: a choice stored with the block kept
+    // would be silent from the next start while the page shows it on.
+    QList<QPair<QString, QString>> status;
+    if (index > 0)
+        status.append({QStringLiteral("tts_status"), QStringLiteral("1")});
+    if (!writeChoices(weightSet, {{QStringLiteral("speech"), QString::number(index)}}, status) && pageReady)
+        showIndex(ui->comboBox_tts_type, storedWeight("speech", 1));
 }
 
 void SettingWidget::on_comboBox_steady_type_currentIndexChanged(int index)

@@ -58,13 +58,13 @@ QString takePreviousCrash(SqLite *store)
         return QStringLiteral("软件异常退出，请尝试重启并通知技术人员。\n"
                               "Software exited abnormally, please try restarting and contact technical personnel");
 
-    if (store) {
-        const bool stored =
-            store->updateSqlValue(QStringLiteral("k = 'tts_status'"), QStringLiteral("v = '0'"), QStringLiteral("db"))
-            && store->setKeyValue(QStringLiteral("k = 'weight_set'"), QStringLiteral("speech"), QStringLiteral("0"));
-        if (!stored)
-            qWarning("speech could not be switched off in the settings");
-    }
+    // The block and speech switched off go together: either alone leaves a
+    // page that shows speech on while none is made, or a speech engine made
+    // again at the next start.
+    if (store
+        && !store->setKeyValues(QStringLiteral("k = 'weight_set'"), {{QStringLiteral("speech"), QStringLiteral("0")}},
+                                {{QStringLiteral("tts_status"), QStringLiteral("0")}}))
+        qWarning("speech could not be switched off in the settings");
     return QStringLiteral(
         "TTS创建异常，请安装正版windows系统或使用工具修复，下次启动软件将不会创建TTS。\n"
         "如需重新开启，请在设置界面的【称重设置】->【其他设置】->【语音播报】中选择除【关闭】外的任意一项，重启软件即可。\n"

@@ -18,6 +18,7 @@
 #include <QUrlQuery>
 #include <QtTest>
 #include <memory>
+#include <optional>
 
 #include "dbinfonet.h"
 #include "dialogprobe.h"
@@ -144,6 +145,8 @@ private slots:
     void handMadeTestKeepsPresetTimedImport();
     void handMadeTestPutsInForceOnlyWhatPassed_data();
     void handMadeTestPutsInForceOnlyWhatPassed();
+    void handMadeSyncPutsInForceOnlyWhatWorked_data();
+    void handMadeSyncPutsInForceOnlyWhatWorked();
     void saveDuringImportIsImportedAfter_data();
     void saveDuringImportIsImportedAfter();
     void tabFromStoredChoice();
@@ -151,6 +154,8 @@ private slots:
     void refusedConnectionKeepsStored_data();
     void refusedConnectionKeepsStored();
     void presetSelectedThroughDialog();
+    void presetTestPutsInForceOnlyWhatPassed_data();
+    void presetTestPutsInForceOnlyWhatPassed();
     void refusedPresetSelectionIsTold();
     void dialogSaveCancelAndSqlite();
     void presetListDownload();
@@ -528,6 +533,52 @@ void TstSettingWidgetDataSource::handMadeTestPutsInForceOnlyWhatPassed()
     QCOMPARE(notices.count(), 0);
 }
 
+void TstSettingWidgetDataSource::handMadeSyncPutsInForceOnlyWhatWorked_data()
+{
+    QTest::addColumn<bool>("reachable");     // typed: a SQLite file that is there; else MariaDB at a closed port
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QString>("imported");   // a product of the connection in force afterwards
+    QTest::newRow("failed sync of another address") << false << "取数失败" << "2001";
+    QTest::newRow("sync of a SQLite file") << true << "已接收商品数量：1" << "S1";
+}
+
+// No preset is selected: the MariaDB connection in force is fetched 自动 at
+// start only. 同步 of another connection typed and not saved imports it and
+// puts it in force only when it works; the timed imports from then on read
+// the connection in force.
+void TstSettingWidgetDataSource::handMadeSyncPutsInForceOnlyWhatWorked()
+{
+    QFETCH(bool, reachable);
+    QFETCH(QString, notice);
+    QFETCH(QString, imported);
+    QVERIFY(storeMariaConnection(QStringLiteral("goods"), QStringLiteral("1"), QStringLiteral("0")));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    QCOMPARE(child<QStackedWidget>(w, QStringLiteral("stackedWidget_pos"))->currentIndex(), 0);
+    if (reachable)
+        typeSqliteSource(w, makeSqlitePos());
+    else
+        child<QLineEdit>(w, QStringLiteral("lineEdit_sqport"))->setText(QString::number(LoopbackHttpServer::closedPort()));
+    ToastRecorder toasts(w);
+    child<QAbstractButton>(w, QStringLiteral("pushButton_sync"))->click();
+    QVERIFY(answerMessageBox(true));
+    QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(notice), 30000);
+    QTRY_VERIFY(!w->waitingBox());
+    QCOMPARE(dbSetValue(store->get(), QStringLiteral("sqtype")),
+             reachable ? QStringLiteral("Sqlite") : QStringLiteral("Mysql"));
+    QCOMPARE(dbSetValue(store->get(), QStringLiteral("sqport")), QString::number(mariadb.port()));
+    QCOMPARE(productCount(QStringLiteral("S1")), reachable ? 1 : 0);
+    QCOMPARE(productCount(QStringLiteral("2001")), 0);
+    // One answer: no test's notice before the import's.
+    QCOMPARE(toasts.texts(), QStringList{notice});
+    QVERIFY((*store)->execSqlValues({{QStringLiteral("delete from pr"), {}}}));
+
+    restartImport();
+    QSignalSpy notices(fetching.get(), &Fetching::reminderMsg);
+    QTRY_COMPARE_WITH_TIMEOUT(productCount(imported), 1, 30000);
+    QCOMPARE(notices.count(), 0);
+}
+
 void TstSettingWidgetDataSource::saveDuringImportIsImportedAfter_data()
 {
     QTest::addColumn<QString>("flow");       // what else happens while the running import is held
@@ -649,8 +700,9 @@ void TstSettingWidgetDataSource::refusedConnectionKeepsStored_data()
 }
 
 // A hand-made connection the store refuses is told; the page shows the
-// stored connection again, and the import uses that one. A test that passed
-// stores what it tested: refused, it leaves the stored one in force.
+// stored connection again, and the import uses that one. A test (or 同步)
+// that passed stores what it tested: refused, it leaves the stored one in
+// force.
 void TstSettingWidgetDataSource::refusedConnectionKeepsStored()
 {
     QFETCH(QString, button);
@@ -673,7 +725,8 @@ void TstSettingWidgetDataSource::refusedConnectionKeepsStored()
     port->setText(QStringLiteral("1"));
     address->setText(QStringLiteral("192.0.2.1"));
     const bool test = button == QLatin1String("pushButton_test");
-    if (test)   // one that passes its test: a SQLite file
+    const bool sync = button == QLatin1String("pushButton_sync");
+    if (test || sync)   // one that passes its test: a SQLite file
         typeSqliteSource(w, makeSqlitePos());
     auto *account = child<QLineEdit>(w, QStringLiteral("lineEdit_sqid"));
     if (thirdKey) {
@@ -698,7 +751,7 @@ void TstSettingWidgetDataSource::refusedConnectionKeepsStored()
     }
     if (button == QLatin1String("pushButton_sync"))
         QVERIFY(answerMessageBox(true));
-    if (test)   // stored once it has passed, after the notice of its result
+    if (test || sync)   // stored once it has passed, after the notice of its result
         QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(QStringLiteral("保存失败")), 30000);
     else
         QCOMPARE(toasts.texts().value(0), QStringLiteral("保存失败"));
@@ -718,8 +771,11 @@ void TstSettingWidgetDataSource::refusedConnectionKeepsStored()
         QCOMPARE(tests.count(), 1);
         QCOMPARE(toasts.texts(), QStringList({notice, QStringLiteral("保存失败")}));
     }
-    if (button == QLatin1String("pushButton_sync"))
+    if (sync) {
+        // The connection in force, shown again, is what is imported.
+        QCOMPARE(toasts.texts(), QStringList({QStringLiteral("保存失败"), notice}));
         QCOMPARE((*store)->countSqlValue(QStringLiteral("pr"), QStringLiteral("bh"), QString()), 2);
+    }
 }
 
 // On a fresh install no database type is chosen: the test says so and
@@ -782,6 +838,60 @@ void TstSettingWidgetDataSource::presetSelectedThroughDialog()
     QVERIFY(answerMessageBox(true));
     QTRY_VERIFY_WITH_TIMEOUT(toastTexts(w).contains(QStringLiteral("已接收商品数量：2")), 30000);
     QVERIFY(!w->waitingBox());
+}
+
+void TstSettingWidgetDataSource::presetTestPutsInForceOnlyWhatPassed_data()
+{
+    QTest::addColumn<bool>("reachable");   // the typed port is the server's; else a closed one
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<int>("interval");     // the refresh timer's afterwards, ms
+    QTest::newRow("failed trial of another port") << false << "测试失败" << 180000;
+    QTest::newRow("passed trial, every 5 minutes") << true << "测试成功" << 300000;
+}
+
+// The MariaDB preset is in force, fetched 自动 every 3 minutes. Its dialog's
+// 测试 stores what it typed only when the test passed: after a failed trial
+// the timed imports still read the preset as it was.
+void TstSettingWidgetDataSource::presetTestPutsInForceOnlyWhatPassed()
+{
+    QFETCH(bool, reachable);
+    QFETCH(QString, notice);
+    QFETCH(int, interval);
+    applyPresetsText(mariaPresets().replace(QStringLiteral("\"frequ\":0"), QStringLiteral("\"frequ\":3")), true);
+    QVERIFY((*store)->updateSqlValue(QStringLiteral("k = 'select_temp'"), QStringLiteral("v = ?"),
+                                     QStringLiteral("db"), {QStringLiteral("11")}));
+    QVERIFY((*store)->setKeyValue(QStringLiteral("k = 'db_set'"), QStringLiteral("sqautomodel"), QStringLiteral("1")));
+    SettingWidget *w = makeWindow();
+    QVERIFY(w);
+    QPointer<DbInfoNet> dialog = openDialog(tiles(w, "widget_temp").value(0));
+    QVERIFY(dialog);
+    if (reachable)
+        field<QComboBox>(dialog, "comboBox_frequency")->setCurrentIndex(5);
+    else
+        field<QLineEdit>(dialog, "lineEdit_port")->setText(QString::number(LoopbackHttpServer::closedPort()));
+    ToastRecorder toasts(w);
+    field<QPushButton>(dialog, "pushButton_test")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 30000);
+    QTRY_VERIFY(toasts.contains(notice));
+    FetchingDataList stored;
+    findPresets(QStringLiteral("11"), stored);
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first().port, QString::number(mariadb.port()));
+    QCOMPARE(stored.first().frequ, reachable ? 5 : 3);
+    QCOMPARE(rowValue(store->get(), QStringLiteral("select_temp")), QStringLiteral("11"));
+    QThreadPool::globalInstance()->waitForDone();
+    QVERIFY((*store)->execSqlValues({{QStringLiteral("delete from pr"), {}}}));
+
+    // The next start reads the presets file.
+    g_presetsText.clear();
+    g_presetList.clear();
+    restartImport();
+    auto *timer = fetching->findChild<QTimer *>(QStringLiteral("refreshTimer"));
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), interval);
+    QSignalSpy notices(fetching.get(), &Fetching::reminderMsg);
+    QTRY_COMPARE_WITH_TIMEOUT(productCount(QStringLiteral("2001")), 1, 30000);
+    QCOMPARE(notices.count(), 0);
 }
 
 // A preset whose test passes but whose selection the store refuses is told;
@@ -1091,10 +1201,10 @@ void TstSettingWidgetDataSource::unwritablePresetsFile_data()
     QTest::addColumn<QString>("flow");
     QTest::addColumn<bool>("fullDisk");   // else a folder stands in the file's place
     QTest::newRow("save in the dialog") << "save" << false;
-    QTest::newRow("test in the dialog") << "test" << false;
+    QTest::newRow("passed test in the dialog") << "test" << false;
     QTest::newRow("preset list download") << "download" << false;
     QTest::newRow("save on a full disk") << "save" << true;
-    QTest::newRow("test on a full disk") << "test" << true;
+    QTest::newRow("passed test on a full disk") << "test" << true;
 }
 
 // "freq.os" cannot be written: nothing says it was done, what is used stays
@@ -1128,6 +1238,27 @@ void TstSettingWidgetDataSource::unwritablePresetsFile()
         QTRY_VERIFY_WITH_TIMEOUT(toastTexts(w).contains(QStringLiteral("更新模板失败")), 10000);
         QVERIFY(!toastTexts(w).contains(QStringLiteral("成功")));
         QCOMPARE(tileName(tile), QStringLiteral("backup"));
+    } else if (flow == QLatin1String("test")) {
+        // A file that is there: the test passes, and storing what passed is
+        // refused. Nothing is selected; the dialog closes.
+        const QString pos = makeSqlitePos();
+        QPointer<DbInfoNet> dialog = openDialog(tile);
+        QVERIFY(dialog);
+        field<QLineEdit>(dialog, "lineEdit_database")->setText(pos);
+        ToastRecorder toasts(w);
+        {
+            // Room for 64 bytes until the answer: the new presets file does not fit.
+            std::optional<decltype(limitFileSize(64))> limit;
+            if (fullDisk)
+                limit.emplace(limitFileSize(64));
+            field<QPushButton>(dialog, "pushButton_test")->click();
+            QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 30000);
+        }
+        QVERIFY(toasts.contains(QStringLiteral("测试成功")));
+        QTRY_VERIFY(toasts.contains(QStringLiteral("保存失败，设置未写入")));
+        QCOMPARE(rowValue(store->get(), QStringLiteral("select_temp")), QString());
+        QVERIFY(!tileChecked(tile));
+        QCOMPARE(tile->record()->database, QStringLiteral("none.db"));
     } else {
         DbInfoNet *dialog = openDialog(tile);
         QVERIFY(dialog);

@@ -491,20 +491,23 @@ void TstSettingWidgetWeighing::refusedChoiceShowsStored_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("typed");   // for a line: the text typed; else another item or a click
-    QTest::newRow("digits") << "comboBox_digit" << QString();
-    QTest::newRow("decimals") << "comboBox_decimal_type" << QString();
-    QTest::newRow("speech") << "comboBox_tts_type" << QString();
-    QTest::newRow("steadiness") << "comboBox_steady_type" << QString();
-    QTest::newRow("capacity") << "comboBox_max_weight" << QString();
-    QTest::newRow("unit type") << "comboBox_scale_type" << QString();
-    QTest::newRow("scale maker") << "comboBox_stype" << QString();
-    QTest::newRow("scale port") << "comboBox_port" << QString();
-    QTest::newRow("baud rate") << "comboBox_brate" << QString();
-    QTest::newRow("rounding") << "radioButton_rc" << QString();
-    QTest::newRow("display unit") << "radioButton_unit_g" << QString();
-    QTest::newRow("tare unit") << "radioButton_unit_g_2" << QString();
-    QTest::newRow("preset tare") << "lineEdit_preset_tare" << "100";
-    QTest::newRow("scale number") << "lineEdit_scale" << "07";
+    QTest::addColumn<QString>("refusedRow");   // the row of db refused; empty: the whole table
+    QTest::newRow("digits") << "comboBox_digit" << QString() << QString();
+    QTest::newRow("decimals") << "comboBox_decimal_type" << QString() << QString();
+    QTest::newRow("speech") << "comboBox_tts_type" << QString() << QString();
+    QTest::newRow("steadiness") << "comboBox_steady_type" << QString() << QString();
+    QTest::newRow("capacity") << "comboBox_max_weight" << QString() << QString();
+    QTest::newRow("unit type") << "comboBox_scale_type" << QString() << QString();
+    QTest::newRow("scale maker") << "comboBox_stype" << QString() << QString();
+    QTest::newRow("scale port") << "comboBox_port" << QString() << QString();
+    QTest::newRow("baud rate") << "comboBox_brate" << QString() << QString();
+    QTest::newRow("rounding") << "radioButton_rc" << QString() << QString();
+    QTest::newRow("display unit") << "radioButton_unit_g" << QString() << QString();
+    QTest::newRow("tare unit") << "radioButton_unit_g_2" << QString() << QString();
+    QTest::newRow("preset tare") << "lineEdit_preset_tare" << "100" << QString();
+    QTest::newRow("scale number") << "lineEdit_scale" << "07" << QString();
+    // Speech chosen lifts the block in the same write: refused, neither is stored.
+    QTest::newRow("speech, its block refused") << "comboBox_tts_type" << QString() << "tts_status";
 }
 
 // A choice on the weighing page that the store refuses is told, and the page
@@ -513,6 +516,7 @@ void TstSettingWidgetWeighing::refusedChoiceShowsStored()
 {
     QFETCH(QString, control);
     QFETCH(QString, typed);
+    QFETCH(QString, refusedRow);
     SqLite *db = store->get();
     SettingWidget *w = makeWindow();
     QVERIFY(w);
@@ -536,7 +540,7 @@ void TstSettingWidgetWeighing::refusedChoiceShowsStored()
     const SqlRows rows = db->selectSqlValue("k, v", QString(), "db");
     const int capacity = w->maxWeight();
 
-    QVERIFY(refuseWrites(db, "db"));
+    QVERIFY(refuseWrites(db, "db", refusedRow));
     ToastRecorder toasts(w);
     if (auto *list = qobject_cast<QComboBox *>(widget)) {
         QVERIFY(list->count() > 1);

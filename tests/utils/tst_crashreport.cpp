@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "crashreport.h"
+#include "refusedwrites.h"
 #include "tempstore.h"
 
 // A real crashing child leaves its files; the next start reads them.
@@ -33,8 +34,11 @@ void TstCrashReport::crash_data()
     QTest::addColumn<QString>("messageStart");
     QTest::addColumn<QString>("ttsStatus");
     QTest::addColumn<QString>("speech");
-    QTest::newRow("ordinary crash") << QStringList() << "软件异常退出" << "" << "";
-    QTest::newRow("while making speech") << QStringList{"--in-tts"} << "TTS创建异常" << "0" << "0";
+    QTest::addColumn<QString>("refusedRow");   // a row of `db` the store refuses to change; empty: none
+    QTest::newRow("ordinary crash") << QStringList() << "软件异常退出" << "" << "" << "";
+    QTest::newRow("while making speech") << QStringList{"--in-tts"} << "TTS创建异常" << "0" << "0" << "";
+    // Both or neither: the block alone would leave speech shown on and silent.
+    QTest::newRow("speech settings refused") << QStringList{"--in-tts"} << "TTS创建异常" << "" << "" << "weight_set";
 }
 
 void TstCrashReport::crash()
@@ -43,7 +47,10 @@ void TstCrashReport::crash()
     QFETCH(QString, messageStart);
     QFETCH(QString, ttsStatus);
     QFETCH(QString, speech);
+    QFETCH(QString, refusedRow);
     TempStore store;
+    if (!refusedRow.isEmpty())
+        QVERIFY(refuseWrites(store.get(), QStringLiteral("db"), refusedRow));
     crashChild(store.path(), arguments);
     QVERIFY(QFile::exists("crash.dmp"));
     QVERIFY(QFile("crash.dmp").size() > 0);
