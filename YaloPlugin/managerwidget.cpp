@@ -19,6 +19,7 @@
 #include "floatingwidget.h"
 #include "hubparts.h"
 #include "presettare.h"
+#include "scaledivision.h"
 #include "seennotice.h"
 #include "settingwidget.h"
 #include "programlauncher.h"
@@ -215,10 +216,11 @@ void ManagerWidget::startSerialThread()
         connectScaleReadings(launcher);
     }
 
-    const QStringList weight = sqLite->selectKeyValues({QStringLiteral("decimal_type"), QStringLiteral("preset_tare")},
-                                                       QStringLiteral("v"), QStringLiteral("k = 'weight_set'"),
-                                                       QStringLiteral("db"));
-    serialThread->setDecimalType(intOr(weight.value(0), 3));
+    const QStringList weight = sqLite->selectKeyValues(
+        {QStringLiteral("decimal_type"), QStringLiteral("preset_tare"), QStringLiteral("show_unit")},
+        QStringLiteral("v"), QStringLiteral("k = 'weight_set'"), QStringLiteral("db"));
+    // The division the windows show, grams included, from the first reading.
+    serialThread->setDecimalType(ScaleDivision::readerDecimals(weight.value(2), weight.value(0)));
     // The preset tare is stored in grams; the reader takes kilograms.
     serialThread->setPresetTare(PresetTare::storedKilograms(
         weight.value(1), readSetting(QStringLiteral("weight_set"), QStringLiteral("max_weight"))));

@@ -114,7 +114,7 @@ public:
     void showTare(QString kgText);
     void loadWeightSettings();
     void setScaleRange(int index);
-    void setWeightUnit(int unitId);
+    void setWeightUnit(int unitId, const QString &decimalType);
     void showFirstTileAmount(int index);
     void setTareInputUnit(int unitId);
     double currentTare() const;
