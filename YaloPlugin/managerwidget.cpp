@@ -229,10 +229,19 @@ void ManagerWidget::startSerialThread()
 
     // With the POS as trigger the weight comes over the network: the reader
     // is held stopped, so that no watchdog's restart takes the port.
-    if (g_triggerMode == WeightTrigger)
-        serialThread->start();
-    else
+    if (g_triggerMode != WeightTrigger) {
         serialThread->setRunRet(0);
+        return;
+    }
+    serialThread->start();
+    // The window's watchdog watches the reader that runs now: one that
+    // cannot read is told and restarted as at a start.
+    if (mode == 1) {
+        if (scaleFront)
+            scaleFront->watchScaleReader();
+    } else if (panel) {
+        panel->watchScaleReader();
+    }
 }
 
 void ManagerWidget::stopSerialThread()

@@ -342,8 +342,10 @@ void MainWidget::setWeightUnit(int unitId, const QString &decimalType)
 {
     displayFactor = unitFactor(unitId);
     // Whole grams in 克 and g; leaving them, the division comes back.
-    if (SerialThread *reader = scaleReader())
-        reader->setDecimalType(ScaleDivision::readerDecimals(unitId, decimalType));
+    const int places = ScaleDivision::readerDecimals(unitId, decimalType);
+    SerialThread *reader = scaleReader();
+    if (reader && reader->decimalType() != places)
+        reader->setDecimalType(places);
 }
 
 void MainWidget::setTareInputUnit(int unitId)
@@ -379,8 +381,16 @@ void MainWidget::scaleWatchdogSlot()
     ++watchdogRetries;
 }
 
+void MainWidget::watchScaleReader()
+{
+    watchdogRetries = 0;
+    if (scaleWatchdog)
+        scaleWatchdog->start(watchdogFirstMs);
+}
+
 void MainWidget::setWatchdogIntervals(int firstMs, int retryMs)
 {
+    watchdogFirstMs = firstMs;
     watchdogRetryMs = retryMs;
     if (scaleWatchdog && scaleWatchdog->isActive())
         scaleWatchdog->start(firstMs);

@@ -78,8 +78,9 @@ void ScaleWidget::reloadWeighing()
     unitFactor = unitFactorOf(unitId);
     SerialThread *scale = reader();
     // Whole grams in 克 and g; leaving them, the division comes back.
-    if (scale)
-        scale->setDecimalType(ScaleDivision::readerDecimals(unitId, values.value(7)));
+    const int places = ScaleDivision::readerDecimals(unitId, values.value(7));
+    if (scale && scale->decimalType() != places)
+        scale->setDecimalType(places);
     tareUnitFactor = unitFactorOf(tareUnit);
     ui->label_peel->setText(weightText(tareText.toDouble()));
     ui->label_weight->setText(weightText(shownKg));
