@@ -19,6 +19,7 @@
 #include "floatingwidget.h"
 #include "hubparts.h"
 #include "presettare.h"
+#include "scaledivision.h"
 #include "seennotice.h"
 #include "settingwidget.h"
 #include "programlauncher.h"
@@ -215,10 +216,11 @@ void ManagerWidget::startSerialThread()
         connectScaleReadings(launcher);
     }
 
-    const QStringList weight = sqLite->selectKeyValues({QStringLiteral("decimal_type"), QStringLiteral("preset_tare")},
-                                                       QStringLiteral("v"), QStringLiteral("k = 'weight_set'"),
-                                                       QStringLiteral("db"));
-    serialThread->setDecimalType(intOr(weight.value(0), 3));
+    const QStringList weight = sqLite->selectKeyValues(
+        {QStringLiteral("decimal_type"), QStringLiteral("preset_tare"), QStringLiteral("show_unit")},
+        QStringLiteral("v"), QStringLiteral("k = 'weight_set'"), QStringLiteral("db"));
+    // The division the windows show, grams included, from the first reading.
+    serialThread->setDecimalType(ScaleDivision::readerDecimals(weight.value(2), weight.value(0)));
     // The preset tare is stored in grams; the reader takes kilograms.
     serialThread->setPresetTare(PresetTare::storedKilograms(
         weight.value(1), readSetting(QStringLiteral("weight_set"), QStringLiteral("max_weight"))));
@@ -227,10 +229,19 @@ void ManagerWidget::startSerialThread()
 
     // With the POS as trigger the weight comes over the network: the reader
     // is held stopped, so that no watchdog's restart takes the port.
-    if (g_triggerMode == WeightTrigger)
-        serialThread->start();
-    else
+    if (g_triggerMode != WeightTrigger) {
         serialThread->setRunRet(0);
+        return;
+    }
+    serialThread->start();
+    // The window's watchdog watches the reader that runs now: one that
+    // cannot read is told and restarted as at a start.
+    if (mode == 1) {
+        if (scaleFront)
+            scaleFront->watchScaleReader();
+    } else if (panel) {
+        panel->watchScaleReader();
+    }
 }
 
 void ManagerWidget::stopSerialThread()

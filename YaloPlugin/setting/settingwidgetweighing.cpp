@@ -24,6 +24,7 @@
 #include "presettare.h"
 #include "reminderlabel.h"
 #include "scalecapacity.h"
+#include "scaledivision.h"
 #include "seennotice.h"
 #include "serialthread.h"
 #include "shellservices.h"
@@ -275,8 +276,8 @@ void SettingWidget::initWeightSetting()
     ui->comboBox_scale_type->setCurrentIndex(number("scale_type", 0));
     if (QAbstractButton *button = unitButtonGroup->button(number("scale_unit", 0)))
         button->setChecked(true);
-    ui->comboBox_decimal_type->setCurrentText(value("decimal_type").isEmpty() ? QStringLiteral("3")
-                                                                              : value("decimal_type"));
+    ui->comboBox_decimal_type->setCurrentText(
+        QString::number(ScaleDivision::storedDecimals(value("decimal_type"))));
     ui->comboBox_tts_type->setCurrentIndex(number("speech", 1));
     if (QAbstractButton *button = roundedButtonGroup->button(number("rounded", 0)))
         button->setChecked(true);
@@ -317,8 +318,8 @@ void SettingWidget::initWeightSetting()
     if (QAbstractButton *button = showUnitButtonGroup->button(showUnit))
         button->setChecked(true);
     SerialThread *reader = scaleReader();
-    if ((showUnit == 4 || showUnit == 5) && reader)
-        reader->setDecimalType(0);
+    if (reader)
+        reader->setDecimalType(ScaleDivision::readerDecimals(showUnit, value("decimal_type")));
     if (QAbstractButton *button = showUnitButtonGroup->checkedButton())
         writeWeight(QStringLiteral("show_unit_text"), button->text());
 
@@ -369,7 +370,7 @@ void SettingWidget::showUnitClickedLambda(int id)
         return;
     }
     if (SerialThread *reader = scaleReader())
-        reader->setDecimalType(id == 4 || id == 5 ? 0 : ui->comboBox_decimal_type->currentText().toInt());
+        reader->setDecimalType(ScaleDivision::readerDecimals(id, ui->comboBox_decimal_type->currentText()));
 }
 
 void SettingWidget::tareUnitClickedLambda(int id)
@@ -398,8 +399,10 @@ void SettingWidget::on_comboBox_decimal_type_currentIndexChanged(const QString &
         showText(ui->comboBox_decimal_type, QString::number(storedWeight("decimal_type", 3)));
         return;
     }
+    // In grams the reader keeps showing whole grams.
     if (SerialThread *reader = scaleReader())
-        reader->setDecimalType(text.toInt());
+        reader->setDecimalType(ScaleDivision::readerDecimals(showUnitButtonGroup ? showUnitButtonGroup->checkedId() : 0,
+                                                             text));
 }
 
 void SettingWidget::on_comboBox_tts_type_currentIndexChanged(int index)

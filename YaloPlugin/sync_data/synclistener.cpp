@@ -16,6 +16,7 @@
 
 #include "hubinterface.h"
 #include "presettare.h"
+#include "scaledivision.h"
 #include "pricegroups.h"
 #include "sqlite.h"
 #include "stagedextraction.h"
@@ -274,10 +275,8 @@ void SyncListener::runSettings(int type, const QString &before, const QString &a
     if (type == SyncWeightSet) {
         // What the reader was given at start-up from this row.
         if (reader) {
-            const QString decimals = SqLite::getValue(after, QStringLiteral("decimal_type"));
-            bool ok = false;
-            const int places = decimals.toInt(&ok);
-            reader->setDecimalType(ok ? places : 3);
+            reader->setDecimalType(ScaleDivision::readerDecimals(SqLite::getValue(after, QStringLiteral("show_unit")),
+                                                                 SqLite::getValue(after, QStringLiteral("decimal_type"))));
             reader->setPresetTare(PresetTare::storedKilograms(SqLite::getValue(after, QStringLiteral("preset_tare")),
                                                               SqLite::getValue(after, QStringLiteral("max_weight"))));
         }

@@ -190,7 +190,7 @@ MainWidget::MainWidget(bool startingUp, bool rebuilt, QWidget *parent)
     scaleWatchdog = new QTimer(this);
     scaleWatchdog->setSingleShot(true);
     connect(scaleWatchdog, &QTimer::timeout, this, &MainWidget::scaleWatchdogSlot);
-    scaleWatchdog->start(15000);
+    scaleWatchdog->start(watchdogFirstMs);
     if (SerialThread *reader = hub ? hub->scaleReader() : nullptr)
         connect(reader, &SerialThread::serialError, this, &MainWidget::scaleErrorSlot, Qt::UniqueConnection);
 

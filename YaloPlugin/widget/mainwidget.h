@@ -114,7 +114,7 @@ public:
     void showTare(QString kgText);
     void loadWeightSettings();
     void setScaleRange(int index);
-    void setWeightUnit(int unitId);
+    void setWeightUnit(int unitId, const QString &decimalType);
     void showFirstTileAmount(int index);
     void setTareInputUnit(int unitId);
     double currentTare() const;
@@ -352,11 +352,15 @@ public:
     // The scale watchdog's first wait and its wait between retries, in ms
     // (15000 and 6000); a running watchdog starts again with `firstMs`.
     void setWatchdogIntervals(int firstMs, int retryMs);
+    // The hub started a new reader: the watchdog watches it from its first
+    // wait, with its retries counted anew.
+    void watchScaleReader();
 
 private:
     static QStringList mainButtonFunctions();
     int minimumPanelWidth() const;
     void runUpdater(const QString &url);
     std::function<bool(const QString &url)> startUpdater;
+    int watchdogFirstMs = 15000;
     int watchdogRetryMs = 6000;
 };

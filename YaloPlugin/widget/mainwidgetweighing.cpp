@@ -14,6 +14,7 @@
 #include "hubinterface.h"
 #include "ninekey.h"
 #include "presettare.h"
+#include "scaledivision.h"
 #include "reminderlabel.h"
 #include "sendinput.h"
 #include "scalecapacity.h"
@@ -294,7 +295,7 @@ void MainWidget::loadWeightSettings()
         values = store->selectKeyValues({QStringLiteral("show_unit_text"), QStringLiteral("show_unit"),
                                          QStringLiteral("speech"), QStringLiteral("preset_tare"),
                                          QStringLiteral("tare_input_unit"), QStringLiteral("tare_input_unit_text"),
-                                         QStringLiteral("max_weight")},
+                                         QStringLiteral("max_weight"), QStringLiteral("decimal_type")},
                                         QStringLiteral("v"), QStringLiteral("k = 'weight_set'"), QStringLiteral("db"));
     }
     const QString unitText = values.value(0);
@@ -317,7 +318,7 @@ void MainWidget::loadWeightSettings()
     ui->label_gross->setText(tareText.toDouble() != 0 ? tr("净重") : tr("毛重"));
 
     const double g = ui->label_gweight->text().toDouble() / displayFactor;
-    setWeightUnit(unitId);
+    setWeightUnit(unitId, values.value(7));
     tareInputFactor = unitFactor(tareUnit);
 
     const QString unit = unitOf(ui->label_gkg->text());
@@ -337,13 +338,14 @@ void MainWidget::loadWeightSettings()
     setScaleRange(values.value(6).toInt());
 }
 
-void MainWidget::setWeightUnit(int unitId)
+void MainWidget::setWeightUnit(int unitId, const QString &decimalType)
 {
     displayFactor = unitFactor(unitId);
-    if (unitId == 4 || unitId == 5) {
-        if (SerialThread *reader = scaleReader())
-            reader->setDecimalType(0);
-    }
+    // Whole grams in 克 and g; leaving them, the division comes back.
+    const int places = ScaleDivision::readerDecimals(unitId, decimalType);
+    SerialThread *reader = scaleReader();
+    if (reader && reader->decimalType() != places)
+        reader->setDecimalType(places);
 }
 
 void MainWidget::setTareInputUnit(int unitId)
@@ -380,8 +382,16 @@ void MainWidget::scaleWatchdogSlot()
     ++watchdogRetries;
 }
 
+void MainWidget::watchScaleReader()
+{
+    watchdogRetries = 0;
+    if (scaleWatchdog)
+        scaleWatchdog->start(watchdogFirstMs);
+}
+
 void MainWidget::setWatchdogIntervals(int firstMs, int retryMs)
 {
+    watchdogFirstMs = firstMs;
     watchdogRetryMs = retryMs;
     if (scaleWatchdog && scaleWatchdog->isActive())
         scaleWatchdog->start(firstMs);

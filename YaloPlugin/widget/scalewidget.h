@@ -115,6 +115,9 @@ public slots:
     void rebootSlot();
     void serialOpenFailSlot();
     void serialErrorSlot();
+    // The hub started a new reader: the watchdog watches it from its first
+    // wait, with its retries counted anew.
+    void watchScaleReader();
     void updateProductCount();
 
 private slots:

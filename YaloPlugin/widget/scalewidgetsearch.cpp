@@ -217,6 +217,12 @@ void ScaleWidget::serialErrorSlot()
     toast(tr("电子秤重量读取异常"), true);
 }
 
+void ScaleWidget::watchScaleReader()
+{
+    serialRetries = 0;
+    serialWatchdog.start(intervals().watchdogFirstMs);
+}
+
 void ScaleWidget::serialOpenFailSlot()
 {
     // With the POS as trigger the weight comes over the network and no

@@ -11,20 +11,11 @@
 #include "ninekey.h"
 #include "presettare.h"
 #include "scalecapacity.h"
+#include "scaledivision.h"
 #include "serialthread.h"
 #include "sqlite.h"
 #include "voicebroadcast.h"
 #include "windowcover.h"
-
-namespace {
-
-// Unit ids 4 and 5 (克, g) show whole grams.
-bool isGramUnit(int unitId)
-{
-    return unitId == 4 || unitId == 5;
-}
-
-} // namespace
 
 float ScaleWidget::unitFactorOf(int unitId)
 {
@@ -86,13 +77,10 @@ void ScaleWidget::reloadWeighing()
     const int unitId = values.value(1).toInt();
     unitFactor = unitFactorOf(unitId);
     SerialThread *scale = reader();
-    if (scale) {
-        if (isGramUnit(unitId))
-            scale->setDecimalType(0);
-        else if (scale->decimalType() == 0 && values.value(7).toInt() != 0)
-            // Leaving 克 or g: the decimals of the weighing page come back.
-            scale->setDecimalType(values.value(7).toInt());
-    }
+    // Whole grams in 克 and g; leaving them, the division comes back.
+    const int places = ScaleDivision::readerDecimals(unitId, values.value(7));
+    if (scale && scale->decimalType() != places)
+        scale->setDecimalType(places);
     tareUnitFactor = unitFactorOf(tareUnit);
     ui->label_peel->setText(weightText(tareText.toDouble()));
     ui->label_weight->setText(weightText(shownKg));

@@ -326,8 +326,13 @@ void TstSettingWidgetWeighing::displayUnitSetsDecimals()
     QCOMPARE(tare->decimalType(), 0);
     QCOMPARE(weightKey("show_unit"), QStringLiteral("5"));
     QCOMPARE(weightKey("show_unit_text"), QStringLiteral("g"));
+    // A division chosen while the weight shows in grams is stored, and
+    // taken once the unit leaves grams.
+    child<QComboBox>(w, "comboBox_decimal_type")->setCurrentText(QStringLiteral("1"));
+    QCOMPARE(weightKey("decimal_type"), QStringLiteral("1"));
+    QCOMPARE(tare->decimalType(), 0);
     child<QRadioButton>(w, "radioButton_unit_kg")->click();
-    QCOMPARE(tare->decimalType(), 2);
+    QCOMPARE(tare->decimalType(), 1);
     child<QRadioButton>(w, "radioButton_unit_lb_2")->click();
     QCOMPARE(weightKey("tare_input_unit"), QStringLiteral("6"));
     QCOMPARE(weightKey("tare_input_unit_text"), QStringLiteral("磅"));

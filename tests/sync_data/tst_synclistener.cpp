@@ -1533,6 +1533,9 @@ void TstSyncListener::syncedReaderSettingsRun_data()
     // The division is this device's scale's own: it runs, not the sender's.
     QTest::newRow("decimal places of the device's own scale")
         << int(SyncWeightSet) << "{decimal_type:3;preset_tare:0;}" << "decimals" << 2.0;
+    // A weight shown in 克 or g is read to whole grams, whatever the division.
+    QTest::newRow("weight shown in grams")
+        << int(SyncWeightSet) << "{show_unit:4;show_unit_text:克;decimal_type:3;}" << "decimals" << 0.0;
 }
 
 void TstSyncListener::syncedReaderSettingsRun()
