@@ -15,6 +15,7 @@
 #include "managerwidget.h"
 #include "sendinput.h"
 #include "sendinputblock.h"
+#include "typist.h"
 
 namespace {
 
@@ -290,7 +291,7 @@ void TstSendInput::untakenTextIsNeverTypedLate()
     YaloSendInput sendInput;
     // The program hangs: the text is not taken, so it is not handed over
     // and is taken back from the block.
-    ::kill(static_cast<pid_t>(first.processId()), SIGSTOP);
+    QVERIFY(stopTypistOutsideLock(first));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("did not take the text: stuck")));
     QString reason;
     QVERIFY(!sendInput.sendText(QStringLiteral("stuck"), &reason));
@@ -319,7 +320,7 @@ void TstSendInput::hungProgramGetsNoHandOff()
     QVERIFY(sendInput.sendText(QStringLiteral("before")));
     // The program hangs: neither pick is reported as handed over, and the
     // second does not write over the first.
-    ::kill(static_cast<pid_t>(program.processId()), SIGSTOP);
+    QVERIFY(stopTypistOutsideLock(program));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("did not take the text: first")));
     QString reason;
     QVERIFY(!sendInput.sendText(QStringLiteral("first"), &reason));
@@ -353,7 +354,7 @@ void TstSendInput::laterHandOffHoldsNothing()
 
     // The program hangs: the call returns at once, a text meanwhile is
     // refused, and the hand-off ends as not taken.
-    ::kill(static_cast<pid_t>(program.processId()), SIGSTOP);
+    QVERIFY(stopTypistOutsideLock(program));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("did not take the text: first")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("text before, text not handed over: second")));
     sendInput.sendTextLater(QStringLiteral("first"), &context, record);
