@@ -67,11 +67,7 @@ void TstScaleWatchdog::initTestCase()
     QVERIFY(dir.isValid());
     QVERIFY(ports.isValid());
     QVERIFY(service.isListening());
-    pointHubPeers(service.port(), "scalewatchdog");
-    qputenv("YALO_PROGRAM_SENDINPUT", "/nonexistent/sendinput");
-    qRegisterMetaType<SerialData>("SerialData");
-    QApplication::setQuitOnLastWindowClosed(false);
-    QDir::setCurrent(dir.path());
+    prepareHubRun(service.port(), "scalewatchdog", dir.path());
     ComPortResolver::setPortsDirectory(ports.path());
     {
         // A side panel whose POS triggers it over TCP; its scale is on "COM5".

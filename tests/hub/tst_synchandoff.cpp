@@ -76,12 +76,8 @@ void TstSyncHandOff::initTestCase()
     // Before the hub first asks for printers, so that it asks this scheduler.
     if (!cups.start())
         QSKIP("no private CUPS scheduler here");
-    pointHubPeers(service.port(), "synchandoff");
-    qputenv("YALO_PROGRAM_SENDINPUT", "/nonexistent/sendinput");
+    prepareHubRun(service.port(), "synchandoff", dir.path());
     qunsetenv("DISPLAY");   // the keyboard-input program logs instead of typing
-    qRegisterMetaType<SerialData>("SerialData");
-    QApplication::setQuitOnLastWindowClosed(false);
-    QDir::setCurrent(dir.path());
 
     useIdleReaders();
     hub = ManagerWidget::instance();

@@ -10,15 +10,14 @@
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QUdpSocket>
 #include <QtTest>
 
 #include "barcodeoutput.h"
+#include "devicesync.h"
 #include "hubpeers.h"
 #include "idlereader.h"
 #include "loopbackhttpserver.h"
 #include "managerwidget.h"
-#include "rebuildloop.h"
 #include "sendinput.h"
 #include "sqlite.h"
 #include "syncdata.h"
@@ -26,7 +25,6 @@
 
 namespace {
 
-const QString kLoopback = QStringLiteral("127.0.0.1");
 const QString kShopKey = QStringLiteral("shop key of the POS link test");
 const QString kSystemRow = QStringLiteral("k = 'system_set'");
 
@@ -71,11 +69,7 @@ void TstSyncPosLink::initTestCase()
 {
     QVERIFY(dir.isValid());
     QVERIFY(service.isListening());
-    pointHubPeers(service.port(), "syncposlink");
-    qputenv("YALO_PROGRAM_SENDINPUT", "/nonexistent/sendinput");
-    qRegisterMetaType<SerialData>("SerialData");
-    QApplication::setQuitOnLastWindowClosed(false);
-    QDir::setCurrent(dir.path());
+    prepareHubRun(service.port(), "syncposlink", dir.path());
 
     useIdleReaders();
     hub = ManagerWidget::instance();
@@ -106,13 +100,7 @@ void TstSyncPosLink::cleanup()
 
 int TstSyncPosLink::syncFromDevice(const QString &systemSet)
 {
-    const quint16 port = hub->deviceSync()->localPort();
-    sendSqlData(kLoopback, port, SyncSystemSet, systemSet);
-    QUdpSocket dialog;
-    const QByteArray end = SyncData::sealedRequest(makeSyncHeader(SyncEnd, 0, false), kLoopback);
-    if (end.isEmpty() || dialog.writeDatagram(end, QHostAddress::LocalHost, port) != end.size())
-        return -1;
-    return runUntilRebuilt(hub);
+    return ::syncFromDevice(hub, SyncSystemSet, systemSet);
 }
 
 void TstSyncPosLink::syncedLinkRuns_data()

@@ -18,18 +18,17 @@
 #include <QSqlDatabase>
 #include <QStackedWidget>
 #include <QTemporaryDir>
-#include <QUdpSocket>
 #include <QtTest>
 
 #include "comportresolver.h"
 #include "cupsfixture.h"
+#include "devicesync.h"
 #include "fileprinter.h"
 #include "hubpeers.h"
 #include "loopbackhttpserver.h"
 #include "managerwidget.h"
 #include "mytablewidget.h"
 #include "ptypair.h"
-#include "rebuildloop.h"
 #include "scaleframes.h"
 #include "scalesimulator.h"
 #include "scalewidget.h"
@@ -40,7 +39,6 @@
 
 namespace {
 
-const QString kLoopback = QStringLiteral("127.0.0.1");
 const QString kShopKey = QStringLiteral("shop key of the scale keys test");
 const QString kSystemRow = QStringLiteral("k = 'system_set'");
 const QString kWeightRow = QStringLiteral("k = 'weight_set'");
@@ -104,11 +102,7 @@ void TstSyncScaleKeys::initTestCase()
     device = std::make_unique<FilePrinter>(printFolder.filePath(QStringLiteral("label")));
     QVERIFY(device->listen());
     QVERIFY2(cups.addQueue(QStringLiteral("label"), device->deviceUri()), qPrintable(cups.errorString()));
-    pointHubPeers(service.port(), "syncscalekeys");
-    qputenv("YALO_PROGRAM_SENDINPUT", "/nonexistent/sendinput");
-    qRegisterMetaType<SerialData>("SerialData");
-    QApplication::setQuitOnLastWindowClosed(false);
-    QDir::setCurrent(dir.path());
+    prepareHubRun(service.port(), "syncscalekeys", dir.path());
 
     // An 18 kg sack on a scale at "COM8".
     ComPortResolver::setPortsDirectory(ports.path());
@@ -171,13 +165,7 @@ void TstSyncScaleKeys::cleanupTestCase()
 
 int TstSyncScaleKeys::syncFromDevice(const QString &weightSet)
 {
-    const quint16 port = hub->deviceSync()->localPort();
-    sendSqlData(kLoopback, port, SyncWeightSet, weightSet);
-    QUdpSocket dialog;
-    const QByteArray end = SyncData::sealedRequest(makeSyncHeader(SyncEnd, 0, false), kLoopback);
-    if (end.isEmpty() || dialog.writeDatagram(end, QHostAddress::LocalHost, port) != end.size())
-        return -1;
-    return runUntilRebuilt(hub);
+    return ::syncFromDevice(hub, SyncWeightSet, weightSet);
 }
 
 bool TstSyncScaleKeys::reads(const QString &weight)

@@ -19,13 +19,13 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-#include <QUdpSocket>
 #include <QtTest>
 
 #include "barcodeoutput.h"
 #include "candidatetile.h"
 #include "comportresolver.h"
 #include "cupsfixture.h"
+#include "devicesync.h"
 #include "fileprinter.h"
 #include "hubparts.h"
 #include "hubpeers.h"
@@ -34,7 +34,6 @@
 #include "managerwidget.h"
 #include "mytablewidget.h"
 #include "ptypair.h"
-#include "rebuildloop.h"
 #include "refusedwrites.h"
 #include "scaleframes.h"
 #include "scalesimulator.h"
@@ -50,7 +49,6 @@
 
 namespace {
 
-const QString kLoopback = QStringLiteral("127.0.0.1");
 const QString kShopKey = QStringLiteral("shop key of the trigger sync test");
 const QString kSystemRow = QStringLiteral("k = 'system_set'");
 const QString kCode = QStringLiteral("8801");
@@ -121,12 +119,8 @@ void TstSyncTrigger::initTestCase()
     device = new FilePrinter(printFolder.filePath(QStringLiteral("label")), this);
     QVERIFY(device->listen());
     QVERIFY2(cups.addQueue(QStringLiteral("label"), device->deviceUri()), qPrintable(cups.errorString()));
-    pointHubPeers(service.port(), "synctrigger");
-    qputenv("YALO_PROGRAM_SENDINPUT", "/nonexistent/sendinput");
+    prepareHubRun(service.port(), "synctrigger", dir.path());
     qunsetenv("DISPLAY");   // the keyboard-input program logs instead of typing
-    qRegisterMetaType<SerialData>("SerialData");
-    QApplication::setQuitOnLastWindowClosed(false);
-    QDir::setCurrent(dir.path());
     // Whatever recognises the goods names the product on the scale.
     service.setReply("/yalo/ai/recognition", 200, R"({"code":1,"sku_ids":["8801"],"id":7})", "application/json");
 
@@ -207,13 +201,7 @@ bool TstSyncTrigger::restartHub()
 
 int TstSyncTrigger::syncFromDevice(const QString &systemSet)
 {
-    const quint16 port = hub->deviceSync()->localPort();
-    sendSqlData(kLoopback, port, SyncSystemSet, systemSet);
-    QUdpSocket dialog;
-    const QByteArray end = SyncData::sealedRequest(makeSyncHeader(SyncEnd, 0, false), kLoopback);
-    if (end.isEmpty() || dialog.writeDatagram(end, QHostAddress::LocalHost, port) != end.size())
-        return -1;
-    return runUntilRebuilt(hub);
+    return ::syncFromDevice(hub, SyncSystemSet, systemSet);
 }
 
 QString TstSyncTrigger::shownWeight(int mode) const

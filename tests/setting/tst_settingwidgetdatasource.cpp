@@ -192,6 +192,11 @@ private:
     // stored last), its statement reading `table`, fetched in `mode` ("1"
     // 自动) at the frequency code `frequency`.
     bool storeMariaConnection(const QString &table, const QString &mode, const QString &frequency);
+    // The MariaDB connection of "goods" in force, fetched 自动 at start only,
+    // and the window opened on the hand-made tab (no preset selected) with
+    // another connection typed: a SQLite file that is there when `reachable`,
+    // else the MariaDB at a closed port; nothing saved. Null on a failure.
+    SettingWidget *openWithOtherSource(bool reachable);
     // The import engine made again on the same store, as at the next start:
     // as it is made it applies the fetch mode stored.
     void restartImport();
@@ -347,6 +352,23 @@ bool TstSettingWidgetDataSource::storeMariaConnection(const QString &table, cons
          {"sqfrequ", frequency}, {"sqpostype", "1"}, {"sqautomodel", "0"}});
 }
 
+SettingWidget *TstSettingWidgetDataSource::openWithOtherSource(bool reachable)
+{
+    if (!storeMariaConnection(QStringLiteral("goods"), QStringLiteral("1"), QStringLiteral("0")))
+        return nullptr;
+    SettingWidget *w = makeWindow();
+    if (!w)
+        return nullptr;
+    [w] { QCOMPARE(child<QStackedWidget>(w, QStringLiteral("stackedWidget_pos"))->currentIndex(), 0); }();
+    if (QTest::currentTestFailed())
+        return nullptr;
+    if (reachable)
+        typeSqliteSource(w, makeSqlitePos());
+    else
+        child<QLineEdit>(w, QStringLiteral("lineEdit_sqport"))->setText(QString::number(LoopbackHttpServer::closedPort()));
+    return w;
+}
+
 void TstSettingWidgetDataSource::restartImport()
 {
     store->hub()->fetching = nullptr;
@@ -500,16 +522,10 @@ void TstSettingWidgetDataSource::handMadeTestPutsInForceOnlyWhatPassed()
     QFETCH(bool, reachable);
     QFETCH(QString, notice);
     QFETCH(QString, imported);
-    QVERIFY(storeMariaConnection(QStringLiteral("goods"), QStringLiteral("1"), QStringLiteral("0")));
-    SettingWidget *w = makeWindow();
+    SettingWidget *w = openWithOtherSource(reachable);
     QVERIFY(w);
-    QCOMPARE(child<QStackedWidget>(w, QStringLiteral("stackedWidget_pos"))->currentIndex(), 0);
     auto *port = child<QLineEdit>(w, QStringLiteral("lineEdit_sqport"));
-    const QString closed = QString::number(LoopbackHttpServer::closedPort());
-    if (reachable)
-        typeSqliteSource(w, makeSqlitePos());
-    else
-        port->setText(closed);
+    const QString closed = port->text();   // the closed port when not reachable
     ToastRecorder toasts(w);
     QSignalSpy tests(fetching.get(), &Fetching::testRes);
     child<QAbstractButton>(w, QStringLiteral("pushButton_test"))->click();
@@ -551,14 +567,8 @@ void TstSettingWidgetDataSource::handMadeSyncPutsInForceOnlyWhatWorked()
     QFETCH(bool, reachable);
     QFETCH(QString, notice);
     QFETCH(QString, imported);
-    QVERIFY(storeMariaConnection(QStringLiteral("goods"), QStringLiteral("1"), QStringLiteral("0")));
-    SettingWidget *w = makeWindow();
+    SettingWidget *w = openWithOtherSource(reachable);
     QVERIFY(w);
-    QCOMPARE(child<QStackedWidget>(w, QStringLiteral("stackedWidget_pos"))->currentIndex(), 0);
-    if (reachable)
-        typeSqliteSource(w, makeSqlitePos());
-    else
-        child<QLineEdit>(w, QStringLiteral("lineEdit_sqport"))->setText(QString::number(LoopbackHttpServer::closedPort()));
     ToastRecorder toasts(w);
     child<QAbstractButton>(w, QStringLiteral("pushButton_sync"))->click();
     QVERIFY(answerMessageBox(true));

@@ -38,6 +38,17 @@ NineKey *openKeypad()
     return nullptr;
 }
 
+// The position picker shown over the panel, if any.
+PositionWidget *openPicker()
+{
+    PositionWidget *picker = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *shown = qobject_cast<PositionWidget *>(top); shown && shown->isVisible())
+            picker = shown;
+    }
+    return picker;
+}
+
 } // namespace
 
 // The panel's settings password, the update offer, the product count and the
@@ -450,11 +461,7 @@ void TstMainWidgetNotices::importFailureSeenUnderAnotherWindow()
     panel->initSlot(true);
 
     panel->pushButton_point_clicked();
-    PositionWidget *picker = nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (auto *shown = qobject_cast<PositionWidget *>(top); shown && shown->isVisible())
-            picker = shown;
-    }
+    PositionWidget *picker = openPicker();
     QVERIFY(picker);
     QVERIFY(store->hub()->otherWindowOpen);
     SeenToastRecorder seen;
@@ -482,11 +489,7 @@ void TstMainWidgetNotices::relearnBoxFollowsAfterOtherWindow()
     // The position picker opens over the panel (another window); the run
     // ends meanwhile.
     panel->pushButton_point_clicked();
-    PositionWidget *picker = nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (auto *shown = qobject_cast<PositionWidget *>(top); shown && shown->isVisible())
-            picker = shown;
-    }
+    PositionWidget *picker = openPicker();
     QVERIFY(picker);
     QVERIFY(store->hub()->otherWindowOpen);
     service.setReply(progressPath, 200, R"({"code":1,"process":100})", "application/json");

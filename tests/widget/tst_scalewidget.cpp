@@ -173,6 +173,13 @@ LabelPrint nameLabel()
     return label;
 }
 
+// The label link reading the test's store, its labels printing the name.
+void printNamesFromStore(YaloSendInput &posLink)
+{
+    readFromStore(posLink);
+    posLink.setLabelTemplateType0(nameLabel());
+}
+
 } // namespace
 
 class TstScaleWidget : public QObject
@@ -974,8 +981,7 @@ void TstScaleWidget::printerFailureShown()
     addProduct("1001", "苹果", 10);
     // A label template but no printer: every label fails.
     YaloSendInput posLink;
-    readFromStore(posLink);
-    posLink.setLabelTemplateType0(nameLabel());
+    printNamesFromStore(posLink);
     store->hub()->posLink = &posLink;
     makeWindow();
     child<QPushButton>("pushButton_print")->click();
@@ -1625,8 +1631,7 @@ void TstScaleWidget::weighedGoodsNeedTheScale()
     client.setRequestTimeout(10000);
     store->hub()->client = &client;
     YaloSendInput posLink;
-    readFromStore(posLink);
-    posLink.setLabelTemplateType0(nameLabel());
+    printNamesFromStore(posLink);
     store->hub()->posLink = &posLink;
     const auto forget = qScopeGuard([this] {
         forgetPtyWindow();
@@ -1729,8 +1734,7 @@ void TstScaleWidget::pickGoesOutAtASteadyWeight()
     QVERIFY2(scale.isReady(), qPrintable(scale.errorString()));
     store->hub()->recognitionArmed = false;
     YaloSendInput posLink;
-    readFromStore(posLink);
-    posLink.setLabelTemplateType0(nameLabel());
+    printNamesFromStore(posLink);
     store->hub()->posLink = &posLink;
     const auto forget = qScopeGuard([this] {
         forgetPtyWindow();
