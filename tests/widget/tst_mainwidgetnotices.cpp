@@ -86,6 +86,9 @@ private slots:
 private:
     Waiting *shownBox() const;
     void startRelearning(LoopbackHttpServer &service, YaloHttpThread &client);
+    // The panel made again over an import engine whose connection is the
+    // MariaDB at 127.0.0.1:`port`.
+    void panelOnMysqlPos(quint16 port);
 
     std::unique_ptr<TempStore> store;
     std::unique_ptr<Fetching> fetching;
@@ -350,6 +353,22 @@ Waiting *TstMainWidgetNotices::shownBox() const
     return nullptr;
 }
 
+void TstMainWidgetNotices::panelOnMysqlPos(quint16 port)
+{
+    const QString dbSet = QStringLiteral("k = 'db_set'");
+    store->get()->setKeyValue(dbSet, QStringLiteral("sqtype"), QStringLiteral("Mysql"));
+    store->get()->setKeyValue(dbSet, QStringLiteral("sqip"), QStringLiteral("127.0.0.1"));
+    store->get()->setKeyValue(dbSet, QStringLiteral("sqport"), QString::number(port));
+    fetching = std::make_unique<Fetching>();
+    fetching->setTestTimeout(60000);   // only an upper bound: the client gives up first
+    store->hub()->fetching = fetching.get();
+    store->hub()->fetchingPart = fetching.get();
+    delete panel;
+    panel = new MainWidget(false, false);
+    panel->show();
+    panel->initSlot(true);
+}
+
 void TstMainWidgetNotices::manualFetchRefused_data()
 {
     QTest::addColumn<QString>("refusal");
@@ -411,18 +430,7 @@ void TstMainWidgetNotices::manualFetchBoxWaitsForItsImport()
     // A POS server that takes the connection and never greets.
     QTcpServer pos;
     QVERIFY(pos.listen(QHostAddress::LocalHost));
-    const QString dbSet = QStringLiteral("k = 'db_set'");
-    store->get()->setKeyValue(dbSet, QStringLiteral("sqtype"), QStringLiteral("Mysql"));
-    store->get()->setKeyValue(dbSet, QStringLiteral("sqip"), QStringLiteral("127.0.0.1"));
-    store->get()->setKeyValue(dbSet, QStringLiteral("sqport"), QString::number(pos.serverPort()));
-    fetching = std::make_unique<Fetching>();
-    fetching->setTestTimeout(60000);   // only an upper bound: the client gives up first
-    store->hub()->fetching = fetching.get();
-    store->hub()->fetchingPart = fetching.get();
-    delete panel;
-    panel = new MainWidget(false, false);
-    panel->show();
-    panel->initSlot(true);
+    panelOnMysqlPos(pos.serverPort());
     ToastRecorder toasts(panel);
 
     panel->findChild<QPushButton *>(QStringLiteral("pushButton_hand_pos"))->click();
@@ -447,18 +455,7 @@ void TstMainWidgetNotices::importFailureSeenUnderAnotherWindow()
         QVERIFY(probe.listen(QHostAddress::LocalHost));
         closedPort = probe.serverPort();
     }
-    const QString dbSet = QStringLiteral("k = 'db_set'");
-    store->get()->setKeyValue(dbSet, QStringLiteral("sqtype"), QStringLiteral("Mysql"));
-    store->get()->setKeyValue(dbSet, QStringLiteral("sqip"), QStringLiteral("127.0.0.1"));
-    store->get()->setKeyValue(dbSet, QStringLiteral("sqport"), QString::number(closedPort));
-    fetching = std::make_unique<Fetching>();
-    fetching->setTestTimeout(60000);
-    store->hub()->fetching = fetching.get();
-    store->hub()->fetchingPart = fetching.get();
-    delete panel;
-    panel = new MainWidget(false, false);
-    panel->show();
-    panel->initSlot(true);
+    panelOnMysqlPos(closedPort);
 
     panel->pushButton_point_clicked();
     PositionWidget *picker = openPicker();
