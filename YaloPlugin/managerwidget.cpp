@@ -217,13 +217,13 @@ void ManagerWidget::startSerialThread()
     }
 
     const QStringList weight = sqLite->selectKeyValues(
-        {QStringLiteral("decimal_type"), QStringLiteral("preset_tare"), QStringLiteral("show_unit")},
+        {QStringLiteral("decimal_type"), QStringLiteral("preset_tare"), QStringLiteral("show_unit"),
+         QStringLiteral("max_weight")},
         QStringLiteral("v"), QStringLiteral("k = 'weight_set'"), QStringLiteral("db"));
     // The division the windows show, grams included, from the first reading.
     serialThread->setDecimalType(ScaleDivision::readerDecimals(weight.value(2), weight.value(0)));
     // The preset tare is stored in grams; the reader takes kilograms.
-    serialThread->setPresetTare(PresetTare::storedKilograms(
-        weight.value(1), readSetting(QStringLiteral("weight_set"), QStringLiteral("max_weight"))));
+    serialThread->setPresetTare(PresetTare::storedKilograms(weight.value(1), weight.value(3)));
     const QString recWeight = readSetting(QStringLiteral("ai_set"), QStringLiteral("rec_weight"));
     serialThread->setRecWeight(SerialThread::recWeightGrams(recWeight));
 

@@ -593,6 +593,10 @@ private:
     // The result of a connection test: the hand-made settings tested by
     // 测试 or by 同步 are stored once their test has passed; 同步 then imports.
     void fetchingTestEnded(bool passed, quint64 test);
+    // Tests the hand-made `setting` (typed, in the order of the db_set keys)
+    // without storing it; fetchingTestEnded stores it once it passed and,
+    // with `thenImport`, imports the data source in force.
+    void testHandMadeSetting(Fetching *fetching, const QStringList &setting, bool thenImport);
     bool fetchingLoading = false;                    // set while loadFetchingSetting fills the widgets
     TypedFields fetchingFields;                      // the hand-made connection as last filled from the store
     TypedFields systemFields;                        // the system page's custom title as last filled from the store

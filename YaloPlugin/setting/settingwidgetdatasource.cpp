@@ -275,12 +275,17 @@ void SettingWidget::on_pushButton_test_clicked()
 
     // The connection as typed is tested; nothing is stored before it has
     // passed: a failed trial leaves the connection in force as it was.
-    testedFetchingSetting = typedFetchingSetting();
-    importAfterTest = false;
+    showWaiting(tr("测试中"), Busy::DataSource);
+    testHandMadeSetting(fetching, typedFetchingSetting(), false);
+}
+
+void SettingWidget::testHandMadeSetting(Fetching *fetching, const QStringList &setting, bool thenImport)
+{
+    testedFetchingSetting = setting;
+    importAfterTest = thenImport;
     QHash<QString, QString> typed;
     for (int i = 0; i < dbSetKeys.size(); ++i)
-        typed.insert(dbSetKeys.at(i), testedFetchingSetting.at(i));
-    showWaiting(tr("测试中"), Busy::DataSource);
+        typed.insert(dbSetKeys.at(i), setting.at(i));
     handMadeTest = fetching->testConnection(customDataSource(typed));
     fetchingOperation = handMadeTest;
 }
@@ -360,13 +365,7 @@ void SettingWidget::startImport()
     // connection is known to work: tested first, stored once the test
     // passed, then imported. A failed trial leaves the connection in force
     // as it was.
-    testedFetchingSetting = typedSetting;
-    importAfterTest = true;
-    QHash<QString, QString> typed;
-    for (int i = 0; i < dbSetKeys.size(); ++i)
-        typed.insert(dbSetKeys.at(i), testedFetchingSetting.at(i));
-    handMadeTest = fetching->testConnection(customDataSource(typed));
-    fetchingOperation = handMadeTest;
+    testHandMadeSetting(fetching, typedSetting, true);
 }
 
 void SettingWidget::beginImport(Fetching *fetching)

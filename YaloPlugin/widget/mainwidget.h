@@ -222,6 +222,9 @@ private:
     // The price change dialog's flags for openPriceChange's `mode`; 0: no
     // dialog opens, the pick goes out at once.
     int priceChangeFlags(int mode) const;
+    // A pick of `code` the store no longer sells (`refusal`, what the clerk
+    // is told): nothing held, nothing learned, nothing to undo after it.
+    void refuseProductSale(const QString &code, const QString &refusal);
 
     // ---- settings, layout and buttons ----
     void panelMoved(QPoint delta);
@@ -285,8 +288,6 @@ private:
     quint64 weighingSerial = 0;              // changes with every weighingChanged
     quint64 recognitionWeighing = 0;         // weighingSerial when the last request started
     PlatterWatch platterWatch;               // when the goods on the platter change
-    qint64 correctionRecognition = 0;        // network triggers: the recognition of the pick handed over, for its undo's correction
-    quint64 correctionWeighing = 0;          // weighingSerial when that pick was handed over
 
     // ---- pick and hand-off ----
     QPointer<NineKey> pieceKeypad;

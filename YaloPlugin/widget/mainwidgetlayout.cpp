@@ -462,8 +462,7 @@ void MainWidget::on_pushButton_repeal_clicked()
             clearPick();
         // The correction of the pick learns from its recognition, unless the
         // POS has asked for another since.
-        if (PickLearning::weighingFollowsRequests() && correctionWeighing == weighingSerial)
-            shownRecognition = correctionRecognition;
+        shownRecognition = pickLearning->correctionAfterUndo(shownRecognition, weighingSerial);
     });
 }
 

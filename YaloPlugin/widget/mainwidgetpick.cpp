@@ -127,11 +127,7 @@ void MainWidget::tileClicked(QString code, FLDATA data, double unitPrice, double
     // an older pick is undone after it.
     QString refusal;
     if (!storedUnitPrice(code, data, unitPrice, ratio, refusal)) {
-        qWarning() << "pick of" << code << "refused:" << refusal;
-        dropHeldPick();
-        lastPickedCode.clear();
-        pickLearning->pickNotLearned();
-        new ReminderLabel(refusal, this, true, 3000);
+        refuseProductSale(code, refusal);
         return;
     }
 
@@ -322,11 +318,7 @@ void MainWidget::doPressAct()
         return;
     // A product deleted or delisted while the pick's dialogs were open is not sold either.
     if (const QString refusal = productSaleRefusal(pick.code); !refusal.isEmpty()) {
-        qWarning() << "pick of" << pick.code << "refused:" << refusal;
-        dropHeldPick();
-        lastPickedCode.clear();
-        pickLearning->pickNotLearned();
-        new ReminderLabel(refusal, this, true, 3000);
+        refuseProductSale(pick.code, refusal);
         return;
     }
     // Weighed goods go out with the weight on the scale now, after any
@@ -435,14 +427,21 @@ void MainWidget::doPressAct()
         orphaned);
 }
 
+void MainWidget::refuseProductSale(const QString &code, const QString &refusal)
+{
+    qWarning() << "pick of" << code << "refused:" << refusal;
+    dropHeldPick();
+    lastPickedCode.clear();
+    pickLearning->pickNotLearned();
+    new ReminderLabel(refusal, this, true, 3000);
+}
+
 void MainWidget::pickHandedOver()
 {
     HubInterface *hub = HubInterface::instance();
     // Under the POS's triggers the POS may weigh the next customer's goods
     // now: the recognition serves only the correction after this pick's undo.
-    correctionRecognition = pickRecognition;
-    correctionWeighing = weighingSerial;
-    if (PickLearning::weighingFollowsRequests()) {
+    if (pickLearning->setAsideForCorrection(pickRecognition, weighingSerial)) {
         shownRecognition = 0;
         recognitionPicture.clear();
     }

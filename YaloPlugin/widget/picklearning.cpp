@@ -32,6 +32,18 @@ bool PickLearning::weighingFollowsRequests()
     return g_triggerMode != WeightTrigger;
 }
 
+bool PickLearning::setAsideForCorrection(qint64 recognition, quint64 weighing)
+{
+    correctionRecognition = recognition;
+    correctionWeighing = weighing;
+    return weighingFollowsRequests();
+}
+
+qint64 PickLearning::correctionAfterUndo(qint64 shown, quint64 weighing) const
+{
+    return weighingFollowsRequests() && correctionWeighing == weighing ? correctionRecognition : shown;
+}
+
 QString PickLearning::keepPicture(QObject *context, const QString &picture, const QString &code)
 {
     auto record = std::make_shared<KeptPicture>();

@@ -37,6 +37,15 @@ public:
     // may already weigh the next customer's goods, so its recognition serves
     // no further pick but the correction after the pick's undo.
     static bool weighingFollowsRequests();
+    // A pick went out with the recognition `recognition` in the weighing
+    // `weighing`: it is set aside for the correction after the pick's undo.
+    // True when the screen's shown recognition and picture are to be
+    // cleared (under the network triggers, see above).
+    bool setAsideForCorrection(qint64 recognition, quint64 weighing);
+    // After a successful undo: the recognition the correction learns from,
+    // the one set aside under the network triggers unless another weighing
+    // began since, else `shown` as it is.
+    qint64 correctionAfterUndo(qint64 shown, quint64 weighing) const;
 
     // Keeps the recognition picture `picture` as the picture of product
     // `code` for the pick being made (now, or once it is written, while
@@ -79,4 +88,6 @@ private:
     std::shared_ptr<Pick> latest;
     std::shared_ptr<KeptPicture> pendingPicture;   // of the pick being made
     quint64 pickSerial = 0;
+    qint64 correctionRecognition = 0;   // of the pick that went out last
+    quint64 correctionWeighing = 0;     // the weighing it went out in
 };

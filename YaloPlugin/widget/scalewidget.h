@@ -193,6 +193,9 @@ private:
 
     // ---- search (scalewidgetsearch.cpp) ----
     void clearSearch();
+    // A pick of `code` the store no longer sells (`refusal`, what the clerk
+    // is told): nothing learned, nothing to undo after it.
+    void refuseProductSale(const QString &code, const QString &refusal);
     // The goods on the platter are not those of the recognition shown (they
     // were lifted, or another weighing starts): no pick learns from it or
     // keeps its picture any more.
@@ -248,8 +251,6 @@ private:
     quint64 weighingSerial = 0;        // changes with every weighingChanged
     quint64 recognitionWeighing = 0;   // weighingSerial when the last request started
     PlatterWatch platterWatch;         // when the goods on the platter change
-    qint64 correctionRecognition = 0;  // network triggers: the recognition of the pick labelled, for its undo's correction
-    quint64 correctionWeighing = 0;    // weighingSerial when that pick was labelled
     int loadedBatches = 0;
     int rowCount = 0;
     bool clearingSearch = false;

@@ -118,10 +118,7 @@ void ScaleWidget::fruitClickSlot(QString id, FLDATA data, double unitpri, double
     // an older pick is undone after it.
     QString refusal;
     if (!storedUnitPrice(id, data, unitpri, ratio, refusal)) {
-        qWarning() << "pick of" << id << "refused:" << refusal;
-        lastPrintedCode.clear();
-        pickLearning->pickNotLearned();
-        toast(refusal, true);
+        refuseProductSale(id, refusal);
         return;
     }
     priceInfo = PriceInfo::fromCandidate(id, data, unitpri, ratio, isBaned);
@@ -250,14 +247,19 @@ void ScaleWidget::changePriceEnterSlot(PriceInfo info, bool isPiece, bool isZero
     doPressAct();
 }
 
+void ScaleWidget::refuseProductSale(const QString &code, const QString &refusal)
+{
+    qWarning() << "pick of" << code << "refused:" << refusal;
+    lastPrintedCode.clear();
+    pickLearning->pickNotLearned();
+    toast(refusal, true);
+}
+
 void ScaleWidget::doPressAct()
 {
     // A product deleted or delisted while the pick's dialogs were open is not sold either.
     if (const QString refusal = productSaleRefusal(priceInfo.code); !refusal.isEmpty()) {
-        qWarning() << "pick of" << priceInfo.code << "refused:" << refusal;
-        lastPrintedCode.clear();
-        pickLearning->pickNotLearned();
-        toast(refusal, true);
+        refuseProductSale(priceInfo.code, refusal);
         return;
     }
     // Weighed goods go out with the weight on the scale now, after any
@@ -311,9 +313,7 @@ void ScaleWidget::doPressAct()
     ui->label_title_unit_price_unit->setText(priceUnitText(priceInfo.unit));
     // Under the POS's triggers other goods may be weighed now: the
     // recognition serves only the correction after this pick's undo.
-    correctionRecognition = pickRecognition;
-    correctionWeighing = weighingSerial;
-    if (PickLearning::weighingFollowsRequests()) {
+    if (pickLearning->setAsideForCorrection(pickRecognition, weighingSerial)) {
         shownRecognition = 0;
         recognitionPicture.clear();
     }
@@ -507,8 +507,7 @@ void ScaleWidget::on_pushButton_repeal_clicked()
             clearPick();
         // The correction of the pick learns from its recognition, unless
         // another was asked for since.
-        if (PickLearning::weighingFollowsRequests() && correctionWeighing == weighingSerial)
-            shownRecognition = correctionRecognition;
+        shownRecognition = pickLearning->correctionAfterUndo(shownRecognition, weighingSerial);
     });
 }
 
